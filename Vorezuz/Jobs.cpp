@@ -1,0 +1,23 @@
+#include "Vorezuz/Jobs.h"
+
+#include <cstdio>
+
+#include "Vorezuz/Options.h"
+
+namespace vorezuz {
+
+std::optional<int32_t> RunSelfTest(const boost::program_options::variables_map& vm) {
+  if (!vm.count("self_test")) return std::nullopt;
+  std::fputs("###ok", stdout);
+  return 0;
+}
+
+int RunJobs(const boost::program_options::variables_map& vm) {
+  if (vm.count("help")) return 0;
+  if (std::optional<int32_t> code = RunSelfTest(vm)) return *code;
+  const Parameters params = ReadParameters(vm);
+  (void)params;
+  return -1;
+}
+
+}  // namespace vorezuz

@@ -1,0 +1,25 @@
+# Third-party dependencies, found once for the whole tree.
+add_compile_definitions(BOOST_BIND_GLOBAL_PLACEHOLDERS)
+find_package(Boost 1.74 CONFIG REQUIRED
+             COMPONENTS program_options filesystem regex thread system unit_test_framework)
+find_package(Threads REQUIRED)
+find_package(nlohmann_json 3.11 REQUIRED)
+find_package(SQLite3 REQUIRED)
+find_package(CURL REQUIRED)
+find_package(ZLIB REQUIRED)
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
+pkg_check_modules(CARES REQUIRED IMPORTED_TARGET libcares)
+find_package(Iconv REQUIRED)
+
+find_program(CCACHE_PROGRAM ccache)
+if(CCACHE_PROGRAM)
+  set(CMAKE_CXX_COMPILER_LAUNCHER "${CCACHE_PROGRAM}")
+endif()
+
+# tessaron_add_sources(<target> <dir>): every .cpp below <dir>, picked up at
+# configure time, so each subsystem folder needs no list of its own.
+function(tessaron_glob_sources out dir)
+  file(GLOB_RECURSE _src CONFIGURE_DEPENDS "${dir}/*.cpp")
+  set(${out} ${_src} PARENT_SCOPE)
+endfunction()
