@@ -1,0 +1,150 @@
+#include "API_Base/API_Base.h"
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <unordered_map>
+#include <utility>
+
+#include "API_Base/CommandHandler.h"
+
+namespace API {
+
+using nlohmann::json;
+
+namespace {
+
+using CommandMap = std::unordered_map<std::string, std::unique_ptr<ICommandHandler>>;
+
+// Process-wide state. The map starts empty and is filled once, by the first
+// request; from then on it is only read.
+CommandMap g_commands;
+std::once_flag g_commands_filled;
+std::atomic<ITessaronAPI*> g_api{nullptr};
+
+// The host interface for one command. Without one the command fails with a
+// reply instead of calling through a null pointer.
+ITessaronAPI& Host() {
+  ITessaronAPI* api = g_api.load(std::memory_order_acquire);
+  if (api == nullptr) throw std::runtime_error("No API interface set");
+  return *api;
+}
+
+// Builds the four handlers. Each closure fetches the host interface when it
+// runs, so a later SetAPI takes effect for the next command.
+void RegisterCommandHandlers() {
+  g_commands["GetViewGraph"] =
+      std::make_unique<CommandHandler<GetViewGraphRequest, GetViewGraphResponse>>(
+          [](const GetViewGraphRequest& request) { return Host().GetViewGraph(request); });
+  g_commands["GetViews"] = std::make_unique<CommandHandler<GetViewsRequest, GetViewsResponse>>(
+      [](const GetViewsRequest& request) { return Host().GetViews(request); });
+  g_commands["ExecuteQuery"] =
+      std::make_unique<CommandHandler<ExecuteQueryRequest, ExecuteQueryResponse>>(
+          [](const ExecuteQueryRequest& request) { return Host().ExecuteQuery(request); });
+  g_commands["OpenProject"] =
+      std::make_unique<CommandHandler<OpenProjectRequest, OpenProjectResponse>>(
+          [](const OpenProjectRequest& request) { return Host().OpenProject(request); });
+}
+
+// Builds the parsed value through the library's own DOM builder, so every
+// syntax error keeps the library's text, and refuses nesting deeper than
+// kMaxRequestDepth before it is built: copying, writing and reading a value
+// recurse once per level, and the filter tree of a query nests without end.
+class DepthLimitedBuilder {
+ public:
+  explicit DepthLimitedBuilder(json& result) : dom_(result, true) {}
+
+  bool null() { return dom_.null(); }
+  bool boolean(bool value) { return dom_.boolean(value); }
+  bool number_integer(json::number_integer_t value) { return dom_.number_integer(value); }
+  bool number_unsigned(json::number_unsigned_t value) { return dom_.number_unsigned(value); }
+  bool number_float(json::number_float_t value, const json::string_t& text) {
+    return dom_.number_float(value, text);
+  }
+  bool string(json::string_t& value) { return dom_.string(value); }
+  bool binary(json::binary_t& value) { return dom_.binary(value); }
+  bool start_object(std::size_t elements) {
+    Enter();
+    return dom_.start_object(elements);
+  }
+  bool key(json::string_t& value) { return dom_.key(value); }
+  bool end_object() {
+    --depth_;
+    return dom_.end_object();
+  }
+  bool start_array(std::size_t elements) {
+    Enter();
+    return dom_.start_array(elements);
+  }
+  bool end_array() {
+    --depth_;
+    return dom_.end_array();
+  }
+  template <class Exception>
+  bool parse_error(std::size_t position, const std::string& token, const Exception& error) {
+    return dom_.parse_error(position, token, error);
+  }
+
+ private:
+  void Enter() {
+    if (++depth_ > kMaxRequestDepth) {
+      throw std::out_of_range("JSON nesting deeper than " + std::to_string(kMaxRequestDepth) +
+                              " levels");
+    }
+  }
+
+  nlohmann::detail::json_sax_dom_parser<json> dom_;
+  std::size_t depth_ = 0;
+};
+
+// Parses `text` with strict syntax: no comments, nothing but white space
+// after the value. Raises the library's parse errors.
+json ParseRequest(const std::string& text) {
+  json result;
+  DepthLimitedBuilder builder(result);
+  json::sax_parse(text, &builder, json::input_format_t::json, /*strict=*/true,
+                  /*ignore_comments=*/false);
+  return result;
+}
+
+}  // namespace
+
+std::string WriteApiResponse(const ApiResponse& reply) {
+  json out = json::object();
+  out["cmd"] = reply.cmd;
+  if (!reply.error.empty()) out["error"] = reply.error;
+  out["ok"] = reply.ok;
+  if (!reply.payload.is_null()) out["payload"] = reply.payload;
+  return out.dump(-1, ' ', /*ensure_ascii=*/false, json::error_handler_t::replace);
+}
+
+std::string HandleApiRequest(const std::string& request) {
+  std::call_once(g_commands_filled, RegisterCommandHandlers);
+
+  ApiResponse reply;
+  try {
+    json parsed = ParseRequest(request);
+    std::string cmd = parsed.at("cmd").get<std::string>();
+    const json payload = std::move(parsed.at("payload"));
+    reply.cmd = std::move(cmd);
+    const auto handler = g_commands.find(reply.cmd);
+    if (handler == g_commands.end()) {
+      throw std::runtime_error("Unknown command: " + reply.cmd);
+    }
+    reply.payload = handler->second->handle(payload);
+    reply.ok = true;
+  } catch (const std::exception& error) {
+    reply.ok = false;
+    reply.payload = nullptr;
+    reply.error = error.what();
+  }
+  return WriteApiResponse(reply);
+}
+
+void SetAPI(ITessaronAPI* api) { g_api.store(api, std::memory_order_release); }
+
+ITessaronAPI* GetAPI() { return g_api.load(std::memory_order_acquire); }
+
+}  // namespace API

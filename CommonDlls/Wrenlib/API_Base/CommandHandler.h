@@ -1,0 +1,52 @@
+// Command handlers of the JSON command API: one per command name, each turning
+// the command's JSON payload into a request record, calling a function object
+// with it and writing the response record back as the reply payload.
+//
+// Handlers hold no state of their own beyond the function object and may be
+// called from several threads at once.
+#ifndef API_BASE_COMMANDHANDLER_H_
+#define API_BASE_COMMANDHANDLER_H_
+
+#include <functional>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "Wrenlib/API/ApiJson.h"
+
+namespace API {
+
+class ICommandHandler {
+ public:
+  virtual ~ICommandHandler() = default;
+  // Carries out the command for `payload` and returns the reply payload.
+  // Raises the reading errors of the request record and whatever the
+  // function object raises.
+  virtual nlohmann::json handle(const nlohmann::json& payload) const = 0;
+};
+
+template <class Request, class Response>
+class CommandHandler : public ICommandHandler {
+ public:
+  using Function = std::function<Response(const Request&)>;
+
+  explicit CommandHandler(Function function) : function_(std::move(function)) {}
+
+  // Reads the payload into a default request, calls the function object
+  // (std::bad_function_call when it is empty) and writes its response.
+  nlohmann::json handle(const nlohmann::json& payload) const override {
+    Request request{};
+    from_json(payload, request);
+    const Response response = function_(request);
+    nlohmann::json out;
+    to_json(out, response);
+    return out;
+  }
+
+ private:
+  Function function_;
+};
+
+}  // namespace API
+
+#endif  // API_BASE_COMMANDHANDLER_H_
