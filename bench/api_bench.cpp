@@ -2,11 +2,11 @@
 // for each command, beside a bare nlohmann parse and dump of the same request
 // and reply texts. The ratio of the two shows what the API adds on top of the
 // JSON work itself: reading the records, dispatch and writing the records.
+#include <benchmark/benchmark.h>
+
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <benchmark/benchmark.h>
-#include <nlohmann/json.hpp>
 
 #include "API_Base/API_Base.h"
 
@@ -16,15 +16,18 @@ namespace {
 class BenchHost : public API::ITessaronAPI {
  public:
   BenchHost() {
-    for (int i = 0; i < 20; ++i) views_.views.push_back({i, "Grundriss " + std::to_string(i), i % 4});
+    for (int i = 0; i < 20; ++i)
+      views_.views.push_back({i, "Grundriss " + std::to_string(i), i % 4});
     graph_.view = {7, "Grundriss EG", 1};
     for (int b = 0; b < 3; ++b) {
       API::BuildingDto building{b, "Haus " + std::to_string(b), {}};
-      for (int l = 0; l < 5; ++l) building.levels.push_back({l, "Ebene " + std::to_string(l), l * 3.25});
+      for (int l = 0; l < 5; ++l)
+        building.levels.push_back({l, "Ebene " + std::to_string(l), l * 3.25});
       graph_.buildings.push_back(building);
     }
     for (int i = 0; i < 20; ++i) {
-      graph_.layers.push_back({i, "Layer " + std::to_string(i), "#00FF00", "solid", 0.25, true, i % 2 == 0});
+      graph_.layers.push_back(
+          {i, "Layer " + std::to_string(i), "#00FF00", "solid", 0.25, true, i % 2 == 0});
     }
     for (int i = 0; i < 1000; ++i) query_.ids.push_back({7, 1000 + i});
     open_.result = true;
@@ -32,7 +35,9 @@ class BenchHost : public API::ITessaronAPI {
 
   API::GetViewGraphResponse GetViewGraph(API::GetViewGraphRequest) override { return graph_; }
   API::GetViewsResponse GetViews(const API::GetViewsRequest&) override { return views_; }
-  API::ExecuteQueryResponse ExecuteQuery(const API::ExecuteQueryRequest&) override { return query_; }
+  API::ExecuteQueryResponse ExecuteQuery(const API::ExecuteQueryRequest&) override {
+    return query_;
+  }
   API::OpenProjectResponse OpenProject(const API::OpenProjectRequest&) override { return open_; }
 
  private:

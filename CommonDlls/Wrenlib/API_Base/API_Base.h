@@ -25,9 +25,8 @@
 #define API_BASE_API_BASE_H_
 
 #include <cstddef>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "API_Base/ITessaronAPI.h"
 #include "Wrenlib/WrenlibExport.h"

@@ -1,10 +1,9 @@
 #include "Wrenlib/API/ApiJson.h"
 
-#include <string>
-#include <vector>
-
 #include <boost/test/unit_test.hpp>
 #include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -96,7 +95,8 @@ BOOST_AUTO_TEST_CASE(execute_query_reading_errors) {
        "[json.exception.type_error.306] cannot use value() with array"},
       {R"({"filter":{"child":{"child":{"kinds":[false]}}}})",
        "[json.exception.type_error.302] type must be number, but is boolean"},
-      {R"({"filter":{"name":5}})", "[json.exception.type_error.302] type must be string, but is number"},
+      {R"({"filter":{"name":5}})",
+       "[json.exception.type_error.302] type must be string, but is number"},
       {R"({"filter":{"value":false}})",
        "[json.exception.type_error.302] type must be string, but is boolean"},
       {R"({"filter":{"min":true}})",
@@ -215,11 +215,11 @@ BOOST_AUTO_TEST_CASE(int32_conversion_of_numbers_and_booleans) {
       {"-5", -5},
       {"2147483647", 2147483647},
       {"-2147483648", -2147483647 - 1},
-      {"4294967297", 1},    // integers are cut to 32 bits
+      {"4294967297", 1},  // integers are cut to 32 bits
       {"2147483648", -2147483647 - 1},
       {"-4294967295", 1},
       {"18446744073709551615", -1},
-      {"3.9", 3},           // floating-point values truncate toward zero
+      {"3.9", 3},  // floating-point values truncate toward zero
       {"-3.9", -3},
       {"2147483647.9", 2147483647},
       {"-2147483648.9", -2147483647 - 1},
@@ -243,7 +243,8 @@ BOOST_AUTO_TEST_CASE(int32_conversion_of_numbers_and_booleans) {
 // OpenProject and GetViewGraph
 
 BOOST_AUTO_TEST_CASE(open_project_reading) {
-  auto request = Read<API::OpenProjectRequest>(R"({"filePath":"C:\\a.pln","options":{"save":true}})");
+  auto request =
+      Read<API::OpenProjectRequest>(R"({"filePath":"C:\\a.pln","options":{"save":true}})");
   BOOST_TEST(request.filePath == "C:\\a.pln");
   BOOST_TEST(request.options.save.value() == true);
 
@@ -312,10 +313,11 @@ BOOST_AUTO_TEST_CASE(writers_give_sorted_keys_and_the_optional_members_only_when
   full.details = json::parse(R"({"z":[1,null],"a":"ü"})");
   query.ids.clear();
   query.failures = {plain, full};
-  BOOST_TEST(Write(query) ==
-             R"({"failures":[{"code":"W10003","message":"No such item found","severity":"W"},)"
-             R"({"code":"W10003","details":{"a":"ü","z":[1,null]},"elementIds":[{"Id":2,"viewId":1}],)"
-             R"("message":"No such item found","severity":"W"}],"ids":[]})");
+  BOOST_TEST(
+      Write(query) ==
+      R"({"failures":[{"code":"W10003","message":"No such item found","severity":"W"},)"
+      R"({"code":"W10003","details":{"a":"ü","z":[1,null]},"elementIds":[{"Id":2,"viewId":1}],)"
+      R"("message":"No such item found","severity":"W"}],"ids":[]})");
 
   API::OpenProjectResponse open;
   open.result = true;

@@ -1,8 +1,7 @@
 #include "Wrenlib/API/Failures.h"
 
-#include <string>
-
 #include <boost/test/unit_test.hpp>
+#include <string>
 
 namespace {
 

@@ -1,14 +1,13 @@
 // The command table is built by the first request. This program's only case
 // makes that first request from several threads at once: each must see the
 // complete table. Kept apart so no earlier request has built the table.
-#include "API_Base/API_Base.h"
-
 #include <atomic>
+#include <boost/test/unit_test.hpp>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include <boost/test/unit_test.hpp>
+#include "API_Base/API_Base.h"
 
 namespace {
 

@@ -1,11 +1,10 @@
-#include "API_Base/API_Base.h"
-
+#include <boost/test/unit_test.hpp>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include <boost/test/unit_test.hpp>
-#include <nlohmann/json.hpp>
+#include "API_Base/API_Base.h"
 
 namespace {
 
@@ -121,7 +120,8 @@ BOOST_AUTO_TEST_CASE(replies_to_bad_requests) {
        R"({"cmd":"","error":"[json.exception.parse_error.101] parse error at line 1, column 32: syntax error while parsing value - invalid literal; last read: '1} x'; expected end of input","ok":false})"},
       {R"(/**/{"cmd":"GetViews","payload":1})",
        R"({"cmd":"","error":"[json.exception.parse_error.101] parse error at line 1, column 1: syntax error while parsing value - invalid literal; last read: '/'","ok":false})"},
-      {R"([1])", R"({"cmd":"","error":"[json.exception.type_error.304] cannot use at() with array","ok":false})"},
+      {R"([1])",
+       R"({"cmd":"","error":"[json.exception.type_error.304] cannot use at() with array","ok":false})"},
       {R"("GetViews")",
        R"({"cmd":"","error":"[json.exception.type_error.304] cannot use at() with string","ok":false})"},
       {R"({"payload":{}})",
@@ -133,7 +133,8 @@ BOOST_AUTO_TEST_CASE(replies_to_bad_requests) {
       {R"({"cmd":"getviews","payload":{}})",
        R"({"cmd":"getviews","error":"Unknown command: getviews","ok":false})"},
       {R"({"cmd":"","payload":{}})", R"({"cmd":"","error":"Unknown command: ","ok":false})"},
-      {R"({"cmd":"Öffnen","payload":{}})", R"({"cmd":"Öffnen","error":"Unknown command: Öffnen","ok":false})"},
+      {R"({"cmd":"Öffnen","payload":{}})",
+       R"({"cmd":"Öffnen","error":"Unknown command: Öffnen","ok":false})"},
       {R"({"cmd":"GetViewGraph","payload":[]})",
        R"({"cmd":"GetViewGraph","error":"[json.exception.type_error.304] cannot use at() with array","ok":false})"},
       {R"({"cmd":"GetViewGraph","payload":{"viewId":1e10}})",
@@ -184,7 +185,8 @@ BOOST_AUTO_TEST_CASE(host_failures) {
   const char* const open = R"({"cmd":"OpenProject","payload":{"filePath":"p","options":null}})";
 
   host.mode = FakeHost::Mode::kThrowStandard;
-  BOOST_TEST(API::HandleApiRequest(open) == R"({"cmd":"OpenProject","error":"host failed","ok":false})");
+  BOOST_TEST(API::HandleApiRequest(open) ==
+             R"({"cmd":"OpenProject","error":"host failed","ok":false})");
   // An exception with an empty text gives a reply without "error".
   host.error_text.clear();
   BOOST_TEST(API::HandleApiRequest(open) == R"({"cmd":"OpenProject","ok":false})");
@@ -196,8 +198,9 @@ BOOST_AUTO_TEST_CASE(host_failures) {
 
   // The request is read before the host is called: a reading error wins.
   host.calls.clear();
-  BOOST_TEST(API::HandleApiRequest(R"({"cmd":"OpenProject","payload":{}})") ==
-             R"({"cmd":"OpenProject","error":"[json.exception.out_of_range.403] key 'filePath' not found","ok":false})");
+  BOOST_TEST(
+      API::HandleApiRequest(R"({"cmd":"OpenProject","payload":{}})") ==
+      R"({"cmd":"OpenProject","error":"[json.exception.out_of_range.403] key 'filePath' not found","ok":false})");
   BOOST_TEST(host.calls.empty());
 }
 
@@ -217,7 +220,8 @@ BOOST_AUTO_TEST_CASE(host_text_that_is_not_utf8_is_replaced) {
   const std::string parse_reply = API::HandleApiRequest("{\"cmd\":\"\xff\",\"payload\":1}");
   const json parsed = json::parse(parse_reply);
   BOOST_TEST(parsed.at("ok") == false);
-  BOOST_TEST(parsed.at("error").get<std::string>().find("ill-formed UTF-8 byte") != std::string::npos);
+  BOOST_TEST(parsed.at("error").get<std::string>().find("ill-formed UTF-8 byte") !=
+             std::string::npos);
 }
 
 BOOST_AUTO_TEST_CASE(no_host_interface_gives_a_reply) {
@@ -241,8 +245,9 @@ BOOST_AUTO_TEST_CASE(a_new_interface_takes_effect_for_the_next_request) {
   second.view_name = "second";
   API::SetAPI(&second);
   BOOST_TEST(API::GetAPI() == &second);
-  BOOST_TEST(API::HandleApiRequest(R"({"cmd":"GetViews","payload":0})") ==
-             R"({"cmd":"GetViews","ok":true,"payload":{"views":[{"id":1,"kind":3,"name":"second"}]}})");
+  BOOST_TEST(
+      API::HandleApiRequest(R"({"cmd":"GetViews","payload":0})") ==
+      R"({"cmd":"GetViews","ok":true,"payload":{"views":[{"id":1,"kind":3,"name":"second"}]}})");
   BOOST_TEST(host.calls.empty());
   BOOST_TEST(second.calls.size() == 1u);
 }
@@ -262,7 +267,8 @@ BOOST_AUTO_TEST_CASE(nesting_depth_is_limited) {
       R"({"cmd":"","error":"JSON nesting deeper than 256 levels","ok":false})";
   BOOST_TEST(API::HandleApiRequest(NestedRequest(room + 1)) == refused);
   BOOST_TEST(API::HandleApiRequest(std::string(1000000, '[')) == refused);
-  BOOST_TEST(API::HandleApiRequest(std::string(1000000, '{')).find("parse_error") != std::string::npos);
+  BOOST_TEST(API::HandleApiRequest(std::string(1000000, '{')).find("parse_error") !=
+             std::string::npos);
 
   // A deep filter tree through "child": each level nests one object.
   std::string deep = R"({"cmd":"ExecuteQuery","payload":{"filter":)";
