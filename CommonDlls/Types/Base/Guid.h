@@ -33,9 +33,8 @@ class TYPES_API VELGUID : public boost::uuids::uuid {
  public:
   // The empty identifier.
   VELGUID() noexcept { std::memset(data, 0, sizeof data); }
-  // The same 16 bytes, unchanged.
-  VELGUID(const boost::uuids::uuid& other) noexcept  // NOLINT: same bytes, implicit by design
-      : boost::uuids::uuid(other) {}
+  // The same 16 bytes, unchanged. Implicit: the two types are one value.
+  VELGUID(const boost::uuids::uuid& other) noexcept : boost::uuids::uuid(other) {}  // NOLINT
 
   // A new identifier from the platform GUID generator. The value is zeroed
   // before the generator runs, so a failing generator gives the empty

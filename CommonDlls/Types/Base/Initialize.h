@@ -42,8 +42,8 @@ using ExtractZipFileFunction =
     std::function<bool(const std::string& archive, const std::string& target)>;
 // Shows `url` in the host's internal browser and hands back its result in
 // `result`; the web-form client fixes the meaning of the further arguments.
-using CallInternalBrowserFunction = std::function<bool(
-    const std::string& url, std::string& result, int, int, bool, int, const std::string&)>;
+using CallInternalBrowserFunction = std::function<bool(const std::string& url, std::string& result,
+                                                       int, int, bool, int, const std::string&)>;
 
 // The set-up record. It owns copies of its texts and callbacks; copying the
 // record copies them.

@@ -124,23 +124,23 @@ BOOST_AUTO_TEST_CASE(RejectsMalformedTextWithTheEmptyIdentifier) {
   const std::string hex = kExampleHex;
   const std::vector<std::string> rejected = {
       "",
-      "0p8X40LKHtPeYPghlCtUx",                  // 21 characters
-      "0p8X40LKHtPeYPghlCtUx$0",                // 23 characters
-      "0p8X40LKHtPeYPghlCtU-$",                 // "-" is not in the compact alphabet
-      "0p8X40LKHtPeYPghlCtU+$",                 // nor is "+"
-      "0p8X40LKHtPeYPghlCtU x",                 // nor a blank
-      "{00112233445566778899AABBCCDDEEFF}",     // 34: braces without hyphens
-      hex + "0",                                // 37 characters
-      "{" + hex,                                // 37, no closing brace
-      "X" + hex + "X",                          // 38, not starting with "{"
-      braced + "x",                             // braced form with a trailing character
-      braced + braced,                          // and with a second one after it
-      "0011223-34455-6677-8899-AABBCCDDEEFF",   // a hyphen out of place
-      "00112233-4455-6677-8899AABBCCDDEEFF0",   // three hyphens only
-      "0011223344556677889 AABBCCDDEEFF",       // a blank among 32 digits
-      "00112233445566778899AABBCCDDEEFG",       // not a hexadecimal digit
-      "(00112233-4455-6677-8899-AABBCCDDEEFF)", // other brackets
-      "{00112233-4455-6677-8899-AABBCCDDEEFF)", // unmatched brackets
+      "0p8X40LKHtPeYPghlCtUx",                   // 21 characters
+      "0p8X40LKHtPeYPghlCtUx$0",                 // 23 characters
+      "0p8X40LKHtPeYPghlCtU-$",                  // "-" is not in the compact alphabet
+      "0p8X40LKHtPeYPghlCtU+$",                  // nor is "+"
+      "0p8X40LKHtPeYPghlCtU x",                  // nor a blank
+      "{00112233445566778899AABBCCDDEEFF}",      // 34: braces without hyphens
+      hex + "0",                                 // 37 characters
+      "{" + hex,                                 // 37, no closing brace
+      "X" + hex + "X",                           // 38, not starting with "{"
+      braced + "x",                              // braced form with a trailing character
+      braced + braced,                           // and with a second one after it
+      "0011223-34455-6677-8899-AABBCCDDEEFF",    // a hyphen out of place
+      "00112233-4455-6677-8899AABBCCDDEEFF0",    // three hyphens only
+      "0011223344556677889 AABBCCDDEEFF",        // a blank among 32 digits
+      "00112233445566778899AABBCCDDEEFG",        // not a hexadecimal digit
+      "(00112233-4455-6677-8899-AABBCCDDEEFF)",  // other brackets
+      "{00112233-4455-6677-8899-AABBCCDDEEFF)",  // unmatched brackets
       std::string("00112233445566778899AABBCCDD\0EFF", 32),  // an embedded zero
   };
   for (const std::string& text : rejected) {
@@ -165,9 +165,7 @@ BOOST_AUTO_TEST_CASE(WideTextOutsideAsciiIsRejectedAtEveryLength) {
   std::wstring latin = Wide(kExampleCompact);
   latin[5] = 0xE9;
   for (const std::wstring& text : {compact, hex, braced, latin}) {
-    BOOST_TEST_CONTEXT("text " << Narrow(text)) {
-      BOOST_TEST(GUID::StringToGUID(text).is_nil());
-    }
+    BOOST_TEST_CONTEXT("text " << Narrow(text)) { BOOST_TEST(GUID::StringToGUID(text).is_nil()); }
   }
 }
 
@@ -208,8 +206,8 @@ BOOST_AUTO_TEST_CASE(FromCompactStringNarrow) {
   BOOST_TEST(guid.empty());
 
   // A wrong length leaves the value unchanged, also for a valid other form.
-  for (const std::string& text : {std::string("0p8X40LKHtPeYPghlCtUx"),
-                                  std::string(kExampleBraced), std::string()}) {
+  for (const std::string& text :
+       {std::string("0p8X40LKHtPeYPghlCtUx"), std::string(kExampleBraced), std::string()}) {
     BOOST_TEST_CONTEXT("text " << text) {
       VELGUID unchanged = Example();
       BOOST_TEST(!unchanged.FromCompactString(text));
@@ -230,9 +228,9 @@ BOOST_AUTO_TEST_CASE(FromCompactStringWideReportsMalformedText) {
 
   // A malformed 22-character text gives false (like the narrow form) and the
   // empty identifier.
-  for (const std::string& text : {std::string("0p8X40LKHtPeYPghlCtU-$"),
-                                  std::string("0p8X40LKHtPeYPghlCtU+$"),
-                                  std::string("{0112233445566778899A}")}) {
+  for (const std::string& text :
+       {std::string("0p8X40LKHtPeYPghlCtU-$"), std::string("0p8X40LKHtPeYPghlCtU+$"),
+        std::string("{0112233445566778899A}")}) {
     BOOST_TEST_CONTEXT("text " << text) {
       VELGUID malformed = Example();
       BOOST_TEST(!malformed.FromCompactString(Wide(text)));
@@ -313,7 +311,7 @@ BOOST_AUTO_TEST_CASE(OrdersByBytesInMemoryOrder) {
   std::vector<std::string> keys;
   for (const VELGUID& guid : ordered) keys.push_back(Bytes(guid));
   const std::vector<std::string> expected = {Bytes(VELGUID()), Bytes(last), Bytes(data1_256),
-                                             Bytes(data1_one), Bytes(low), Bytes(high)};
+                                             Bytes(data1_one), Bytes(low),  Bytes(high)};
   BOOST_TEST(keys == expected, boost::test_tools::per_element());
 }
 

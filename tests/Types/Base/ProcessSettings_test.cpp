@@ -84,9 +84,8 @@ BOOST_AUTO_TEST_CASE(CheckVersionWantsOneAndTheProductYear) {
     int major, year, third;
     bool expected;
   } rows[] = {
-      {1, 2026, 0, true},   {1, 2026, -7, true},  {1, 2026, 12345, true},
-      {1, 2025, 0, false},  {2, 2026, 0, false},  {0, 2026, 0, false},
-      {1, 2027, 0, false},  {2026, 1, 0, false},
+      {1, 2026, 0, true},  {1, 2026, -7, true}, {1, 2026, 12345, true}, {1, 2025, 0, false},
+      {2, 2026, 0, false}, {0, 2026, 0, false}, {1, 2027, 0, false},    {2026, 1, 0, false},
   };
   for (const auto& row : rows) {
     BOOST_TEST_CONTEXT("CheckVersion(" << row.major << ", " << row.year << ", " << row.third
