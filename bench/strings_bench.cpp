@@ -1,11 +1,11 @@
 // Placeholder formatting and case-free search on long texts, each beside the
 // Boost alternative a user would reach for: boost::format with "%1%"
 // placeholders, and boost::algorithm::ifind_first.
+#include <benchmark/benchmark.h>
+
 #include <boost/algorithm/string/find.hpp>
 #include <boost/format.hpp>
 #include <string>
-
-#include <benchmark/benchmark.h>
 
 #include "Types/Base/Format.h"
 #include "Types/Base/StringHelpers.h"
@@ -27,8 +27,7 @@ void BM_Format(benchmark::State& state) {
   const std::string pattern =
       MakeTemplate(static_cast<std::size_t>(state.range(0)), "{0}", "{1}", "{2}");
   for (auto _ : state) {
-    benchmark::DoNotOptimize(
-        TypesDll::String::format(pattern, "Wall", 42, 2.5));
+    benchmark::DoNotOptimize(TypesDll::String::format(pattern, "Wall", 42, 2.5));
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * pattern.size()));
 }

@@ -15,8 +15,9 @@ bool SurvivesAnsiRoundTrip(const std::wstring& text, std::string* ansi) {
 }
 
 std::wstring TryToUTF16(const std::string& text, bool* ok) {
-  bool accepted = text.find('\0') == std::string::npos &&
-                  (IsUTF8(text.c_str()) || String::isContainsNationalAndRegularCharactersOnly(text));
+  bool accepted =
+      text.find('\0') == std::string::npos &&
+      (IsUTF8(text.c_str()) || String::isContainsNationalAndRegularCharactersOnly(text));
   if (ok != nullptr) *ok = accepted;
   return accepted ? UTF8ToUTF16(text) : std::wstring();
 }

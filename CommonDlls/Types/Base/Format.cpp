@@ -15,9 +15,8 @@ std::string FloatText(double v) {
   char buffer[512];  // "%f" of the largest double needs 316 characters
   int n = std::snprintf(buffer, sizeof buffer, "%f", v);
   if (n < 0) return std::string();
-  std::string text(buffer, static_cast<std::size_t>(n) < sizeof buffer
-                               ? static_cast<std::size_t>(n)
-                               : sizeof buffer - 1);
+  std::string text(buffer, static_cast<std::size_t>(n) < sizeof buffer ? static_cast<std::size_t>(n)
+                                                                       : sizeof buffer - 1);
   if (!text.empty() && text.back() == '0') RemoveZerosFromFloatString(text);
   return text;
 }
@@ -202,8 +201,7 @@ std::wstring format(const std::wstring& p, const any& a0, const any& a1, const a
   return Format(p, a0, a1, a2, a3, a4, a5, a6);
 }
 std::wstring format(const std::wstring& p, const any& a0, const any& a1, const any& a2,
-                    const any& a3, const any& a4, const any& a5, const any& a6,
-                    const any& a7) {
+                    const any& a3, const any& a4, const any& a5, const any& a6, const any& a7) {
   return Format(p, a0, a1, a2, a3, a4, a5, a6, a7);
 }
 std::wstring format(const std::wstring& p, const any& a0, const any& a1, const any& a2,
@@ -228,9 +226,7 @@ std::wstring format(const std::wstring& p, const any& a0, const any& a1, const a
 }
 
 std::string format(const std::string& p, const any& a0) { return Format(p, a0); }
-std::string format(const std::string& p, const any& a0, const any& a1) {
-  return Format(p, a0, a1);
-}
+std::string format(const std::string& p, const any& a0, const any& a1) { return Format(p, a0, a1); }
 std::string format(const std::string& p, const any& a0, const any& a1, const any& a2) {
   return Format(p, a0, a1, a2);
 }
@@ -238,8 +234,8 @@ std::string format(const std::string& p, const any& a0, const any& a1, const any
                    const any& a3) {
   return Format(p, a0, a1, a2, a3);
 }
-std::string format(const std::string& p, const any& a0, const any& a1, const any& a2,
-                   const any& a3, const any& a4) {
+std::string format(const std::string& p, const any& a0, const any& a1, const any& a2, const any& a3,
+                   const any& a4) {
   return Format(p, a0, a1, a2, a3, a4);
 }
 

@@ -49,9 +49,8 @@ MEMBuffer& MEMBuffer::operator=(const MEMBuffer& other) {
 
 uint64_t MEMBuffer::getNewSize() const {
   if (capacity == 0) return kFirstCapacity;
-  return capacity > std::numeric_limits<uint64_t>::max() / 2
-             ? std::numeric_limits<uint64_t>::max()
-             : capacity * 2;
+  return capacity > std::numeric_limits<uint64_t>::max() / 2 ? std::numeric_limits<uint64_t>::max()
+                                                             : capacity * 2;
 }
 
 bool MEMBuffer::requiredEmptySpace(uint64_t count) {

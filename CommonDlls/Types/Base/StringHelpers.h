@@ -28,13 +28,13 @@ TYPES_API extern const wchar_t EmptyW[1];
 // Flags of Manipulate (also the decoration flags of the host's dialog texts).
 // Bit 0x01 and the bits above 0x80 have no effect.
 enum ManipulateFlags : uint64_t {
-  kCapitalize = 0x02,         // upper-case a lower-case first character
-  kRemoveEndMark = 0x04,      // drop one trailing '.', ',', '?' or '!'
-  kColon = 0x08,              // drop one trailing mark, then end with ':'
-  kLeadingBlank = 0x10,       // begin with a blank
-  kParentheses = 0x20,        // enclose in '(' and ')'
-  kTrailingBlank = 0x40,      // end with a blank
-  kExclamation = 0x80,        // end with '!'
+  kCapitalize = 0x02,     // upper-case a lower-case first character
+  kRemoveEndMark = 0x04,  // drop one trailing '.', ',', '?' or '!'
+  kColon = 0x08,          // drop one trailing mark, then end with ':'
+  kLeadingBlank = 0x10,   // begin with a blank
+  kParentheses = 0x20,    // enclose in '(' and ')'
+  kTrailingBlank = 0x40,  // end with a blank
+  kExclamation = 0x80,    // end with '!'
 };
 
 // A new array copy of `text` including its terminator, allocated with new[];

@@ -31,8 +31,7 @@ std::vector<Check> ResourceLoader() {
   checks.push_back({FirstIs(brackets, L'('), "The first char is not ("});
   checks.push_back({LastIs(brackets, L')'), "The last char is not )"});
   std::wstring exclamation = fromDlgW(kResourceTextId, 0x80);
-  checks.push_back(
-      {exclamation.empty() || LastIs(exclamation, L'!'), "The last char is not a !"});
+  checks.push_back({exclamation.empty() || LastIs(exclamation, L'!'), "The last char is not a !"});
   return checks;
 }
 

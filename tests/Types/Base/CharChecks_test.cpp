@@ -62,8 +62,8 @@ BOOST_AUTO_TEST_CASE(RegularCharacters) {
       {"a\tb", false},
       {kCafeUtf8, false},
       {kCafeAnsi, false},
-      {std::string("a\0b", 3), true},    // a zero byte passes the narrow check
-      {std::string("a\0+", 3), false},   // but what follows it is still judged
+      {std::string("a\0b", 3), true},   // a zero byte passes the narrow check
+      {std::string("a\0+", 3), false},  // but what follows it is still judged
   };
   for (const Row& row : rows) {
     BOOST_TEST_CONTEXT("text '" << row.text << "'") {

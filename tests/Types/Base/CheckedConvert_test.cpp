@@ -33,7 +33,9 @@ BOOST_AUTO_TEST_CASE(TryToUTF16AcceptsUtf8AndKnownLetters) {
   const Row rows[] = {
       {"regular", "abc", true, L"abc"},
       {"empty", "", true, L""},
-      {"utf-8 outside the national letters", "na\xC3\xAFve", true,
+      {"utf-8 outside the national letters",
+       "na\xC3\xAFve",
+       true,
        {L'n', L'a', wchar_t(0xEF), L'v', L'e'}},
       {"ansi national letter", "caf\xE9", true, {L'c', L'a', L'f', wchar_t(0xE9)}},
       {"plus sign", "a+b", false, L""},

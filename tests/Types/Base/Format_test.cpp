@@ -114,8 +114,8 @@ BOOST_AUTO_TEST_CASE(InsertedTextTakesPartInLaterSearches) {
 
 BOOST_AUTO_TEST_CASE(TenIsNotOne) {
   const std::wstring pattern = L"{10}|{1}";
-  std::wstring result = TS::format(pattern, L"a0", L"a1", L"a2", L"a3", L"a4", L"a5", L"a6",
-                                   L"a7", L"a8", L"a9", L"a10");
+  std::wstring result = TS::format(pattern, L"a0", L"a1", L"a2", L"a3", L"a4", L"a5", L"a6", L"a7",
+                                   L"a8", L"a9", L"a10");
   BOOST_TEST((result == L"a10|a1"));
 }
 

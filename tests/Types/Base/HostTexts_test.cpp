@@ -78,7 +78,9 @@ BOOST_AUTO_TEST_CASE(SetHooksAnswerNarrowWideAndUtf8) {
   HostHooks hooks;
   BOOST_TEST(TS::fromMsg(7) == "msg7");
   BOOST_TEST((TS::fromMsgW(7) == std::wstring(1, wchar_t(0xE9)) + L"7"));
-  BOOST_TEST(TS::fromMsgUTF8(8) == "\xC3\xA9" "8");
+  BOOST_TEST(TS::fromMsgUTF8(8) ==
+             "\xC3\xA9"
+             "8");
   BOOST_TEST(g_last.id == 8);
   BOOST_TEST(TS::fromDlg(3, 0x28) == "dlg");
   BOOST_TEST(g_last.flags == 0x28u);  // flags pass unchanged
@@ -98,7 +100,8 @@ BOOST_AUTO_TEST_CASE(SelfTestChecks) {
   // Without the host every check on a first or last character fails.
   std::vector<std::string> expected = {"Resource load failed!", "The first char is not a space",
                                        "The first char is not (", "The last char is not )"};
-  BOOST_TEST(Failures(TS::SelfTest::ResourceLoader()) == expected, boost::test_tools::per_element());
+  BOOST_TEST(Failures(TS::SelfTest::ResourceLoader()) == expected,
+             boost::test_tools::per_element());
   {
     HostHooks hooks;
     BOOST_TEST(Failures(TS::SelfTest::ResourceLoader()).empty());
@@ -106,7 +109,8 @@ BOOST_AUTO_TEST_CASE(SelfTestChecks) {
   Hooks::_fnfromDlgW = PlainDlgW;
   expected = {"The last char is not a colon", "The first char is not a space",
               "The first char is not (", "The last char is not )", "The last char is not a !"};
-  BOOST_TEST(Failures(TS::SelfTest::ResourceLoader()) == expected, boost::test_tools::per_element());
+  BOOST_TEST(Failures(TS::SelfTest::ResourceLoader()) == expected,
+             boost::test_tools::per_element());
   Hooks::_fnfromDlgW = nullptr;
 }
 

@@ -4,6 +4,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -85,9 +86,9 @@ BOOST_AUTO_TEST_CASE(ManipulateKeepsEncodingOfNarrowText) {
 
 BOOST_AUTO_TEST_CASE(RemoveZerosFromFloatStringAllForms) {
   const std::pair<std::string, std::string> rows[] = {
-      {"1.500000", "1.5"}, {"2.000000", "2"},     {"100", "100"}, {"1.0e10", "1.0e10"},
-      {"0.0", "0"},        {"12,50", "12,50"},    {"", ""},       {"-0.000000", "-0"},
-      {"1.5,00", "1.5"},   {"1e5.10", "1e5.1"},   {"3.25", "3.25"},
+      {"1.500000", "1.5"}, {"2.000000", "2"},   {"100", "100"},   {"1.0e10", "1.0e10"},
+      {"0.0", "0"},        {"12,50", "12,50"},  {"", ""},         {"-0.000000", "-0"},
+      {"1.5,00", "1.5"},   {"1e5.10", "1e5.1"}, {"3.25", "3.25"},
   };
   for (const auto& row : rows) {
     BOOST_TEST_CONTEXT("text '" << row.first << "'") {
@@ -189,7 +190,9 @@ BOOST_AUTO_TEST_CASE(RemoveAndLowerAndHtmlSpaces) {
   BOOST_TEST((w == L"ab"));
   BOOST_TEST(TS::to_lower("ABC\xC9z") == "abc\xC9z");
   BOOST_TEST((TS::to_lower(std::wstring(L"ABc")) == L"abc"));
-  std::string html = "a\xA0" "b";
+  std::string html =
+      "a\xA0"
+      "b";
   TS::replace_html_spaces(html);
   BOOST_TEST(html == "a b");
   std::wstring whtml = L"a\u00a0b";
@@ -204,11 +207,13 @@ BOOST_AUTO_TEST_CASE(GenerateRandomAlphabets) {
   std::string text = TS::generate_random(16, true);
   BOOST_TEST(text.size() == 16u);
   BOOST_TEST(text.find_first_not_of(alnum) == std::string::npos);
-  // Many draws reach the punctuation but never leave the alphabet.
+  // Many draws use every character of the alphabet and nothing else (a
+  // character missing from 5000 draws has odds below 1e-20).
+  auto distinct = [](const std::string& s) { return std::set<char>(s.begin(), s.end()); };
   text = TS::generate_random(5000, false);
   BOOST_TEST(text.size() == 5000u);
-  BOOST_TEST(text.find_first_not_of(all) == std::string::npos);
-  BOOST_TEST(text.find_first_not_of(alnum) != std::string::npos);
+  BOOST_TEST((distinct(text) == distinct(all)));
+  BOOST_TEST((distinct(TS::generate_random(5000, true)) == distinct(alnum)));
   BOOST_TEST(TS::generate_random(0, false).empty());
   BOOST_CHECK_THROW(TS::generate_random(-1, true), std::length_error);
 }
@@ -222,7 +227,7 @@ BOOST_AUTO_TEST_CASE(CaseFreeCompareAndSearch) {
     uint64_t at;
   };
   const Row rows[] = {
-      {"HelloWorld", "WORLD", 5}, {"abc", "", 0},    {"ab", "abc", kNotFound},
+      {"HelloWorld", "WORLD", 5}, {"abc", "", 0},          {"ab", "abc", kNotFound},
       {"abcabc", "CA", 2},        {"abc", "x", kNotFound}, {"", "", 0},
   };
   for (const Row& row : rows) {
@@ -265,8 +270,8 @@ BOOST_AUTO_TEST_CASE(ForEachTokenPieces) {
   for (const auto& row : rows) {
     BOOST_TEST_CONTEXT("text '" << row.first << "'") {
       std::vector<std::string> pieces;
-      TS::ForEachToken(',', [&pieces](const char* piece) { pieces.emplace_back(piece); },
-                       row.first);
+      TS::ForEachToken(
+          ',', [&pieces](const char* piece) { pieces.emplace_back(piece); }, row.first);
       BOOST_TEST(pieces == row.second);
     }
   }
