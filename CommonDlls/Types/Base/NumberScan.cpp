@@ -53,8 +53,8 @@ bool ScanDouble(const char*& cursor, double& value) {
   const locale_t c_locale = ClassicCLocale();
   // newlocale cannot fail for "C" short of memory exhaustion at start-up;
   // then the process's locale is the best remaining choice.
-  const double parsed = c_locale != static_cast<locale_t>(nullptr) ? strtod_l(p, &end, c_locale)
-                                                                   : strtod(p, &end);
+  const double parsed =
+      c_locale != static_cast<locale_t>(nullptr) ? strtod_l(p, &end, c_locale) : strtod(p, &end);
   if (end == p) return false;
   value = parsed;
   cursor = end;

@@ -13,10 +13,9 @@
 #ifndef TYPES_BASE_NUMBERTEXT_H_
 #define TYPES_BASE_NUMBERTEXT_H_
 
+#include <boost/optional.hpp>
 #include <cstdint>
 #include <string>
-
-#include <boost/optional.hpp>
 
 #include "Types/TypesExport.h"
 

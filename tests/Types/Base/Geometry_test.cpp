@@ -1,7 +1,6 @@
 #include "Types/Base/Geometry.h"
 
 #include <boost/test/unit_test.hpp>
-
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -59,8 +58,8 @@ BOOST_AUTO_TEST_CASE(InitTakesTheFirstThreeValues) {
 }
 
 BOOST_AUTO_TEST_CASE(InitWithTooFewValuesChangesNothing) {
-  for (const std::vector<double>& values : {std::vector<double>{}, std::vector<double>{9.0},
-                                            std::vector<double>{9.0, 9.0}}) {
+  for (const std::vector<double>& values :
+       {std::vector<double>{}, std::vector<double>{9.0}, std::vector<double>{9.0, 9.0}}) {
     BOOST_TEST_CONTEXT("values: " << values.size()) {
       Point_base p;
       p.init({1.0, 2.0, 3.0});
@@ -117,8 +116,8 @@ BOOST_AUTO_TEST_CASE(DivisionIsGuardedAgainstZero) {
     bool divides;
   };
   const Row rows[] = {
-      {0.0, false},  {-0.0, false}, {1e-16, false}, {-1e-16, false}, {TypesDll::TRSm6_p3, false},
-      {nan, false},  {1e-15, true}, {-1e-15, true}, {2.0, true},     {-4.0, true},
+      {0.0, false}, {-0.0, false}, {1e-16, false}, {-1e-16, false}, {TypesDll::TRSm6_p3, false},
+      {nan, false}, {1e-15, true}, {-1e-15, true}, {2.0, true},     {-4.0, true},
   };
   for (const Row& row : rows) {
     BOOST_TEST_CONTEXT("divisor " << row.divisor) {

@@ -1,7 +1,6 @@
 #include "Types/Base/NumberText.h"
 
 #include <boost/test/unit_test.hpp>
-
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -152,8 +151,8 @@ BOOST_AUTO_TEST_CASE(IntToStringWritesDecimal) {
       BOOST_TEST(IntToString(row.first, &error) == row.second);
       BOOST_TEST(error == 0);
       error = -1;
-      BOOST_TEST((IntToStringW(row.first, &error) ==
-                  std::wstring(row.second.begin(), row.second.end())));
+      BOOST_TEST(
+          (IntToStringW(row.first, &error) == std::wstring(row.second.begin(), row.second.end())));
       BOOST_TEST(error == 0);
       BOOST_TEST(IntToString(row.first) == row.second);
     }
@@ -162,8 +161,8 @@ BOOST_AUTO_TEST_CASE(IntToStringWritesDecimal) {
 
 BOOST_AUTO_TEST_CASE(IntToHexStringPadsToSixDigits) {
   const std::pair<int, std::string> rows[] = {
-      {255, "0x0000FF"},      {0, "0x000000"},         {1 << 24, "0x1000000"},
-      {-1, "0xFFFFFFFF"},     {INT_MIN, "0x80000000"}, {0xABCDEF, "0xABCDEF"},
+      {255, "0x0000FF"},  {0, "0x000000"},         {1 << 24, "0x1000000"},
+      {-1, "0xFFFFFFFF"}, {INT_MIN, "0x80000000"}, {0xABCDEF, "0xABCDEF"},
   };
   for (const auto& row : rows) {
     BOOST_TEST_CONTEXT("value " << row.first) {
@@ -171,8 +170,8 @@ BOOST_AUTO_TEST_CASE(IntToHexStringPadsToSixDigits) {
       BOOST_TEST(IntToHexString(row.first, &ok) == row.second);
       BOOST_TEST(ok);
       ok = false;
-      BOOST_TEST((IntToHexStringW(row.first, &ok) ==
-                  std::wstring(row.second.begin(), row.second.end())));
+      BOOST_TEST(
+          (IntToHexStringW(row.first, &ok) == std::wstring(row.second.begin(), row.second.end())));
       BOOST_TEST(ok);
     }
   }
@@ -199,7 +198,8 @@ BOOST_AUTO_TEST_CASE(DoubleToStringWritesSixSignificantDigits) {
   for (const auto& row : rows) {
     BOOST_TEST_CONTEXT("value bits " << Bits(row.first)) {
       BOOST_TEST(DoubleToString(row.first) == row.second);
-      BOOST_TEST((DoubleToStringW(row.first) == std::wstring(row.second.begin(), row.second.end())));
+      BOOST_TEST(
+          (DoubleToStringW(row.first) == std::wstring(row.second.begin(), row.second.end())));
     }
   }
 }
@@ -280,7 +280,10 @@ BOOST_AUTO_TEST_CASE(AccurateStringToDoubleReadsOneField) {
   }
   // A zero byte ends the text, as for every C-text reader.
   bool ok = true;
-  AccurateStringToDouble(std::string("\0" "5", 2), &ok);
+  AccurateStringToDouble(std::string("\0"
+                                     "5",
+                                     2),
+                         &ok);
   BOOST_TEST(!ok);
 }
 

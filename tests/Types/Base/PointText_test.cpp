@@ -1,7 +1,6 @@
 #include "Types/Base/PointText.h"
 
 #include <boost/test/unit_test.hpp>
-
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -68,7 +67,8 @@ BOOST_AUTO_TEST_SUITE(PointText)
 
 BOOST_AUTO_TEST_CASE(PlainFormJoinsPlainDoubles) {
   BOOST_TEST(PointToString(MakePoint(1.5, 2, -3)) == "1.5;2;-3");
-  BOOST_TEST(PointToString(MakePoint(3.14159265, 1e-7, 123456789.0)) == "3.14159;1e-07;1.23457e+08");
+  BOOST_TEST(PointToString(MakePoint(3.14159265, 1e-7, 123456789.0)) ==
+             "3.14159;1e-07;1.23457e+08");
 }
 
 // ok is true once x, y, z and the two separators between them were read,

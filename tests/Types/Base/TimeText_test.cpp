@@ -1,10 +1,9 @@
 #include "Types/Base/TimeText.h"
 
-#include <boost/test/unit_test.hpp>
-
 #include <stdlib.h>
 #include <time.h>
 
+#include <boost/test/unit_test.hpp>
 #include <cstdint>
 #include <string>
 

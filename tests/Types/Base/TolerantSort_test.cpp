@@ -1,8 +1,7 @@
 #include "Types/Base/TolerantSort.h"
 
-#include <boost/test/unit_test.hpp>
-
 #include <algorithm>
+#include <boost/test/unit_test.hpp>
 #include <functional>
 #include <limits>
 #include <set>
