@@ -151,8 +151,8 @@ BOOST_AUTO_TEST_CASE(IntToStringWritesDecimal) {
       BOOST_TEST(IntToString(row.first, &error) == row.second);
       BOOST_TEST(error == 0);
       error = -1;
-      BOOST_TEST(
-          (IntToStringW(row.first, &error) == std::wstring(row.second.begin(), row.second.end())));
+      BOOST_TEST(IntToStringW(row.first, &error) ==
+                 std::wstring(row.second.begin(), row.second.end()));
       BOOST_TEST(error == 0);
       BOOST_TEST(IntToString(row.first) == row.second);
     }
@@ -170,8 +170,8 @@ BOOST_AUTO_TEST_CASE(IntToHexStringPadsToSixDigits) {
       BOOST_TEST(IntToHexString(row.first, &ok) == row.second);
       BOOST_TEST(ok);
       ok = false;
-      BOOST_TEST(
-          (IntToHexStringW(row.first, &ok) == std::wstring(row.second.begin(), row.second.end())));
+      BOOST_TEST(IntToHexStringW(row.first, &ok) ==
+                 std::wstring(row.second.begin(), row.second.end()));
       BOOST_TEST(ok);
     }
   }
@@ -198,8 +198,7 @@ BOOST_AUTO_TEST_CASE(DoubleToStringWritesSixSignificantDigits) {
   for (const auto& row : rows) {
     BOOST_TEST_CONTEXT("value bits " << Bits(row.first)) {
       BOOST_TEST(DoubleToString(row.first) == row.second);
-      BOOST_TEST(
-          (DoubleToStringW(row.first) == std::wstring(row.second.begin(), row.second.end())));
+      BOOST_TEST(DoubleToStringW(row.first) == std::wstring(row.second.begin(), row.second.end()));
     }
   }
 }

@@ -59,7 +59,7 @@ BOOST_AUTO_TEST_CASE(WritesUtcAsDateAndTime) {
   for (const auto& row : rows) {
     BOOST_TEST_CONTEXT("time " << row.first) {
       BOOST_TEST(TimeToString(row.first) == row.second);
-      BOOST_TEST((TimeToWString(row.first) == std::wstring(row.second.begin(), row.second.end())));
+      BOOST_TEST(TimeToWString(row.first) == std::wstring(row.second.begin(), row.second.end()));
     }
   }
 }
