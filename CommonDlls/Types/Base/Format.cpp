@@ -1,7 +1,7 @@
 #include "Types/Base/Format.h"
 
-#include <cinttypes>
-#include <cstdio>
+#include <charconv>
+#include <system_error>
 
 #include "Types/Base/Convert.h"
 #include "Types/Base/StringHelpers.h"
@@ -11,12 +11,13 @@ namespace String {
 namespace {
 
 // "%f" of a double without trailing zeros: 1.5 gives "1.5", 2.0 gives "2".
+// to_chars prints what "%f" prints in the "C" locale, whatever locale the
+// process has set.
 std::string FloatText(double v) {
-  char buffer[512];  // "%f" of the largest double needs 316 characters
-  int n = std::snprintf(buffer, sizeof buffer, "%f", v);
-  if (n < 0) return std::string();
-  std::string text(buffer, static_cast<std::size_t>(n) < sizeof buffer ? static_cast<std::size_t>(n)
-                                                                       : sizeof buffer - 1);
+  char buffer[512];  // the fixed form of the largest double needs 316 characters
+  auto result = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, 6);
+  if (result.ec != std::errc()) return std::string();
+  std::string text(buffer, result.ptr);
   if (!text.empty() && text.back() == '0') RemoveZerosFromFloatString(text);
   return text;
 }

@@ -48,6 +48,12 @@ BOOST_AUTO_TEST_CASE(EveryKindAsNarrowAndWideText) {
       BOOST_TEST((TS::format(std::wstring(L"<{0}>"), row.value) == W("<" + row.text + ">")));
     }
   }
+  // The fixed form of the largest double: 309 digits, no decimals left.
+  std::string largest = TS::any(std::numeric_limits<double>::max()).toString();
+  BOOST_TEST(largest.size() == 309u);
+  BOOST_TEST(largest.rfind("17976931348623157", 0) == 0u);
+  BOOST_TEST(TS::any(-std::numeric_limits<double>::infinity()).toString() == "-inf");
+
   TS::any unknown(1);
   unknown.kind = 42;
   BOOST_TEST(unknown.toString().empty());
