@@ -1,7 +1,9 @@
 // One property set: look-ups, merges, intersection and logical equality.
 #include "Types/Elements/PropertySet.h"
 
+#include <algorithm>
 #include <boost/test/unit_test.hpp>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -42,9 +44,131 @@ Set MakeSet(const std::wstring& name, std::vector<Info> properties) {
   return set;
 }
 
+// The rules of the set operations written as plainly as possible: one scan
+// per look-up. The library indexes large sets and must agree with them.
+namespace model {
+
+const Info* First(const Set& set, const std::wstring& name) {
+  for (const Info& info : set.properties) {
+    if (info.name == name) return &info;
+  }
+  return nullptr;
+}
+
+void MergeFrom(Set& set, const Set& other, bool overwrite) {
+  for (const Info& source : other.properties) {
+    Info* target = const_cast<Info*>(First(set, source.name));
+    if (target == nullptr) {
+      set.properties.push_back(source);
+    } else if (overwrite) {
+      *target = source;
+    }
+  }
+}
+
+void StrictMergeFrom(Set& set, const Set& other) {
+  for (const Info& source : other.properties) {
+    Info* target = const_cast<Info*>(First(set, source.name));
+    if (target != nullptr) target->value = source.value;
+  }
+}
+
+void IntersectionWith(Set& set, const Set& other) {
+  for (size_t i = set.properties.size(); i-- > 0;) {
+    const Info* counterpart = First(other, set.properties[i].name);
+    if (counterpart == nullptr || counterpart->value.type != set.properties[i].value.type) {
+      set.properties.erase(set.properties.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+  }
+}
+
+bool IsLogicallyEqual(const Set& set, const Set& other) {
+  if (set.name != other.name || set.kind != other.kind ||
+      set.properties.size() != other.properties.size()) {
+    return false;
+  }
+  for (const Info& info : set.properties) {
+    const Info* counterpart = First(other, info.name);
+    if (counterpart == nullptr || !info.IsLogicallyEqual(*counterpart)) return false;
+  }
+  return true;
+}
+
+}  // namespace model
+
+// Every field, so two sets compare in full.
+std::string Dump(const Set& set) {
+  std::string out;
+  for (const Info& info : set.properties) {
+    out += Narrow(info.name + L"|" + info.value.text + L"|" + info.value.type + L"|" +
+                  info.value.unit + L"|" + info.description) +
+           "|" + std::to_string(info.kind) + (info.readOnly ? "R" : "W") + "; ";
+  }
+  return out;
+}
+
+// Names from a small pool, so duplicates and case variants are common.
+Set RandomSet(std::mt19937& random, size_t max_size) {
+  static const wchar_t* const kTypes[] = {L"", L"IfcReal", L"IfcLabel"};
+  std::uniform_int_distribution<size_t> size_of(0, max_size);
+  std::uniform_int_distribution<int> pick(0, 1 << 20);
+  Set set = MakeSet(L"S", {});
+  const size_t size = size_of(random);
+  const int pool = static_cast<int>(size) + 4;
+  for (size_t i = 0; i < size; ++i) {
+    const int n = pick(random);
+    Info info = Prop((n % 5 == 0 ? L"p" : L"P") + std::to_wstring(n % pool), std::to_wstring(n % 3),
+                     kTypes[n % 3]);
+    info.value.unit = n % 2 ? L"m" : L"";
+    info.description = n % 4 ? L"" : L"d";
+    info.kind = n % 3;
+    info.readOnly = n % 7 == 0;
+    set.properties.push_back(info);
+  }
+  return set;
+}
+
 }  // namespace
 
 BOOST_AUTO_TEST_SUITE(PropertySet)
+
+BOOST_AUTO_TEST_CASE(LargeAndSmallSetsFollowTheScanRules) {
+  std::mt19937 random(42);
+  for (int i = 0; i < 400; ++i) {
+    const size_t max_size = i % 2 ? 8 : 80;
+    const Set a = RandomSet(random, max_size);
+    const Set b = i % 5 == 0 ? a : RandomSet(random, max_size);
+    BOOST_TEST_CONTEXT("case " << i << "\n a: " << Dump(a) << "\n b: " << Dump(b)) {
+      for (bool overwrite : {false, true}) {
+        Set merged = a, expected = a;
+        merged.MergeFrom(b, overwrite);
+        model::MergeFrom(expected, b, overwrite);
+        BOOST_TEST(Dump(merged) == Dump(expected));
+      }
+      Set strict = a, strict_expected = a;
+      strict.StrictMergeFrom(b);
+      model::StrictMergeFrom(strict_expected, b);
+      BOOST_TEST(Dump(strict) == Dump(strict_expected));
+
+      Set intersected = a, intersected_expected = a;
+      intersected.IntersectionWith(b);
+      model::IntersectionWith(intersected_expected, b);
+      BOOST_TEST(Dump(intersected) == Dump(intersected_expected));
+
+      BOOST_TEST(a.IsLogicallyEqual(b) == model::IsLogicallyEqual(a, b));
+      Set shuffled = a;
+      std::shuffle(shuffled.properties.begin(), shuffled.properties.end(), random);
+      BOOST_TEST(a.IsLogicallyEqual(shuffled) == model::IsLogicallyEqual(a, shuffled));
+
+      // Merged into itself, a set behaves as when merged with a copy: the
+      // last of equal names overwrites the first.
+      Set self = a, self_expected = a;
+      self.MergeFrom(self, true);
+      model::MergeFrom(self_expected, a, true);
+      BOOST_TEST(Dump(self) == Dump(self_expected));
+    }
+  }
+}
 
 BOOST_AUTO_TEST_CASE(FindPrefersExactMatchesAndTheFirstOfEqualNames) {
   Set set = MakeSet(L"Dimensions", {Prop(L"Width", L"1"), Prop(L"width", L"2"),
