@@ -27,26 +27,30 @@ auto FindByNameIn(MapT& sets, const std::wstring& name, bool exact) -> decltype(
   return sets.end();
 }
 
-}  // namespace
-
-bool Sets::Empty() const { return !initialised || sets.empty(); }
-
-void Sets::ForgetSpecialID(const std::wstring& ID) {
+// Clears the first recorded special ID (common, then quantity, then own)
+// that equals `ID`; an empty recorded ID never matches.
+void ForgetSpecialID(Sets& sets, const std::wstring& ID) {
   if (ID.empty()) return;
-  if (commonSetID == ID) {
-    commonSetID.clear();
-  } else if (quantitySetID == ID) {
-    quantitySetID.clear();
-  } else if (ownSetID == ID) {
-    ownSetID.clear();
+  if (sets.commonSetID == ID) {
+    sets.commonSetID.clear();
+  } else if (sets.quantitySetID == ID) {
+    sets.quantitySetID.clear();
+  } else if (sets.ownSetID == ID) {
+    sets.ownSetID.clear();
   }
 }
 
-const Set* Sets::Recorded(const std::wstring& recordedID) const {
+// The stored set of a recorded special ID, or null when none is recorded or
+// its set is missing.
+const Set* Recorded(const Sets::Map& sets, const std::wstring& recordedID) {
   if (recordedID.empty()) return nullptr;
   const auto found = sets.find(recordedID);
   return found == sets.end() ? nullptr : &found->second;
 }
+
+}  // namespace
+
+bool Sets::Empty() const { return !initialised || sets.empty(); }
 
 Set& Sets::Add(Set set) {
   const std::wstring& key = set.ID;
@@ -56,7 +60,7 @@ Set& Sets::Add(Set set) {
       // DeleteEmptyPropertySets or by an edit of the fields) is no common
       // set: the new one takes its place rather than being compared with a
       // set that is not there.
-      const Set* current = commonSetID == key ? nullptr : Recorded(commonSetID);
+      const Set* current = commonSetID == key ? nullptr : Recorded(sets, commonSetID);
       if (current == nullptr) {
         commonSetID = key;
       } else if (current->name == set.name) {
@@ -90,50 +94,50 @@ Set& Sets::Update(Set set) {
     if (set.kind == kCommonKind) recorded = &commonSetID;
     if (set.kind == kQuantityKind) recorded = &quantitySetID;
     if (set.kind == kOwnKind) recorded = &ownSetID;
-    if (recorded != nullptr && Recorded(*recorded) != nullptr) Erase(*recorded);
+    if (recorded != nullptr && Recorded(sets, *recorded) != nullptr) Erase(*recorded);
   }
   return Add(std::move(set));
 }
 
 size_t Sets::Erase(std::wstring ID) {
-  ForgetSpecialID(ID);
+  ForgetSpecialID(*this, ID);
   return sets.erase(ID);
 }
 
 Sets& Sets::Delete(Map::iterator position) {
-  ForgetSpecialID(position->first);
+  ForgetSpecialID(*this, position->first);
   sets.erase(position);
   return *this;
 }
 
 void Sets::DeleteCommonPropertySet() {
-  if (Recorded(commonSetID) != nullptr) Erase(commonSetID);
+  if (Recorded(sets, commonSetID) != nullptr) Erase(commonSetID);
 }
 
 void Sets::DeleteQuantityPropertySet() {
-  if (Recorded(quantitySetID) != nullptr) Erase(quantitySetID);
+  if (Recorded(sets, quantitySetID) != nullptr) Erase(quantitySetID);
 }
 
 void Sets::DeleteTessaronPropertySet() {
-  if (Recorded(ownSetID) != nullptr) Erase(ownSetID);
+  if (Recorded(sets, ownSetID) != nullptr) Erase(ownSetID);
 }
 
 bool Sets::GetCommonPropertySet(Set& set) const {
-  const Set* found = Recorded(commonSetID);
+  const Set* found = Recorded(sets, commonSetID);
   if (found == nullptr) return false;
   set = *found;
   return true;
 }
 
 bool Sets::GetQuantityPropertySet(Set& set) const {
-  const Set* found = Recorded(quantitySetID);
+  const Set* found = Recorded(sets, quantitySetID);
   if (found == nullptr) return false;
   set = *found;
   return true;
 }
 
 bool Sets::GetTessaronPropertySet(Set& set) const {
-  const Set* found = Recorded(ownSetID);
+  const Set* found = Recorded(sets, ownSetID);
   if (found == nullptr) return false;
   set = *found;
   return true;

@@ -111,13 +111,6 @@ class TYPES_API Sets {
   std::wstring commonSetID;
   std::wstring quantitySetID;
   std::wstring ownSetID;
-
- private:
-  // Clears the first non-empty recorded special ID equal to `ID`.
-  void ForgetSpecialID(const std::wstring& ID);
-  // The stored set of a recorded ID, or null when none is recorded or its
-  // set is missing.
-  const Set* Recorded(const std::wstring& recordedID) const;
 };
 
 }  // namespace Property
