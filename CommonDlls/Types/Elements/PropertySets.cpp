@@ -105,6 +105,8 @@ size_t Sets::Erase(std::wstring ID) {
 }
 
 Sets& Sets::Delete(Map::iterator position) {
+  // Delete(FindByName(...)) with a name that is not there must not crash.
+  if (position == sets.end()) return *this;
   ForgetSpecialID(*this, position->first);
   sets.erase(position);
   return *this;

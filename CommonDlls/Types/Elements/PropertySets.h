@@ -55,8 +55,9 @@ class TYPES_API Sets {
   // to a text inside these sets.
   size_t Erase(std::wstring ID);
 
-  // Erase for the set at `position` (a valid, dereferenceable iterator);
-  // an empty recorded ID never matches. Returns this object.
+  // Erase for the set at `position`, an iterator into `sets`; an empty
+  // recorded ID never matches. sets.end() removes nothing. Returns this
+  // object.
   Sets& Delete(Map::iterator position);
 
   // Erase the recorded set of that kind when the ID is recorded and its set

@@ -212,6 +212,8 @@ BOOST_AUTO_TEST_CASE(ErasingAndDeletingClearTheRecordedID) {
        "c:C:1 q:Q:2 s:S:4 | c,q,"},
       {"delete ordinary at iterator", [](Sets& s) { s.Delete(s.sets.find(L"s")); },
        "c:C:1 o:O:3 q:Q:2 | c,q,o"},
+      {"delete at the end iterator", [](Sets& s) { s.Delete(s.FindByName(L"none", false)); },
+       "c:C:1 o:O:3 q:Q:2 s:S:4 | c,q,o"},
       {"delete common set", [](Sets& s) { s.DeleteCommonPropertySet(); },
        "o:O:3 q:Q:2 s:S:4 | ,q,o"},
       {"delete quantity set", [](Sets& s) { s.DeleteQuantityPropertySet(); },
