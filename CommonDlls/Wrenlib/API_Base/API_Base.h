@@ -57,7 +57,7 @@ WRENLIB_API ITessaronAPI* GetAPI();
 
 // The reply text of `reply`: compact, keys sorted, non-ASCII unescaped,
 // invalid UTF-8 replaced. Internal.
-std::string WriteApiResponse(const ApiResponse& reply);
+std::string WriteApiResponse(ApiResponse reply);
 
 }  // namespace API
 
