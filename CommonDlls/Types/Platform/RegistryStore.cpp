@@ -31,6 +31,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -289,14 +290,19 @@ class Store {
   Store(const Store&) = delete;
   Store& operator=(const Store&) = delete;
 
-  // Opens (or creates) the store file `path`. A store that cannot be
-  // written is opened read-only; one that does not exist and cannot be
-  // created leaves the store absent (empty root, writes denied).
+  // Opens (or creates) the store file folder/file_name. A store that cannot
+  // be written is opened read-only; one that does not exist and cannot be
+  // created, or is bad and cannot be moved aside, leaves the store absent
+  // (an empty root; writes denied).
   void Open(const std::string& folder, const std::string& file_name);
   void Close();
 
   bool writable() const { return db_ != nullptr && !read_only_; }
   bool present() const { return db_ != nullptr; }
+  // Not 0 when the store could not be opened for a passing reason (busy, an
+  // I/O failure); every operation then fails with it and the next use
+  // tries again.
+  LONG failure() const { return failure_; }
 
   sqlite3_stmt* Get(StatementId id) { return statements_[id]; }
   int64_t LastInsertId() { return sqlite3_last_insert_rowid(db_); }
@@ -326,14 +332,15 @@ class Store {
   }
 
  private:
+  enum class FileState { kValid, kEmpty, kBad, kUnreadable };
   bool OpenFile(const std::string& path, int flags);
-  // 1: a valid store; 0: an empty new file; -1: not a store of ours.
-  int Check();
+  FileState Check();
   bool Initialise();
   bool Prepare();
 
   sqlite3* db_ = nullptr;
   bool read_only_ = false;
+  LONG failure_ = ERROR_SUCCESS;
   sqlite3_stmt* statements_[kStatementCount] = {};
 };
 
@@ -348,37 +355,48 @@ bool Store::OpenFile(const std::string& path, int flags) {
   return true;
 }
 
-int Store::Check() {
+Store::FileState Store::Check() {
   sqlite3_stmt* stmt = nullptr;
+  int rc = SQLITE_OK;
+  // Only a file that SQLite itself calls damaged or not a database is bad;
+  // any other failure (busy, no shared memory, I/O) says nothing about it.
   auto single_int = [&](const char* sql, int64_t* out) {
-    if (sqlite3_prepare_v2(db_, sql, -1, &stmt, nullptr) != SQLITE_OK) return false;
-    int rc = sqlite3_step(stmt);
-    if (rc == SQLITE_ROW) *out = sqlite3_column_int64(stmt, 0);
-    sqlite3_finalize(stmt);
+    rc = sqlite3_prepare_v2(db_, sql, -1, &stmt, nullptr);
+    if (rc == SQLITE_OK) {
+      rc = sqlite3_step(stmt);
+      if (rc == SQLITE_ROW) *out = sqlite3_column_int64(stmt, 0);
+      sqlite3_finalize(stmt);
+    }
     return rc == SQLITE_ROW;
   };
+  auto failure = [&]() {
+    int primary = rc & 0xFF;
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT ? FileState::kBad
+                                                                 : FileState::kUnreadable;
+  };
   int64_t app_id = 0, objects = 0, version = 0;
-  if (!single_int("PRAGMA application_id", &app_id)) return -1;
-  if (!single_int("SELECT count(*) FROM sqlite_master", &objects)) return -1;
-  if (app_id == 0 && objects == 0) return 0;
-  if (app_id != kApplicationId) return -1;
-  if (!single_int("PRAGMA user_version", &version) || version != kSchemaVersion) return -1;
+  if (!single_int("PRAGMA application_id", &app_id)) return failure();
+  if (!single_int("SELECT count(*) FROM sqlite_master", &objects)) return failure();
+  if (app_id == 0 && objects == 0) return FileState::kEmpty;
+  if (app_id != kApplicationId) return FileState::kBad;
+  if (!single_int("PRAGMA user_version", &version)) return failure();
+  if (version != kSchemaVersion) return FileState::kBad;
   // A damaged page anywhere would otherwise surface as failures later; the
   // settings store is small, so a quick structural check at open is cheap.
+  rc = sqlite3_prepare_v2(db_, "PRAGMA quick_check(1)", -1, &stmt, nullptr);
+  if (rc != SQLITE_OK) return failure();
+  rc = sqlite3_step(stmt);
   bool ok = false;
-  if (sqlite3_prepare_v2(db_, "PRAGMA quick_check(1)", -1, &stmt, nullptr) == SQLITE_OK) {
-    if (sqlite3_step(stmt) == SQLITE_ROW) {
-      const unsigned char* text = sqlite3_column_text(stmt, 0);
-      ok = text != nullptr && std::strcmp(reinterpret_cast<const char*>(text), "ok") == 0;
-    }
-    sqlite3_finalize(stmt);
+  if (rc == SQLITE_ROW) {
+    const unsigned char* text = sqlite3_column_text(stmt, 0);
+    ok = text != nullptr && std::strcmp(reinterpret_cast<const char*>(text), "ok") == 0;
   }
-  if (!ok) return -1;
+  sqlite3_finalize(stmt);
+  if (rc != SQLITE_ROW) return failure();
+  if (!ok) return FileState::kBad;
   int64_t root = 0;
-  if (!single_int("SELECT count(*) FROM keys WHERE id=1 AND path=x''", &root) || root != 1) {
-    return -1;
-  }
-  return 1;
+  if (!single_int("SELECT count(*) FROM keys WHERE id=1 AND path=x''", &root)) return failure();
+  return root == 1 ? FileState::kValid : FileState::kBad;
 }
 
 bool Store::Initialise() {
@@ -421,6 +439,21 @@ void MoveAside(const std::string& path) {
   }
 }
 
+// A URI that opens `path` read-only without the WAL's shared memory.
+std::string ImmutableUri(const std::string& path) {
+  std::string uri = "file:";
+  for (char c : path) {
+    if (c == '%' || c == '?' || c == '#') {
+      char escaped[4];
+      std::snprintf(escaped, sizeof escaped, "%%%02X", static_cast<unsigned char>(c));
+      uri += escaped;
+    } else {
+      uri += c;
+    }
+  }
+  return uri + "?immutable=1";
+}
+
 // False for a non-empty file that does not start with SQLite's header (a
 // file shorter than the header would otherwise be taken for an empty
 // database and overwritten).
@@ -449,30 +482,47 @@ void Store::Open(const std::string& folder, const std::string& file_name) {
     while (::flock(lock_fd, LOCK_EX) != 0 && errno == EINTR) {
     }
   }
+  failure_ = ERROR_SUCCESS;
   if (!LooksLikeDatabase(path)) MoveAside(path);
-  for (int attempt = 0; attempt < 2 && db_ == nullptr; ++attempt) {
-    if (OpenFile(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) {
-      read_only_ = false;
-      int state = Check();
-      if (state < 0) {
-        Close();
-        MoveAside(path);
-        continue;
-      }
-      sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
-      sqlite3_exec(db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
-      if ((state == 0 && !Initialise()) || !Prepare()) Close();
-    } else if (::access(path.c_str(), F_OK) == 0 &&
-               OpenFile(path, SQLITE_OPEN_READONLY)) {
-      // Readable but not writable (a machine-wide store for an ordinary
-      // user): reads work, writes are denied. A bad file cannot be moved
-      // aside by this user; the store then stays absent.
-      read_only_ = true;
-      if (Check() != 1 || !Prepare()) Close();
-      break;
-    } else {
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (!OpenFile(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) {
+      // Neither writable nor creatable: a store that does not exist for
+      // this user (reads find nothing, writes are denied).
       break;
     }
+    // SQLite falls back to read-only when the file cannot be written (a
+    // machine-wide store for an ordinary user): reads work, writes are
+    // denied.
+    read_only_ = sqlite3_db_readonly(db_, "main") == 1;
+    FileState state = Check();
+    if (state == FileState::kUnreadable && read_only_) {
+      // Reading a WAL store needs its shared-memory file, which this user
+      // may not be able to create: read the file as it stands.
+      Close();
+      if (OpenFile(ImmutableUri(path), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI)) state = Check();
+    }
+    if (state == FileState::kBad && !read_only_ && attempt == 0) {
+      Close();
+      MoveAside(path);
+      continue;
+    }
+    if (state == FileState::kUnreadable) {
+      // Busy or failing right now: try again on the next use.
+      failure_ = ERROR_BUSY;
+      Close();
+    } else if (state == FileState::kBad || (state == FileState::kEmpty && read_only_)) {
+      Close();  // nothing this user can read or repair
+    } else {
+      if (!read_only_) {
+        sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+        sqlite3_exec(db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+      }
+      if ((state == FileState::kEmpty && !Initialise()) || !Prepare()) {
+        failure_ = ERROR_REGISTRY_IO_FAILED;
+        Close();
+      }
+    }
+    break;
   }
   if (lock_fd >= 0) ::close(lock_fd);  // also releases the flock
 }
@@ -545,7 +595,7 @@ void FindFolders(Registry& reg) {
 // The store of `root`, opened on first use. Null for roots this layer does
 // not keep. Caller holds reg.mu.
 Store* StoreOf(Registry& reg, int root) {
-  if (!reg.stores[root]) {
+  if (!reg.stores[root] || reg.stores[root]->failure() != ERROR_SUCCESS) {
     FindFolders(reg);
     // The user's own folders are created; the machine-wide one only when
     // this user may (as an installer run by an administrator would).
@@ -632,6 +682,7 @@ LONG OpenKey(HKEY root, const Units& sub_key, REGSAM sam, HKEY* result) {
   LONG status = Resolve(reg, root, &base);
   if (status != ERROR_SUCCESS) return status;
   Store* store = StoreOf(reg, base.root);
+  if (store->failure() != ERROR_SUCCESS) return store->failure();
   Handle handle{base.root, kRootKeyId, JoinPath(base.path, names, names.size()), sam};
   if (!store->present()) {
     if (!handle.path.empty()) return ERROR_FILE_NOT_FOUND;
@@ -655,6 +706,7 @@ LONG CreateKey(HKEY root, const Units& sub_key, REGSAM sam, HKEY* result, DWORD*
   LONG status = Resolve(reg, root, &base);
   if (status != ERROR_SUCCESS) return status;
   Store* store = StoreOf(reg, base.root);
+  if (store->failure() != ERROR_SUCCESS) return store->failure();
   Handle handle{base.root, kRootKeyId, JoinPath(base.path, names, names.size()), sam};
   bool created = false;
   if (!store->writable()) {
@@ -746,6 +798,7 @@ LONG QueryValue(HKEY key, const Units& name, bool narrow, DWORD* type, uint8_t* 
     if (status != ERROR_SUCCESS) return status;
     if ((handle.sam & KEY_QUERY_VALUE) == 0) return ERROR_ACCESS_DENIED;
     Store* store = StoreOf(reg, handle.root);
+    if (store->failure() != ERROR_SUCCESS) return store->failure();
     if (!store->present()) return ERROR_FILE_NOT_FOUND;
     Stmt get(store->Get(kGetValue));
     get.Bind(1, handle.key_id);
@@ -772,6 +825,7 @@ LONG SetValue(HKEY key, const Units& name, DWORD type, const uint8_t* data, DWOR
   if (status != ERROR_SUCCESS) return status;
   if ((handle.sam & KEY_SET_VALUE) == 0) return ERROR_ACCESS_DENIED;
   Store* store = StoreOf(reg, handle.root);
+  if (store->failure() != ERROR_SUCCESS) return store->failure();
   return store->Write([&]() -> LONG {
     {
       Stmt exists(store->Get(kKeyExists));
@@ -806,6 +860,7 @@ LONG DeleteValue(HKEY key, const Units& name) {
   if (status != ERROR_SUCCESS) return status;
   if ((handle.sam & KEY_SET_VALUE) == 0) return ERROR_ACCESS_DENIED;
   Store* store = StoreOf(reg, handle.root);
+  if (store->failure() != ERROR_SUCCESS) return store->failure();
   if (!store->present()) return ERROR_FILE_NOT_FOUND;
   return store->Write([&]() -> LONG {
     Stmt del(store->Get(kDeleteValue));
@@ -832,6 +887,7 @@ LONG DeleteTree(HKEY root, const Units& sub_key) {
   LONG status = Resolve(reg, root, &base);
   if (status != ERROR_SUCCESS) return status;
   Store* store = StoreOf(reg, base.root);
+  if (store->failure() != ERROR_SUCCESS) return store->failure();
   if (!store->present()) return names.empty() ? ERROR_ACCESS_DENIED : ERROR_FILE_NOT_FOUND;
   std::string path = JoinPath(base.path, names, names.size());
   std::string low, high;
@@ -887,7 +943,7 @@ LONG ReadHandle(Registry& reg, HKEY key, REGSAM need, Handle* handle, Store** st
   if (status != ERROR_SUCCESS) return status;
   if ((handle->sam & need) == 0) return ERROR_ACCESS_DENIED;
   *store = StoreOf(reg, handle->root);
-  return ERROR_SUCCESS;
+  return (*store)->failure();
 }
 
 // Gives `name` under the enumeration buffer rules: *size holds the buffer's
