@@ -230,10 +230,10 @@ BOOST_AUTO_TEST_CASE(WideStrings) {
   BOOST_TEST((ReadStringW(HKEY_CURRENT_USER, L"W\\\x00DF", L"v", L"d", k64) == text));
   BOOST_TEST((ReadStringW(HKEY_CURRENT_USER, L"W", L"none", L"d", k64) == L"d"));
   BOOST_TEST(ReadStringW(HKEY_CURRENT_USER, L"W", L"none", nullptr, k64).empty());
-  // No expiry handling in the wide reader; an odd byte count does not
-  // read past the value.
-  SetRaw("W", "odd", platform::REG_SZ, std::string("a\0b", 3));
-  BOOST_TEST((ReadStringW(HKEY_CURRENT_USER, L"W", L"odd", nullptr, k64) == L"a"));
+  // No expiry handling in the wide reader; an odd last byte reads as a unit
+  // of its own, from the zeroed buffer, not from past the value.
+  SetRaw("W", "odd", platform::REG_BINARY, std::string("a\0b", 3));
+  BOOST_TEST((ReadStringW(HKEY_CURRENT_USER, L"W", L"odd", nullptr, k64) == L"ab"));
   // The narrow reader sees the ANSI form: characters the page lacks as "?".
   BOOST_TEST(ReadString(HKEY_CURRENT_USER, "W\\\xDF", "v", "", k64, false) == "?? ?");
 }
