@@ -239,6 +239,8 @@ enum StatementId {
   kDeleteTreeKeys,
   kDeleteChildrenValues,
   kDeleteChildrenKeys,
+  kDeleteAllValues,
+  kDeleteAllKeys,
   kBegin,
   kCommit,
   kRollback,
@@ -266,6 +268,8 @@ const char* const kStatementSql[kStatementCount] = {
     "DELETE FROM vals WHERE key IN (SELECT id FROM keys WHERE path>=?1 AND path<?2) "
     "OR key=?3",
     "DELETE FROM keys WHERE path>=?1 AND path<?2",
+    "DELETE FROM vals",
+    "DELETE FROM keys WHERE id<>1",
     "BEGIN IMMEDIATE",
     "COMMIT",
     "ROLLBACK",
@@ -642,18 +646,13 @@ std::string JoinPath(const std::string& base, const std::vector<Units>& names, s
   return path;
 }
 
-// The bounds of every path strictly below `path`: [path "\", path "]").
+// The bounds of every path strictly below the non-empty `path`:
+// [path "\", path "]").
 void DescendantRange(const std::string& path, std::string* low, std::string* high) {
   *low = path;
   *high = path;
-  if (!path.empty()) {
-    AppendFoldedBE(*low, u'\\');
-    AppendFoldedBE(*high, u']');
-  } else {
-    // Below the root: every non-empty path.
-    low->assign("\x00\x01", 2);
-    high->assign("\xFF\xFF\xFF", 3);
-  }
+  AppendFoldedBE(*low, u'\\');
+  AppendFoldedBE(*high, u']');
 }
 
 LONG FindKey(Store& store, const std::string& path, int64_t* id) {
@@ -891,13 +890,21 @@ LONG DeleteTree(HKEY root, const Units& sub_key) {
   if (!store->present()) return names.empty() ? ERROR_ACCESS_DENIED : ERROR_FILE_NOT_FOUND;
   std::string path = JoinPath(base.path, names, names.size());
   std::string low, high;
-  DescendantRange(path, &low, &high);
+  if (!path.empty()) DescendantRange(path, &low, &high);
   return store->Write([&]() -> LONG {
     int64_t id = 0;
     LONG found = FindKey(*store, path, &id);
     if (found != ERROR_SUCCESS) return found;
     int rc;
-    if (names.empty()) {
+    if (path.empty()) {
+      // Everything below the root and its values; the root stays.
+      Stmt values(store->Get(kDeleteAllValues));
+      rc = values.Step();
+      if (rc != SQLITE_DONE) return FromSqlite(rc);
+      Stmt keys(store->Get(kDeleteAllKeys));
+      rc = keys.Step();
+      if (rc != SQLITE_DONE) return FromSqlite(rc);
+    } else if (names.empty()) {
       // The key itself stays; everything in and below it goes.
       Stmt values(store->Get(kDeleteChildrenValues));
       values.Bind(1, low);

@@ -34,6 +34,11 @@
 // twice (or a predefined root) is harmless. Access masks are accepted as
 // Windows defines them; the 32/64-bit view flags are accepted and ignored
 // (there is one view). This layer never writes to the system's logs.
+//
+// Processes: a child made by fork() must not use a store its parent had
+// open (an SQLite connection never crosses fork()); a parent that forks
+// children which use the registry calls ResetRegistryStores() first, or the
+// child execs.
 #ifndef TYPES_PLATFORM_REGISTRYSTORE_H_
 #define TYPES_PLATFORM_REGISTRYSTORE_H_
 

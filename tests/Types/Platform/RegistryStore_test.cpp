@@ -331,6 +331,20 @@ BOOST_AUTO_TEST_CASE(DeleteTreeTakesOnlyTheTree) {
                               nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS);
   BOOST_TEST(values == 0u);
   RegCloseKey(h);
+
+  // Without a sub-key: everything below the root and its values go, even
+  // names at the top of the code range; the root stays.
+  HKEY top = Create(L"\xFFFF\xFFFF\\x");
+  RegCloseKey(top);
+  SetBytes(HKEY_CURRENT_USER, L"rootvalue", REG_BINARY, "1");
+  BOOST_TEST(RegDeleteTreeW(HKEY_CURRENT_USER, nullptr) == ERROR_SUCCESS);
+  DWORD sub_keys = 9;
+  values = 9;
+  BOOST_TEST(RegQueryInfoKeyW(HKEY_CURRENT_USER, nullptr, nullptr, nullptr, &sub_keys, nullptr,
+                              nullptr, &values, nullptr, nullptr, nullptr, nullptr) ==
+             ERROR_SUCCESS);
+  BOOST_TEST(sub_keys == 0u);
+  BOOST_TEST(values == 0u);
 }
 
 BOOST_AUTO_TEST_CASE(HandlesArePlainValues) {
