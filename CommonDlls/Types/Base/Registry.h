@@ -240,11 +240,14 @@ inline bool ReadNumber(HKEY root, const std::string& subKey, const std::string& 
     DWORD wanted = size == 8 ? 8 : 4;
     if (platform::RegQueryValueExA(key, valueName.c_str(), nullptr, nullptr, bytes, &wanted) ==
         platform::ERROR_SUCCESS) {
+      // Judged by the size actually read, in case the value changed between
+      // the two queries.
+      const bool eight = wanted == 8;
       uint64_t value = 0;
-      for (int i = (size == 8 ? 7 : 3); i >= 0; --i) value = (value << 8) | bytes[i];
-      *number = size == 8 ? static_cast<int64_t>(value)
-                          : static_cast<int64_t>(static_cast<int32_t>(static_cast<uint32_t>(value)));
-      *eightBytes = size == 8;
+      for (int i = (eight ? 7 : 3); i >= 0; --i) value = (value << 8) | bytes[i];
+      *number = eight ? static_cast<int64_t>(value)
+                      : static_cast<int64_t>(static_cast<int32_t>(static_cast<uint32_t>(value)));
+      *eightBytes = eight;
       ok = true;
     }
   }

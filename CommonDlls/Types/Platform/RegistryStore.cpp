@@ -34,6 +34,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <ctime>
 #include <memory>
 #include <mutex>
@@ -817,6 +818,8 @@ LONG QueryValue(HKEY key, const Units& name, bool narrow, DWORD* type, uint8_t* 
 LONG SetValue(HKEY key, const Units& name, DWORD type, const uint8_t* data, DWORD size) {
   if (data == nullptr && size != 0) return ERROR_INVALID_PARAMETER;
   if (name.size() > kMaxValueNameLength) return ERROR_INVALID_PARAMETER;
+  // SQLite takes blob sizes as int; larger values are refused, not cut.
+  if (size > static_cast<DWORD>(std::numeric_limits<int>::max())) return ERROR_INVALID_PARAMETER;
   Registry& reg = State();
   std::lock_guard<std::mutex> lock(reg.mu);
   Handle handle;
