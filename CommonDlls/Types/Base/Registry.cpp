@@ -4,10 +4,10 @@
 #include <atomic>
 #include <ctime>
 #include <memory>
-#include <sstream>
 #include <vector>
 
 #include "Types/Base/Convert.h"
+#include "Types/Base/NumberText.h"
 #include "Types/Base/RegistryExpiry.h"
 #include "Types/Platform/CodePage.h"
 
@@ -39,16 +39,6 @@ std::string g_registry_root;
 std::string g_instance_key;
 
 std::atomic<int64_t (*)()> g_expiry_clock{nullptr};
-
-// Reads a 64-bit decimal number the way a stream extraction does: leading
-// white space skipped, the longest valid number taken, the rest ignored;
-// 0 when there is no number, the type's limit when it overflows.
-int64_t StreamToInt64(const std::string& text) {
-  std::istringstream stream(text);
-  int64_t value = 0;
-  stream >> value;
-  return value;
-}
 
 std::wstring Widen(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
 
@@ -120,7 +110,7 @@ bool CheckExpiry(const std::string& stored, int64_t now, std::string* value) {
   std::size_t number = start + kExpiryStart.size();
   std::size_t end = stored.find(kExpiryEnd, number);
   if (end == std::string::npos) return false;
-  int64_t expiry = StreamToInt64(stored.substr(number, end - number));
+  int64_t expiry = Convert::StringToInt64(stored.substr(number, end - number));
   if (now > expiry) return false;
   *value = stored.substr(end + kExpiryEnd.size());
   return true;

@@ -177,7 +177,7 @@ BOOST_AUTO_TEST_CASE(ExpiryCheckOfStoredTexts) {
       {"-*#abc#*-v", false, ""},                // no number: 0
       {"-*##*-v", false, ""},
       {"-*#-5#*-v", false, ""},
-      {"-*#99999999999999999999#*-v", true, "v"},  // overflow: the largest number
+      {"-*#99999999999999999999#*-v", false, ""},  // out of range: 0
   };
   for (const Row& row : rows) {
     BOOST_TEST_CONTEXT("stored \"" << row.stored << "\"") {
