@@ -2,12 +2,11 @@
 // a numeric read and a text write through the whole registry path (open the
 // key, query, close), against one prepared-statement point read and write.
 // The store lives in a temporary folder, never the user's.
+#include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <stdlib.h>
 
-#include <benchmark/benchmark.h>
 #include <boost/filesystem.hpp>
-
 #include <cstdint>
 #include <cstdio>
 #include <string>

@@ -24,10 +24,11 @@ namespace {
 using namespace TypesDll::Registry;
 using platform::HKEY_CURRENT_USER;
 
-const DWORD kKinds[] = {platform::REG_NONE,      platform::REG_SZ,     platform::REG_EXPAND_SZ,
-                        platform::REG_BINARY,    platform::REG_DWORD,  platform::REG_DWORD_BIG_ENDIAN,
-                        platform::REG_LINK,      platform::REG_MULTI_SZ, platform::REG_QWORD,
-                        platform::REG_RESOURCE_LIST};
+const DWORD kKinds[] = {platform::REG_NONE,      platform::REG_SZ,
+                        platform::REG_EXPAND_SZ, platform::REG_BINARY,
+                        platform::REG_DWORD,     platform::REG_DWORD_BIG_ENDIAN,
+                        platform::REG_LINK,      platform::REG_MULTI_SZ,
+                        platform::REG_QWORD,     platform::REG_RESOURCE_LIST};
 
 void Check(bool condition, const char* what) {
   if (!condition) {
@@ -78,8 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // The bytes stored as given, under the chosen kind.
   HKEY key = nullptr;
-  if (platform::RegCreateKeyExW(HKEY_CURRENT_USER, L"Fuzz", 0, nullptr, 0,
-                                platform::KEY_ALL_ACCESS, nullptr, &key, nullptr) != 0) {
+  if (platform::RegCreateKeyExW(HKEY_CURRENT_USER, L"Fuzz", 0, nullptr, 0, platform::KEY_ALL_ACCESS,
+                                nullptr, &key, nullptr) != 0) {
     return 0;
   }
   platform::RegSetValueExW(key, L"v", 0, kind, reinterpret_cast<const uint8_t*>(bytes.data()),
@@ -98,10 +99,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         "wide optional size");
   const auto optional_narrow = ReadStringOptional(HKEY_CURRENT_USER, std::string("Fuzz"), "v");
   Check(optional_narrow.has_value(), "narrow optional missing");
-  const bool text_kind = kind == platform::REG_SZ || kind == platform::REG_EXPAND_SZ ||
-                         kind == platform::REG_MULTI_SZ;
+  const bool text_kind =
+      kind == platform::REG_SZ || kind == platform::REG_EXPAND_SZ || kind == platform::REG_MULTI_SZ;
   if (!text_kind) {
-    Check(optional_narrow->size() == (bytes.empty() ? 0 : bytes.size() - 1), "narrow optional size");
+    Check(optional_narrow->size() == (bytes.empty() ? 0 : bytes.size() - 1),
+          "narrow optional size");
   } else {
     Check(optional_narrow->size() <= bytes.size() / 2, "narrow text longer than its units");
   }

@@ -94,8 +94,8 @@ std::wstring NarrowNameToWide(const std::string& name) {
 std::string WrapExpiry(const std::string& value, int64_t lifetimeSeconds, int64_t now) {
   if (lifetimeSeconds <= 0) return value;
   // Wrap around like the 64-bit sum it is rather than overflow.
-  int64_t expiry = static_cast<int64_t>(static_cast<uint64_t>(now) +
-                                        static_cast<uint64_t>(lifetimeSeconds));
+  int64_t expiry =
+      static_cast<int64_t>(static_cast<uint64_t>(now) + static_cast<uint64_t>(lifetimeSeconds));
   return kExpiryStart + std::to_string(expiry) + kExpiryEnd + value;
 }
 
@@ -186,8 +186,8 @@ std::string ReadString(HKEY root, const std::string& subKey, const std::string& 
   DWORD size = 0;
   if (platform::RegOpenKeyExA(root, subKey.c_str(), 0, access | KEY_READ, key.receive()) !=
           ERROR_SUCCESS ||
-      platform::RegQueryValueExA(key.get(), valueName.c_str(), nullptr, nullptr, nullptr,
-                                 &size) != ERROR_SUCCESS) {
+      platform::RegQueryValueExA(key.get(), valueName.c_str(), nullptr, nullptr, nullptr, &size) !=
+          ERROR_SUCCESS) {
     return fallback;
   }
   // Room for the value or the default, whichever is longer, and a zero.
@@ -211,8 +211,8 @@ std::wstring ReadStringW(HKEY root, const std::wstring& subKey, const std::wstri
   DWORD size = 0;
   if (platform::RegOpenKeyExW(root, subKey.c_str(), 0, access | KEY_READ, key.receive()) !=
           ERROR_SUCCESS ||
-      platform::RegQueryValueExW(key.get(), valueName.c_str(), nullptr, nullptr, nullptr,
-                                 &size) != ERROR_SUCCESS) {
+      platform::RegQueryValueExW(key.get(), valueName.c_str(), nullptr, nullptr, nullptr, &size) !=
+          ERROR_SUCCESS) {
     return fallback;
   }
   // size / 2 + 1 units: an odd byte count still fits, and a zero unit
@@ -236,14 +236,13 @@ bool WriteString(HKEY root, const std::string& subKey, const std::string& valueN
                  const std::string& value, DWORD access, int64_t lifetimeSeconds) {
   ScopedKey key;
   if (OpenOrCreate(root, subKey.c_str(), access | KEY_WRITE, &key) != ERROR_SUCCESS) return false;
-  const std::string stored = lifetimeSeconds > 0 ? WrapExpiry(value, lifetimeSeconds, ExpiryNow())
-                                                 : value;
+  const std::string stored =
+      lifetimeSeconds > 0 ? WrapExpiry(value, lifetimeSeconds, ExpiryNow()) : value;
   // With its terminating zero, as a C text is stored.
   const char* text = stored.c_str();
   DWORD size = static_cast<DWORD>(std::char_traits<char>::length(text) + 1);
   return platform::RegSetValueExA(key.get(), valueName.c_str(), 0, platform::REG_SZ,
-                                  reinterpret_cast<const uint8_t*>(text),
-                                  size) == ERROR_SUCCESS;
+                                  reinterpret_cast<const uint8_t*>(text), size) == ERROR_SUCCESS;
 }
 
 bool WriteString(HKEY root, const std::wstring& subKey, const std::wstring& valueName,
@@ -271,8 +270,8 @@ std::optional<std::string> ReadStringOptional(HKEY root, const std::string& subK
   DWORD size = 0;
   if (platform::RegOpenKeyExA(root, subKey.c_str(), 0, access | KEY_READ, key.receive()) !=
           ERROR_SUCCESS ||
-      platform::RegQueryValueExA(key.get(), valueName.c_str(), nullptr, nullptr, nullptr,
-                                 &size) != ERROR_SUCCESS) {
+      platform::RegQueryValueExA(key.get(), valueName.c_str(), nullptr, nullptr, nullptr, &size) !=
+          ERROR_SUCCESS) {
     return std::nullopt;
   }
   std::string text(size, '\0');
@@ -299,8 +298,8 @@ std::optional<std::wstring> ReadStringOptional(HKEY root, const std::wstring& su
   DWORD size = 0;
   if (platform::RegOpenKeyExW(root, subKey.c_str(), 0, access | KEY_READ, key.receive()) !=
           ERROR_SUCCESS ||
-      platform::RegQueryValueExW(key.get(), valueName.c_str(), nullptr, nullptr, nullptr,
-                                 &size) != ERROR_SUCCESS) {
+      platform::RegQueryValueExW(key.get(), valueName.c_str(), nullptr, nullptr, nullptr, &size) !=
+          ERROR_SUCCESS) {
     return std::nullopt;
   }
   std::vector<uint8_t> bytes(size);
@@ -328,8 +327,7 @@ std::optional<std::wstring> ReadStringOptional(HKEY root, const std::wstring& su
 
 // ---- deleting and copying ---------------------------------------------------
 
-bool DeleteValue(HKEY root, const std::string& subKey, const std::string& valueName,
-                 DWORD access) {
+bool DeleteValue(HKEY root, const std::string& subKey, const std::string& valueName, DWORD access) {
   ScopedKey key;
   if (platform::RegOpenKeyExA(root, subKey.c_str(), 0, access | KEY_ALL_ACCESS, key.receive()) !=
       ERROR_SUCCESS) {
@@ -367,8 +365,8 @@ bool DeleteValue(HKEY root, const std::wstring& subKey, const std::wstring& valu
 bool DeleteKey(HKEY root, const std::string& subKey, DWORD access) {
   {
     ScopedKey key;
-    if (platform::RegOpenKeyExA(root, subKey.c_str(), 0, access | KEY_ALL_ACCESS,
-                                key.receive()) != ERROR_SUCCESS) {
+    if (platform::RegOpenKeyExA(root, subKey.c_str(), 0, access | KEY_ALL_ACCESS, key.receive()) !=
+        ERROR_SUCCESS) {
       return true;
     }
   }
@@ -382,8 +380,8 @@ bool DeleteKey(HKEY root, const std::string& subKey) {
 bool DeleteKey(HKEY root, const std::wstring& subKey, DWORD access) {
   {
     ScopedKey key;
-    if (platform::RegOpenKeyExW(root, subKey.c_str(), 0, access | KEY_ALL_ACCESS,
-                                key.receive()) != ERROR_SUCCESS) {
+    if (platform::RegOpenKeyExW(root, subKey.c_str(), 0, access | KEY_ALL_ACCESS, key.receive()) !=
+        ERROR_SUCCESS) {
       return true;
     }
   }
@@ -394,9 +392,8 @@ bool DeleteKey(HKEY root, const std::wstring& subKey) {
   return DeleteKey(root, subKey, KEY_WOW64_64KEY);
 }
 
-bool CopyKey(HKEY sourceRoot, const std::string& sourceSubKey,
-             const std::string& sourceValueName, HKEY targetRoot,
-             const std::string& targetSubKey, const std::string& targetValueName,
+bool CopyKey(HKEY sourceRoot, const std::string& sourceSubKey, const std::string& sourceValueName,
+             HKEY targetRoot, const std::string& targetSubKey, const std::string& targetValueName,
              DWORD access) {
   // Names arrive narrow and are converted as the narrow registry functions
   // convert them; the value itself is copied through the wide functions so
@@ -408,19 +405,19 @@ bool CopyKey(HKEY sourceRoot, const std::string& sourceSubKey,
   const std::wstring targetNameW = NarrowNameToWide(targetValueName);
 
   ScopedKey source;
-  bool sourceOpen = platform::RegOpenKeyExW(sourceRoot, sourceKeyW.c_str(), 0,
-                                            access | KEY_READ, source.receive()) == ERROR_SUCCESS;
+  bool sourceOpen = platform::RegOpenKeyExW(sourceRoot, sourceKeyW.c_str(), 0, access | KEY_READ,
+                                            source.receive()) == ERROR_SUCCESS;
   DWORD type = platform::REG_NONE;
   DWORD size = 0;
-  bool haveValue = sourceOpen && platform::RegQueryValueExW(source.get(), sourceNameW.c_str(),
-                                                            nullptr, &type, nullptr,
-                                                            &size) == ERROR_SUCCESS;
+  bool haveValue =
+      sourceOpen && platform::RegQueryValueExW(source.get(), sourceNameW.c_str(), nullptr, &type,
+                                               nullptr, &size) == ERROR_SUCCESS;
   std::vector<uint8_t> data;
   if (haveValue) {
     data.assign(static_cast<std::size_t>(size) + 1, 0);
     DWORD capacity = static_cast<DWORD>(data.size());
-    if (platform::RegQueryValueExW(source.get(), sourceNameW.c_str(), nullptr, &type,
-                                   data.data(), &capacity) != ERROR_SUCCESS) {
+    if (platform::RegQueryValueExW(source.get(), sourceNameW.c_str(), nullptr, &type, data.data(),
+                                   &capacity) != ERROR_SUCCESS) {
       return false;
     }
     size = capacity;
@@ -428,9 +425,9 @@ bool CopyKey(HKEY sourceRoot, const std::string& sourceSubKey,
   source.Close();
 
   ScopedKey target;
-  bool targetOpen = platform::RegOpenKeyExW(targetRoot, targetKeyW.c_str(), 0,
-                                            access | KEY_ALL_ACCESS,
-                                            target.receive()) == ERROR_SUCCESS;
+  bool targetOpen =
+      platform::RegOpenKeyExW(targetRoot, targetKeyW.c_str(), 0, access | KEY_ALL_ACCESS,
+                              target.receive()) == ERROR_SUCCESS;
   if (!haveValue) {
     // Nothing to copy: succeed only when there is nothing on either side,
     // and never overwrite an existing target value with an empty one.
@@ -442,8 +439,8 @@ bool CopyKey(HKEY sourceRoot, const std::string& sourceSubKey,
                                 nullptr) != ERROR_SUCCESS) {
     return false;
   }
-  return platform::RegSetValueExW(target.get(), targetNameW.c_str(), 0, type, data.data(),
-                                  size) == ERROR_SUCCESS;
+  return platform::RegSetValueExW(target.get(), targetNameW.c_str(), 0, type, data.data(), size) ==
+         ERROR_SUCCESS;
 }
 
 // ---- kinds and enumeration -------------------------------------------------
@@ -454,8 +451,8 @@ std::optional<DataTypes> GetKeyType(HKEY root, const std::string& subKey,
   DWORD type = 0;
   if (platform::RegOpenKeyExA(root, subKey.c_str(), 0, access | KEY_READ, key.receive()) !=
           ERROR_SUCCESS ||
-      platform::RegQueryValueExA(key.get(), valueName.c_str(), nullptr, &type, nullptr,
-                                 nullptr) != ERROR_SUCCESS) {
+      platform::RegQueryValueExA(key.get(), valueName.c_str(), nullptr, &type, nullptr, nullptr) !=
+          ERROR_SUCCESS) {
     return std::nullopt;
   }
   switch (type) {

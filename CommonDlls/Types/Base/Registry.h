@@ -84,9 +84,8 @@ TYPES_API DWORD getRegSamModifier();
 // with an expiry time gives its value part while valid and the default once
 // expired; without it the stored text comes back as it is, markers included.
 // The result ends at the value's first zero byte.
-TYPES_API std::string ReadString(HKEY root, const std::string& subKey,
-                                 const std::string& valueName, const char* defaultText,
-                                 DWORD access, bool honourExpiry);
+TYPES_API std::string ReadString(HKEY root, const std::string& subKey, const std::string& valueName,
+                                 const char* defaultText, DWORD access, bool honourExpiry);
 
 // The wide text of the value, or `defaultText` (null: empty); no expiry
 // handling. The result ends at the first zero unit.
@@ -106,8 +105,7 @@ TYPES_API bool WriteString(HKEY root, const std::wstring& subKey, const std::wst
 // when the key or value cannot be read. A value without room for a
 // terminator (0 bytes narrow, under 2 bytes wide) gives an empty text.
 TYPES_API std::optional<std::string> ReadStringOptional(HKEY root, const std::string& subKey,
-                                                        const std::string& valueName,
-                                                        DWORD access);
+                                                        const std::string& valueName, DWORD access);
 TYPES_API std::optional<std::string> ReadStringOptional(HKEY root, const std::string& subKey,
                                                         const std::string& valueName);
 TYPES_API std::optional<std::wstring> ReadStringOptional(HKEY root, const std::wstring& subKey,
@@ -126,8 +124,7 @@ TYPES_API bool DeleteValue(HKEY root, const std::string& subKey, const std::stri
 TYPES_API bool DeleteValue(HKEY root, const std::string& subKey, const std::string& valueName);
 TYPES_API bool DeleteValue(HKEY root, const std::wstring& subKey, const std::wstring& valueName,
                            DWORD access);
-TYPES_API bool DeleteValue(HKEY root, const std::wstring& subKey,
-                           const std::wstring& valueName);
+TYPES_API bool DeleteValue(HKEY root, const std::wstring& subKey, const std::wstring& valueName);
 
 // Deletes root\subKey with all its sub-keys and values. True when the key
 // does not exist.
@@ -215,9 +212,9 @@ TYPES_API void Enumerate(HKEY root, const char* path, Enumerator::eKeyType type,
 namespace internal {
 
 template <typename T>
-constexpr bool kIsRegistryNumber =
-    std::is_same<T, bool>::value ||
-    (std::is_integral<T>::value && (sizeof(T) == 4 || sizeof(T) == 8));
+constexpr bool kIsRegistryNumber = std::is_same<T, bool>::value ||
+                                   (std::is_integral<T>::value &&
+                                    (sizeof(T) == 4 || sizeof(T) == 8));
 
 // Reads value `valueName` of root\subKey as a number: a value above 8
 // bytes fails; an 8-byte value gives the 64-bit number; anything shorter is
@@ -279,8 +276,7 @@ T ReadValue(HKEY root, const std::string& subKey, const std::string& valueName, 
 }
 
 template <typename T>
-T ReadValue(const std::string& subKey, const std::string& valueName, T defaultValue,
-            DWORD access) {
+T ReadValue(const std::string& subKey, const std::string& valueName, T defaultValue, DWORD access) {
   return ReadValue<T>(platform::HKEY_CURRENT_USER, subKey, valueName, defaultValue, access);
 }
 
@@ -317,13 +313,13 @@ void WriteValue(HKEY root, const std::string& subKey, const std::string& valueNa
   }
   if (status != platform::ERROR_SUCCESS) return;
   unsigned char bytes[8];
-  uint64_t number = std::is_same<T, bool>::value ? (value ? 1u : 0u)
-                                                 : static_cast<uint64_t>(static_cast<int64_t>(value));
+  uint64_t number = std::is_same<T, bool>::value
+                        ? (value ? 1u : 0u)
+                        : static_cast<uint64_t>(static_cast<int64_t>(value));
   constexpr bool kWide = sizeof(T) == 8;
   for (int i = 0; i < 8; ++i) bytes[i] = static_cast<unsigned char>(number >> (8 * i));
   platform::RegSetValueExA(key, valueName.c_str(), 0,
-                           kWide ? platform::REG_QWORD : platform::REG_DWORD, bytes,
-                           kWide ? 8 : 4);
+                           kWide ? platform::REG_QWORD : platform::REG_DWORD, bytes, kWide ? 8 : 4);
   platform::RegCloseKey(key);
 }
 

@@ -34,8 +34,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <limits>
 #include <ctime>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -411,8 +411,8 @@ bool Store::Initialise() {
                     std::to_string(NowFileTime()) +
                     ");"
                     "PRAGMA application_id=" +
-                    std::to_string(kApplicationId) + ";PRAGMA user_version=" +
-                    std::to_string(kSchemaVersion) + ";COMMIT;";
+                    std::to_string(kApplicationId) +
+                    ";PRAGMA user_version=" + std::to_string(kSchemaVersion) + ";COMMIT;";
   if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
     sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     return false;
@@ -544,9 +544,9 @@ void Store::Close() {
 // ---- process-wide state ------------------------------------------------------
 
 struct Handle {
-  int root;         // 0 current user, 1 local machine
-  int64_t key_id;   // row of the key
-  std::string path; // folded path from the root (UTF-16BE)
+  int root;          // 0 current user, 1 local machine
+  int64_t key_id;    // row of the key
+  std::string path;  // folded path from the root (UTF-16BE)
   REGSAM sam;
 };
 
@@ -755,7 +755,8 @@ LONG CreateKey(HKEY root, const Units& sub_key, REGSAM sam, HKEY* result, DWORD*
     });
   }
   if (status != ERROR_SUCCESS) return status;
-  if (disposition != nullptr) *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
+  if (disposition != nullptr)
+    *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
   *result = AddHandle(reg, handle);
   return ERROR_SUCCESS;
 }
@@ -785,8 +786,7 @@ std::string AnsiView(const std::string& stored) {
   return ToAnsi(UnitsFromLE(stored.data(), stored.size()));
 }
 
-LONG QueryValue(HKEY key, const Units& name, bool narrow, DWORD* type, uint8_t* data,
-                DWORD* size) {
+LONG QueryValue(HKEY key, const Units& name, bool narrow, DWORD* type, uint8_t* data, DWORD* size) {
   if (name.size() > kMaxValueNameLength) return ERROR_FILE_NOT_FOUND;
   std::string bytes;
   DWORD kind = REG_NONE;
@@ -1030,8 +1030,7 @@ LONG EnumValueOut(HKEY key, DWORD index, bool narrow, Char* name, DWORD* name_si
 
 }  // namespace
 
-LONG RegOpenKeyExW(HKEY root, const wchar_t* sub_key, DWORD /*options*/, REGSAM sam,
-                   HKEY* result) {
+LONG RegOpenKeyExW(HKEY root, const wchar_t* sub_key, DWORD /*options*/, REGSAM sam, HKEY* result) {
   return OpenKey(root, FromWide(sub_key), sam, result);
 }
 
@@ -1045,9 +1044,9 @@ LONG RegCreateKeyExW(HKEY root, const wchar_t* sub_key, DWORD /*reserved*/,
   return CreateKey(root, FromWide(sub_key), sam, result, disposition);
 }
 
-LONG RegCreateKeyExA(HKEY root, const char* sub_key, DWORD /*reserved*/,
-                     const char* /*class_name*/, DWORD /*options*/, REGSAM sam,
-                     const void* /*security*/, HKEY* result, DWORD* disposition) {
+LONG RegCreateKeyExA(HKEY root, const char* sub_key, DWORD /*reserved*/, const char* /*class_name*/,
+                     DWORD /*options*/, REGSAM sam, const void* /*security*/, HKEY* result,
+                     DWORD* disposition) {
   return CreateKey(root, FromAnsi(sub_key), sam, result, disposition);
 }
 
@@ -1056,8 +1055,8 @@ LONG RegQueryValueExW(HKEY key, const wchar_t* name, DWORD* /*reserved*/, DWORD*
   return QueryValue(key, FromWide(name), false, type, data, size);
 }
 
-LONG RegQueryValueExA(HKEY key, const char* name, DWORD* /*reserved*/, DWORD* type,
-                      uint8_t* data, DWORD* size) {
+LONG RegQueryValueExA(HKEY key, const char* name, DWORD* /*reserved*/, DWORD* type, uint8_t* data,
+                      DWORD* size) {
   return QueryValue(key, FromAnsi(name), true, type, data, size);
 }
 
@@ -1066,8 +1065,8 @@ LONG RegSetValueExW(HKEY key, const wchar_t* name, DWORD /*reserved*/, DWORD typ
   return SetValue(key, FromWide(name), type, data, size);
 }
 
-LONG RegSetValueExA(HKEY key, const char* name, DWORD /*reserved*/, DWORD type,
-                    const uint8_t* data, DWORD size) {
+LONG RegSetValueExA(HKEY key, const char* name, DWORD /*reserved*/, DWORD type, const uint8_t* data,
+                    DWORD size) {
   if (IsTextKind(type) && data != nullptr) {
     std::wstring wide = AnsiToUtf16(reinterpret_cast<const char*>(data), size);
     std::string bytes = BytesLE(Units(wide.begin(), wide.end()));
@@ -1117,9 +1116,9 @@ LONG RegEnumValueA(HKEY key, DWORD index, char* name, DWORD* name_size, DWORD* /
 }
 
 LONG RegQueryInfoKeyW(HKEY key, wchar_t* class_name, DWORD* class_size, DWORD* /*reserved*/,
-                      DWORD* sub_keys, DWORD* max_sub_key_len, DWORD* max_class_len,
-                      DWORD* values, DWORD* max_value_name_len, DWORD* max_value_len,
-                      DWORD* security_size, FILETIME* last_write) {
+                      DWORD* sub_keys, DWORD* max_sub_key_len, DWORD* max_class_len, DWORD* values,
+                      DWORD* max_value_name_len, DWORD* max_value_len, DWORD* security_size,
+                      FILETIME* last_write) {
   int64_t key_count = 0, key_name = 0, value_count = 0, value_name = 0, value_size = 0;
   int64_t written = 0;
   {
@@ -1169,7 +1168,7 @@ LONG RegCloseKey(HKEY key) {
   Registry& reg = State();
   std::lock_guard<std::mutex> lock(reg.mu);
   return reg.handles.erase(reinterpret_cast<uintptr_t>(key)) == 1 ? ERROR_SUCCESS
-                                                                   : ERROR_INVALID_HANDLE;
+                                                                  : ERROR_INVALID_HANDLE;
 }
 
 std::string RegistryStoreFolder() {

@@ -176,25 +176,23 @@ TYPES_API LONG RegDeleteTreeA(HKEY root, const char* sub_key);
 TYPES_API LONG RegEnumKeyExW(HKEY key, DWORD index, wchar_t* name, DWORD* name_size,
                              DWORD* reserved, wchar_t* class_name, DWORD* class_size,
                              FILETIME* last_write);
-TYPES_API LONG RegEnumKeyExA(HKEY key, DWORD index, char* name, DWORD* name_size,
-                             DWORD* reserved, char* class_name, DWORD* class_size,
-                             FILETIME* last_write);
+TYPES_API LONG RegEnumKeyExA(HKEY key, DWORD index, char* name, DWORD* name_size, DWORD* reserved,
+                             char* class_name, DWORD* class_size, FILETIME* last_write);
 
 // The value at `index` in creation order: its name (buffer rules as above),
 // and, where asked, its kind and data (buffer rules of RegQueryValueEx).
 TYPES_API LONG RegEnumValueW(HKEY key, DWORD index, wchar_t* name, DWORD* name_size,
                              DWORD* reserved, DWORD* type, uint8_t* data, DWORD* data_size);
-TYPES_API LONG RegEnumValueA(HKEY key, DWORD index, char* name, DWORD* name_size,
-                             DWORD* reserved, DWORD* type, uint8_t* data, DWORD* data_size);
+TYPES_API LONG RegEnumValueA(HKEY key, DWORD index, char* name, DWORD* name_size, DWORD* reserved,
+                             DWORD* type, uint8_t* data, DWORD* data_size);
 
 // Counts and limits of `key`; every out-argument may be null. Lengths are in
 // UTF-16 characters without the terminator, data sizes in bytes. Class names
 // are always empty and security descriptors are not kept (0).
-TYPES_API LONG RegQueryInfoKeyW(HKEY key, wchar_t* class_name, DWORD* class_size,
-                                DWORD* reserved, DWORD* sub_keys, DWORD* max_sub_key_len,
-                                DWORD* max_class_len, DWORD* values, DWORD* max_value_name_len,
-                                DWORD* max_value_len, DWORD* security_size,
-                                FILETIME* last_write);
+TYPES_API LONG RegQueryInfoKeyW(HKEY key, wchar_t* class_name, DWORD* class_size, DWORD* reserved,
+                                DWORD* sub_keys, DWORD* max_sub_key_len, DWORD* max_class_len,
+                                DWORD* values, DWORD* max_value_name_len, DWORD* max_value_len,
+                                DWORD* security_size, FILETIME* last_write);
 
 // Releases a handle. ERROR_INVALID_HANDLE for a handle that is not open;
 // predefined roots give ERROR_SUCCESS and stay usable.

@@ -3,7 +3,6 @@
 #include "Types/Base/Registry.h"
 
 #include <boost/test/unit_test.hpp>
-
 #include <functional>
 #include <string>
 #include <vector>
@@ -58,9 +57,9 @@ Raw GetRaw(const std::wstring& sub_key, const std::wstring& name, HKEY root = HK
   DWORD size = 0;
   if (platform::RegQueryValueExW(key, name.c_str(), nullptr, &raw.type, nullptr, &size) == 0) {
     raw.bytes.resize(size);
-    raw.found = platform::RegQueryValueExW(key, name.c_str(), nullptr, &raw.type,
-                                           reinterpret_cast<uint8_t*>(raw.bytes.data()),
-                                           &size) == 0;
+    raw.found =
+        platform::RegQueryValueExW(key, name.c_str(), nullptr, &raw.type,
+                                   reinterpret_cast<uint8_t*>(raw.bytes.data()), &size) == 0;
   }
   platform::RegCloseKey(key);
   return raw;
@@ -163,10 +162,10 @@ BOOST_AUTO_TEST_CASE(ExpiryCheckOfStoredTexts) {
       {"ab", true, "ab"},
       {"", true, ""},
       {"plain text", true, "plain text"},
-      {"a-*#123", false, ""},                   // no end marker
-      {"-*#1000#*-v", true, "v"},               // expires this second
+      {"a-*#123", false, ""},      // no end marker
+      {"-*#1000#*-v", true, "v"},  // expires this second
       {"-*#999#*-v", false, ""},
-      {"pre-*#2000#*-v", true, "v"},            // text before the start marker dropped
+      {"pre-*#2000#*-v", true, "v"},  // text before the start marker dropped
       {"-*#2000#*-", true, ""},
       {"-*#2000#*-a#*-b", true, "a#*-b"},
       // An end marker before the start marker does not count.
@@ -174,7 +173,7 @@ BOOST_AUTO_TEST_CASE(ExpiryCheckOfStoredTexts) {
       {"#*-x-*#2000", false, ""},
       // The number reads like a stream extraction.
       {"-*# 2000xyz#*-v", true, "v"},
-      {"-*#abc#*-v", false, ""},                // no number: 0
+      {"-*#abc#*-v", false, ""},  // no number: 0
       {"-*##*-v", false, ""},
       {"-*#-5#*-v", false, ""},
       {"-*#99999999999999999999#*-v", false, ""},  // out of range: 0
@@ -250,17 +249,16 @@ BOOST_AUTO_TEST_CASE(ReadStringOptionalDropsTheTerminator) {
     std::optional<std::wstring> wide;
   };
   const Row rows[] = {
-      {"text", std::string("abc"), std::wstring(L"abc")},
-      {"empty", std::string(), std::wstring()},
-      {"three", std::string("ab"), std::wstring()},     // 3 bytes: empty wide text
-      {"unterminated", std::string("xy"), std::wstring()},
-      {"missing", std::nullopt, std::nullopt},
+      {"text", std::string("abc"), std::wstring(L"abc")},  {"empty", std::string(), std::wstring()},
+      {"three", std::string("ab"), std::wstring()},  // 3 bytes: empty wide text
+      {"unterminated", std::string("xy"), std::wstring()}, {"missing", std::nullopt, std::nullopt},
   };
   for (const Row& row : rows) {
     BOOST_TEST_CONTEXT("value " << row.name) {
       BOOST_TEST((ReadStringOptional(HKEY_CURRENT_USER, std::string("O"), row.name) == row.narrow));
       std::wstring name(row.name, row.name + std::char_traits<char>::length(row.name));
-      BOOST_TEST((ReadStringOptional(HKEY_CURRENT_USER, std::wstring(L"O"), name, k64) == row.wide));
+      BOOST_TEST(
+          (ReadStringOptional(HKEY_CURRENT_USER, std::wstring(L"O"), name, k64) == row.wide));
     }
   }
   BOOST_TEST(!ReadStringOptional(HKEY_CURRENT_USER, std::string("NoKey"), "text").has_value());
@@ -307,7 +305,8 @@ BOOST_AUTO_TEST_CASE(CopyKeyCopiesOneValue) {
     platform::RegCloseKey(key);
   }
   SetRaw("Src", "bin", platform::REG_BINARY, std::string("\0\1\2", 3));
-  BOOST_TEST(CopyKey(HKEY_CURRENT_USER, "Src", "text", HKEY_LOCAL_MACHINE, "Dst\\Sub", "copy", k64));
+  BOOST_TEST(
+      CopyKey(HKEY_CURRENT_USER, "Src", "text", HKEY_LOCAL_MACHINE, "Dst\\Sub", "copy", k64));
   Raw copied = GetRaw(L"Dst\\Sub", L"copy", HKEY_LOCAL_MACHINE);
   BOOST_TEST(copied.type == platform::REG_EXPAND_SZ);
   BOOST_TEST(copied.bytes == wide_text);
@@ -334,11 +333,16 @@ BOOST_AUTO_TEST_CASE(GetKeyTypeMapsKinds) {
     std::optional<DataTypes> type;
   };
   const Row rows[] = {
-      {platform::REG_BINARY, DT_BINARY},        {platform::REG_DWORD, DT_DWORD},
-      {platform::REG_DWORD_BIG_ENDIAN, DT_DWORD}, {platform::REG_QWORD, DT_QWORD},
-      {platform::REG_SZ, DT_STRING},            {platform::REG_EXPAND_SZ, DT_STRING},
-      {platform::REG_LINK, DT_STRING},          {platform::REG_MULTI_SZ, DT_STRING},
-      {platform::REG_NONE, std::nullopt},       {platform::REG_RESOURCE_LIST, std::nullopt},
+      {platform::REG_BINARY, DT_BINARY},
+      {platform::REG_DWORD, DT_DWORD},
+      {platform::REG_DWORD_BIG_ENDIAN, DT_DWORD},
+      {platform::REG_QWORD, DT_QWORD},
+      {platform::REG_SZ, DT_STRING},
+      {platform::REG_EXPAND_SZ, DT_STRING},
+      {platform::REG_LINK, DT_STRING},
+      {platform::REG_MULTI_SZ, DT_STRING},
+      {platform::REG_NONE, std::nullopt},
+      {platform::REG_RESOURCE_LIST, std::nullopt},
       {platform::REG_FULL_RESOURCE_DESCRIPTOR, std::nullopt},
       {platform::REG_RESOURCE_REQUIREMENTS_LIST, std::nullopt},
       {99, std::nullopt},
@@ -363,7 +367,8 @@ BOOST_AUTO_TEST_CASE(EnumerateNamesAndEnumerator) {
   BOOST_REQUIRE(WriteString(HKEY_CURRENT_USER, "En\\Alpha\\Empty", "x", "1", k64));
   BOOST_REQUIRE(DeleteValue(HKEY_CURRENT_USER, std::string("En\\Alpha\\Empty"), "x"));
   BOOST_TEST((Names("En", Enumerator::eValue) == std::vector<std::string>{"zeta", "Alpha", "mid"}));
-  BOOST_TEST((Names("En", Enumerator::eSubKey) == std::vector<std::string>{"Alpha", "mid", "zeta"}));
+  BOOST_TEST(
+      (Names("En", Enumerator::eSubKey) == std::vector<std::string>{"Alpha", "mid", "zeta"}));
   // A key without values, or a missing key, never calls the function.
   BOOST_TEST(Names("En\\Alpha\\Empty", Enumerator::eValue).empty());
   BOOST_TEST(Names("En\\Missing", Enumerator::eValue).empty());
@@ -371,8 +376,8 @@ BOOST_AUTO_TEST_CASE(EnumerateNamesAndEnumerator) {
   // An empty function object fails at the first name, not before.
   BOOST_CHECK_THROW(Enumerate(HKEY_CURRENT_USER, "En", Enumerator::eValue, k64, nullptr),
                     std::bad_function_call);
-  BOOST_CHECK_NO_THROW(Enumerate(HKEY_CURRENT_USER, "En\\Alpha\\Empty", Enumerator::eValue, k64,
-                                 nullptr));
+  BOOST_CHECK_NO_THROW(
+      Enumerate(HKEY_CURRENT_USER, "En\\Alpha\\Empty", Enumerator::eValue, k64, nullptr));
 
   Enumerator walker;
   BOOST_TEST(walker.key == nullptr);
@@ -420,14 +425,12 @@ BOOST_AUTO_TEST_CASE(NumericTemplates) {
     bool asBool;
   };
   const Row rows[] = {
-      {"qword", big, 5, true},
-      {"two", 1, 1, true},
+      {"qword", big, 5, true},      {"two", 1, 1, true},
       {"six", -9, -9, false},     // neither 8 bytes nor 4 or fewer: the default
       {"nine", -9, -9, false},    // above 8 bytes: the default
       {"minus", -1, -1, true},    // sign-extended
       {"low0", 256, 256, false},  // bool of an 8-byte value: its low byte
-      {"dword256", 256, 256, true},
-      {"empty", 0, 0, false},
+      {"dword256", 256, 256, true}, {"empty", 0, 0, false},
       {"missing", -9, -9, false},
   };
   for (const Row& row : rows) {

@@ -3,8 +3,6 @@
 //
 // Children are forked with no store open in the parent (a database
 // connection must never cross fork()), do their work and leave with _exit.
-#include "Types/Platform/RegistryStore.h"
-
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -12,12 +10,12 @@
 
 #include <boost/filesystem.hpp>
 #include <boost/test/unit_test.hpp>
-
 #include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "Types/Platform/RegistryStore.h"
 #include "support/TempRegistry.h"
 
 namespace fs = boost::filesystem;
@@ -44,7 +42,8 @@ int WaitExit(pid_t pid) {
 // torn or mixed write would not reproduce.
 std::string Payload(int writer, int index) {
   std::string bytes = std::to_string(writer) + ":" + std::to_string(index) + ":";
-  for (int k = 0; k < 200; ++k) bytes.push_back(static_cast<char>((writer * 31 + index * 7 + k) & 0xFF));
+  for (int k = 0; k < 200; ++k)
+    bytes.push_back(static_cast<char>((writer * 31 + index * 7 + k) & 0xFF));
   return bytes;
 }
 
@@ -67,8 +66,8 @@ std::string Get(HKEY key, const std::string& name) {
 
 HKEY CreateKey(HKEY root, const std::wstring& path) {
   HKEY key = nullptr;
-  RegCreateKeyExW(root, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
-                  nullptr, &key, nullptr);
+  RegCreateKeyExW(root, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
+                  &key, nullptr);
   return key;
 }
 
@@ -95,7 +94,8 @@ BOOST_AUTO_TEST_CASE(ConcurrentWritersLoseNothing) {
         // Each value its own open, create and close, as callers do; every
         // writer also creates the same keys and overwrites one shared value.
         HKEY key = CreateKey(HKEY_CURRENT_USER, L"Proc\\W" + std::to_wstring(writer));
-        if (key == nullptr || Set(key, "v" + std::to_string(j), Payload(writer, j)) != 0) ++failures;
+        if (key == nullptr || Set(key, "v" + std::to_string(j), Payload(writer, j)) != 0)
+          ++failures;
         RegCloseKey(key);
         HKEY shared = CreateKey(HKEY_CURRENT_USER, L"Proc\\Shared");
         if (shared == nullptr || Set(shared, "last", Payload(writer, j)) != 0) ++failures;
@@ -108,9 +108,10 @@ BOOST_AUTO_TEST_CASE(ConcurrentWritersLoseNothing) {
 
   for (int writer = 0; writer < kWriters; ++writer) {
     HKEY key = nullptr;
-    BOOST_REQUIRE_EQUAL(RegOpenKeyExW(HKEY_CURRENT_USER, (L"Proc\\W" + std::to_wstring(writer)).c_str(),
-                                      0, KEY_READ, &key),
-                        ERROR_SUCCESS);
+    BOOST_REQUIRE_EQUAL(
+        RegOpenKeyExW(HKEY_CURRENT_USER, (L"Proc\\W" + std::to_wstring(writer)).c_str(), 0,
+                      KEY_READ, &key),
+        ERROR_SUCCESS);
     DWORD values = 0;
     RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values, nullptr,
                      nullptr, nullptr, nullptr);
@@ -156,12 +157,14 @@ BOOST_AUTO_TEST_CASE(KilledWriterLeavesItsCommittedValues) {
   ::close(report[1]);
   int last = -1;
   int index = 0;
-  while (last < 300 && ::read(report[0], &index, sizeof index) == static_cast<ssize_t>(sizeof index)) {
+  while (last < 300 &&
+         ::read(report[0], &index, sizeof index) == static_cast<ssize_t>(sizeof index)) {
     last = index;
   }
   ::kill(pid, SIGKILL);
   WaitExit(pid);
-  while (::read(report[0], &index, sizeof index) == static_cast<ssize_t>(sizeof index)) last = index;
+  while (::read(report[0], &index, sizeof index) == static_cast<ssize_t>(sizeof index))
+    last = index;
   ::close(report[0]);
   BOOST_REQUIRE_GE(last, 300);
 
@@ -198,7 +201,8 @@ BOOST_AUTO_TEST_CASE(StoreThatCannotBeWrittenDeniesWrites) {
     if (as_root && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return 100;
     int failed = 0;
     HKEY read = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Shared", 0, KEY_READ, &read) != 0) failed |= 1;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Shared", 0, KEY_READ, &read) != 0)
+      failed |= 1;
     if (Get(read, "v") != "machine") failed |= 2;
     if (Set(read, "v", "x") != ERROR_ACCESS_DENIED) failed |= 4;
     HKEY write = nullptr;

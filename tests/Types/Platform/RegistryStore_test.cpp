@@ -4,7 +4,6 @@
 
 #include <boost/filesystem.hpp>
 #include <boost/test/unit_test.hpp>
-
 #include <cstdlib>
 #include <ctime>
 #include <string>
@@ -30,8 +29,8 @@ struct Key {
 
 HKEY Create(const wchar_t* path, REGSAM sam = KEY_ALL_ACCESS) {
   HKEY key = nullptr;
-  BOOST_REQUIRE_EQUAL(RegCreateKeyExW(HKEY_CURRENT_USER, path, 0, nullptr,
-                                      REG_OPTION_NON_VOLATILE, sam, nullptr, &key, nullptr),
+  BOOST_REQUIRE_EQUAL(RegCreateKeyExW(HKEY_CURRENT_USER, path, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                      sam, nullptr, &key, nullptr),
                       ERROR_SUCCESS);
   return key;
 }
@@ -41,10 +40,10 @@ LONG Open(const wchar_t* path, HKEY* key, REGSAM sam = KEY_READ) {
 }
 
 void SetBytes(HKEY key, const wchar_t* name, DWORD type, const std::string& bytes) {
-  BOOST_REQUIRE_EQUAL(RegSetValueExW(key, name, 0, type,
-                                     reinterpret_cast<const uint8_t*>(bytes.data()),
-                                     static_cast<DWORD>(bytes.size())),
-                      ERROR_SUCCESS);
+  BOOST_REQUIRE_EQUAL(
+      RegSetValueExW(key, name, 0, type, reinterpret_cast<const uint8_t*>(bytes.data()),
+                     static_cast<DWORD>(bytes.size())),
+      ERROR_SUCCESS);
 }
 
 // The kind and bytes of a value through the wide functions.
@@ -52,9 +51,9 @@ std::string GetBytes(HKEY key, const wchar_t* name, DWORD* type = nullptr) {
   DWORD size = 0;
   BOOST_REQUIRE_EQUAL(RegQueryValueExW(key, name, nullptr, type, nullptr, &size), ERROR_SUCCESS);
   std::string bytes(size, '\0');
-  BOOST_REQUIRE_EQUAL(RegQueryValueExW(key, name, nullptr, type,
-                                       reinterpret_cast<uint8_t*>(bytes.data()), &size),
-                      ERROR_SUCCESS);
+  BOOST_REQUIRE_EQUAL(
+      RegQueryValueExW(key, name, nullptr, type, reinterpret_cast<uint8_t*>(bytes.data()), &size),
+      ERROR_SUCCESS);
   bytes.resize(size);
   return bytes;
 }
@@ -105,16 +104,16 @@ BOOST_AUTO_TEST_CASE(KeysOpenCreateAndPathRules) {
   BOOST_TEST(key.h == nullptr);
 
   DWORD disposition = 0;
-  BOOST_REQUIRE_EQUAL(RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Acme\\Deep", 0, nullptr,
-                                      REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key.h,
-                                      &disposition),
-                      ERROR_SUCCESS);
+  BOOST_REQUIRE_EQUAL(
+      RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Acme\\Deep", 0, nullptr,
+                      REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key.h, &disposition),
+      ERROR_SUCCESS);
   BOOST_TEST(disposition == REG_CREATED_NEW_KEY);
   RegCloseKey(key.h);
-  BOOST_REQUIRE_EQUAL(RegCreateKeyExW(HKEY_CURRENT_USER, L"SOFTWARE\\acme\\deep\\", 0, nullptr,
-                                      REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key.h,
-                                      &disposition),
-                      ERROR_SUCCESS);
+  BOOST_REQUIRE_EQUAL(
+      RegCreateKeyExW(HKEY_CURRENT_USER, L"SOFTWARE\\acme\\deep\\", 0, nullptr,
+                      REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key.h, &disposition),
+      ERROR_SUCCESS);
   BOOST_TEST(disposition == REG_OPENED_EXISTING_KEY);
   RegCloseKey(key.h);
   key.h = nullptr;
@@ -281,9 +280,9 @@ BOOST_AUTO_TEST_CASE(NarrowFunctionsUseTheAnsiCodePage) {
   key.h = Create(L"N");
   // "café" in Windows-1252 with its terminator: stored as UTF-16LE.
   const std::string cafe("caf\xE9", 5);
-  BOOST_REQUIRE_EQUAL(RegSetValueExA(key.h, "t\xE9", 0, REG_SZ,
-                                     reinterpret_cast<const uint8_t*>(cafe.data()), 5),
-                      ERROR_SUCCESS);
+  BOOST_REQUIRE_EQUAL(
+      RegSetValueExA(key.h, "t\xE9", 0, REG_SZ, reinterpret_cast<const uint8_t*>(cafe.data()), 5),
+      ERROR_SUCCESS);
   BOOST_TEST(GetBytes(key.h, L"T\x00C9") == Utf16Bytes(std::wstring(L"caf\x00E9") + L'\0'));
   DWORD size = 0;
   BOOST_TEST(RegQueryValueExA(key.h, "t\xE9", nullptr, nullptr, nullptr, &size) == ERROR_SUCCESS);
@@ -341,8 +340,8 @@ BOOST_AUTO_TEST_CASE(DeleteTreeTakesOnlyTheTree) {
   DWORD sub_keys = 9;
   values = 9;
   BOOST_TEST(RegQueryInfoKeyW(HKEY_CURRENT_USER, nullptr, nullptr, nullptr, &sub_keys, nullptr,
-                              nullptr, &values, nullptr, nullptr, nullptr, nullptr) ==
-             ERROR_SUCCESS);
+                              nullptr, &values, nullptr, nullptr, nullptr,
+                              nullptr) == ERROR_SUCCESS);
   BOOST_TEST(sub_keys == 0u);
   BOOST_TEST(values == 0u);
 }
