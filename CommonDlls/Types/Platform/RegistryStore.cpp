@@ -290,7 +290,7 @@ const char kSchema[] =
 
 class Store {
  public:
-  Store() = default;
+  explicit Store(uint64_t* write_generation) : write_generation_(write_generation) {}
   ~Store() { Close(); }
   Store(const Store&) = delete;
   Store& operator=(const Store&) = delete;
@@ -318,6 +318,7 @@ class Store {
   template <typename Body>
   LONG Write(Body body) {
     if (!writable()) return ERROR_ACCESS_DENIED;
+    ++*write_generation_;
     int rc;
     {
       Stmt begin(Get(kBegin));
@@ -344,6 +345,7 @@ class Store {
   bool Prepare();
 
   sqlite3* db_ = nullptr;
+  uint64_t* write_generation_ = nullptr;
   bool read_only_ = false;
   LONG failure_ = ERROR_SUCCESS;
   sqlite3_stmt* statements_[kStatementCount] = {};
@@ -550,8 +552,22 @@ struct Handle {
   REGSAM sam;
 };
 
+// A value read by a size query, kept for the data query that follows.
+struct Pending {
+  std::string fold;
+  DWORD kind;
+  std::string bytes;
+  uint64_t generation;
+  int64_t deadline_ns;
+};
+
+constexpr int64_t kPendingLifetimeNs = 50 * 1000 * 1000;
+
 struct Registry {
   std::mutex mu;
+  // Moves on with every write of this process.
+  uint64_t write_generation = 0;
+  std::unordered_map<uintptr_t, Pending> pending;
   bool folders_known = false;
   std::string folder[2];
   std::unique_ptr<Store> stores[2];
@@ -605,7 +621,7 @@ Store* StoreOf(Registry& reg, int root) {
     // The user's own folders are created; the machine-wide one only when
     // this user may (as an installer run by an administrator would).
     MakeFolders(reg.folder[root]);
-    auto store = std::make_unique<Store>();
+    auto store = std::make_unique<Store>(&reg.write_generation);
     store->Open(reg.folder[root], kStoreFile[root]);
     reg.stores[root] = std::move(store);
   }
@@ -786,6 +802,12 @@ std::string AnsiView(const std::string& stored) {
   return ToAnsi(UnitsFromLE(stored.data(), stored.size()));
 }
 
+int64_t MonotonicNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
 LONG QueryValue(HKEY key, const Units& name, bool narrow, DWORD* type, uint8_t* data, DWORD* size) {
   if (name.size() > kMaxValueNameLength) return ERROR_FILE_NOT_FOUND;
   std::string bytes;
@@ -800,16 +822,36 @@ LONG QueryValue(HKEY key, const Units& name, bool narrow, DWORD* type, uint8_t* 
     Store* store = StoreOf(reg, handle.root);
     if (store->failure() != ERROR_SUCCESS) return store->failure();
     if (!store->present()) return ERROR_FILE_NOT_FOUND;
-    Stmt get(store->Get(kGetValue));
-    get.Bind(1, handle.key_id);
     std::string fold = FoldedBE(name);
-    get.Bind(2, fold);
-    int rc = get.Step();
-    if (rc == SQLITE_DONE) return ERROR_FILE_NOT_FOUND;
-    if (rc != SQLITE_ROW) return FromSqlite(rc);
-    kind = static_cast<DWORD>(get.Int(0));
-    const void* blob = get.Blob(1);
-    bytes.assign(static_cast<const char*>(blob), blob != nullptr ? get.Size(1) : 0);
+    const uintptr_t id = reinterpret_cast<uintptr_t>(key);
+    const int64_t now = MonotonicNs();
+    // The usual read asks for the size, then for the data. A size query
+    // keeps what it read for the data query that follows at once on the
+    // same handle, so the pair costs one read of the store and sees one
+    // state of the value. Any write of this process, another name or a
+    // short time-out drops the kept copy.
+    auto kept = reg.pending.find(id);
+    if (data != nullptr && kept != reg.pending.end() && kept->second.fold == fold &&
+        kept->second.generation == reg.write_generation && now < kept->second.deadline_ns) {
+      kind = kept->second.kind;
+      bytes.swap(kept->second.bytes);
+      reg.pending.erase(kept);
+    } else {
+      if (kept != reg.pending.end()) reg.pending.erase(kept);
+      Stmt get(store->Get(kGetValue));
+      get.Bind(1, handle.key_id);
+      get.Bind(2, fold);
+      int rc = get.Step();
+      if (rc == SQLITE_DONE) return ERROR_FILE_NOT_FOUND;
+      if (rc != SQLITE_ROW) return FromSqlite(rc);
+      kind = static_cast<DWORD>(get.Int(0));
+      const void* blob = get.Blob(1);
+      bytes.assign(static_cast<const char*>(blob), blob != nullptr ? get.Size(1) : 0);
+      if (data == nullptr && size != nullptr) {
+        reg.pending[id] =
+            Pending{std::move(fold), kind, bytes, reg.write_generation, now + kPendingLifetimeNs};
+      }
+    }
   }
   if (narrow && IsTextKind(kind)) bytes = AnsiView(bytes);
   return Deliver(bytes, kind, type, data, size);
@@ -1167,6 +1209,7 @@ LONG RegCloseKey(HKEY key) {
   if (RootIndex(key) >= 0 || key == HKEY_CLASSES_ROOT || key == HKEY_USERS) return ERROR_SUCCESS;
   Registry& reg = State();
   std::lock_guard<std::mutex> lock(reg.mu);
+  reg.pending.erase(reinterpret_cast<uintptr_t>(key));
   return reg.handles.erase(reinterpret_cast<uintptr_t>(key)) == 1 ? ERROR_SUCCESS
                                                                   : ERROR_INVALID_HANDLE;
 }
@@ -1184,6 +1227,7 @@ void ResetRegistryStores() {
   reg.stores[0].reset();
   reg.stores[1].reset();
   reg.handles.clear();
+  reg.pending.clear();
   reg.folders_known = false;
 }
 

@@ -364,6 +364,20 @@ BOOST_AUTO_TEST_CASE(HandlesArePlainValues) {
   BOOST_TEST(RegQueryValueExW(key, L"v", nullptr, nullptr, nullptr, nullptr) ==
              ERROR_INVALID_HANDLE);
   BOOST_TEST(RegCloseKey(HKEY_CURRENT_USER) == ERROR_SUCCESS);
+  // A data query right after a size query sees a write made in between.
+  HKEY first = Create(L"Pair");
+  SetBytes(first, L"v", REG_BINARY, "old");
+  DWORD size = 0;
+  BOOST_REQUIRE_EQUAL(RegQueryValueExW(first, L"v", nullptr, nullptr, nullptr, &size),
+                      ERROR_SUCCESS);
+  BOOST_TEST(size == 3u);
+  HKEY second = Create(L"Pair");
+  SetBytes(second, L"v", REG_BINARY, "new!");
+  uint8_t buffer[3];
+  BOOST_TEST(RegQueryValueExW(first, L"v", nullptr, nullptr, buffer, &size) == ERROR_MORE_DATA);
+  BOOST_TEST(size == 4u);
+  RegCloseKey(first);
+  RegCloseKey(second);
   // A key deleted under an open handle takes no more values.
   key = Create(L"Gone");
   BOOST_REQUIRE_EQUAL(RegDeleteTreeW(HKEY_CURRENT_USER, L"Gone"), ERROR_SUCCESS);
