@@ -406,6 +406,10 @@ class RandomQueries {
       if (pick(2) == 0) e.properties.values[L"t"] = PropertyValue(std::wstring(1, L'a' + pick(4)) + L"xy");
       elements.push_back(std::move(e));
     }
+    if (pick(2) == 0) {  // hosts often list elements by ascending id
+      std::stable_sort(elements.begin(), elements.end(),
+                       [](const Element& a, const Element& b) { return a.id < b.id; });
+    }
     return elements;
   }
 

@@ -25,6 +25,8 @@ void ElementStore::setElements(std::vector<Element> elements) {
   densePositions_.clear();
   denseBase_ = 0;
   buildIndexes();
+  idsAreUnique_ = indexById_.size() == elements_.size();
+  idsAreAscending_ = std::is_sorted(ids_.begin(), ids_.end());
   buildDenseTable();
 }
 

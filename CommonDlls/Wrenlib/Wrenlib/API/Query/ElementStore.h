@@ -45,6 +45,12 @@ class WRENLIB_API ElementStore {
   const std::unordered_map<int32_t, IdList>& idsByBuilding() const { return idsByBuilding_; }
   const std::unordered_map<int32_t, IdList>& idsByLevel() const { return idsByLevel_; }
 
+  // True when no two elements share an id, so that the element of ids()[i]
+  // is elements()[i].
+  bool idsAreUnique() const { return idsAreUnique_; }
+  // True when ids() is in ascending order.
+  bool idsAreAscending() const { return idsAreAscending_; }
+
   // The element with this id; std::out_of_range "Invalid ElementIndex" when
   // the store holds none.
   const Element& elementById(int32_t id) const {
@@ -82,6 +88,8 @@ class WRENLIB_API ElementStore {
   // into one array read; empty when the ids are too sparse.
   std::vector<uint32_t> densePositions_;
   int64_t denseBase_ = 0;
+  bool idsAreUnique_ = true;
+  bool idsAreAscending_ = true;
 };
 
 }  // namespace DBQuery

@@ -36,25 +36,40 @@ bool IsFieldLeaf(const ExprNode* node) {
          type == ConditionType::LevelEquals;
 }
 
-// Membership in the kind list of a KindIn leaf.
+// Membership in the kind list of a KindIn leaf: a bit table over the span of
+// the kinds when it is small (host kinds are small numbers), else a sorted
+// list.
 class KindSet {
  public:
-  explicit KindSet(const std::vector<ElemTipusa>& kinds) : kinds_(kinds) {
-    std::sort(kinds_.begin(), kinds_.end());
-    kinds_.erase(std::unique(kinds_.begin(), kinds_.end()), kinds_.end());
-  }
-  bool contains(ElemTipusa kind) const {
-    if (kinds_.size() <= 8) {
-      for (ElemTipusa k : kinds_) {
-        if (k == kind) return true;
-      }
-      return false;
+  explicit KindSet(const std::vector<ElemTipusa>& kinds) : sorted_(kinds) {
+    std::sort(sorted_.begin(), sorted_.end());
+    sorted_.erase(std::unique(sorted_.begin(), sorted_.end()), sorted_.end());
+    if (sorted_.empty()) return;
+    const int64_t span = static_cast<int64_t>(sorted_.back()) - sorted_.front() + 1;
+    if (span > kMaxBits) return;
+    base_ = sorted_.front();
+    span_ = static_cast<uint32_t>(span);
+    bits_.assign((span_ + 63) / 64, 0);
+    for (ElemTipusa kind : sorted_) {
+      const uint32_t offset = static_cast<uint32_t>(kind) - static_cast<uint32_t>(base_);
+      bits_[offset / 64] |= uint64_t{1} << (offset % 64);
     }
-    return std::binary_search(kinds_.begin(), kinds_.end(), kind);
+  }
+
+  bool contains(ElemTipusa kind) const {
+    if (span_ != 0) {
+      const uint32_t offset = static_cast<uint32_t>(kind) - static_cast<uint32_t>(base_);
+      return offset < span_ && ((bits_[offset / 64] >> (offset % 64)) & 1) != 0;
+    }
+    return std::binary_search(sorted_.begin(), sorted_.end(), kind);
   }
 
  private:
-  std::vector<ElemTipusa> kinds_;
+  static constexpr int64_t kMaxBits = 4096;
+  std::vector<ElemTipusa> sorted_;
+  std::vector<uint64_t> bits_;
+  ElemTipusa base_ = 0;
+  uint32_t span_ = 0;  // 0: no bit table
 };
 
 // One compiled field test (see IsFieldLeaf).
@@ -83,6 +98,30 @@ class FieldTest {
   int32_t id_;
   int32_t code_;
 };
+
+// Calls `run` with a predicate on elements for the field leaf `condition`,
+// compiled to the plainest test of its kind so that scans stay tight.
+template <typename Run>
+IdList WithFieldPredicate(const Condition& condition, Run run) {
+  switch (condition.type) {
+    case ConditionType::KindIn: {
+      if (condition.kinds.size() == 1) {
+        const ElemTipusa kind = condition.kinds.front();
+        return run([kind](const Element& e) { return e.kind == kind; });
+      }
+      const KindSet kinds(condition.kinds);
+      return run([&kinds](const Element& e) { return kinds.contains(e.kind); });
+    }
+    case ConditionType::BuildingEquals: {
+      const int32_t building = condition.buildingId;
+      return run([building](const Element& e) { return e.buildingId == building; });
+    }
+    default: {
+      const int32_t level = condition.levelId;
+      return run([level](const Element& e) { return e.levelId == level; });
+    }
+  }
+}
 
 bool ValuesEqual(const PropertyValue& a, const PropertyValue& b) {
   if (a.type != b.type) return false;
@@ -124,15 +163,50 @@ bool ToNumber(const PropertyValue& value, double& number) {
   }
 }
 
-// Keeps, in order, the candidates whose element passes `test`.
-template <typename Test>
-void KeepPassing(const ElementStore& store, IdList& candidates, Test test) {
-  std::size_t kept = 0;
-  for (std::size_t i = 0; i < candidates.size(); ++i) {
-    const int32_t id = candidates[i];
-    if (test(store.elementById(id))) candidates[kept++] = id;
+// The candidates of a node: a list of ids, or all ids of the store in store
+// order, not copied (how every query starts).
+struct Candidates {
+  bool whole = false;
+  IdList ids;
+};
+
+IdList Materialize(const ElementStore& store, Candidates candidates) {
+  return candidates.whole ? store.ids() : std::move(candidates.ids);
+}
+
+// Keeps, in order, the candidates whose element passes `keep`. Over the
+// whole store with unique ids the elements are read in place, as a plain
+// loop over them would; otherwise each candidate is looked up by its id.
+template <typename Keep>
+IdList Filter(const ElementStore& store, Candidates candidates, Keep keep) {
+  if (candidates.whole) {
+    const IdList& ids = store.ids();
+    IdList out;
+    out.reserve(ids.size());
+    if (store.idsAreUnique()) {
+      const Element* elements = store.elements().data();
+      for (std::size_t i = 0; i < ids.size(); ++i) {
+        if (keep(elements[i])) out.push_back(ids[i]);
+      }
+    } else {
+      for (const int32_t id : ids) {
+        if (keep(store.elementById(id))) out.push_back(id);
+      }
+    }
+    return out;
   }
-  candidates.resize(kept);
+  IdList out = std::move(candidates.ids);
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    const int32_t id = out[i];
+    if (keep(store.elementById(id))) out[kept++] = id;
+  }
+  out.resize(kept);
+  return out;
+}
+
+std::size_t Count(const ElementStore& store, const Candidates& candidates) {
+  return candidates.whole ? store.ids().size() : candidates.ids.size();
 }
 
 void SortAscending(IdList& ids) {
@@ -143,8 +217,8 @@ class Evaluator {
  public:
   explicit Evaluator(const ElementStore& store) : store_(store) {}
 
-  IdList eval(const ExprNode* node, IdList candidates, int depth) {
-    if (node == nullptr) return candidates;  // an absent node constrains nothing
+  IdList eval(const ExprNode* node, Candidates candidates, int depth) {
+    if (node == nullptr) return Materialize(store_, std::move(candidates));  // constrains nothing
     if (depth > kMaxQueryDepth) {
       throw std::runtime_error("Query nested deeper than " + std::to_string(kMaxQueryDepth) +
                                " levels");
@@ -154,7 +228,7 @@ class Evaluator {
       case NodeType::And: return andGroup(*node, std::move(candidates), depth);
       case NodeType::Or: return orGroup(*node, std::move(candidates), depth);
       case NodeType::Not: return notNode(*node, std::move(candidates), depth);
-      default: return candidates;
+      default: return Materialize(store_, std::move(candidates));
     }
   }
 
@@ -165,23 +239,24 @@ class Evaluator {
     store_.lastErrorMessage.clear();
   }
 
-  IdList leaf(const Condition& condition, IdList candidates) {
+  IdList leaf(const Condition& condition, Candidates candidates) {
+    IdList out;
     switch (condition.type) {
       case ConditionType::KindIn:
       case ConditionType::BuildingEquals:
-      case ConditionType::LevelEquals: {
-        const FieldTest test(condition);
-        KeepPassing(store_, candidates, [&](const Element& e) { return test.passes(e); });
+      case ConditionType::LevelEquals:
+        out = WithFieldPredicate(condition, [&](auto passes) {
+          return Filter(store_, std::move(candidates), passes);
+        });
         break;
-      }
       case ConditionType::PropertyEquals:
-        KeepPassing(store_, candidates, [&](const Element& e) {
+        out = Filter(store_, std::move(candidates), [&condition](const Element& e) {
           const PropertyValue* value = e.properties.find(condition.propertyName);
           return value != nullptr && ValuesEqual(*value, condition.value);
         });
         break;
       case ConditionType::PropertyInRange:
-        KeepPassing(store_, candidates, [&](const Element& e) {
+        out = Filter(store_, std::move(candidates), [&condition](const Element& e) {
           const PropertyValue* value = e.properties.find(condition.propertyName);
           double number = 0.0;
           return value != nullptr && ToNumber(*value, number) && condition.min <= number &&
@@ -189,9 +264,11 @@ class Evaluator {
         });
         break;
       case ConditionType::PropertyContains: {
-        if (condition.value.type != ValueType::String) return candidates;
+        if (condition.value.type != ValueType::String) {
+          return Materialize(store_, std::move(candidates));
+        }
         const std::wstring& text = condition.value.stringValue;
-        KeepPassing(store_, candidates, [&](const Element& e) {
+        out = Filter(store_, std::move(candidates), [&condition, &text](const Element& e) {
           const PropertyValue* value = e.properties.find(condition.propertyName);
           return value != nullptr && value->type == ValueType::String &&
                  value->stringValue.size() >= text.size() &&
@@ -200,17 +277,16 @@ class Evaluator {
         break;
       }
       case ConditionType::Hook:
-        if (!condition.hook) {
-          candidates.clear();
-        } else {
-          KeepPassing(store_, candidates, [&](const Element& e) { return condition.hook(e); });
+        if (condition.hook) {
+          out = Filter(store_, std::move(candidates),
+                       [&condition](const Element& e) { return condition.hook(e); });
         }
         break;
       default:
-        return candidates;
+        return Materialize(store_, std::move(candidates));
     }
-    if (candidates.empty()) setCode(EmptyResultCode(condition.type));
-    return candidates;
+    if (out.empty()) setCode(EmptyResultCode(condition.type));
+    return out;
   }
 
   // Children in ascending cost; equal costs keep their order of addition.
@@ -224,67 +300,59 @@ class Evaluator {
     return order;
   }
 
-  // Runs the field leaves `tests` (already in cost order) over the
-  // candidates in one pass, with the outcome of running them one after the
-  // other as an And does: an element's tests stop at its first failure, and
-  // the code is that of the first test after which nothing is left, whose
-  // successors then count as not evaluated. Keeps the candidates that pass
-  // all (or, with `keep_failing`, that fail one).
-  void fieldConjunction(const std::vector<const ExprNode*>& leaves, IdList& candidates,
-                        bool keep_failing) {
-    std::vector<FieldTest> tests;
-    tests.reserve(leaves.size());
-    for (const ExprNode* leaf : leaves) tests.emplace_back(leaf->condition);
-    // first_failure[j]: candidates whose first failing test is j.
-    std::vector<std::size_t> first_failure(tests.size(), 0);
-    const std::size_t total = candidates.size();
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < total; ++i) {
-      const int32_t id = candidates[i];
-      const Element& element = store_.elementById(id);
-      std::size_t j = 0;
-      while (j < tests.size() && tests[j].passes(element)) ++j;
-      const bool passed_all = j == tests.size();
-      if (!passed_all) ++first_failure[j];
-      if (passed_all != keep_failing) candidates[kept++] = id;
-    }
-    candidates.resize(kept);
-    std::size_t left = total;
-    for (std::size_t j = 0; j < tests.size(); ++j) {
-      left -= first_failure[j];
-      if (left == 0) {
-        setCode(tests[j].code());
-        return;
-      }
-    }
-  }
-
-  IdList andGroup(const ExprNode& group, IdList candidates, int depth) {
+  IdList andGroup(const ExprNode& group, Candidates candidates, int depth) {
     const std::vector<const ExprNode*> order = ByCost(group);
-    std::size_t next = 0;
-    // The cheapest children are usually field tests: one pass for all of them.
-    std::size_t run = 0;
-    while (run < order.size() && IsFieldLeaf(order[run])) ++run;
-    if (run >= 2) {
-      fieldConjunction({order.begin(), order.begin() + run}, candidates, false);
-      if (candidates.empty()) return candidates;
-      next = run;
+    if (order.empty()) return Materialize(store_, std::move(candidates));
+    std::size_t next = 1;
+    IdList result;
+    if (order.size() >= 2 && IsFieldLeaf(order[0]) && IsFieldLeaf(order[1]) &&
+        depth + 1 <= kMaxQueryDepth) {
+      result = fieldPair(order[0]->condition, order[1]->condition, std::move(candidates));
+      next = 2;
+    } else {
+      result = eval(order.front(), std::move(candidates), depth + 1);
     }
-    for (; next < order.size(); ++next) {
-      candidates = eval(order[next], std::move(candidates), depth + 1);
-      if (candidates.empty()) break;
+    for (std::size_t i = next; i < order.size() && !result.empty(); ++i) {
+      result = eval(order[i], Candidates{false, std::move(result)}, depth + 1);
     }
-    return candidates;
+    return result;
   }
 
-  IdList orGroup(const ExprNode& group, IdList candidates, int depth) {
+  // The two cheapest children of an And, both field leaves, in one pass
+  // (each element is tested while it is at hand). The codes come out as
+  // when the second runs over what the first kept.
+  IdList fieldPair(const Condition& first, const Condition& second, Candidates candidates) {
+    std::size_t passed_first = 0;
+    IdList out = WithFieldPredicate(first, [&](auto passes_first) {
+      return WithFieldPredicate(second, [&](auto passes_second) {
+        return Filter(store_, std::move(candidates), [&](const Element& e) {
+          if (!passes_first(e)) return false;
+          ++passed_first;
+          return passes_second(e);
+        });
+      });
+    });
+    if (passed_first == 0) {
+      setCode(EmptyResultCode(first.type));
+    } else if (out.empty()) {
+      setCode(EmptyResultCode(second.type));
+    }
+    return out;
+  }
+
+  IdList orGroup(const ExprNode& group, Candidates candidates, int depth) {
     if (group.children.empty()) return IdList();
+    IdList result;
+    // A single filter over the whole store keeps store order and no id twice.
+    const bool whole_in_order =
+        candidates.whole && store_.idsAreAscending() && store_.idsAreUnique();
     const bool all_fields =
+        depth + 1 <= kMaxQueryDepth &&
         std::all_of(group.children.begin(), group.children.end(),
                     [](const ExprNode::Ptr& child) { return IsFieldLeaf(child.get()); });
-    IdList result;
     if (all_fields) {
       result = fieldDisjunction(group, std::move(candidates));
+      if (whole_in_order) return result;
     } else {
       for (std::size_t i = 0; i < group.children.size(); ++i) {
         const bool last = i + 1 == group.children.size();
@@ -302,64 +370,119 @@ class Evaluator {
     return result;
   }
 
-  // An Or of field leaves in one pass. Every leaf is still tested until it
-  // has matched once, so the codes of leaves that keep nothing come out as
-  // when each leaf runs over all candidates.
-  IdList fieldDisjunction(const ExprNode& group, IdList candidates) {
+  // An Or of field leaves in one pass over the candidates. A leaf keeps
+  // something exactly when one of the ids found passes it, so the codes of
+  // the leaves that keep nothing come from a look at the result afterwards.
+  IdList fieldDisjunction(const ExprNode& group, Candidates candidates) {
     std::vector<FieldTest> tests;
     tests.reserve(group.children.size());
-    for (const ExprNode::Ptr& child : group.children) tests.emplace_back(child->condition);
-    std::vector<char> matched(tests.size(), 0);
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < candidates.size(); ++i) {
-      const int32_t id = candidates[i];
-      const Element& element = store_.elementById(id);
-      bool passed = false;
-      for (std::size_t j = 0; j < tests.size(); ++j) {
-        if ((!passed || !matched[j]) && tests[j].passes(element)) {
-          passed = true;
-          matched[j] = 1;
+    bool all_kinds = true;
+    std::vector<ElemTipusa> any_kind;
+    for (const ExprNode::Ptr& child : group.children) {
+      tests.emplace_back(child->condition);
+      all_kinds = all_kinds && child->condition.type == ConditionType::KindIn;
+      any_kind.insert(any_kind.end(), child->condition.kinds.begin(),
+                      child->condition.kinds.end());
+    }
+    IdList out;
+    if (all_kinds) {
+      Condition kinds;
+      kinds.type = ConditionType::KindIn;
+      kinds.kinds = std::move(any_kind);
+      out = WithFieldPredicate(kinds, [&](auto passes) {
+        return Filter(store_, std::move(candidates), passes);
+      });
+    } else {
+      out = Filter(store_, std::move(candidates), [&tests](const Element& e) {
+        for (const FieldTest& test : tests) {
+          if (test.passes(e)) return true;
         }
-      }
-      if (passed) candidates[kept++] = id;
+        return false;
+      });
     }
-    candidates.resize(kept);
-    for (std::size_t j = 0; j < tests.size(); ++j) {
-      if (!matched[j]) setCode(tests[j].code());
+    for (const FieldTest& test : tests) {
+      const bool kept = std::any_of(out.begin(), out.end(), [&](int32_t id) {
+        return test.passes(store_.elementById(id));
+      });
+      if (!kept) setCode(test.code());
     }
-    return candidates;
+    return out;
   }
 
-  IdList notNode(const ExprNode& node, IdList candidates, int depth) {
-    if (node.children.empty()) return candidates;
+  IdList notNode(const ExprNode& node, Candidates candidates, int depth) {
+    if (node.children.empty()) return Materialize(store_, std::move(candidates));
     const ExprNode* child = node.children.front().get();
     if (child == nullptr) return IdList();  // the child keeps every candidate
 
-    // A child that is a field leaf or an And of field leaves: keep the
-    // candidates that fail it, in one pass.
-    std::vector<const ExprNode*> fields;
-    if (IsFieldLeaf(child)) {
-      fields.push_back(child);
-    } else if (child->type == NodeType::And && depth + 1 <= kMaxQueryDepth) {
-      fields = ByCost(*child);
-      if (!std::all_of(fields.begin(), fields.end(), IsFieldLeaf)) fields.clear();
-      else if (fields.empty()) return IdList();  // an empty And keeps everything
-    }
-    if (!fields.empty()) {
-      fieldConjunction(fields, candidates, true);
-      SortAscending(candidates);
-      return candidates;
+    // A field leaf or an And of field leaves: keep the candidates that fail
+    // it, in one pass, instead of subtracting what passes.
+    if (depth + 2 <= kMaxQueryDepth) {
+      const bool in_order = candidates.whole && store_.idsAreAscending();
+      std::vector<const ExprNode*> fields;
+      if (IsFieldLeaf(child)) {
+        fields.push_back(child);
+      } else if (child->type == NodeType::And) {
+        fields = ByCost(*child);
+        if (fields.empty()) return IdList();  // an empty And keeps every candidate
+        if (!std::all_of(fields.begin(), fields.end(), IsFieldLeaf)) fields.clear();
+      }
+      if (fields.size() == 1) {
+        const std::size_t total = Count(store_, candidates);
+        IdList out = WithFieldPredicate(fields.front()->condition, [&](auto passes) {
+          return Filter(store_, std::move(candidates),
+                        [&passes](const Element& e) { return !passes(e); });
+        });
+        if (out.size() == total) setCode(EmptyResultCode(fields.front()->condition.type));
+        if (!in_order) SortAscending(out);
+        return out;
+      }
+      if (!fields.empty()) {
+        IdList out = failingFieldConjunction(fields, std::move(candidates));
+        if (!in_order) SortAscending(out);
+        return out;
+      }
     }
 
     IdList removed = eval(child, candidates, depth + 1);
-    SortAscending(candidates);
+    IdList kept = Materialize(store_, std::move(candidates));
+    SortAscending(kept);
     SortAscending(removed);
     IdList result;
-    result.reserve(candidates.size());
+    result.reserve(kept.size());
     // Multiset difference: each removed id cancels one occurrence.
-    std::set_difference(candidates.begin(), candidates.end(), removed.begin(), removed.end(),
+    std::set_difference(kept.begin(), kept.end(), removed.begin(), removed.end(),
                         std::back_inserter(result));
     return result;
+  }
+
+  // The candidates that fail at least one of `leaves` (field leaves in cost
+  // order), in order. The code comes out as when the leaves run one after
+  // the other as an And: the first leaf after which no candidate is left
+  // sets its code, and the leaves after it count as not evaluated.
+  IdList failingFieldConjunction(const std::vector<const ExprNode*>& leaves,
+                                 Candidates candidates) {
+    std::vector<FieldTest> tests;
+    tests.reserve(leaves.size());
+    for (const ExprNode* leaf : leaves) tests.emplace_back(leaf->condition);
+    // first_failure[j]: candidates whose first failing test is j.
+    std::vector<std::size_t> first_failure(tests.size(), 0);
+    const std::size_t total = Count(store_, candidates);
+    IdList out = Filter(store_, std::move(candidates), [&](const Element& e) {
+      std::size_t j = 0;
+      while (j < tests.size() && tests[j].passes(e)) ++j;
+      if (j == tests.size()) return false;
+      ++first_failure[j];
+      return true;
+    });
+    std::size_t left = total;
+    for (std::size_t j = 0; j < tests.size(); ++j) {
+      left -= first_failure[j];
+      if (left == 0) {
+        setCode(tests[j].code());
+        break;
+      }
+    }
+    return out;
   }
 
   const ElementStore& store_;
@@ -371,10 +494,13 @@ std::vector<int32_t> QueryEngine::execute(const QueryExpression& query,
                                           const ElementStore& store) const {
   store.lastErrorCode = 0;
   store.lastErrorMessage.clear();
-  IdList candidates = store.ids();
-  if (!query.root) return candidates;
+  if (!query.root) return store.ids();
   Evaluator evaluator(store);
-  return evaluator.eval(query.root.get(), std::move(candidates), 1);
+  IdList result = evaluator.eval(query.root.get(), Candidates{true, {}}, 1);
+  // Filters over the whole store reserve room for all of it; hand back
+  // little more than the result.
+  if (result.capacity() > 2 * result.size() + 1024) result.shrink_to_fit();
+  return result;
 }
 
 }  // namespace DBQuery
