@@ -28,7 +28,8 @@ int32_t EmptyResultCode(ConditionType type) {
 }
 
 // Tests on fields of the element itself: no property loading, no caller code,
-// nothing that can throw. Runs of these are evaluated in one pass.
+// nothing that can throw. Pairs of these in an And, Or groups of them and
+// Not nodes over them are evaluated in one pass.
 bool IsFieldLeaf(const ExprNode* node) {
   if (node == nullptr || node->type != NodeType::Leaf) return false;
   const ConditionType type = node->condition.type;
