@@ -1,0 +1,33 @@
+#include "Types/Base/CheckedConvert.h"
+
+#include "Types/Base/CharChecks.h"
+#include "Types/Base/Convert.h"
+
+namespace TypesDll {
+namespace Convert {
+
+bool SurvivesAnsiRoundTrip(const std::wstring& text, std::string* ansi) {
+  std::string bytes = UTF16ToASCII(text);
+  // UTF16ToASCII stops at a zero unit, so such a text fails the comparison.
+  bool same = UTF8ToUTF16(bytes) == text;
+  if (ansi != nullptr) *ansi = std::move(bytes);
+  return same;
+}
+
+std::wstring TryToUTF16(const std::string& text, bool* ok) {
+  bool accepted =
+      text.find('\0') == std::string::npos &&
+      (IsUTF8(text.c_str()) || String::isContainsNationalAndRegularCharactersOnly(text));
+  if (ok != nullptr) *ok = accepted;
+  return accepted ? UTF8ToUTF16(text) : std::wstring();
+}
+
+std::string TryToASCII(const std::wstring& text, bool* ok) {
+  std::string ansi;
+  bool accepted = SurvivesAnsiRoundTrip(text, &ansi);
+  if (ok != nullptr) *ok = accepted;
+  return accepted ? ansi : std::string();
+}
+
+}  // namespace Convert
+}  // namespace TypesDll

@@ -1,0 +1,244 @@
+#include "Types/Base/Format.h"
+
+#include <charconv>
+#include <system_error>
+
+#include "Types/Base/Convert.h"
+#include "Types/Base/StringHelpers.h"
+
+namespace TypesDll {
+namespace String {
+namespace {
+
+// "%f" of a double without trailing zeros: 1.5 gives "1.5", 2.0 gives "2".
+// to_chars prints what "%f" prints in the "C" locale, whatever locale the
+// process has set.
+std::string FloatText(double v) {
+  char buffer[512];  // the fixed form of the largest double needs 316 characters
+  auto result = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, 6);
+  if (result.ec != std::errc()) return std::string();
+  std::string text(buffer, result.ptr);
+  if (!text.empty() && text.back() == '0') RemoveZerosFromFloatString(text);
+  return text;
+}
+
+std::wstring Widen(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
+
+// The numeric kinds print the same characters narrow and wide.
+std::string NumberText(const any& a) {
+  switch (a.kind) {
+    case any::kInt:
+      return std::to_string(a.value.i);
+    case any::kFloat:
+      return FloatText(static_cast<double>(a.value.f));
+    case any::kDouble:
+      return FloatText(a.value.d);
+    case any::kInt64:
+      return std::to_string(a.value.i64);
+    case any::kUInt64:
+      return std::to_string(a.value.u64);
+    default:
+      return std::string();
+  }
+}
+
+template <typename S>
+S ArgumentText(const any& a);
+
+template <>
+std::string ArgumentText<std::string>(const any& a) {
+  return a.toString();
+}
+
+template <>
+std::wstring ArgumentText<std::wstring>(const any& a) {
+  return a.toWString();
+}
+
+template <typename S>
+S Placeholder(int index) {
+  std::string digits = "{" + std::to_string(index) + "}";
+  return S(digits.begin(), digits.end());
+}
+
+template <typename Char>
+bool IsDigit(Char c) {
+  return c >= Char('0') && c <= Char('9');
+}
+
+// Removes every "{" digits "}" in one left-to-right pass (what replacing all
+// matches of \{[0-9]+\} does): text that closes up after a removal is not
+// examined again.
+template <typename S>
+void RemoveNumberedPlaceholders(S& text) {
+  using Char = typename S::value_type;
+  std::size_t open = text.find(Char('{'));
+  if (open == S::npos) return;
+  S result;
+  result.reserve(text.size());
+  std::size_t from = 0;
+  while (open != S::npos) {
+    std::size_t end = open + 1;
+    while (end < text.size() && IsDigit(text[end])) ++end;
+    if (end > open + 1 && end < text.size() && text[end] == Char('}')) {
+      result.append(text, from, open - from);
+      from = end + 1;
+      open = text.find(Char('{'), from);
+    } else {
+      open = text.find(Char('{'), open + 1);
+    }
+  }
+  if (from == 0) return;
+  result.append(text, from, S::npos);
+  text.swap(result);
+}
+
+template <typename S>
+void FillArguments(S& text, int count, const any* const* args) {
+  for (int i = 0; i < count; ++i) {
+    S placeholder = Placeholder<S>(i);
+    std::size_t at = text.find(placeholder);
+    if (at == S::npos) continue;
+    text.replace(at, placeholder.size(), ArgumentText<S>(*args[i]));
+  }
+  RemoveNumberedPlaceholders(text);
+}
+
+template <typename S, typename... Args>
+S Format(const S& pattern, const Args&... args) {
+  const any* list[] = {&args...};
+  S text(pattern);
+  formatArguments(text, static_cast<int>(sizeof...(Args)), list);
+  return text;
+}
+
+}  // namespace
+
+any::any(const any& other) : kind(other.kind) {
+  switch (kind) {
+    case kWideText:
+      wtext = other.wtext;
+      break;
+    case kText:
+      text = other.text;
+      break;
+    default:
+      value = other.value;
+      break;
+  }
+}
+
+any& any::operator=(const any& other) {
+  if (this == &other) return *this;
+  kind = other.kind;
+  value = Value{};
+  text.clear();
+  wtext.clear();
+  switch (kind) {
+    case kWideText:
+      wtext = other.wtext;
+      break;
+    case kText:
+      text = other.text;
+      break;
+    default:
+      value = other.value;
+      break;
+  }
+  return *this;
+}
+
+std::string any::toString() const {
+  switch (kind) {
+    case kWideText:
+      return Convert::UTF16ToUTF8(wtext);
+    case kText:
+      return text;
+    default:
+      return NumberText(*this);
+  }
+}
+
+std::wstring any::toWString() const {
+  switch (kind) {
+    case kWideText:
+      return wtext;
+    case kText:
+      return Convert::UTF8ToUTF16(text);
+    default:
+      return Widen(NumberText(*this));
+  }
+}
+
+void formatArguments(std::wstring& text, int count, const any* const* args) {
+  FillArguments(text, count, args);
+}
+
+void formatArguments(std::string& text, int count, const any* const* args) {
+  FillArguments(text, count, args);
+}
+
+std::wstring format(const std::wstring& p, const any& a0) { return Format(p, a0); }
+std::wstring format(const std::wstring& p, const any& a0, const any& a1) {
+  return Format(p, a0, a1);
+}
+std::wstring format(const std::wstring& p, const any& a0, const any& a1, const any& a2) {
+  return Format(p, a0, a1, a2);
+}
+std::wstring format(const std::wstring& p, const any& a0, const any& a1, const any& a2,
+                    const any& a3) {
+  return Format(p, a0, a1, a2, a3);
+}
+std::wstring format(const std::wstring& p, const any& a0, const any& a1, const any& a2,
+                    const any& a3, const any& a4) {
+  return Format(p, a0, a1, a2, a3, a4);
+}
+std::wstring format(const std::wstring& p, const any& a0, const any& a1, const any& a2,
+                    const any& a3, const any& a4, const any& a5) {
+  return Format(p, a0, a1, a2, a3, a4, a5);
+}
+std::wstring format(const std::wstring& p, const any& a0, const any& a1, const any& a2,
+                    const any& a3, const any& a4, const any& a5, const any& a6) {
+  return Format(p, a0, a1, a2, a3, a4, a5, a6);
+}
+std::wstring format(const std::wstring& p, const any& a0, const any& a1, const any& a2,
+                    const any& a3, const any& a4, const any& a5, const any& a6, const any& a7) {
+  return Format(p, a0, a1, a2, a3, a4, a5, a6, a7);
+}
+std::wstring format(const std::wstring& p, const any& a0, const any& a1, const any& a2,
+                    const any& a3, const any& a4, const any& a5, const any& a6, const any& a7,
+                    const any& a8) {
+  return Format(p, a0, a1, a2, a3, a4, a5, a6, a7, a8);
+}
+std::wstring format(const std::wstring& p, const any& a0, const any& a1, const any& a2,
+                    const any& a3, const any& a4, const any& a5, const any& a6, const any& a7,
+                    const any& a8, const any& a9) {
+  return Format(p, a0, a1, a2, a3, a4, a5, a6, a7, a8, a9);
+}
+std::wstring format(const std::wstring& p, const any& a0, const any& a1, const any& a2,
+                    const any& a3, const any& a4, const any& a5, const any& a6, const any& a7,
+                    const any& a8, const any& a9, const any& a10) {
+  return Format(p, a0, a1, a2, a3, a4, a5, a6, a7, a8, a9, a10);
+}
+std::wstring format(const std::wstring& p, const any& a0, const any& a1, const any& a2,
+                    const any& a3, const any& a4, const any& a5, const any& a6, const any& a7,
+                    const any& a8, const any& a9, const any& a10, const any& a11) {
+  return Format(p, a0, a1, a2, a3, a4, a5, a6, a7, a8, a9, a10, a11);
+}
+
+std::string format(const std::string& p, const any& a0) { return Format(p, a0); }
+std::string format(const std::string& p, const any& a0, const any& a1) { return Format(p, a0, a1); }
+std::string format(const std::string& p, const any& a0, const any& a1, const any& a2) {
+  return Format(p, a0, a1, a2);
+}
+std::string format(const std::string& p, const any& a0, const any& a1, const any& a2,
+                   const any& a3) {
+  return Format(p, a0, a1, a2, a3);
+}
+std::string format(const std::string& p, const any& a0, const any& a1, const any& a2, const any& a3,
+                   const any& a4) {
+  return Format(p, a0, a1, a2, a3, a4);
+}
+
+}  // namespace String
+}  // namespace TypesDll

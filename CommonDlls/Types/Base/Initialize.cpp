@@ -1,0 +1,48 @@
+#include "Types/Base/Initialize.h"
+
+#include <utility>
+
+namespace TypesDll {
+namespace {
+
+// The process-wide copy, built with the defaults on first use.
+Functions& Stored() {
+  static Functions stored(ePrdNone, 0, 0, 0, std::string(), nullptr, nullptr, nullptr, nullptr,
+                          std::string());
+  return stored;
+}
+
+}  // namespace
+
+Functions::Functions(Product product, int32_t version, int32_t country, int32_t build,
+                     const std::string& language, DownloadStreamFunction downloadStream,
+                     DownloadFileFunction downloadFile, ExtractZipFileFunction extractZipFile,
+                     CallInternalBrowserFunction callInternalBrowser,
+                     const std::string& serialNumber)
+    : product(product),
+      version(version),
+      country(country),
+      build(build),
+      language(language),
+      downloadStream(std::move(downloadStream)),
+      downloadFile(std::move(downloadFile)),
+      extractZipFile(std::move(extractZipFile)),
+      callInternalBrowser(std::move(callInternalBrowser)),
+      serialNumber(serialNumber) {}
+
+void initialize(Functions record) { Stored() = std::move(record); }
+
+Product getProduct() { return Stored().product; }
+int32_t getVersion() { return Stored().version; }
+int32_t getCountry() { return Stored().country; }
+int32_t getBuild() { return Stored().build; }
+const std::string& getLanguage() { return Stored().language; }
+DownloadStreamFunction getDownloadStreamFunction() { return Stored().downloadStream; }
+DownloadFileFunction getDownloadFileFunction() { return Stored().downloadFile; }
+ExtractZipFileFunction getExtractZipFileFunction() { return Stored().extractZipFile; }
+CallInternalBrowserFunction getCallInternalBrowserFunction() {
+  return Stored().callInternalBrowser;
+}
+std::string getSerialNumber() { return Stored().serialNumber; }
+
+}  // namespace TypesDll

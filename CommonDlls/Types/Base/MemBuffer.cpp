@@ -1,0 +1,122 @@
+#include "Types/Base/MemBuffer.h"
+
+#include <new>
+
+namespace TypesDll {
+namespace {
+
+constexpr uint64_t kFirstCapacity = 1024;
+
+unsigned char* CopyOf(const void* data, uint64_t count) {
+  if (count > std::numeric_limits<std::size_t>::max()) throw std::bad_alloc();
+  auto* bytes = new unsigned char[static_cast<std::size_t>(count)];
+  std::memcpy(bytes, data, static_cast<std::size_t>(count));
+  return bytes;
+}
+
+}  // namespace
+
+MEMBuffer::MEMBuffer(const MEMBuffer& other) { *this = other; }
+
+MEMBuffer::~MEMBuffer() { delete[] buffer; }
+
+void MEMBuffer::clear() {
+  delete[] buffer;
+  buffer = nullptr;
+  capacity = 0;
+  length = 0;
+  readPosition = 0;
+}
+
+void MEMBuffer::setBuffer(const void* data, uint64_t count) {
+  clear();
+  if (data == nullptr || count == 0) return;
+  buffer = CopyOf(data, count);
+  capacity = count;
+  length = count;
+}
+
+MEMBuffer& MEMBuffer::operator=(const MEMBuffer& other) {
+  if (this == &other) return *this;
+  // Copy first, so a failed allocation leaves this buffer as it was.
+  unsigned char* bytes = other.length != 0 ? CopyOf(other.buffer, other.length) : nullptr;
+  clear();
+  buffer = bytes;
+  capacity = other.length;
+  length = other.length;
+  return *this;
+}
+
+uint64_t MEMBuffer::getNewSize() const {
+  if (capacity == 0) return kFirstCapacity;
+  return capacity > std::numeric_limits<uint64_t>::max() / 2 ? std::numeric_limits<uint64_t>::max()
+                                                             : capacity * 2;
+}
+
+bool MEMBuffer::requiredEmptySpace(uint64_t count) {
+  if (buffer != nullptr && capacity - length >= count) return true;
+  if (count > std::numeric_limits<uint64_t>::max() - length) throw std::bad_alloc();
+  uint64_t new_capacity = getNewSize();
+  if (new_capacity - length < count) new_capacity = length + count;
+  if (new_capacity > std::numeric_limits<std::size_t>::max()) throw std::bad_alloc();
+  // Value-initialised: the bytes past the length stay zero.
+  auto* bytes = new unsigned char[static_cast<std::size_t>(new_capacity)]();
+  if (buffer != nullptr) std::memcpy(bytes, buffer, static_cast<std::size_t>(capacity));
+  delete[] buffer;
+  buffer = bytes;
+  capacity = new_capacity;
+  return true;
+}
+
+bool MEMBuffer::add(const void* data, uint64_t count) {
+  if (data == nullptr && count != 0) return false;
+  requiredEmptySpace(sizeof count);
+  std::memcpy(buffer + length, &count, sizeof count);
+  length += sizeof count;
+  if (count == 0) return true;
+  requiredEmptySpace(count);
+  std::memcpy(buffer + length, data, static_cast<std::size_t>(count));
+  length += count;
+  return true;
+}
+
+bool MEMBuffer::get(void* destination, uint64_t count) const {
+  uint64_t stored = 0;
+  if (remaining() < sizeof stored) return false;
+  std::memcpy(&stored, buffer + readPosition, sizeof stored);
+  if (stored == count && remaining() - sizeof stored < count) return false;
+  readPosition += sizeof stored;
+  if (stored != count) return false;
+  if (count != 0) std::memcpy(destination, buffer + readPosition, static_cast<std::size_t>(count));
+  readPosition += count;
+  return true;
+}
+
+bool MEMBuffer::get(std::string& text) const {
+  uint32_t size = 0;
+  if (remaining() < sizeof size) return false;
+  std::memcpy(&size, buffer + readPosition, sizeof size);
+  if (remaining() - sizeof size < size) return false;
+  readPosition += sizeof size;
+  text.assign(reinterpret_cast<const char*>(buffer + readPosition), size);
+  readPosition += size;
+  return true;
+}
+
+bool MEMBuffer::get(std::wstring& text) const {
+  uint32_t size = 0;
+  if (remaining() < sizeof size) return false;
+  std::memcpy(&size, buffer + readPosition, sizeof size);
+  if (remaining() - sizeof size < size) return false;
+  readPosition += sizeof size;
+  const unsigned char* units = buffer + readPosition;
+  std::wstring result(size / 2, L'\0');
+  for (std::size_t i = 0; i < result.size(); ++i) {
+    result[i] = static_cast<wchar_t>(units[2 * i] | (units[2 * i + 1] << 8));
+  }
+  text.swap(result);
+  readPosition += size;
+  return true;
+}
+
+}  // namespace TypesDll

@@ -1,0 +1,93 @@
+#include "Types/Base/PointText.h"
+
+#include <cstdint>
+#include <cstring>
+#include <locale>
+#include <sstream>
+
+#include "Types/Base/NumberScan.h"
+#include "Types/Base/NumberText.h"
+
+namespace TypesDll {
+namespace Convert {
+namespace {
+
+double DoubleOfBits(std::uint64_t bits) {
+  double value;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
+// The accurate form: three 64-bit fields, with optional white space between.
+bool ScanBits(const char* cursor, Point_base& point) {
+  std::uint64_t bits[3];
+  for (int i = 0; i < 3; ++i) {
+    if (i > 0) internal::SkipSpace(cursor);
+    if (!internal::ScanUInt64(cursor, bits[i])) return false;
+  }
+  point.x = DoubleOfBits(bits[0]);
+  point.y = DoubleOfBits(bits[1]);
+  point.z = DoubleOfBits(bits[2]);
+  return true;
+}
+
+// The older plain form: three doubles, each but the last followed directly by
+// ";".
+bool ScanPlain(const char* cursor, Point_base& point) {
+  double values[3];
+  for (int i = 0; i < 3; ++i) {
+    if (i > 0) {
+      if (*cursor != ';') return false;
+      ++cursor;
+    }
+    if (!internal::ScanDouble(cursor, values[i])) return false;
+  }
+  point.x = values[0];
+  point.y = values[1];
+  point.z = values[2];
+  return true;
+}
+
+}  // namespace
+
+Point_base StringToPoint(const std::string& text, bool* ok) {
+  Point_base point;
+  std::istringstream in(text);
+  in.imbue(std::locale::classic());
+  bool complete = false;
+  double value = 0.0;
+  char separator = 0;
+  // A failed extraction may store a clamped value; only values read in full
+  // reach the point.
+  if (in >> value) {
+    point.x = value;
+    if (in >> separator >> value) {
+      point.y = value;
+      if (in >> separator >> value) {
+        point.z = value;
+        complete = true;
+      }
+    }
+  }
+  if (ok != nullptr) *ok = complete;
+  return point;
+}
+
+Point_base AccurateStringToPoint(const std::string& text, bool* ok) {
+  Point_base point;
+  const bool read = ScanBits(text.c_str(), point) || ScanPlain(text.c_str(), point);
+  if (ok != nullptr) *ok = read;
+  return point;
+}
+
+std::string PointToString(const Point_base& point) {
+  return DoubleToString(point.x) + ";" + DoubleToString(point.y) + ";" + DoubleToString(point.z);
+}
+
+std::string PointToAccurateString(const Point_base& point) {
+  return DoubleToAccurateString(point.x) + " " + DoubleToAccurateString(point.y) + " " +
+         DoubleToAccurateString(point.z);
+}
+
+}  // namespace Convert
+}  // namespace TypesDll

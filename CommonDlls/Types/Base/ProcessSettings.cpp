@@ -1,0 +1,50 @@
+#include "Types/Base/ProcessSettings.h"
+
+#include <atomic>
+#include <mutex>
+
+#include "Types/Base/Guid.h"
+
+namespace TypesDll {
+namespace {
+
+std::atomic<bool>& DeveloperProgram() {
+  static std::atomic<bool> flag{false};
+  return flag;
+}
+
+struct SessionState {
+  std::mutex mutex;
+  std::string id;
+};
+
+SessionState& Session() {
+  static SessionState state;
+  return state;
+}
+
+}  // namespace
+
+const bool _RV_EDITION = true;
+
+std::string getCompany() { return "Velorin"; }
+
+std::wstring getCompanyW() { return L"Velorin"; }
+
+std::string getSessionID() {
+  // Locked so that threads asking at the same time for the first time all get
+  // the one id that was stored. A failed draw stores nothing, so the next
+  // call draws again.
+  SessionState& session = Session();
+  std::lock_guard<std::mutex> lock(session.mutex);
+  if (session.id.empty()) session.id = VELGUID::generate().ToCompactString();
+  return session.id;
+}
+
+bool CheckVersion(int major, int year, int /*unused*/) { return major == 1 && year == 2026; }
+
+bool isDeveloperProgram() { return DeveloperProgram().load(); }
+
+void setDeveloperProgram(bool on) { DeveloperProgram().exchange(on); }
+
+}  // namespace TypesDll
