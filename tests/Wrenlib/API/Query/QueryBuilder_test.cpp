@@ -79,8 +79,8 @@ BOOST_AUTO_TEST_CASE(GroupCostIsTheCheapestChild) {
       {"nothing", [](QueryBuilder&) {}, 0},
       {"only INT_MAX", [&](QueryBuilder& b) { b.WhereHook(INT_MAX, always); }, 0},
       {"negative", [&](QueryBuilder& b) { b.whereLevel(1).WhereHook(-5, always); }, -5},
-      {"property then level", [](QueryBuilder& b) { b.WherePropertyInRange(L"x", 0, 1).whereLevel(1); },
-       2},
+      {"property then level",
+       [](QueryBuilder& b) { b.WherePropertyInRange(L"x", 0, 1).whereLevel(1); }, 2},
   };
   for (const Row& row : rows) {
     BOOST_TEST_CONTEXT(row.name) {

@@ -1,7 +1,7 @@
 #include "Wrenlib/API/Query/QueryEngine.h"
 
-#include <boost/test/unit_test.hpp>
 #include <algorithm>
+#include <boost/test/unit_test.hpp>
 #include <cmath>
 #include <cwchar>
 #include <functional>
@@ -44,7 +44,12 @@ const std::vector<Case>& Cases() {
       {"no condition", [](B&) {}, {30, 10, 20, 40, 50, 60}, 0},
       // Field tests keep store order.
       {"kind", [](B& b) { b.whereKindIn({1}); }, {30, 20, 60}, 0},
-      {"kinds", [](B& b) { b.whereKindIn({2, 1}); }, {30, 10, 20, 50, 60}, 0},
+      {"kinds",
+       [](B& b) {
+         b.whereKindIn({2, 1});
+       },
+       {30, 10, 20, 50, 60},
+       0},
       {"kind missing", [](B& b) { b.whereKindIn({9}); }, {}, 10003},
       {"no kinds", [](B& b) { b.whereKindIn({}); }, {}, 10003},
       {"building", [](B& b) { b.whereBuilding(2); }, {20, 40}, 0},
@@ -55,79 +60,101 @@ const std::vector<Case>& Cases() {
       // Cost order: the kind runs first and ends the And, so the level that
       // would also keep nothing leaves no code.
       {"cheapest empty leaf wins", [](B& b) { b.whereLevel(99).whereKindIn({9}); }, {}, 10003},
-      {"equal costs in order", [](B& b) { b.whereKindIn({1}).whereLevel(99).whereBuilding(7); },
-       {}, 10005},
-      {"equal costs in order 2", [](B& b) { b.whereKindIn({1}).whereLevel(11).whereBuilding(2); },
-       {}, 10004},
+      {"equal costs in order",
+       [](B& b) { b.whereKindIn({1}).whereLevel(99).whereBuilding(7); },
+       {},
+       10005},
+      {"equal costs in order 2",
+       [](B& b) { b.whereKindIn({1}).whereLevel(11).whereBuilding(2); },
+       {},
+       10004},
       // Equality is strictly typed.
       {"equals int", [](B& b) { b.WherePropertyEquals(L"h", 10); }, {30}, 0},
       {"int is not double", [](B& b) { b.WherePropertyEquals(L"h", 10.0); }, {}, 10006},
       {"int 5 only", [](B& b) { b.WherePropertyEquals(L"tag", 5); }, {40}, 0},
       {"double 5 only", [](B& b) { b.WherePropertyEquals(L"tag", 5.0); }, {60}, 0},
       {"text 5 only", [](B& b) { b.WherePropertyEquals(L"name", std::wstring(L"5")); }, {60}, 0},
-      {"text case", [](B& b) { b.WherePropertyEquals(L"name", std::wstring(L"wall a")); }, {},
+      {"text case",
+       [](B& b) { b.WherePropertyEquals(L"name", std::wstring(L"wall a")); },
+       {},
        10006},
       {"NaN equals nothing", [](B& b) { b.WherePropertyEquals(L"h", std::nan("")); }, {}, 10006},
       // Inclusive bounds; texts by their leading number.
       {"range", [](B& b) { b.WherePropertyInRange(L"h", 10, 20); }, {30, 10, 20}, 0},
       {"range point", [](B& b) { b.WherePropertyInRange(L"h", 15, 15); }, {20}, 0},
       {"range reversed", [](B& b) { b.WherePropertyInRange(L"h", 20, 10); }, {}, 10007},
-      {"range NaN bound", [](B& b) { b.WherePropertyInRange(L"h", std::nan(""), 100); }, {},
-       10007},
+      {"range NaN bound", [](B& b) { b.WherePropertyInRange(L"h", std::nan(""), 100); }, {}, 10007},
       // Contains: case-sensitive, empty text in every text property.
-      {"contains empty", [](B& b) { b.WherePropertyContains(L"name", L""); }, {30, 10, 20, 60},
-       0},
+      {"contains empty", [](B& b) { b.WherePropertyContains(L"name", L""); }, {30, 10, 20, 60}, 0},
       {"contains", [](B& b) { b.WherePropertyContains(L"name", L"all"); }, {30}, 0},
       {"contains upper", [](B& b) { b.WherePropertyContains(L"name", L"ALL"); }, {20}, 0},
-      {"contains longer", [](B& b) { b.WherePropertyContains(L"name", L"Wall A+"); }, {},
-       10008},
+      {"contains longer", [](B& b) { b.WherePropertyContains(L"name", L"Wall A+"); }, {}, 10008},
       {"contains non-text", [](B& b) { b.WherePropertyContains(L"tag", L""); }, {}, 10008},
       // Hooks.
       {"hook", [](B& b) { b.WhereHook(3, IdIsMultipleOf20); }, {20, 40, 60}, 0},
       {"empty hook", [](B& b) { b.WhereHook(3, nullptr); }, {}, 0},
       {"hook none", [](B& b) { b.WhereHook(3, [](const Element&) { return false; }); }, {}, 0},
       // Or: ascending, unique; every child runs and leaves its code.
-      {"or", [](B& b) { b.WhereGroupOr([](B& g) { g.whereKindIn({2}).whereLevel(20); }); },
-       {10, 20, 40, 50}, 0},
+      {"or",
+       [](B& b) { b.WhereGroupOr([](B& g) { g.whereKindIn({2}).whereLevel(20); }); },
+       {10, 20, 40, 50},
+       0},
       {"or with empty leaf",
-       [](B& b) { b.WhereGroupOr([](B& g) { g.whereKindIn({9}).whereKindIn({3}); }); }, {40},
+       [](B& b) { b.WhereGroupOr([](B& g) { g.whereKindIn({9}).whereKindIn({3}); }); },
+       {40},
        10003},
       {"or last empty leaf wins",
-       [](B& b) { b.WhereGroupOr([](B& g) { g.whereKindIn({9}).whereLevel(99).whereKindIn({1}); }); },
-       {20, 30, 60}, 10005},
+       [](B& b) {
+         b.WhereGroupOr([](B& g) { g.whereKindIn({9}).whereLevel(99).whereKindIn({1}); });
+       },
+       {20, 30, 60},
+       10005},
       {"or child covered by an earlier one",
-       [](B& b) { b.WhereGroupOr([](B& g) { g.whereKindIn({1, 3}).whereBuilding(2); }); },
-       {20, 30, 40, 60}, 0},
+       [](B& b) { b.WhereGroupOr([](B& g) {
+                    g.whereKindIn({1, 3}).whereBuilding(2);
+                  }); },
+       {20, 30, 40, 60},
+       0},
       {"or of properties",
        [](B& b) {
          b.WhereGroupOr([](B& g) {
            g.WherePropertyEquals(L"tag", 5).WherePropertyContains(L"name", L"door");
          });
        },
-       {10, 40}, 0},
+       {10, 40},
+       0},
       {"empty or", [](B& b) { b.WhereGroupOr([](B&) {}); }, {}, 0},
       // Not: the candidates without the child's result, ascending.
       {"not", [](B& b) { b.WhereNot([](B& g) { g.whereKindIn({1}); }); }, {10, 40, 50}, 0},
-      {"not of nothing", [](B& b) { b.WhereNot([](B& g) { g.whereKindIn({9}); }); },
-       {10, 20, 30, 40, 50, 60}, 10003},
-      {"not of two", [](B& b) { b.WhereNot([](B& g) { g.whereLevel(99).whereKindIn({1}); }); },
-       {10, 20, 30, 40, 50, 60}, 10005},
+      {"not of nothing",
+       [](B& b) { b.WhereNot([](B& g) { g.whereKindIn({9}); }); },
+       {10, 20, 30, 40, 50, 60},
+       10003},
+      {"not of two",
+       [](B& b) { b.WhereNot([](B& g) { g.whereLevel(99).whereKindIn({1}); }); },
+       {10, 20, 30, 40, 50, 60},
+       10005},
       {"empty not", [](B& b) { b.WhereNot([](B&) {}); }, {}, 0},
-      {"not of range", [](B& b) { b.WhereNot([](B& g) { g.WherePropertyInRange(L"h", 10, 20); }); },
-       {40, 50, 60}, 0},
-      {"not of hook", [](B& b) { b.WhereNot([](B& g) { g.WhereHook(0, IdIsMultipleOf20); }); },
-       {10, 30, 50}, 0},
+      {"not of range",
+       [](B& b) { b.WhereNot([](B& g) { g.WherePropertyInRange(L"h", 10, 20); }); },
+       {40, 50, 60},
+       0},
+      {"not of hook",
+       [](B& b) { b.WhereNot([](B& g) { g.WhereHook(0, IdIsMultipleOf20); }); },
+       {10, 30, 50},
+       0},
       // Nesting: an Or under an And works on the And's survivors.
       {"nested",
        [](B& b) {
-         b.whereKindIn({1, 2}).WhereGroupOr([](B& g) {
-           g.whereLevel(10).WhereNot([](B& n) { n.whereBuilding(1); });
-         });
+         b.whereKindIn({1, 2}).WhereGroupOr(
+             [](B& g) { g.whereLevel(10).WhereNot([](B& n) { n.whereBuilding(1); }); });
        },
-       {20, 30, 50}, 0},
+       {20, 30, 50},
+       0},
       {"not leaves a code under a result",
        [](B& b) { b.whereKindIn({1}).WhereNot([](B& n) { n.WherePropertyEquals(L"h", 1); }); },
-       {20, 30, 60}, 10006},
+       {20, 30, 60},
+       10006},
   };
   return cases;
 }
@@ -177,14 +204,13 @@ BOOST_AUTO_TEST_CASE(TextNumbersFollowTheLeadingNumber) {
     bool in_range;  // range 10 to 20
   };
   const std::vector<Row> rows = {
-      {L"10", true},       {L"  20 m", true},  {L"1.5e1", true},   {L"12.5kg", true},
-      {L"+15", true},      {L"20.0001", false}, {L"9.99", false},   {L"m 15", false},
-      {L"", false},        {L"nan", false},     {L"1e999", false},  {L"inf", false},
+      {L"10", true},  {L"  20 m", true},   {L"1.5e1", true},  {L"12.5kg", true},
+      {L"+15", true}, {L"20.0001", false}, {L"9.99", false},  {L"m 15", false},
+      {L"", false},   {L"nan", false},     {L"1e999", false}, {L"inf", false},
   };
   const QueryEngine engine;
   for (const Row& row : rows) {
-    BOOST_TEST_CONTEXT("text '" << std::string(row.text, row.text + std::wcslen(row.text))
-                                << "'") {
+    BOOST_TEST_CONTEXT("text '" << std::string(row.text, row.text + std::wcslen(row.text)) << "'") {
       Element element = query_test::MakeElement(1, 1, 1, 1);
       element.properties.values[L"h"] = PropertyValue(std::wstring(row.text));
       ElementStore store;
@@ -255,8 +281,7 @@ BOOST_AUTO_TEST_CASE(DeepTreesRaiseInsteadOfOverflowing) {
     return QueryExpression{node};
   };
   BOOST_TEST(engine.execute(chain(DBQuery::kMaxQueryDepth), store).size() == 6u);
-  BOOST_CHECK_THROW(engine.execute(chain(DBQuery::kMaxQueryDepth + 1), store),
-                    std::runtime_error);
+  BOOST_CHECK_THROW(engine.execute(chain(DBQuery::kMaxQueryDepth + 1), store), std::runtime_error);
   BOOST_CHECK_THROW(engine.execute(chain(100000), store), std::runtime_error);
 
   // A node that is its own descendant is caught the same way.
@@ -333,8 +358,10 @@ class Reference {
     switch (c.type) {
       case ConditionType::KindIn:
         return std::find(c.kinds.begin(), c.kinds.end(), e.kind) != c.kinds.end();
-      case ConditionType::BuildingEquals: return e.buildingId == c.buildingId;
-      case ConditionType::LevelEquals: return e.levelId == c.levelId;
+      case ConditionType::BuildingEquals:
+        return e.buildingId == c.buildingId;
+      case ConditionType::LevelEquals:
+        return e.levelId == c.levelId;
       case ConditionType::PropertyEquals: {
         const PropertyValue* v = e.properties.find(c.propertyName);
         if (!v || v->type != c.value.type) return false;
@@ -361,7 +388,8 @@ class Reference {
         return v && v->type == ValueType::String &&
                v->stringValue.find(c.value.stringValue) != std::wstring::npos;
       }
-      case ConditionType::Hook: return c.hook && c.hook(e);
+      case ConditionType::Hook:
+        return c.hook && c.hook(e);
     }
     return false;
   }
@@ -369,14 +397,16 @@ class Reference {
   // Plain truth of a whole tree for one element.
   static bool Holds(const ExprNode& node, const Element& e) {
     switch (node.type) {
-      case NodeType::Leaf: return Passes(node.condition, e);
+      case NodeType::Leaf:
+        return Passes(node.condition, e);
       case NodeType::And:
         return std::all_of(node.children.begin(), node.children.end(),
                            [&](const ExprNode::Ptr& c) { return Holds(*c, e); });
       case NodeType::Or:
         return std::any_of(node.children.begin(), node.children.end(),
                            [&](const ExprNode::Ptr& c) { return Holds(*c, e); });
-      case NodeType::Not: return !Holds(*node.children[0], e);
+      case NodeType::Not:
+        return !Holds(*node.children[0], e);
     }
     return false;
   }
@@ -402,8 +432,10 @@ class RandomQueries {
       const int32_t id = duplicates && i > 0 && pick(5) == 0 ? elements[pick(i)].id : ids[i];
       Element e = query_test::MakeElement(id, pick(5), pick(3), pick(4));
       if (pick(4) != 0) e.properties.values[L"n"] = PropertyValue(pick(20));
-      if (pick(3) == 0) e.properties.values[L"n"] = PropertyValue(std::to_wstring(pick(20)) + L" m");
-      if (pick(2) == 0) e.properties.values[L"t"] = PropertyValue(std::wstring(1, L'a' + pick(4)) + L"xy");
+      if (pick(3) == 0)
+        e.properties.values[L"n"] = PropertyValue(std::to_wstring(pick(20)) + L" m");
+      if (pick(2) == 0)
+        e.properties.values[L"t"] = PropertyValue(std::wstring(1, L'a' + pick(4)) + L"xy");
       elements.push_back(std::move(e));
     }
     if (pick(2) == 0) {  // hosts often list elements by ascending id
@@ -418,20 +450,38 @@ class RandomQueries {
     for (int i = 0; i < children; ++i) {
       const int what = depth > 0 ? pick(11) : pick(8);
       switch (what) {
-        case 0: b.whereKindIn(kinds()); break;
-        case 1: b.whereBuilding(pick(4)); break;
-        case 2: b.whereLevel(pick(5)); break;
-        case 3: b.WherePropertyEquals(L"n", pick(20)); break;
-        case 4: b.WherePropertyInRange(L"n", pick(20), pick(20)); break;
-        case 5: b.WherePropertyContains(L"t", std::wstring(1, L'a' + pick(5))); break;
-        case 6: b.WherePropertyEquals(L"t", std::wstring(L"bxy")); break;
+        case 0:
+          b.whereKindIn(kinds());
+          break;
+        case 1:
+          b.whereBuilding(pick(4));
+          break;
+        case 2:
+          b.whereLevel(pick(5));
+          break;
+        case 3:
+          b.WherePropertyEquals(L"n", pick(20));
+          break;
+        case 4:
+          b.WherePropertyInRange(L"n", pick(20), pick(20));
+          break;
+        case 5:
+          b.WherePropertyContains(L"t", std::wstring(1, L'a' + pick(5)));
+          break;
+        case 6:
+          b.WherePropertyEquals(L"t", std::wstring(L"bxy"));
+          break;
         case 7: {
           const int32_t mod = 2 + pick(3);
           b.WhereHook(pick(12), [mod](const Element& e) { return e.id % mod == 0; });
           break;
         }
-        case 8: b.WhereGroupOr([&](QueryBuilder& g) { fill(g, depth - 1); }); break;
-        default: b.WhereNot([&](QueryBuilder& g) { fill(g, depth - 1); }); break;
+        case 8:
+          b.WhereGroupOr([&](QueryBuilder& g) { fill(g, depth - 1); });
+          break;
+        default:
+          b.WhereNot([&](QueryBuilder& g) { fill(g, depth - 1); });
+          break;
       }
     }
   }

@@ -30,9 +30,7 @@ inline DBQuery::Element MakeElement(int32_t id, ElemTipusa kind, int32_t buildin
   element.levelId = level;
   // Properties arrive through the provider, as hosts load them on first use.
   if (!values.empty()) {
-    element.properties.provider = [values](DBQuery::LazyProperties::Values& out) {
-      out = values;
-    };
+    element.properties.provider = [values](DBQuery::LazyProperties::Values& out) { out = values; };
   }
   return element;
 }
@@ -40,18 +38,18 @@ inline DBQuery::Element MakeElement(int32_t id, ElemTipusa kind, int32_t buildin
 inline void FillSampleStore(DBQuery::ElementStore& store) {
   using DBQuery::PropertyValue;
   std::vector<DBQuery::Element> elements;
-  elements.push_back(MakeElement(30, 1, 1, 10, {{L"h", PropertyValue(10)},
-                                                {L"name", PropertyValue(L"Wall A")}}));
-  elements.push_back(MakeElement(10, 2, 1, 11, {{L"h", PropertyValue(20.0)},
-                                                {L"name", PropertyValue(L"door")}}));
-  elements.push_back(MakeElement(20, 1, 2, 20, {{L"h", PropertyValue(L"15 cm")},
-                                                {L"name", PropertyValue(L"WALL b")}}));
-  elements.push_back(MakeElement(40, 3, 2, 20, {{L"h", PropertyValue(L"abc")},
-                                                {L"tag", PropertyValue(5)}}));
+  elements.push_back(
+      MakeElement(30, 1, 1, 10, {{L"h", PropertyValue(10)}, {L"name", PropertyValue(L"Wall A")}}));
+  elements.push_back(
+      MakeElement(10, 2, 1, 11, {{L"h", PropertyValue(20.0)}, {L"name", PropertyValue(L"door")}}));
+  elements.push_back(MakeElement(
+      20, 1, 2, 20, {{L"h", PropertyValue(L"15 cm")}, {L"name", PropertyValue(L"WALL b")}}));
+  elements.push_back(
+      MakeElement(40, 3, 2, 20, {{L"h", PropertyValue(L"abc")}, {L"tag", PropertyValue(5)}}));
   elements.push_back(MakeElement(50, 2, 1, 10));
-  elements.push_back(MakeElement(60, 1, 1, 11, {{L"h", PropertyValue(25.5)},
-                                                {L"tag", PropertyValue(5.0)},
-                                                {L"name", PropertyValue(L"5")}}));
+  elements.push_back(MakeElement(
+      60, 1, 1, 11,
+      {{L"h", PropertyValue(25.5)}, {L"tag", PropertyValue(5.0)}, {L"name", PropertyValue(L"5")}}));
   store.setElements(std::move(elements));
 }
 

@@ -2,11 +2,10 @@
 
 #include <boost/test/unit_test.hpp>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "API_Base/API_Base.h"
 #include "QueryFixture.h"
@@ -112,8 +111,8 @@ BOOST_AUTO_TEST_CASE(TreeShape) {
 
 BOOST_AUTO_TEST_CASE(TextsBecomeUtf16) {
   // U+00E9 and U+1F600 (a surrogate pair in UTF-16).
-  const auto query = buildQueryFromRequest(Request(
-      R"({"type":"PropertyEquals","name":"h\u00e9","value":"\ud83d\ude00"})"));
+  const auto query = buildQueryFromRequest(
+      Request(R"({"type":"PropertyEquals","name":"h\u00e9","value":"\ud83d\ude00"})"));
   const DBQuery::Condition& leaf = query.root->children.at(0)->condition;
   BOOST_TEST((leaf.propertyName == std::wstring{L'h', static_cast<wchar_t>(0xE9)}));
   BOOST_TEST((leaf.value.type == DBQuery::ValueType::String));

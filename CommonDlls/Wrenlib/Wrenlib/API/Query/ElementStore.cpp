@@ -45,9 +45,9 @@ void ElementStore::buildIndexes() {
 
 void ElementStore::buildDenseTable() {
   if (elements_.empty() || elements_.size() >= kNoPosition) return;
-  const auto [min_it, max_it] = std::minmax_element(
-      elements_.begin(), elements_.end(),
-      [](const Element& a, const Element& b) { return a.id < b.id; });
+  const auto [min_it, max_it] =
+      std::minmax_element(elements_.begin(), elements_.end(),
+                          [](const Element& a, const Element& b) { return a.id < b.id; });
   const int64_t span = static_cast<int64_t>(max_it->id) - min_it->id + 1;
   const int64_t limit =
       static_cast<int64_t>(elements_.size()) * kDenseSlotsPerElement + kDenseExtraSlots;

@@ -56,7 +56,7 @@ class WRENLIB_API ExprNode {
   using Ptr = std::shared_ptr<ExprNode>;
 
   NodeType type = NodeType::Leaf;
-  Condition condition;   // leaves only
+  Condition condition;        // leaves only
   std::vector<Ptr> children;  // in order of addition; empty for a leaf
   int32_t cost = 0;
 

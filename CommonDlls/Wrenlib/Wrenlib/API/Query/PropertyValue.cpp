@@ -9,8 +9,7 @@ PropertyValue::PropertyValue() noexcept : type(ValueType::None), intValue(0) {}
 
 PropertyValue::PropertyValue(int32_t value) noexcept : type(ValueType::Int), intValue(value) {}
 
-PropertyValue::PropertyValue(double value) noexcept
-    : type(ValueType::Double), doubleValue(value) {}
+PropertyValue::PropertyValue(double value) noexcept : type(ValueType::Double), doubleValue(value) {}
 
 PropertyValue::PropertyValue(std::wstring value) noexcept : type(ValueType::String) {
   new (&stringValue) std::wstring(std::move(value));
@@ -20,8 +19,7 @@ PropertyValue::PropertyValue(const PropertyValue& other) : type(ValueType::None)
   copyFrom(other);
 }
 
-PropertyValue::PropertyValue(PropertyValue&& other) noexcept
-    : type(ValueType::None), intValue(0) {
+PropertyValue::PropertyValue(PropertyValue&& other) noexcept : type(ValueType::None), intValue(0) {
   moveFrom(other);
 }
 

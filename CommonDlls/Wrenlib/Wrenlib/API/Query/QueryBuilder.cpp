@@ -66,8 +66,7 @@ QueryBuilder& QueryBuilder::WherePropertyEquals(const std::wstring& name,
   return addLeaf(std::move(condition));
 }
 
-QueryBuilder& QueryBuilder::WherePropertyInRange(const std::wstring& name, double min,
-                                                 double max) {
+QueryBuilder& QueryBuilder::WherePropertyInRange(const std::wstring& name, double min, double max) {
   Condition condition = MakeCondition(ConditionType::PropertyInRange, 10);
   condition.propertyName = name;
   condition.min = min;

@@ -17,13 +17,20 @@ using IdList = std::vector<int32_t>;
 // Code left in the store when a leaf of this type keeps nothing; 0 for none.
 int32_t EmptyResultCode(ConditionType type) {
   switch (type) {
-    case ConditionType::KindIn: return 10003;
-    case ConditionType::BuildingEquals: return 10004;
-    case ConditionType::LevelEquals: return 10005;
-    case ConditionType::PropertyEquals: return 10006;
-    case ConditionType::PropertyInRange: return 10007;
-    case ConditionType::PropertyContains: return 10008;
-    default: return 0;
+    case ConditionType::KindIn:
+      return 10003;
+    case ConditionType::BuildingEquals:
+      return 10004;
+    case ConditionType::LevelEquals:
+      return 10005;
+    case ConditionType::PropertyEquals:
+      return 10006;
+    case ConditionType::PropertyInRange:
+      return 10007;
+    case ConditionType::PropertyContains:
+      return 10008;
+    default:
+      return 0;
   }
 }
 
@@ -86,9 +93,12 @@ class FieldTest {
 
   bool passes(const Element& element) const {
     switch (type_) {
-      case ConditionType::KindIn: return kinds_.contains(element.kind);
-      case ConditionType::BuildingEquals: return element.buildingId == id_;
-      default: return element.levelId == id_;
+      case ConditionType::KindIn:
+        return kinds_.contains(element.kind);
+      case ConditionType::BuildingEquals:
+        return element.buildingId == id_;
+      default:
+        return element.levelId == id_;
     }
   }
   int32_t code() const { return code_; }
@@ -127,11 +137,16 @@ IdList WithFieldPredicate(const Condition& condition, Run run) {
 bool ValuesEqual(const PropertyValue& a, const PropertyValue& b) {
   if (a.type != b.type) return false;
   switch (a.type) {
-    case ValueType::None: return true;
-    case ValueType::Int: return a.intValue == b.intValue;
-    case ValueType::Double: return a.doubleValue == b.doubleValue;  // exact; NaN never
-    case ValueType::String: return a.stringValue == b.stringValue;
-    default: return false;
+    case ValueType::None:
+      return true;
+    case ValueType::Int:
+      return a.intValue == b.intValue;
+    case ValueType::Double:
+      return a.doubleValue == b.doubleValue;  // exact; NaN never
+    case ValueType::String:
+      return a.stringValue == b.stringValue;
+    default:
+      return false;
   }
 }
 
@@ -225,11 +240,16 @@ class Evaluator {
                                " levels");
     }
     switch (node->type) {
-      case NodeType::Leaf: return leaf(node->condition, std::move(candidates));
-      case NodeType::And: return andGroup(*node, std::move(candidates), depth);
-      case NodeType::Or: return orGroup(*node, std::move(candidates), depth);
-      case NodeType::Not: return notNode(*node, std::move(candidates), depth);
-      default: return Materialize(store_, std::move(candidates));
+      case NodeType::Leaf:
+        return leaf(node->condition, std::move(candidates));
+      case NodeType::And:
+        return andGroup(*node, std::move(candidates), depth);
+      case NodeType::Or:
+        return orGroup(*node, std::move(candidates), depth);
+      case NodeType::Not:
+        return notNode(*node, std::move(candidates), depth);
+      default:
+        return Materialize(store_, std::move(candidates));
     }
   }
 
@@ -246,9 +266,8 @@ class Evaluator {
       case ConditionType::KindIn:
       case ConditionType::BuildingEquals:
       case ConditionType::LevelEquals:
-        out = WithFieldPredicate(condition, [&](auto passes) {
-          return Filter(store_, std::move(candidates), passes);
-        });
+        out = WithFieldPredicate(
+            condition, [&](auto passes) { return Filter(store_, std::move(candidates), passes); });
         break;
       case ConditionType::PropertyEquals:
         out = Filter(store_, std::move(candidates), [&condition](const Element& e) {
@@ -357,8 +376,8 @@ class Evaluator {
     } else {
       for (std::size_t i = 0; i < group.children.size(); ++i) {
         const bool last = i + 1 == group.children.size();
-        IdList output = eval(group.children[i].get(),
-                             last ? std::move(candidates) : candidates, depth + 1);
+        IdList output =
+            eval(group.children[i].get(), last ? std::move(candidates) : candidates, depth + 1);
         if (result.empty()) {
           result = std::move(output);
         } else {
@@ -382,17 +401,15 @@ class Evaluator {
     for (const ExprNode::Ptr& child : group.children) {
       tests.emplace_back(child->condition);
       all_kinds = all_kinds && child->condition.type == ConditionType::KindIn;
-      any_kind.insert(any_kind.end(), child->condition.kinds.begin(),
-                      child->condition.kinds.end());
+      any_kind.insert(any_kind.end(), child->condition.kinds.begin(), child->condition.kinds.end());
     }
     IdList out;
     if (all_kinds) {
       Condition kinds;
       kinds.type = ConditionType::KindIn;
       kinds.kinds = std::move(any_kind);
-      out = WithFieldPredicate(kinds, [&](auto passes) {
-        return Filter(store_, std::move(candidates), passes);
-      });
+      out = WithFieldPredicate(
+          kinds, [&](auto passes) { return Filter(store_, std::move(candidates), passes); });
     } else {
       out = Filter(store_, std::move(candidates), [&tests](const Element& e) {
         for (const FieldTest& test : tests) {
@@ -402,9 +419,8 @@ class Evaluator {
       });
     }
     for (const FieldTest& test : tests) {
-      const bool kept = std::any_of(out.begin(), out.end(), [&](int32_t id) {
-        return test.passes(store_.elementById(id));
-      });
+      const bool kept = std::any_of(
+          out.begin(), out.end(), [&](int32_t id) { return test.passes(store_.elementById(id)); });
       if (!kept) setCode(test.code());
     }
     return out;

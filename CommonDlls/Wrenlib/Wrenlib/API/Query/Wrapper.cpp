@@ -69,8 +69,8 @@ void BuildChildren(const API::FilterDto& filter, QueryBuilder& builder, int dept
 // Adds one filter record to the group of `builder`.
 void BuildFromFilterDto(const API::FilterDto& filter, QueryBuilder& builder, int depth) {
   if (depth > kMaxFilterDepth) {
-    throw std::runtime_error("Query filter nested deeper than " +
-                             std::to_string(kMaxFilterDepth) + " levels");
+    throw std::runtime_error("Query filter nested deeper than " + std::to_string(kMaxFilterDepth) +
+                             " levels");
   }
   const std::string& type = filter.type;
   if (type == "And") {
