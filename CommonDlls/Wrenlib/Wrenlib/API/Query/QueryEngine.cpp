@@ -121,7 +121,7 @@ IdList WithFieldPredicate(const Condition& condition, Run run) {
         return run([kind](const Element& e) { return e.kind == kind; });
       }
       const KindSet kinds(condition.kinds);
-      return run([&kinds](const Element& e) { return kinds.contains(e.kind); });
+      return run([kinds](const Element& e) { return kinds.contains(e.kind); });
     }
     case ConditionType::BuildingEquals: {
       const int32_t building = condition.buildingId;
@@ -196,17 +196,20 @@ IdList Materialize(const ElementStore& store, Candidates candidates) {
 template <typename Keep>
 IdList Filter(const ElementStore& store, Candidates candidates, Keep keep) {
   if (candidates.whole) {
-    const IdList& ids = store.ids();
+    // Local bounds: stores into `out` may not be assumed to leave the
+    // store's vectors alone, and would force a reload on every step.
+    const int32_t* const ids = store.ids().data();
+    const std::size_t count = store.ids().size();
     IdList out;
-    out.reserve(ids.size());
+    out.reserve(count);
     if (store.idsAreUnique()) {
-      const Element* elements = store.elements().data();
-      for (std::size_t i = 0; i < ids.size(); ++i) {
+      const Element* const elements = store.elements().data();
+      for (std::size_t i = 0; i < count; ++i) {
         if (keep(elements[i])) out.push_back(ids[i]);
       }
     } else {
-      for (const int32_t id : ids) {
-        if (keep(store.elementById(id))) out.push_back(id);
+      for (std::size_t i = 0; i < count; ++i) {
+        if (keep(store.elementById(ids[i]))) out.push_back(ids[i]);
       }
     }
     return out;
@@ -447,7 +450,7 @@ class Evaluator {
         const std::size_t total = Count(store_, candidates);
         IdList out = WithFieldPredicate(fields.front()->condition, [&](auto passes) {
           return Filter(store_, std::move(candidates),
-                        [&passes](const Element& e) { return !passes(e); });
+                        [passes](const Element& e) { return !passes(e); });
         });
         if (out.size() == total) setCode(EmptyResultCode(fields.front()->condition.type));
         if (!in_order) SortAscending(out);
@@ -514,9 +517,13 @@ std::vector<int32_t> QueryEngine::execute(const QueryExpression& query,
   if (!query.root) return store.ids();
   Evaluator evaluator(store);
   IdList result = evaluator.eval(query.root.get(), Candidates{true, {}}, 1);
-  // Filters over the whole store reserve room for all of it; hand back
-  // little more than the result.
-  if (result.capacity() > 2 * result.size() + 1024) result.shrink_to_fit();
+  // Filters over the whole store reserve room for all of it. Hand back at
+  // most 1 MiB of unused room: trimming smaller slack costs more in
+  // allocator churn than it saves.
+  constexpr std::size_t kMaxSlackBytes = std::size_t{1} << 20;
+  if ((result.capacity() - result.size()) * sizeof(int32_t) > kMaxSlackBytes) {
+    result.shrink_to_fit();
+  }
   return result;
 }
 
