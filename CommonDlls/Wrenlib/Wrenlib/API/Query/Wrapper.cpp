@@ -1,7 +1,9 @@
 #include "Wrenlib/API/Query/Wrapper.h"
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "API_Base/API_Base.h"
