@@ -1,0 +1,553 @@
+#include "Types/Base/Registry.h"
+
+#include <algorithm>
+#include <atomic>
+#include <ctime>
+#include <memory>
+#include <vector>
+
+#include "Types/Base/Convert.h"
+#include "Types/Base/NumberText.h"
+#include "Types/Base/RegistryExpiry.h"
+#include "Types/Platform/CodePage.h"
+
+namespace TypesDll {
+namespace Registry {
+
+using platform::ERROR_FILE_NOT_FOUND;
+using platform::ERROR_SUCCESS;
+using platform::KEY_ALL_ACCESS;
+using platform::KEY_READ;
+using platform::KEY_WOW64_64KEY;
+using platform::KEY_WRITE;
+using platform::LONG;
+using platform::REG_OPTION_NON_VOLATILE;
+
+namespace {
+
+// The expiry markers, built at load.
+const std::string kExpiryStart = "-*#";
+const std::string kExpiryEnd = "#*-";
+
+const char kCompany[] = "Velorin";
+const char kProduct[] = "Tessaron.QZ";
+const char kExecutableStem[] = "TessaronQZ";
+const char kEdition[] = "_RV";
+const char kVisibleEdition[] = " RV";
+
+std::string g_registry_root;
+std::string g_instance_key;
+
+std::atomic<int64_t (*)()> g_expiry_clock{nullptr};
+
+std::wstring Widen(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
+
+// A key opened for the length of one operation; closed on every path.
+class ScopedKey {
+ public:
+  ScopedKey() = default;
+  ~ScopedKey() { Close(); }
+  ScopedKey(const ScopedKey&) = delete;
+  ScopedKey& operator=(const ScopedKey&) = delete;
+
+  HKEY* receive() {
+    Close();
+    return &key_;
+  }
+  HKEY get() const { return key_; }
+  explicit operator bool() const { return key_ != nullptr; }
+  void Close() {
+    if (key_ != nullptr) platform::RegCloseKey(key_);
+    key_ = nullptr;
+  }
+
+ private:
+  HKEY key_ = nullptr;
+};
+
+LONG OpenOrCreate(HKEY root, const char* subKey, DWORD access, ScopedKey* key) {
+  LONG status = platform::RegOpenKeyExA(root, subKey, 0, access, key->receive());
+  if (status == ERROR_FILE_NOT_FOUND) {
+    status = platform::RegCreateKeyExA(root, subKey, 0, "", REG_OPTION_NON_VOLATILE, access,
+                                       nullptr, key->receive(), nullptr);
+  }
+  return status;
+}
+
+LONG OpenOrCreateW(HKEY root, const wchar_t* subKey, DWORD access, ScopedKey* key) {
+  LONG status = platform::RegOpenKeyExW(root, subKey, 0, access, key->receive());
+  if (status == ERROR_FILE_NOT_FOUND) {
+    status = platform::RegCreateKeyExW(root, subKey, 0, L"", REG_OPTION_NON_VOLATILE, access,
+                                       nullptr, key->receive(), nullptr);
+  }
+  return status;
+}
+
+std::wstring NarrowNameToWide(const std::string& name) {
+  return platform::AnsiToUtf16(name.c_str(), std::char_traits<char>::length(name.c_str()));
+}
+
+}  // namespace
+
+// ---- expiry -----------------------------------------------------------------
+
+std::string WrapExpiry(const std::string& value, int64_t lifetimeSeconds, int64_t now) {
+  if (lifetimeSeconds <= 0) return value;
+  // Wrap around like the 64-bit sum it is rather than overflow.
+  int64_t expiry =
+      static_cast<int64_t>(static_cast<uint64_t>(now) + static_cast<uint64_t>(lifetimeSeconds));
+  return kExpiryStart + std::to_string(expiry) + kExpiryEnd + value;
+}
+
+bool CheckExpiry(const std::string& stored, int64_t now, std::string* value) {
+  std::size_t start = stored.size() < 3 ? std::string::npos : stored.find(kExpiryStart);
+  if (start == std::string::npos) {
+    *value = stored;
+    return true;
+  }
+  // The end marker counts only after the start marker: one standing before
+  // it would make the number's extent negative.
+  std::size_t number = start + kExpiryStart.size();
+  std::size_t end = stored.find(kExpiryEnd, number);
+  if (end == std::string::npos) return false;
+  int64_t expiry = Convert::StringToInt64(stored.substr(number, end - number));
+  if (now > expiry) return false;
+  *value = stored.substr(end + kExpiryEnd.size());
+  return true;
+}
+
+int64_t ExpiryNow() {
+  int64_t (*clock)() = g_expiry_clock.load();
+  return clock != nullptr ? clock() : static_cast<int64_t>(std::time(nullptr));
+}
+
+void SetExpiryClock(int64_t (*clock)()) { g_expiry_clock.store(clock); }
+
+// ---- root names -------------------------------------------------------------
+
+std::string GET_REGISTRY_HKEY_SOFTWARE_AND_COMPANY(bool withBackslash) {
+  std::string name = std::string("Software\\") + kCompany;
+  if (withBackslash) name += '\\';
+  return name;
+}
+
+std::wstring GET_REGISTRY_HKEY_SOFTWARE_AND_COMPANYW(bool withBackslash) {
+  return Widen(GET_REGISTRY_HKEY_SOFTWARE_AND_COMPANY(withBackslash));
+}
+
+std::string GET_REGISTRY_HKEY_ROOTNAME(int32_t year) {
+  return GET_REGISTRY_HKEY_SOFTWARE_AND_COMPANY(true) + GET_REGISTRY_ROOTNAME(year) + "\\";
+}
+
+std::wstring GET_REGISTRY_HKEY_ROOTNAMEW(int32_t year) {
+  return Widen(GET_REGISTRY_HKEY_ROOTNAME(year));
+}
+
+std::string GET_REGISTRY_ROOTNAME(int32_t year) {
+  return kProduct + std::to_string(year) + kEdition;
+}
+
+std::wstring GET_REGISTRY_ROOTNAMEW(int32_t year) { return Widen(GET_REGISTRY_ROOTNAME(year)); }
+
+std::string GET_EXECUTABLE_NAME(int32_t year) {
+  return kExecutableStem + std::to_string(year) + kEdition + ".exe";
+}
+
+std::wstring GET_EXECUTABLE_NAMEW(int32_t year) { return Widen(GET_EXECUTABLE_NAME(year)); }
+
+void AppendVisibleSpecialEditionExtensionName(std::string& name) { name += kVisibleEdition; }
+
+// ---- process-wide root and instance key -------------------------------------
+
+void setRegistryRoot(const std::string& root) { g_registry_root = root; }
+std::string getRegistryRoot() { return g_registry_root; }
+std::wstring getRegistryRootW() { return Convert::ASCIIToUTF16(g_registry_root); }
+
+std::string makeSubKeyVersionSpecific(const std::string& subKey) {
+  return g_registry_root + subKey;
+}
+
+std::wstring makeSubKeyVersionSpecificW(const std::wstring& subKey) {
+  return getRegistryRootW() + subKey;
+}
+
+void setInstanceKey(const std::string& key) { g_instance_key = key; }
+std::string getInstanceKey() { return g_instance_key; }
+std::wstring getInstanceKeyW() { return Convert::ASCIIToUTF16(g_instance_key); }
+
+DWORD getRegSamModifier() { return KEY_WOW64_64KEY; }
+
+// ---- text values ------------------------------------------------------------
+
+std::string ReadString(HKEY root, const std::string& subKey, const std::string& valueName,
+                       const char* defaultText, DWORD access, bool honourExpiry) {
+  const std::string fallback = defaultText != nullptr ? defaultText : "";
+  ScopedKey key;
+  DWORD size = 0;
+  if (platform::RegOpenKeyExA(root, subKey.c_str(), 0, access | KEY_READ, key.receive()) !=
+          ERROR_SUCCESS ||
+      platform::RegQueryValueExA(key.get(), valueName.c_str(), nullptr, nullptr, nullptr, &size) !=
+          ERROR_SUCCESS) {
+    return fallback;
+  }
+  // Room for the value or the default, whichever is longer, and a zero.
+  std::vector<uint8_t> buffer(std::max<std::size_t>(size, fallback.size()) + 1, 0);
+  DWORD capacity = static_cast<DWORD>(buffer.size());
+  if (platform::RegQueryValueExA(key.get(), valueName.c_str(), nullptr, nullptr, buffer.data(),
+                                 &capacity) != ERROR_SUCCESS) {
+    return fallback;
+  }
+  // The text ends at its first zero byte; the buffer always holds one.
+  std::string stored(reinterpret_cast<const char*>(buffer.data()));
+  if (!honourExpiry) return stored;
+  std::string value;
+  return CheckExpiry(stored, ExpiryNow(), &value) ? value : fallback;
+}
+
+std::wstring ReadStringW(HKEY root, const std::wstring& subKey, const std::wstring& valueName,
+                         const wchar_t* defaultText, DWORD access) {
+  const std::wstring fallback = defaultText != nullptr ? defaultText : L"";
+  ScopedKey key;
+  DWORD size = 0;
+  if (platform::RegOpenKeyExW(root, subKey.c_str(), 0, access | KEY_READ, key.receive()) !=
+          ERROR_SUCCESS ||
+      platform::RegQueryValueExW(key.get(), valueName.c_str(), nullptr, nullptr, nullptr, &size) !=
+          ERROR_SUCCESS) {
+    return fallback;
+  }
+  // size / 2 + 1 units: an odd byte count still fits, and a zero unit
+  // always follows the value.
+  std::vector<uint8_t> buffer((static_cast<std::size_t>(size) / 2 + 1) * 2 + 2, 0);
+  DWORD capacity = static_cast<DWORD>(buffer.size());
+  if (platform::RegQueryValueExW(key.get(), valueName.c_str(), nullptr, nullptr, buffer.data(),
+                                 &capacity) != ERROR_SUCCESS) {
+    return fallback;
+  }
+  std::wstring text;
+  for (std::size_t i = 0; i + 1 < buffer.size(); i += 2) {
+    wchar_t unit = static_cast<wchar_t>(buffer[i] | (buffer[i + 1] << 8));
+    if (unit == 0) break;
+    text.push_back(unit);
+  }
+  return text;
+}
+
+bool WriteString(HKEY root, const std::string& subKey, const std::string& valueName,
+                 const std::string& value, DWORD access, int64_t lifetimeSeconds) {
+  ScopedKey key;
+  if (OpenOrCreate(root, subKey.c_str(), access | KEY_WRITE, &key) != ERROR_SUCCESS) return false;
+  const std::string stored =
+      lifetimeSeconds > 0 ? WrapExpiry(value, lifetimeSeconds, ExpiryNow()) : value;
+  // With its terminating zero, as a C text is stored.
+  const char* text = stored.c_str();
+  DWORD size = static_cast<DWORD>(std::char_traits<char>::length(text) + 1);
+  return platform::RegSetValueExA(key.get(), valueName.c_str(), 0, platform::REG_SZ,
+                                  reinterpret_cast<const uint8_t*>(text), size) == ERROR_SUCCESS;
+}
+
+bool WriteString(HKEY root, const std::wstring& subKey, const std::wstring& valueName,
+                 const std::wstring& value, DWORD access) {
+  ScopedKey key;
+  if (OpenOrCreateW(root, subKey.c_str(), access | KEY_WRITE, &key) != ERROR_SUCCESS) {
+    return false;
+  }
+  // UTF-16LE units up to the first zero, and the terminator.
+  std::string bytes;
+  for (wchar_t unit : value) {
+    if (unit == 0) break;
+    bytes.push_back(static_cast<char>(unit & 0xFF));
+    bytes.push_back(static_cast<char>((unit >> 8) & 0xFF));
+  }
+  bytes.append(2, '\0');
+  return platform::RegSetValueExW(key.get(), valueName.c_str(), 0, platform::REG_SZ,
+                                  reinterpret_cast<const uint8_t*>(bytes.data()),
+                                  static_cast<DWORD>(bytes.size())) == ERROR_SUCCESS;
+}
+
+std::optional<std::string> ReadStringOptional(HKEY root, const std::string& subKey,
+                                              const std::string& valueName, DWORD access) {
+  ScopedKey key;
+  DWORD size = 0;
+  if (platform::RegOpenKeyExA(root, subKey.c_str(), 0, access | KEY_READ, key.receive()) !=
+          ERROR_SUCCESS ||
+      platform::RegQueryValueExA(key.get(), valueName.c_str(), nullptr, nullptr, nullptr, &size) !=
+          ERROR_SUCCESS) {
+    return std::nullopt;
+  }
+  std::string text(size, '\0');
+  DWORD capacity = size;
+  if (platform::RegQueryValueExA(key.get(), valueName.c_str(), nullptr, nullptr,
+                                 reinterpret_cast<uint8_t*>(text.data()),
+                                 &capacity) != ERROR_SUCCESS) {
+    return std::nullopt;
+  }
+  // The stored terminator is not part of the text; a value without room for
+  // one gives an empty text.
+  text.resize(capacity == 0 ? 0 : capacity - 1);
+  return text;
+}
+
+std::optional<std::string> ReadStringOptional(HKEY root, const std::string& subKey,
+                                              const std::string& valueName) {
+  return ReadStringOptional(root, subKey, valueName, KEY_WOW64_64KEY);
+}
+
+std::optional<std::wstring> ReadStringOptional(HKEY root, const std::wstring& subKey,
+                                               const std::wstring& valueName, DWORD access) {
+  ScopedKey key;
+  DWORD size = 0;
+  if (platform::RegOpenKeyExW(root, subKey.c_str(), 0, access | KEY_READ, key.receive()) !=
+          ERROR_SUCCESS ||
+      platform::RegQueryValueExW(key.get(), valueName.c_str(), nullptr, nullptr, nullptr, &size) !=
+          ERROR_SUCCESS) {
+    return std::nullopt;
+  }
+  std::vector<uint8_t> bytes(size);
+  DWORD capacity = size;
+  if (platform::RegQueryValueExW(key.get(), valueName.c_str(), nullptr, nullptr,
+                                 bytes.empty() ? nullptr : bytes.data(),
+                                 &capacity) != ERROR_SUCCESS) {
+    return std::nullopt;
+  }
+  // size / 2 - 1 units: the terminator is dropped; 2 or 3 bytes give an
+  // empty text, and so does a value of fewer than 2 bytes.
+  std::size_t units = capacity / 2;
+  units = units == 0 ? 0 : units - 1;
+  std::wstring text(units, L'\0');
+  for (std::size_t i = 0; i < units; ++i) {
+    text[i] = static_cast<wchar_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+  }
+  return text;
+}
+
+std::optional<std::wstring> ReadStringOptional(HKEY root, const std::wstring& subKey,
+                                               const std::wstring& valueName) {
+  return ReadStringOptional(root, subKey, valueName, KEY_WOW64_64KEY);
+}
+
+// ---- deleting and copying ---------------------------------------------------
+
+bool DeleteValue(HKEY root, const std::string& subKey, const std::string& valueName, DWORD access) {
+  ScopedKey key;
+  if (platform::RegOpenKeyExA(root, subKey.c_str(), 0, access | KEY_ALL_ACCESS, key.receive()) !=
+      ERROR_SUCCESS) {
+    return true;
+  }
+  if (platform::RegQueryValueExA(key.get(), valueName.c_str(), nullptr, nullptr, nullptr,
+                                 nullptr) != ERROR_SUCCESS) {
+    return false;
+  }
+  return platform::RegDeleteValueA(key.get(), valueName.c_str()) == ERROR_SUCCESS;
+}
+
+bool DeleteValue(HKEY root, const std::string& subKey, const std::string& valueName) {
+  return DeleteValue(root, subKey, valueName, KEY_WOW64_64KEY);
+}
+
+bool DeleteValue(HKEY root, const std::wstring& subKey, const std::wstring& valueName,
+                 DWORD access) {
+  ScopedKey key;
+  if (platform::RegOpenKeyExW(root, subKey.c_str(), 0, access | KEY_ALL_ACCESS, key.receive()) !=
+      ERROR_SUCCESS) {
+    return true;
+  }
+  if (platform::RegQueryValueExW(key.get(), valueName.c_str(), nullptr, nullptr, nullptr,
+                                 nullptr) != ERROR_SUCCESS) {
+    return false;
+  }
+  return platform::RegDeleteValueW(key.get(), valueName.c_str()) == ERROR_SUCCESS;
+}
+
+bool DeleteValue(HKEY root, const std::wstring& subKey, const std::wstring& valueName) {
+  return DeleteValue(root, subKey, valueName, KEY_WOW64_64KEY);
+}
+
+bool DeleteKey(HKEY root, const std::string& subKey, DWORD access) {
+  {
+    ScopedKey key;
+    if (platform::RegOpenKeyExA(root, subKey.c_str(), 0, access | KEY_ALL_ACCESS, key.receive()) !=
+        ERROR_SUCCESS) {
+      return true;
+    }
+  }
+  return platform::RegDeleteTreeA(root, subKey.c_str()) == ERROR_SUCCESS;
+}
+
+bool DeleteKey(HKEY root, const std::string& subKey) {
+  return DeleteKey(root, subKey, KEY_WOW64_64KEY);
+}
+
+bool DeleteKey(HKEY root, const std::wstring& subKey, DWORD access) {
+  {
+    ScopedKey key;
+    if (platform::RegOpenKeyExW(root, subKey.c_str(), 0, access | KEY_ALL_ACCESS, key.receive()) !=
+        ERROR_SUCCESS) {
+      return true;
+    }
+  }
+  return platform::RegDeleteTreeW(root, subKey.c_str()) == ERROR_SUCCESS;
+}
+
+bool DeleteKey(HKEY root, const std::wstring& subKey) {
+  return DeleteKey(root, subKey, KEY_WOW64_64KEY);
+}
+
+bool CopyKey(HKEY sourceRoot, const std::string& sourceSubKey, const std::string& sourceValueName,
+             HKEY targetRoot, const std::string& targetSubKey, const std::string& targetValueName,
+             DWORD access) {
+  // Names arrive narrow and are converted as the narrow registry functions
+  // convert them; the value itself is copied through the wide functions so
+  // its kind and bytes arrive unchanged (a text outside the ANSI code page
+  // would not survive a narrow round trip).
+  const std::wstring sourceKeyW = NarrowNameToWide(sourceSubKey);
+  const std::wstring sourceNameW = NarrowNameToWide(sourceValueName);
+  const std::wstring targetKeyW = NarrowNameToWide(targetSubKey);
+  const std::wstring targetNameW = NarrowNameToWide(targetValueName);
+
+  ScopedKey source;
+  bool sourceOpen = platform::RegOpenKeyExW(sourceRoot, sourceKeyW.c_str(), 0, access | KEY_READ,
+                                            source.receive()) == ERROR_SUCCESS;
+  DWORD type = platform::REG_NONE;
+  DWORD size = 0;
+  bool haveValue =
+      sourceOpen && platform::RegQueryValueExW(source.get(), sourceNameW.c_str(), nullptr, &type,
+                                               nullptr, &size) == ERROR_SUCCESS;
+  std::vector<uint8_t> data;
+  if (haveValue) {
+    data.assign(static_cast<std::size_t>(size) + 1, 0);
+    DWORD capacity = static_cast<DWORD>(data.size());
+    if (platform::RegQueryValueExW(source.get(), sourceNameW.c_str(), nullptr, &type, data.data(),
+                                   &capacity) != ERROR_SUCCESS) {
+      return false;
+    }
+    size = capacity;
+  }
+  source.Close();
+
+  ScopedKey target;
+  bool targetOpen =
+      platform::RegOpenKeyExW(targetRoot, targetKeyW.c_str(), 0, access | KEY_ALL_ACCESS,
+                              target.receive()) == ERROR_SUCCESS;
+  if (!haveValue) {
+    // Nothing to copy: succeed only when there is nothing on either side,
+    // and never overwrite an existing target value with an empty one.
+    return !sourceOpen && !targetOpen;
+  }
+  if (!targetOpen &&
+      platform::RegCreateKeyExW(targetRoot, targetKeyW.c_str(), 0, L"", REG_OPTION_NON_VOLATILE,
+                                access | KEY_ALL_ACCESS, nullptr, target.receive(),
+                                nullptr) != ERROR_SUCCESS) {
+    return false;
+  }
+  return platform::RegSetValueExW(target.get(), targetNameW.c_str(), 0, type, data.data(), size) ==
+         ERROR_SUCCESS;
+}
+
+// ---- kinds and enumeration -------------------------------------------------
+
+std::optional<DataTypes> GetKeyType(HKEY root, const std::string& subKey,
+                                    const std::string& valueName, DWORD access) {
+  ScopedKey key;
+  DWORD type = 0;
+  if (platform::RegOpenKeyExA(root, subKey.c_str(), 0, access | KEY_READ, key.receive()) !=
+          ERROR_SUCCESS ||
+      platform::RegQueryValueExA(key.get(), valueName.c_str(), nullptr, &type, nullptr, nullptr) !=
+          ERROR_SUCCESS) {
+    return std::nullopt;
+  }
+  switch (type) {
+    case platform::REG_BINARY:
+      return DT_BINARY;
+    case platform::REG_DWORD:
+    case platform::REG_DWORD_BIG_ENDIAN:
+      return DT_DWORD;
+    case platform::REG_QWORD:
+      return DT_QWORD;
+    case platform::REG_SZ:
+    case platform::REG_EXPAND_SZ:
+    case platform::REG_LINK:
+    case platform::REG_MULTI_SZ:
+      return DT_STRING;
+    default:
+      return std::nullopt;
+  }
+}
+
+Enumerator::Enumerator()
+    : key(nullptr),
+      subKeyName{},
+      lastWriteTime{0, 0},
+      valueName{},
+      subKeyCount(0),
+      subKeyIndex(0),
+      valueCount(0),
+      valueIndex(0) {}
+
+Enumerator::~Enumerator() { Clear(); }
+
+bool Enumerator::FindFirst(HKEY root, const char* subKeyPath, eKeyType type, DWORD access) {
+  Clear();
+  if (subKeyPath == nullptr) return false;
+  if (platform::RegOpenKeyExA(root, subKeyPath, 0, access | KEY_READ, &key) != ERROR_SUCCESS) {
+    key = nullptr;
+    return false;
+  }
+  path = subKeyPath;
+  subKeyCount = subKeyIndex = valueCount = valueIndex = 0;
+  DWORD subKeys = 0;
+  DWORD values = 0;
+  if (platform::RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr,
+                                 &values, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) {
+    return false;
+  }
+  subKeyCount = subKeys;
+  valueCount = values;
+  return (type == eSubKey ? subKeyCount : valueCount) > 0;
+}
+
+bool Enumerator::FindNextSubKey() {
+  if (subKeyIndex >= subKeyCount) return false;
+  DWORD length = sizeof subKeyName;
+  if (platform::RegEnumKeyExA(key, subKeyIndex, subKeyName, &length, nullptr, nullptr, nullptr,
+                              &lastWriteTime) != ERROR_SUCCESS) {
+    return false;
+  }
+  ++subKeyIndex;
+  return true;
+}
+
+bool Enumerator::FindNextValue() {
+  if (valueIndex >= valueCount) return false;
+  valueName[0] = 0;
+  DWORD length = sizeof valueName;
+  if (platform::RegEnumValueA(key, valueIndex, valueName, &length, nullptr, nullptr, nullptr,
+                              nullptr) != ERROR_SUCCESS) {
+    return false;
+  }
+  ++valueIndex;
+  return true;
+}
+
+std::string Enumerator::GetSubKeyPath() const { return path + "\\" + subKeyName; }
+
+std::string Enumerator::GetValuePath() const { return path + "\\" + valueName; }
+
+void Enumerator::Clear() {
+  if (key != nullptr) platform::RegCloseKey(key);
+  key = nullptr;
+  path.clear();
+}
+
+void Enumerate(HKEY root, const char* subKeyPath, Enumerator::eKeyType type, DWORD access,
+               std::function<void(const char*)> function) {
+  auto walker = std::make_unique<Enumerator>();  // 16 KB of name buffers: not on the stack
+  if (!walker->FindFirst(root, subKeyPath, type, access)) return;
+  if (type == Enumerator::eSubKey) {
+    while (walker->FindNextSubKey()) function(walker->subKeyName);
+  } else {
+    while (walker->FindNextValue()) function(walker->valueName);
+  }
+}
+
+}  // namespace Registry
+}  // namespace TypesDll

@@ -1,0 +1,1234 @@
+// Linux implementation of the registry facility on SQLite.
+//
+// Each root is one database:
+//   keys(id, parent, name, fold, path, last_write)
+//     name  the key's own name as UTF-16LE bytes, spelled as created;
+//     fold  that name upper-cased, as UTF-16BE bytes, so that a byte-wise
+//           comparison orders names without case by their UTF-16 units;
+//     path  the folded names from the root down, joined by "\" (UTF-16BE);
+//           the root key has the empty path. Unique, so opening a key is
+//           one indexed look-up.
+//   vals(id, key, name, fold, type, data)
+//     id grows with every new value, so "ORDER BY id" is creation order.
+// Keys use AUTOINCREMENT so the id of a deleted key is never given to a new
+// one: a handle holds the id of the key it opened.
+//
+// One connection per root per process, guarded with the handle table by one
+// mutex; SQLite's own locking (WAL, busy time-out, BEGIN IMMEDIATE for every
+// write) orders the processes. Opening a store (and moving a bad one aside)
+// happens under an exclusive flock of "<store>.lock", so two processes never
+// both rename the same file.
+#include "Types/Platform/RegistryStore.h"
+
+#include <fcntl.h>
+#include <locale.h>
+#include <sqlite3.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <wctype.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <limits>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "Types/Platform/CodePage.h"
+
+namespace platform {
+namespace {
+
+constexpr LONG ERROR_REGISTRY_IO_FAILED = 1016;
+
+constexpr int kApplicationId = 0x54524547;  // "TREG"
+constexpr int kSchemaVersion = 1;
+constexpr int kBusyTimeoutMs = 15000;
+constexpr uint32_t kRootKeyId = 1;
+
+// Access bits that ask to change a key.
+constexpr REGSAM kWriteAccess = KEY_SET_VALUE | KEY_CREATE_SUB_KEY | KEY_CREATE_LINK | DELETE |
+                                0x00040000 /*WRITE_DAC*/ | 0x00080000 /*WRITE_OWNER*/;
+
+using Units = std::u16string;
+
+// ---- text -------------------------------------------------------------------
+
+Units FromWide(const wchar_t* text) {
+  Units out;
+  if (text == nullptr) return out;
+  for (; *text != 0; ++text) out.push_back(static_cast<char16_t>(*text));
+  return out;
+}
+
+Units FromAnsi(const char* text) {
+  if (text == nullptr) return Units();
+  std::wstring wide = AnsiToUtf16(text, std::strlen(text));
+  Units out;
+  out.reserve(wide.size());
+  for (wchar_t unit : wide) out.push_back(static_cast<char16_t>(unit));
+  return out;
+}
+
+std::string ToAnsi(const Units& text) {
+  std::wstring wide(text.begin(), text.end());
+  return Utf16ToAnsi(wide.data(), wide.size());
+}
+
+// Upper-casing by the Unicode simple case mapping, one BMP unit at a time,
+// as the Windows registry compares names. Surrogates stay as they are.
+char16_t FoldUnit(char16_t unit) {
+  if (unit < 0x80) return (unit >= u'a' && unit <= u'z') ? unit - 0x20 : unit;
+  if (unit >= 0xD800 && unit <= 0xDFFF) return unit;
+  static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+  if (utf8 == static_cast<locale_t>(0)) return unit;
+  wint_t upper = towupper_l(static_cast<wint_t>(unit), utf8);
+  return upper <= 0xFFFF ? static_cast<char16_t>(upper) : unit;
+}
+
+void AppendLE(std::string& out, char16_t unit) {
+  out.push_back(static_cast<char>(unit & 0xFF));
+  out.push_back(static_cast<char>(unit >> 8));
+}
+
+void AppendFoldedBE(std::string& out, char16_t unit) {
+  unit = FoldUnit(unit);
+  out.push_back(static_cast<char>(unit >> 8));
+  out.push_back(static_cast<char>(unit & 0xFF));
+}
+
+std::string BytesLE(const Units& text) {
+  std::string out;
+  out.reserve(text.size() * 2);
+  for (char16_t unit : text) AppendLE(out, unit);
+  return out;
+}
+
+std::string FoldedBE(const Units& text) {
+  std::string out;
+  out.reserve(text.size() * 2);
+  for (char16_t unit : text) AppendFoldedBE(out, unit);
+  return out;
+}
+
+Units UnitsFromLE(const void* bytes, std::size_t size) {
+  const auto* p = static_cast<const unsigned char*>(bytes);
+  Units out(size / 2, u'\0');
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    out[i] = static_cast<char16_t>(p[2 * i] | (p[2 * i + 1] << 8));
+  }
+  return out;
+}
+
+bool IsTextKind(DWORD type) {
+  return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ;
+}
+
+// Splits a key path into its names. One trailing "\" is accepted; an empty
+// name elsewhere, or one longer than 255 characters, makes the path invalid.
+bool SplitPath(const Units& path, std::vector<Units>* names) {
+  names->clear();
+  if (path.empty()) return true;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = path.find(u'\\', start);
+    if (end == Units::npos) end = path.size();
+    if (end == start) {
+      // Only the very end may be empty, and only after a separator.
+      return end == path.size() && start > 0;
+    }
+    if (end - start > kMaxKeyNameLength) return false;
+    names->push_back(path.substr(start, end - start));
+    start = end + 1;
+  }
+  return true;
+}
+
+int64_t NowFileTime() {
+  auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                std::chrono::system_clock::now().time_since_epoch())
+                .count();
+  return ns / 100 + 116444736000000000LL;
+}
+
+FILETIME ToFileTime(int64_t value) {
+  FILETIME out;
+  out.dwLowDateTime = static_cast<DWORD>(static_cast<uint64_t>(value) & 0xFFFFFFFFu);
+  out.dwHighDateTime = static_cast<DWORD>(static_cast<uint64_t>(value) >> 32);
+  return out;
+}
+
+LONG FromSqlite(int rc) {
+  switch (rc & 0xFF) {
+    case SQLITE_OK:
+    case SQLITE_DONE:
+    case SQLITE_ROW:
+      return ERROR_SUCCESS;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      return ERROR_BUSY;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+    case SQLITE_CANTOPEN:
+      return ERROR_ACCESS_DENIED;
+    case SQLITE_NOMEM:
+      return ERROR_OUTOFMEMORY;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+      return ERROR_BADDB;
+    default:
+      return ERROR_REGISTRY_IO_FAILED;
+  }
+}
+
+// ---- one store ----------------------------------------------------------------
+
+// A prepared statement that is reset (and its bindings cleared) when the
+// guard goes away, so the next use starts clean.
+class Stmt {
+ public:
+  explicit Stmt(sqlite3_stmt* stmt) : stmt_(stmt) {}
+  ~Stmt() {
+    if (stmt_ != nullptr) {
+      sqlite3_reset(stmt_);
+      sqlite3_clear_bindings(stmt_);
+    }
+  }
+  Stmt(const Stmt&) = delete;
+  Stmt& operator=(const Stmt&) = delete;
+
+  void Bind(int index, int64_t value) { sqlite3_bind_int64(stmt_, index, value); }
+  // Blobs are copied: callers often bind temporaries.
+  void Bind(int index, const std::string& blob) {
+    sqlite3_bind_blob(stmt_, index, blob.data(), static_cast<int>(blob.size()), SQLITE_TRANSIENT);
+  }
+  void BindRaw(int index, const void* data, int size) {
+    sqlite3_bind_blob(stmt_, index, size == 0 ? "" : data, size, SQLITE_TRANSIENT);
+  }
+  int Step() { return sqlite3_step(stmt_); }
+  int64_t Int(int column) { return sqlite3_column_int64(stmt_, column); }
+  const void* Blob(int column) { return sqlite3_column_blob(stmt_, column); }
+  int Size(int column) { return sqlite3_column_bytes(stmt_, column); }
+
+ private:
+  sqlite3_stmt* stmt_;
+};
+
+enum StatementId {
+  kFindKey,
+  kKeyExists,
+  kInsertKey,
+  kTouchKey,
+  kKeyLastWrite,
+  kGetValue,
+  kUpsertValue,
+  kDeleteValue,
+  kEnumKey,
+  kEnumValue,
+  kKeyInfo,
+  kValueInfo,
+  kDeleteTreeValues,
+  kDeleteTreeKeys,
+  kDeleteChildrenValues,
+  kDeleteChildrenKeys,
+  kDeleteAllValues,
+  kDeleteAllKeys,
+  kBegin,
+  kCommit,
+  kRollback,
+  kStatementCount
+};
+
+const char* const kStatementSql[kStatementCount] = {
+    "SELECT id FROM keys WHERE path=?1",
+    "SELECT 1 FROM keys WHERE id=?1",
+    "INSERT INTO keys(parent,name,fold,path,last_write) VALUES(?1,?2,?3,?4,?5)",
+    "UPDATE keys SET last_write=?2 WHERE id=?1",
+    "SELECT last_write FROM keys WHERE id=?1",
+    "SELECT type,data FROM vals WHERE key=?1 AND fold=?2",
+    "INSERT INTO vals(key,name,fold,type,data) VALUES(?1,?2,?3,?4,?5) "
+    "ON CONFLICT(key,fold) DO UPDATE SET type=excluded.type,data=excluded.data",
+    "DELETE FROM vals WHERE key=?1 AND fold=?2",
+    "SELECT name,last_write FROM keys WHERE parent=?1 ORDER BY fold LIMIT 1 OFFSET ?2",
+    "SELECT name,type,data FROM vals WHERE key=?1 ORDER BY id LIMIT 1 OFFSET ?2",
+    "SELECT count(*),coalesce(max(length(name)),0) FROM keys WHERE parent=?1",
+    "SELECT count(*),coalesce(max(length(name)),0),coalesce(max(length(data)),0) "
+    "FROM vals WHERE key=?1",
+    "DELETE FROM vals WHERE key IN "
+    "(SELECT id FROM keys WHERE path=?1 OR (path>=?2 AND path<?3))",
+    "DELETE FROM keys WHERE path=?1 OR (path>=?2 AND path<?3)",
+    "DELETE FROM vals WHERE key IN (SELECT id FROM keys WHERE path>=?1 AND path<?2) "
+    "OR key=?3",
+    "DELETE FROM keys WHERE path>=?1 AND path<?2",
+    "DELETE FROM vals",
+    "DELETE FROM keys WHERE id<>1",
+    "BEGIN IMMEDIATE",
+    "COMMIT",
+    "ROLLBACK",
+};
+
+const char kSchema[] =
+    "CREATE TABLE IF NOT EXISTS keys("
+    " id INTEGER PRIMARY KEY AUTOINCREMENT, parent INTEGER NOT NULL,"
+    " name BLOB NOT NULL, fold BLOB NOT NULL, path BLOB NOT NULL UNIQUE,"
+    " last_write INTEGER NOT NULL);"
+    "CREATE INDEX IF NOT EXISTS keys_by_parent ON keys(parent, fold);"
+    "CREATE TABLE IF NOT EXISTS vals("
+    " id INTEGER PRIMARY KEY, key INTEGER NOT NULL, name BLOB NOT NULL,"
+    " fold BLOB NOT NULL, type INTEGER NOT NULL, data BLOB NOT NULL,"
+    " UNIQUE(key, fold));"
+    "CREATE INDEX IF NOT EXISTS vals_by_order ON vals(key, id);";
+
+class Store {
+ public:
+  explicit Store(uint64_t* write_generation) : write_generation_(write_generation) {}
+  ~Store() { Close(); }
+  Store(const Store&) = delete;
+  Store& operator=(const Store&) = delete;
+
+  // Opens (or creates) the store file folder/file_name. A store that cannot
+  // be written is opened read-only; one that does not exist and cannot be
+  // created, or is bad and cannot be moved aside, leaves the store absent
+  // (an empty root; writes denied).
+  void Open(const std::string& folder, const std::string& file_name);
+  void Close();
+
+  bool writable() const { return db_ != nullptr && !read_only_; }
+  bool present() const { return db_ != nullptr; }
+  // Not 0 when the store could not be opened for a passing reason (busy, an
+  // I/O failure); every operation then fails with it and the next use
+  // tries again.
+  LONG failure() const { return failure_; }
+
+  sqlite3_stmt* Get(StatementId id) { return statements_[id]; }
+  int64_t LastInsertId() { return sqlite3_last_insert_rowid(db_); }
+  int Changes() { return sqlite3_changes(db_); }
+
+  // Runs `body` inside BEGIN IMMEDIATE ... COMMIT; rolls back when the body
+  // fails. The body returns a Windows status.
+  template <typename Body>
+  LONG Write(Body body) {
+    if (!writable()) return ERROR_ACCESS_DENIED;
+    ++*write_generation_;
+    int rc;
+    {
+      Stmt begin(Get(kBegin));
+      rc = begin.Step();
+    }
+    if (rc != SQLITE_DONE) return FromSqlite(rc);
+    LONG status = body();
+    if (status == ERROR_SUCCESS) {
+      Stmt commit(Get(kCommit));
+      rc = commit.Step();
+      if (rc == SQLITE_DONE) return ERROR_SUCCESS;
+      status = FromSqlite(rc);
+    }
+    Stmt rollback(Get(kRollback));
+    rollback.Step();
+    return status;
+  }
+
+ private:
+  enum class FileState { kValid, kEmpty, kBad, kUnreadable };
+  bool OpenFile(const std::string& path, int flags);
+  FileState Check();
+  bool Initialise();
+  bool Prepare();
+
+  sqlite3* db_ = nullptr;
+  uint64_t* write_generation_ = nullptr;
+  bool read_only_ = false;
+  LONG failure_ = ERROR_SUCCESS;
+  sqlite3_stmt* statements_[kStatementCount] = {};
+};
+
+bool Store::OpenFile(const std::string& path, int flags) {
+  if (sqlite3_open_v2(path.c_str(), &db_, flags | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+    sqlite3_close(db_);
+    db_ = nullptr;
+    return false;
+  }
+  sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+  sqlite3_extended_result_codes(db_, 0);
+  return true;
+}
+
+Store::FileState Store::Check() {
+  sqlite3_stmt* stmt = nullptr;
+  int rc = SQLITE_OK;
+  // Only a file that SQLite itself calls damaged or not a database is bad;
+  // any other failure (busy, no shared memory, I/O) says nothing about it.
+  auto single_int = [&](const char* sql, int64_t* out) {
+    rc = sqlite3_prepare_v2(db_, sql, -1, &stmt, nullptr);
+    if (rc == SQLITE_OK) {
+      rc = sqlite3_step(stmt);
+      if (rc == SQLITE_ROW) *out = sqlite3_column_int64(stmt, 0);
+      sqlite3_finalize(stmt);
+    }
+    return rc == SQLITE_ROW;
+  };
+  auto failure = [&]() {
+    int primary = rc & 0xFF;
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT ? FileState::kBad
+                                                                 : FileState::kUnreadable;
+  };
+  int64_t app_id = 0, objects = 0, version = 0;
+  if (!single_int("PRAGMA application_id", &app_id)) return failure();
+  if (!single_int("SELECT count(*) FROM sqlite_master", &objects)) return failure();
+  if (app_id == 0 && objects == 0) return FileState::kEmpty;
+  if (app_id != kApplicationId) return FileState::kBad;
+  if (!single_int("PRAGMA user_version", &version)) return failure();
+  if (version != kSchemaVersion) return FileState::kBad;
+  // A damaged page anywhere would otherwise surface as failures later; the
+  // settings store is small, so a quick structural check at open is cheap.
+  rc = sqlite3_prepare_v2(db_, "PRAGMA quick_check(1)", -1, &stmt, nullptr);
+  if (rc != SQLITE_OK) return failure();
+  rc = sqlite3_step(stmt);
+  bool ok = false;
+  if (rc == SQLITE_ROW) {
+    const unsigned char* text = sqlite3_column_text(stmt, 0);
+    ok = text != nullptr && std::strcmp(reinterpret_cast<const char*>(text), "ok") == 0;
+  }
+  sqlite3_finalize(stmt);
+  if (rc != SQLITE_ROW) return failure();
+  if (!ok) return FileState::kBad;
+  int64_t root = 0;
+  if (!single_int("SELECT count(*) FROM keys WHERE id=1 AND path=x''", &root)) return failure();
+  return root == 1 ? FileState::kValid : FileState::kBad;
+}
+
+bool Store::Initialise() {
+  std::string sql = std::string("BEGIN IMMEDIATE;") + kSchema +
+                    "INSERT OR IGNORE INTO keys(id,parent,name,fold,path,last_write) "
+                    "VALUES(1,0,x'',x'',x''," +
+                    std::to_string(NowFileTime()) +
+                    ");"
+                    "PRAGMA application_id=" +
+                    std::to_string(kApplicationId) +
+                    ";PRAGMA user_version=" + std::to_string(kSchemaVersion) + ";COMMIT;";
+  if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    return false;
+  }
+  return true;
+}
+
+bool Store::Prepare() {
+  for (int i = 0; i < kStatementCount; ++i) {
+    if (sqlite3_prepare_v3(db_, kStatementSql[i], -1, SQLITE_PREPARE_PERSISTENT, &statements_[i],
+                           nullptr) != SQLITE_OK) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Moves a store file that is not a valid store out of the way, with its WAL
+// and shared-memory files (a stale WAL must never be replayed into a new
+// store). The files are kept under a new name for inspection.
+void MoveAside(const std::string& path) {
+  char suffix[64];
+  std::snprintf(suffix, sizeof suffix, ".bad-%lld-%d", static_cast<long long>(std::time(nullptr)),
+                static_cast<int>(::getpid()));
+  for (const char* extra : {"-wal", "-shm", ""}) {
+    std::string from = path + extra;
+    std::string to = path + suffix + extra;
+    ::rename(from.c_str(), to.c_str());
+  }
+}
+
+// A URI that opens `path` read-only without the WAL's shared memory.
+std::string ImmutableUri(const std::string& path) {
+  std::string uri = "file:";
+  for (char c : path) {
+    if (c == '%' || c == '?' || c == '#') {
+      char escaped[4];
+      std::snprintf(escaped, sizeof escaped, "%%%02X", static_cast<unsigned char>(c));
+      uri += escaped;
+    } else {
+      uri += c;
+    }
+  }
+  return uri + "?immutable=1";
+}
+
+// False for a non-empty file that does not start with SQLite's header (a
+// file shorter than the header would otherwise be taken for an empty
+// database and overwritten).
+bool LooksLikeDatabase(const std::string& path) {
+  static const char kHeader[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f',
+                                   'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return true;  // missing: a new store; unreadable: left to SQLite
+  char header[16];
+  ssize_t got = ::read(fd, header, sizeof header);
+  struct stat info;
+  bool empty = ::fstat(fd, &info) == 0 && info.st_size == 0;
+  ::close(fd);
+  return empty || (got == static_cast<ssize_t>(sizeof header) &&
+                   std::memcmp(header, kHeader, sizeof header) == 0);
+}
+
+void Store::Open(const std::string& folder, const std::string& file_name) {
+  Close();
+  std::string path = folder + "/" + file_name;
+  // Serialise opening across processes: only one of them may judge a file
+  // bad and move it aside.
+  std::string lock_path = path + ".lock";
+  int lock_fd = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (lock_fd >= 0) {
+    while (::flock(lock_fd, LOCK_EX) != 0 && errno == EINTR) {
+    }
+  }
+  failure_ = ERROR_SUCCESS;
+  if (!LooksLikeDatabase(path)) MoveAside(path);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (!OpenFile(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) {
+      // Neither writable nor creatable: a store that does not exist for
+      // this user (reads find nothing, writes are denied).
+      break;
+    }
+    // SQLite falls back to read-only when the file cannot be written (a
+    // machine-wide store for an ordinary user): reads work, writes are
+    // denied.
+    read_only_ = sqlite3_db_readonly(db_, "main") == 1;
+    FileState state = Check();
+    if (state == FileState::kUnreadable && read_only_) {
+      // Reading a WAL store needs its shared-memory file, which this user
+      // may not be able to create: read the file as it stands.
+      Close();
+      if (OpenFile(ImmutableUri(path), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI)) state = Check();
+    }
+    if (state == FileState::kBad && !read_only_ && attempt == 0) {
+      Close();
+      MoveAside(path);
+      continue;
+    }
+    if (state == FileState::kUnreadable) {
+      // Busy or failing right now: try again on the next use.
+      failure_ = ERROR_BUSY;
+      Close();
+    } else if (state == FileState::kBad || (state == FileState::kEmpty && read_only_)) {
+      Close();  // nothing this user can read or repair
+    } else {
+      if (!read_only_) {
+        sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+        sqlite3_exec(db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+      }
+      if ((state == FileState::kEmpty && !Initialise()) || !Prepare()) {
+        failure_ = ERROR_REGISTRY_IO_FAILED;
+        Close();
+      }
+    }
+    break;
+  }
+  if (lock_fd >= 0) ::close(lock_fd);  // also releases the flock
+}
+
+void Store::Close() {
+  for (auto& stmt : statements_) {
+    sqlite3_finalize(stmt);
+    stmt = nullptr;
+  }
+  if (db_ != nullptr) sqlite3_close(db_);
+  db_ = nullptr;
+}
+
+// ---- process-wide state ------------------------------------------------------
+
+struct Handle {
+  int root;          // 0 current user, 1 local machine
+  int64_t key_id;    // row of the key
+  std::string path;  // folded path from the root (UTF-16BE)
+  REGSAM sam;
+};
+
+// A value read by a size query, kept for the data query that follows.
+struct Pending {
+  std::string fold;
+  DWORD kind;
+  std::string bytes;
+  uint64_t generation;
+  int64_t deadline_ns;
+};
+
+constexpr int64_t kPendingLifetimeNs = 50 * 1000 * 1000;
+
+struct Registry {
+  std::mutex mu;
+  // Moves on with every write of this process.
+  uint64_t write_generation = 0;
+  std::unordered_map<uintptr_t, Pending> pending;
+  bool folders_known = false;
+  std::string folder[2];
+  std::unique_ptr<Store> stores[2];
+  std::unordered_map<uintptr_t, Handle> handles;
+  uintptr_t next_handle = 0x10000;
+};
+
+Registry& State() {
+  static Registry* registry = new Registry();  // never destroyed: handles outlive statics
+  return *registry;
+}
+
+const char* const kStoreFile[2] = {"HKEY_CURRENT_USER.sqlite", "HKEY_LOCAL_MACHINE.sqlite"};
+
+void MakeFolders(const std::string& folder) {
+  if (folder.empty()) return;
+  std::string partial;
+  std::size_t pos = 0;
+  while (pos != std::string::npos) {
+    pos = folder.find('/', pos + 1);
+    partial = folder.substr(0, pos);
+    ::mkdir(partial.c_str(), 0755);
+  }
+}
+
+void FindFolders(Registry& reg) {
+  if (reg.folders_known) return;
+  reg.folders_known = true;
+  const char* relocated = std::getenv("TESSARON_REGISTRY_DIR");
+  if (relocated != nullptr && *relocated != 0) {
+    reg.folder[0] = reg.folder[1] = relocated;
+    return;
+  }
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  const char* home = std::getenv("HOME");
+  if (config != nullptr && *config == '/') {
+    reg.folder[0] = std::string(config) + "/tessaron/registry";
+  } else if (home != nullptr && *home != 0) {
+    reg.folder[0] = std::string(home) + "/.config/tessaron/registry";
+  } else {
+    reg.folder[0] = "/tmp/tessaron-registry-" + std::to_string(::getuid());
+  }
+  reg.folder[1] = "/var/lib/tessaron/registry";
+}
+
+// The store of `root`, opened on first use. Null for roots this layer does
+// not keep. Caller holds reg.mu.
+Store* StoreOf(Registry& reg, int root) {
+  if (!reg.stores[root] || reg.stores[root]->failure() != ERROR_SUCCESS) {
+    FindFolders(reg);
+    // The user's own folders are created; the machine-wide one only when
+    // this user may (as an installer run by an administrator would).
+    MakeFolders(reg.folder[root]);
+    auto store = std::make_unique<Store>(&reg.write_generation);
+    store->Open(reg.folder[root], kStoreFile[root]);
+    reg.stores[root] = std::move(store);
+  }
+  return reg.stores[root].get();
+}
+
+int RootIndex(HKEY key) {
+  if (key == HKEY_CURRENT_USER) return 0;
+  if (key == HKEY_LOCAL_MACHINE) return 1;
+  return -1;
+}
+
+// Resolves a handle: a predefined root or an open key. Caller holds reg.mu.
+LONG Resolve(Registry& reg, HKEY key, Handle* out) {
+  int root = RootIndex(key);
+  if (root >= 0) {
+    *out = Handle{root, kRootKeyId, std::string(), KEY_ALL_ACCESS};
+    return ERROR_SUCCESS;
+  }
+  auto it = reg.handles.find(reinterpret_cast<uintptr_t>(key));
+  if (it == reg.handles.end()) return ERROR_INVALID_HANDLE;
+  *out = it->second;
+  return ERROR_SUCCESS;
+}
+
+HKEY AddHandle(Registry& reg, const Handle& handle) {
+  reg.next_handle += 4;
+  reg.handles.emplace(reg.next_handle, handle);
+  return reinterpret_cast<HKEY>(reg.next_handle);
+}
+
+// The folded path of `base` followed by `names`.
+std::string JoinPath(const std::string& base, const std::vector<Units>& names, std::size_t count) {
+  std::string path = base;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (!path.empty()) AppendFoldedBE(path, u'\\');
+    path += FoldedBE(names[i]);
+  }
+  return path;
+}
+
+// The bounds of every path strictly below the non-empty `path`:
+// [path "\", path "]").
+void DescendantRange(const std::string& path, std::string* low, std::string* high) {
+  *low = path;
+  *high = path;
+  AppendFoldedBE(*low, u'\\');
+  AppendFoldedBE(*high, u']');
+}
+
+LONG FindKey(Store& store, const std::string& path, int64_t* id) {
+  if (path.empty()) {
+    *id = kRootKeyId;
+    return ERROR_SUCCESS;
+  }
+  Stmt find(store.Get(kFindKey));
+  find.Bind(1, path);
+  int rc = find.Step();
+  if (rc == SQLITE_ROW) {
+    *id = find.Int(0);
+    return ERROR_SUCCESS;
+  }
+  return rc == SQLITE_DONE ? ERROR_FILE_NOT_FOUND : FromSqlite(rc);
+}
+
+LONG OpenKey(HKEY root, const Units& sub_key, REGSAM sam, HKEY* result) {
+  if (result == nullptr) return ERROR_INVALID_PARAMETER;
+  *result = nullptr;
+  std::vector<Units> names;
+  if (!SplitPath(sub_key, &names)) return ERROR_INVALID_PARAMETER;
+  Registry& reg = State();
+  std::lock_guard<std::mutex> lock(reg.mu);
+  Handle base;
+  LONG status = Resolve(reg, root, &base);
+  if (status != ERROR_SUCCESS) return status;
+  Store* store = StoreOf(reg, base.root);
+  if (store->failure() != ERROR_SUCCESS) return store->failure();
+  Handle handle{base.root, kRootKeyId, JoinPath(base.path, names, names.size()), sam};
+  if (!store->present()) {
+    if (!handle.path.empty()) return ERROR_FILE_NOT_FOUND;
+  } else {
+    status = FindKey(*store, handle.path, &handle.key_id);
+    if (status != ERROR_SUCCESS) return status;
+  }
+  if ((sam & kWriteAccess) != 0 && !store->writable()) return ERROR_ACCESS_DENIED;
+  *result = AddHandle(reg, handle);
+  return ERROR_SUCCESS;
+}
+
+LONG CreateKey(HKEY root, const Units& sub_key, REGSAM sam, HKEY* result, DWORD* disposition) {
+  if (result == nullptr) return ERROR_INVALID_PARAMETER;
+  *result = nullptr;
+  std::vector<Units> names;
+  if (!SplitPath(sub_key, &names)) return ERROR_INVALID_PARAMETER;
+  Registry& reg = State();
+  std::lock_guard<std::mutex> lock(reg.mu);
+  Handle base;
+  LONG status = Resolve(reg, root, &base);
+  if (status != ERROR_SUCCESS) return status;
+  Store* store = StoreOf(reg, base.root);
+  if (store->failure() != ERROR_SUCCESS) return store->failure();
+  Handle handle{base.root, kRootKeyId, JoinPath(base.path, names, names.size()), sam};
+  bool created = false;
+  if (!store->writable()) {
+    // A store this user cannot write: an existing key opens for reading;
+    // anything that would need a write is denied.
+    status = ERROR_ACCESS_DENIED;
+    if ((sam & kWriteAccess) == 0) {
+      if (!store->present()) {
+        if (handle.path.empty()) status = ERROR_SUCCESS;
+      } else if (FindKey(*store, handle.path, &handle.key_id) == ERROR_SUCCESS) {
+        status = ERROR_SUCCESS;
+      }
+    }
+  } else {
+    status = store->Write([&]() -> LONG {
+      int64_t parent = 0;
+      LONG found = FindKey(*store, base.path, &parent);
+      if (found != ERROR_SUCCESS) return found == ERROR_FILE_NOT_FOUND ? ERROR_KEY_DELETED : found;
+      for (std::size_t i = 0; i < names.size(); ++i) {
+        std::string path = JoinPath(base.path, names, i + 1);
+        int64_t id = 0;
+        found = FindKey(*store, path, &id);
+        if (found == ERROR_FILE_NOT_FOUND) {
+          int64_t now = NowFileTime();
+          Stmt insert(store->Get(kInsertKey));
+          insert.Bind(1, parent);
+          insert.Bind(2, BytesLE(names[i]));
+          insert.Bind(3, FoldedBE(names[i]));
+          insert.Bind(4, path);
+          insert.Bind(5, now);
+          int rc = insert.Step();
+          if (rc != SQLITE_DONE) return FromSqlite(rc);
+          id = store->LastInsertId();
+          Stmt touch(store->Get(kTouchKey));
+          touch.Bind(1, parent);
+          touch.Bind(2, now);
+          touch.Step();
+          created = true;
+        } else if (found != ERROR_SUCCESS) {
+          return found;
+        }
+        parent = id;
+      }
+      handle.key_id = parent;
+      return ERROR_SUCCESS;
+    });
+  }
+  if (status != ERROR_SUCCESS) return status;
+  if (disposition != nullptr)
+    *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
+  *result = AddHandle(reg, handle);
+  return ERROR_SUCCESS;
+}
+
+// Copies `bytes` out under the Windows buffer rules.
+LONG Deliver(const std::string& bytes, DWORD type, DWORD* type_out, uint8_t* data, DWORD* size) {
+  if (type_out != nullptr) *type_out = type;
+  if (data != nullptr && size == nullptr) return ERROR_INVALID_PARAMETER;
+  if (size == nullptr) return ERROR_SUCCESS;
+  if (bytes.size() > 0xFFFFFFFFu) return ERROR_OUTOFMEMORY;
+  DWORD needed = static_cast<DWORD>(bytes.size());
+  if (data == nullptr) {
+    *size = needed;
+    return ERROR_SUCCESS;
+  }
+  if (*size < needed) {
+    *size = needed;
+    return ERROR_MORE_DATA;
+  }
+  if (needed > 0) std::memcpy(data, bytes.data(), needed);
+  *size = needed;
+  return ERROR_SUCCESS;
+}
+
+// The bytes of a text-kind value in the ANSI code page (the narrow view).
+std::string AnsiView(const std::string& stored) {
+  return ToAnsi(UnitsFromLE(stored.data(), stored.size()));
+}
+
+int64_t MonotonicNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+LONG QueryValue(HKEY key, const Units& name, bool narrow, DWORD* type, uint8_t* data, DWORD* size) {
+  if (name.size() > kMaxValueNameLength) return ERROR_FILE_NOT_FOUND;
+  std::string bytes;
+  DWORD kind = REG_NONE;
+  {
+    Registry& reg = State();
+    std::lock_guard<std::mutex> lock(reg.mu);
+    Handle handle;
+    LONG status = Resolve(reg, key, &handle);
+    if (status != ERROR_SUCCESS) return status;
+    if ((handle.sam & KEY_QUERY_VALUE) == 0) return ERROR_ACCESS_DENIED;
+    Store* store = StoreOf(reg, handle.root);
+    if (store->failure() != ERROR_SUCCESS) return store->failure();
+    if (!store->present()) return ERROR_FILE_NOT_FOUND;
+    std::string fold = FoldedBE(name);
+    const uintptr_t id = reinterpret_cast<uintptr_t>(key);
+    const int64_t now = MonotonicNs();
+    // The usual read asks for the size, then for the data. A size query
+    // keeps what it read for the data query that follows at once on the
+    // same handle, so the pair costs one read of the store and sees one
+    // state of the value. Any write of this process, another name or a
+    // short time-out drops the kept copy.
+    auto kept = reg.pending.find(id);
+    if (data != nullptr && kept != reg.pending.end() && kept->second.fold == fold &&
+        kept->second.generation == reg.write_generation && now < kept->second.deadline_ns) {
+      kind = kept->second.kind;
+      bytes.swap(kept->second.bytes);
+      reg.pending.erase(kept);
+    } else {
+      if (kept != reg.pending.end()) reg.pending.erase(kept);
+      Stmt get(store->Get(kGetValue));
+      get.Bind(1, handle.key_id);
+      get.Bind(2, fold);
+      int rc = get.Step();
+      if (rc == SQLITE_DONE) return ERROR_FILE_NOT_FOUND;
+      if (rc != SQLITE_ROW) return FromSqlite(rc);
+      kind = static_cast<DWORD>(get.Int(0));
+      const void* blob = get.Blob(1);
+      bytes.assign(static_cast<const char*>(blob), blob != nullptr ? get.Size(1) : 0);
+      if (data == nullptr && size != nullptr) {
+        reg.pending[id] =
+            Pending{std::move(fold), kind, bytes, reg.write_generation, now + kPendingLifetimeNs};
+      }
+    }
+  }
+  if (narrow && IsTextKind(kind)) bytes = AnsiView(bytes);
+  return Deliver(bytes, kind, type, data, size);
+}
+
+LONG SetValue(HKEY key, const Units& name, DWORD type, const uint8_t* data, DWORD size) {
+  if (data == nullptr && size != 0) return ERROR_INVALID_PARAMETER;
+  if (name.size() > kMaxValueNameLength) return ERROR_INVALID_PARAMETER;
+  // SQLite takes blob sizes as int; larger values are refused, not cut.
+  if (size > static_cast<DWORD>(std::numeric_limits<int>::max())) return ERROR_INVALID_PARAMETER;
+  Registry& reg = State();
+  std::lock_guard<std::mutex> lock(reg.mu);
+  Handle handle;
+  LONG status = Resolve(reg, key, &handle);
+  if (status != ERROR_SUCCESS) return status;
+  if ((handle.sam & KEY_SET_VALUE) == 0) return ERROR_ACCESS_DENIED;
+  Store* store = StoreOf(reg, handle.root);
+  if (store->failure() != ERROR_SUCCESS) return store->failure();
+  return store->Write([&]() -> LONG {
+    {
+      Stmt exists(store->Get(kKeyExists));
+      exists.Bind(1, handle.key_id);
+      int rc = exists.Step();
+      if (rc == SQLITE_DONE) return ERROR_KEY_DELETED;
+      if (rc != SQLITE_ROW) return FromSqlite(rc);
+    }
+    Stmt upsert(store->Get(kUpsertValue));
+    upsert.Bind(1, handle.key_id);
+    std::string raw_name = BytesLE(name);
+    std::string fold = FoldedBE(name);
+    upsert.Bind(2, raw_name);
+    upsert.Bind(3, fold);
+    upsert.Bind(4, static_cast<int64_t>(type));
+    upsert.BindRaw(5, data, static_cast<int>(size));
+    int rc = upsert.Step();
+    if (rc != SQLITE_DONE) return FromSqlite(rc);
+    Stmt touch(store->Get(kTouchKey));
+    touch.Bind(1, handle.key_id);
+    touch.Bind(2, NowFileTime());
+    rc = touch.Step();
+    return rc == SQLITE_DONE ? ERROR_SUCCESS : FromSqlite(rc);
+  });
+}
+
+LONG DeleteValue(HKEY key, const Units& name) {
+  Registry& reg = State();
+  std::lock_guard<std::mutex> lock(reg.mu);
+  Handle handle;
+  LONG status = Resolve(reg, key, &handle);
+  if (status != ERROR_SUCCESS) return status;
+  if ((handle.sam & KEY_SET_VALUE) == 0) return ERROR_ACCESS_DENIED;
+  Store* store = StoreOf(reg, handle.root);
+  if (store->failure() != ERROR_SUCCESS) return store->failure();
+  if (!store->present()) return ERROR_FILE_NOT_FOUND;
+  return store->Write([&]() -> LONG {
+    Stmt del(store->Get(kDeleteValue));
+    del.Bind(1, handle.key_id);
+    std::string fold = FoldedBE(name);
+    del.Bind(2, fold);
+    int rc = del.Step();
+    if (rc != SQLITE_DONE) return FromSqlite(rc);
+    if (store->Changes() == 0) return ERROR_FILE_NOT_FOUND;
+    Stmt touch(store->Get(kTouchKey));
+    touch.Bind(1, handle.key_id);
+    touch.Bind(2, NowFileTime());
+    rc = touch.Step();
+    return rc == SQLITE_DONE ? ERROR_SUCCESS : FromSqlite(rc);
+  });
+}
+
+LONG DeleteTree(HKEY root, const Units& sub_key) {
+  std::vector<Units> names;
+  if (!SplitPath(sub_key, &names)) return ERROR_INVALID_PARAMETER;
+  Registry& reg = State();
+  std::lock_guard<std::mutex> lock(reg.mu);
+  Handle base;
+  LONG status = Resolve(reg, root, &base);
+  if (status != ERROR_SUCCESS) return status;
+  Store* store = StoreOf(reg, base.root);
+  if (store->failure() != ERROR_SUCCESS) return store->failure();
+  if (!store->present()) return names.empty() ? ERROR_ACCESS_DENIED : ERROR_FILE_NOT_FOUND;
+  std::string path = JoinPath(base.path, names, names.size());
+  std::string low, high;
+  if (!path.empty()) DescendantRange(path, &low, &high);
+  return store->Write([&]() -> LONG {
+    int64_t id = 0;
+    LONG found = FindKey(*store, path, &id);
+    if (found != ERROR_SUCCESS) return found;
+    int rc;
+    if (path.empty()) {
+      // Everything below the root and its values; the root stays.
+      Stmt values(store->Get(kDeleteAllValues));
+      rc = values.Step();
+      if (rc != SQLITE_DONE) return FromSqlite(rc);
+      Stmt keys(store->Get(kDeleteAllKeys));
+      rc = keys.Step();
+      if (rc != SQLITE_DONE) return FromSqlite(rc);
+    } else if (names.empty()) {
+      // The key itself stays; everything in and below it goes.
+      Stmt values(store->Get(kDeleteChildrenValues));
+      values.Bind(1, low);
+      values.Bind(2, high);
+      values.Bind(3, id);
+      rc = values.Step();
+      if (rc != SQLITE_DONE) return FromSqlite(rc);
+      Stmt keys(store->Get(kDeleteChildrenKeys));
+      keys.Bind(1, low);
+      keys.Bind(2, high);
+      rc = keys.Step();
+      if (rc != SQLITE_DONE) return FromSqlite(rc);
+    } else {
+      Stmt values(store->Get(kDeleteTreeValues));
+      values.Bind(1, path);
+      values.Bind(2, low);
+      values.Bind(3, high);
+      rc = values.Step();
+      if (rc != SQLITE_DONE) return FromSqlite(rc);
+      Stmt keys(store->Get(kDeleteTreeKeys));
+      keys.Bind(1, path);
+      keys.Bind(2, low);
+      keys.Bind(3, high);
+      rc = keys.Step();
+      if (rc != SQLITE_DONE) return FromSqlite(rc);
+      // The parent's last-write time moves on.
+      std::string parent_path = JoinPath(base.path, names, names.size() - 1);
+      int64_t parent = 0;
+      if (FindKey(*store, parent_path, &parent) == ERROR_SUCCESS) id = parent;
+    }
+    Stmt touch(store->Get(kTouchKey));
+    touch.Bind(1, id);
+    touch.Bind(2, NowFileTime());
+    rc = touch.Step();
+    return rc == SQLITE_DONE ? ERROR_SUCCESS : FromSqlite(rc);
+  });
+}
+
+// Looks up the handle for a read of kind `need`; on success `store` is
+// present.
+LONG ReadHandle(Registry& reg, HKEY key, REGSAM need, Handle* handle, Store** store) {
+  LONG status = Resolve(reg, key, handle);
+  if (status != ERROR_SUCCESS) return status;
+  if ((handle->sam & need) == 0) return ERROR_ACCESS_DENIED;
+  *store = StoreOf(reg, handle->root);
+  return (*store)->failure();
+}
+
+// Gives `name` under the enumeration buffer rules: *size holds the buffer's
+// characters (terminator included) and receives the name's length.
+template <typename Char>
+LONG DeliverName(const std::basic_string<Char>& name, Char* buffer, DWORD* size) {
+  if (buffer == nullptr || size == nullptr) return ERROR_INVALID_PARAMETER;
+  if (name.size() >= *size) {
+    return ERROR_MORE_DATA;
+  }
+  std::copy(name.begin(), name.end(), buffer);
+  buffer[name.size()] = 0;
+  *size = static_cast<DWORD>(name.size());
+  return ERROR_SUCCESS;
+}
+
+LONG EnumKey(HKEY key, DWORD index, Units* name, FILETIME* last_write) {
+  Registry& reg = State();
+  std::lock_guard<std::mutex> lock(reg.mu);
+  Handle handle;
+  Store* store = nullptr;
+  LONG status = ReadHandle(reg, key, KEY_ENUMERATE_SUB_KEYS, &handle, &store);
+  if (status != ERROR_SUCCESS) return status;
+  if (!store->present()) return ERROR_NO_MORE_ITEMS;
+  Stmt enumerate(store->Get(kEnumKey));
+  enumerate.Bind(1, handle.key_id);
+  enumerate.Bind(2, static_cast<int64_t>(index));
+  int rc = enumerate.Step();
+  if (rc == SQLITE_DONE) return ERROR_NO_MORE_ITEMS;
+  if (rc != SQLITE_ROW) return FromSqlite(rc);
+  *name = UnitsFromLE(enumerate.Blob(0), static_cast<std::size_t>(enumerate.Size(0)));
+  if (last_write != nullptr) *last_write = ToFileTime(enumerate.Int(1));
+  return ERROR_SUCCESS;
+}
+
+LONG EnumValue(HKEY key, DWORD index, Units* name, DWORD* type, std::string* data) {
+  Registry& reg = State();
+  std::lock_guard<std::mutex> lock(reg.mu);
+  Handle handle;
+  Store* store = nullptr;
+  LONG status = ReadHandle(reg, key, KEY_QUERY_VALUE, &handle, &store);
+  if (status != ERROR_SUCCESS) return status;
+  if (!store->present()) return ERROR_NO_MORE_ITEMS;
+  Stmt enumerate(store->Get(kEnumValue));
+  enumerate.Bind(1, handle.key_id);
+  enumerate.Bind(2, static_cast<int64_t>(index));
+  int rc = enumerate.Step();
+  if (rc == SQLITE_DONE) return ERROR_NO_MORE_ITEMS;
+  if (rc != SQLITE_ROW) return FromSqlite(rc);
+  *name = UnitsFromLE(enumerate.Blob(0), static_cast<std::size_t>(enumerate.Size(0)));
+  *type = static_cast<DWORD>(enumerate.Int(1));
+  const void* blob = enumerate.Blob(2);
+  data->assign(static_cast<const char*>(blob), blob != nullptr ? enumerate.Size(2) : 0);
+  return ERROR_SUCCESS;
+}
+
+template <typename Char>
+LONG EnumValueOut(HKEY key, DWORD index, bool narrow, Char* name, DWORD* name_size, DWORD* type,
+                  uint8_t* data, DWORD* data_size) {
+  Units found;
+  DWORD kind = REG_NONE;
+  std::string bytes;
+  LONG status = EnumValue(key, index, &found, &kind, &bytes);
+  if (status != ERROR_SUCCESS) return status;
+  if (narrow && IsTextKind(kind)) bytes = AnsiView(bytes);
+  if constexpr (sizeof(Char) == 1) {
+    status = DeliverName(ToAnsi(found), name, name_size);
+  } else {
+    status = DeliverName(std::wstring(found.begin(), found.end()), name, name_size);
+  }
+  if (status != ERROR_SUCCESS) return status;
+  return Deliver(bytes, kind, type, data, data_size);
+}
+
+}  // namespace
+
+LONG RegOpenKeyExW(HKEY root, const wchar_t* sub_key, DWORD /*options*/, REGSAM sam, HKEY* result) {
+  return OpenKey(root, FromWide(sub_key), sam, result);
+}
+
+LONG RegOpenKeyExA(HKEY root, const char* sub_key, DWORD /*options*/, REGSAM sam, HKEY* result) {
+  return OpenKey(root, FromAnsi(sub_key), sam, result);
+}
+
+LONG RegCreateKeyExW(HKEY root, const wchar_t* sub_key, DWORD /*reserved*/,
+                     const wchar_t* /*class_name*/, DWORD /*options*/, REGSAM sam,
+                     const void* /*security*/, HKEY* result, DWORD* disposition) {
+  return CreateKey(root, FromWide(sub_key), sam, result, disposition);
+}
+
+LONG RegCreateKeyExA(HKEY root, const char* sub_key, DWORD /*reserved*/, const char* /*class_name*/,
+                     DWORD /*options*/, REGSAM sam, const void* /*security*/, HKEY* result,
+                     DWORD* disposition) {
+  return CreateKey(root, FromAnsi(sub_key), sam, result, disposition);
+}
+
+LONG RegQueryValueExW(HKEY key, const wchar_t* name, DWORD* /*reserved*/, DWORD* type,
+                      uint8_t* data, DWORD* size) {
+  return QueryValue(key, FromWide(name), false, type, data, size);
+}
+
+LONG RegQueryValueExA(HKEY key, const char* name, DWORD* /*reserved*/, DWORD* type, uint8_t* data,
+                      DWORD* size) {
+  return QueryValue(key, FromAnsi(name), true, type, data, size);
+}
+
+LONG RegSetValueExW(HKEY key, const wchar_t* name, DWORD /*reserved*/, DWORD type,
+                    const uint8_t* data, DWORD size) {
+  return SetValue(key, FromWide(name), type, data, size);
+}
+
+LONG RegSetValueExA(HKEY key, const char* name, DWORD /*reserved*/, DWORD type, const uint8_t* data,
+                    DWORD size) {
+  if (IsTextKind(type) && data != nullptr) {
+    std::wstring wide = AnsiToUtf16(reinterpret_cast<const char*>(data), size);
+    std::string bytes = BytesLE(Units(wide.begin(), wide.end()));
+    if (bytes.size() > 0xFFFFFFFFu) return ERROR_INVALID_PARAMETER;
+    return SetValue(key, FromAnsi(name), type, reinterpret_cast<const uint8_t*>(bytes.data()),
+                    static_cast<DWORD>(bytes.size()));
+  }
+  return SetValue(key, FromAnsi(name), type, data, size);
+}
+
+LONG RegDeleteValueW(HKEY key, const wchar_t* name) { return DeleteValue(key, FromWide(name)); }
+
+LONG RegDeleteValueA(HKEY key, const char* name) { return DeleteValue(key, FromAnsi(name)); }
+
+LONG RegDeleteTreeW(HKEY root, const wchar_t* sub_key) {
+  return DeleteTree(root, FromWide(sub_key));
+}
+
+LONG RegDeleteTreeA(HKEY root, const char* sub_key) { return DeleteTree(root, FromAnsi(sub_key)); }
+
+LONG RegEnumKeyExW(HKEY key, DWORD index, wchar_t* name, DWORD* name_size, DWORD* /*reserved*/,
+                   wchar_t* /*class_name*/, DWORD* class_size, FILETIME* last_write) {
+  Units found;
+  LONG status = EnumKey(key, index, &found, last_write);
+  if (status != ERROR_SUCCESS) return status;
+  if (class_size != nullptr) *class_size = 0;
+  return DeliverName(std::wstring(found.begin(), found.end()), name, name_size);
+}
+
+LONG RegEnumKeyExA(HKEY key, DWORD index, char* name, DWORD* name_size, DWORD* /*reserved*/,
+                   char* /*class_name*/, DWORD* class_size, FILETIME* last_write) {
+  Units found;
+  LONG status = EnumKey(key, index, &found, last_write);
+  if (status != ERROR_SUCCESS) return status;
+  if (class_size != nullptr) *class_size = 0;
+  return DeliverName(ToAnsi(found), name, name_size);
+}
+
+LONG RegEnumValueW(HKEY key, DWORD index, wchar_t* name, DWORD* name_size, DWORD* /*reserved*/,
+                   DWORD* type, uint8_t* data, DWORD* data_size) {
+  return EnumValueOut(key, index, false, name, name_size, type, data, data_size);
+}
+
+LONG RegEnumValueA(HKEY key, DWORD index, char* name, DWORD* name_size, DWORD* /*reserved*/,
+                   DWORD* type, uint8_t* data, DWORD* data_size) {
+  return EnumValueOut(key, index, true, name, name_size, type, data, data_size);
+}
+
+LONG RegQueryInfoKeyW(HKEY key, wchar_t* class_name, DWORD* class_size, DWORD* /*reserved*/,
+                      DWORD* sub_keys, DWORD* max_sub_key_len, DWORD* max_class_len, DWORD* values,
+                      DWORD* max_value_name_len, DWORD* max_value_len, DWORD* security_size,
+                      FILETIME* last_write) {
+  int64_t key_count = 0, key_name = 0, value_count = 0, value_name = 0, value_size = 0;
+  int64_t written = 0;
+  {
+    Registry& reg = State();
+    std::lock_guard<std::mutex> lock(reg.mu);
+    Handle handle;
+    Store* store = nullptr;
+    LONG status = ReadHandle(reg, key, KEY_QUERY_VALUE, &handle, &store);
+    if (status != ERROR_SUCCESS) return status;
+    if (store->present()) {
+      Stmt keys(store->Get(kKeyInfo));
+      keys.Bind(1, handle.key_id);
+      int rc = keys.Step();
+      if (rc != SQLITE_ROW) return FromSqlite(rc);
+      key_count = keys.Int(0);
+      key_name = keys.Int(1) / 2;
+      Stmt vals(store->Get(kValueInfo));
+      vals.Bind(1, handle.key_id);
+      rc = vals.Step();
+      if (rc != SQLITE_ROW) return FromSqlite(rc);
+      value_count = vals.Int(0);
+      value_name = vals.Int(1) / 2;
+      value_size = vals.Int(2);
+      Stmt when(store->Get(kKeyLastWrite));
+      when.Bind(1, handle.key_id);
+      rc = when.Step();
+      if (rc == SQLITE_DONE) return ERROR_KEY_DELETED;
+      if (rc != SQLITE_ROW) return FromSqlite(rc);
+      written = when.Int(0);
+    }
+  }
+  if (class_name != nullptr && class_size != nullptr && *class_size > 0) class_name[0] = 0;
+  if (class_size != nullptr) *class_size = 0;
+  if (sub_keys != nullptr) *sub_keys = static_cast<DWORD>(key_count);
+  if (max_sub_key_len != nullptr) *max_sub_key_len = static_cast<DWORD>(key_name);
+  if (max_class_len != nullptr) *max_class_len = 0;
+  if (values != nullptr) *values = static_cast<DWORD>(value_count);
+  if (max_value_name_len != nullptr) *max_value_name_len = static_cast<DWORD>(value_name);
+  if (max_value_len != nullptr) *max_value_len = static_cast<DWORD>(value_size);
+  if (security_size != nullptr) *security_size = 0;
+  if (last_write != nullptr) *last_write = ToFileTime(written);
+  return ERROR_SUCCESS;
+}
+
+LONG RegCloseKey(HKEY key) {
+  if (RootIndex(key) >= 0 || key == HKEY_CLASSES_ROOT || key == HKEY_USERS) return ERROR_SUCCESS;
+  Registry& reg = State();
+  std::lock_guard<std::mutex> lock(reg.mu);
+  reg.pending.erase(reinterpret_cast<uintptr_t>(key));
+  return reg.handles.erase(reinterpret_cast<uintptr_t>(key)) == 1 ? ERROR_SUCCESS
+                                                                  : ERROR_INVALID_HANDLE;
+}
+
+std::string RegistryStoreFolder() {
+  Registry& reg = State();
+  std::lock_guard<std::mutex> lock(reg.mu);
+  FindFolders(reg);
+  return reg.folder[0];
+}
+
+void ResetRegistryStores() {
+  Registry& reg = State();
+  std::lock_guard<std::mutex> lock(reg.mu);
+  reg.stores[0].reset();
+  reg.stores[1].reset();
+  reg.handles.clear();
+  reg.pending.clear();
+  reg.folders_known = false;
+}
+
+}  // namespace platform

@@ -1,0 +1,170 @@
+// Registry settings beside raw SQLite on the same store file: a text read,
+// a numeric read and a text write through the whole registry path (open the
+// key, query, close), against one prepared-statement point read and write.
+// The store lives in a temporary folder, never the user's.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <stdlib.h>
+
+#include <boost/filesystem.hpp>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "Types/Base/Registry.h"
+
+namespace {
+
+using TypesDll::Registry::ReadString;
+using TypesDll::Registry::ReadValue;
+using TypesDll::Registry::WriteString;
+using TypesDll::Registry::WriteValue;
+
+const char kKey[] = "Software\\Velorin\\Bench\\Settings";
+const std::string kText(40, 't');
+
+// The temporary store, filled once with 1000 text values and one number.
+class BenchStore {
+ public:
+  BenchStore() {
+    folder_ = (boost::filesystem::temp_directory_path() /
+               boost::filesystem::unique_path("registry-bench-%%%%-%%%%"))
+                  .string();
+    boost::filesystem::create_directories(folder_);
+    ::setenv("TESSARON_REGISTRY_DIR", folder_.c_str(), 1);
+    platform::ResetRegistryStores();
+    for (int i = 0; i < 1000; ++i) {
+      WriteString(platform::HKEY_CURRENT_USER, kKey, "v" + std::to_string(i), kText, 256);
+    }
+    WriteValue<int64_t>(kKey, "number", 1234567890123, 256);
+  }
+  ~BenchStore() {
+    platform::ResetRegistryStores();
+    boost::system::error_code ec;
+    boost::filesystem::remove_all(folder_, ec);
+  }
+  std::string File() const { return folder_ + "/HKEY_CURRENT_USER.sqlite"; }
+
+ private:
+  std::string folder_;
+};
+
+BenchStore& Store() {
+  static BenchStore store;
+  return store;
+}
+
+// Folded UTF-16BE form of an ASCII name, as the store keeps its look-up keys.
+std::string Folded(const std::string& ascii) {
+  std::string out;
+  for (char c : ascii) {
+    char upper = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+    out.push_back('\0');
+    out.push_back(upper);
+  }
+  return out;
+}
+
+// A raw connection to the same store file with its statements prepared.
+struct RawSqlite {
+  sqlite3* db = nullptr;
+  sqlite3_stmt* read = nullptr;
+  sqlite3_stmt* write = nullptr;
+  std::string path = Folded(kKey);
+  std::string name = Folded("v500");
+  RawSqlite() {
+    sqlite3_open_v2(Store().File().c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                    nullptr);
+    sqlite3_busy_timeout(db, 15000);
+    sqlite3_prepare_v3(db,
+                       "SELECT data FROM vals WHERE key=(SELECT id FROM keys WHERE path=?1) "
+                       "AND fold=?2",
+                       -1, SQLITE_PREPARE_PERSISTENT, &read, nullptr);
+    sqlite3_prepare_v3(db,
+                       "UPDATE vals SET data=?3 WHERE key=(SELECT id FROM keys WHERE path=?1) "
+                       "AND fold=?2",
+                       -1, SQLITE_PREPARE_PERSISTENT, &write, nullptr);
+  }
+  ~RawSqlite() {
+    sqlite3_finalize(read);
+    sqlite3_finalize(write);
+    sqlite3_close(db);
+  }
+};
+
+void BM_Registry_ReadString(benchmark::State& state) {
+  Store();
+  const bool expiry = state.range(0) != 0;
+  for (auto _ : state) {
+    std::string value = ReadString(platform::HKEY_CURRENT_USER, kKey, "v500", "", 256, expiry);
+    benchmark::DoNotOptimize(value);
+  }
+  state.SetItemsProcessed(state.iterations());
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(kText.size()));
+}
+BENCHMARK(BM_Registry_ReadString)->Arg(0)->Arg(1);
+
+void BM_Registry_ReadValue(benchmark::State& state) {
+  Store();
+  for (auto _ : state) {
+    int64_t value = ReadValue<int64_t>(kKey, "number", 0, 256);
+    benchmark::DoNotOptimize(value);
+  }
+  state.SetItemsProcessed(state.iterations());
+  state.SetBytesProcessed(state.iterations() * 8);
+}
+BENCHMARK(BM_Registry_ReadValue);
+
+void BM_Registry_WriteString(benchmark::State& state) {
+  Store();
+  for (auto _ : state) {
+    bool ok = WriteString(platform::HKEY_CURRENT_USER, kKey, "v500", kText, 256);
+    benchmark::DoNotOptimize(ok);
+  }
+  state.SetItemsProcessed(state.iterations());
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(kText.size()));
+}
+BENCHMARK(BM_Registry_WriteString);
+
+void BM_RawSqlite_PointRead(benchmark::State& state) {
+  Store();
+  RawSqlite raw;
+  for (auto _ : state) {
+    sqlite3_bind_blob(raw.read, 1, raw.path.data(), static_cast<int>(raw.path.size()),
+                      SQLITE_STATIC);
+    sqlite3_bind_blob(raw.read, 2, raw.name.data(), static_cast<int>(raw.name.size()),
+                      SQLITE_STATIC);
+    if (sqlite3_step(raw.read) != SQLITE_ROW) state.SkipWithError("raw read failed");
+    std::string value(static_cast<const char*>(sqlite3_column_blob(raw.read, 0)),
+                      sqlite3_column_bytes(raw.read, 0));
+    benchmark::DoNotOptimize(value);
+    sqlite3_reset(raw.read);
+  }
+  state.SetItemsProcessed(state.iterations());
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(kText.size()));
+}
+BENCHMARK(BM_RawSqlite_PointRead);
+
+void BM_RawSqlite_PointWrite(benchmark::State& state) {
+  Store();
+  RawSqlite raw;
+  std::string bytes;
+  for (char c : kText + '\0') {
+    bytes.push_back(c);
+    bytes.push_back('\0');
+  }
+  for (auto _ : state) {
+    sqlite3_bind_blob(raw.write, 1, raw.path.data(), static_cast<int>(raw.path.size()),
+                      SQLITE_STATIC);
+    sqlite3_bind_blob(raw.write, 2, raw.name.data(), static_cast<int>(raw.name.size()),
+                      SQLITE_STATIC);
+    sqlite3_bind_blob(raw.write, 3, bytes.data(), static_cast<int>(bytes.size()), SQLITE_STATIC);
+    if (sqlite3_step(raw.write) != SQLITE_DONE) state.SkipWithError("raw write failed");
+    sqlite3_reset(raw.write);
+  }
+  state.SetItemsProcessed(state.iterations());
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(kText.size()));
+}
+BENCHMARK(BM_RawSqlite_PointWrite);
+
+}  // namespace

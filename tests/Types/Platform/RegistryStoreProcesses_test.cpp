@@ -1,0 +1,235 @@
+// Several processes on one registry store: concurrent writers, a writer
+// killed in the middle of its writes, and a store the user may only read.
+//
+// Children are forked with no store open in the parent (a database
+// connection must never cross fork()), do their work and leave with _exit.
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <boost/filesystem.hpp>
+#include <boost/test/unit_test.hpp>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Types/Platform/RegistryStore.h"
+#include "support/TempRegistry.h"
+
+namespace fs = boost::filesystem;
+using namespace platform;
+
+namespace {
+
+// Starts a child that runs `body` and exits with its result.
+pid_t Spawn(const std::function<int()>& body) {
+  ResetRegistryStores();
+  pid_t pid = ::fork();
+  if (pid == 0) ::_exit(body());
+  BOOST_REQUIRE(pid > 0);
+  return pid;
+}
+
+int WaitExit(pid_t pid) {
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// The bytes of value j of writer i: a header naming both and a body that a
+// torn or mixed write would not reproduce.
+std::string Payload(int writer, int index) {
+  std::string bytes = std::to_string(writer) + ":" + std::to_string(index) + ":";
+  for (int k = 0; k < 200; ++k)
+    bytes.push_back(static_cast<char>((writer * 31 + index * 7 + k) & 0xFF));
+  return bytes;
+}
+
+std::wstring Wide(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
+
+LONG Set(HKEY key, const std::string& name, const std::string& bytes) {
+  return RegSetValueExW(key, Wide(name).c_str(), 0, REG_BINARY,
+                        reinterpret_cast<const uint8_t*>(bytes.data()),
+                        static_cast<DWORD>(bytes.size()));
+}
+
+// The value's bytes, or "<status>" when it cannot be read.
+std::string Get(HKEY key, const std::string& name) {
+  uint8_t buffer[512];
+  DWORD size = sizeof buffer;
+  LONG status = RegQueryValueExW(key, Wide(name).c_str(), nullptr, nullptr, buffer, &size);
+  if (status != ERROR_SUCCESS) return "<" + std::to_string(status) + ">";
+  return std::string(reinterpret_cast<const char*>(buffer), size);
+}
+
+HKEY CreateKey(HKEY root, const std::wstring& path) {
+  HKEY key = nullptr;
+  RegCreateKeyExW(root, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
+                  &key, nullptr);
+  return key;
+}
+
+bool HasMovedAsideFiles(const std::string& folder) {
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    if (entry.path().filename().string().find(".bad-") != std::string::npos) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+BOOST_AUTO_TEST_SUITE(RegistryStoreProcesses)
+
+BOOST_AUTO_TEST_CASE(ConcurrentWritersLoseNothing) {
+  tessaron_test::TempRegistry registry;
+  constexpr int kWriters = 8;
+  constexpr int kValues = 500;
+  std::vector<pid_t> children;
+  for (int writer = 0; writer < kWriters; ++writer) {
+    children.push_back(Spawn([writer] {
+      int failures = 0;
+      for (int j = 0; j < kValues; ++j) {
+        // Each value its own open, create and close, as callers do; every
+        // writer also creates the same keys and overwrites one shared value.
+        HKEY key = CreateKey(HKEY_CURRENT_USER, L"Proc\\W" + std::to_wstring(writer));
+        if (key == nullptr || Set(key, "v" + std::to_string(j), Payload(writer, j)) != 0)
+          ++failures;
+        RegCloseKey(key);
+        HKEY shared = CreateKey(HKEY_CURRENT_USER, L"Proc\\Shared");
+        if (shared == nullptr || Set(shared, "last", Payload(writer, j)) != 0) ++failures;
+        RegCloseKey(shared);
+      }
+      return failures == 0 ? 0 : 1;
+    }));
+  }
+  for (pid_t pid : children) BOOST_TEST(WaitExit(pid) == 0);
+
+  for (int writer = 0; writer < kWriters; ++writer) {
+    HKEY key = nullptr;
+    BOOST_REQUIRE_EQUAL(
+        RegOpenKeyExW(HKEY_CURRENT_USER, (L"Proc\\W" + std::to_wstring(writer)).c_str(), 0,
+                      KEY_READ, &key),
+        ERROR_SUCCESS);
+    DWORD values = 0;
+    RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values, nullptr,
+                     nullptr, nullptr, nullptr);
+    BOOST_TEST(values == static_cast<DWORD>(kValues));
+    int bad = 0;
+    for (int j = 0; j < kValues; ++j) {
+      if (Get(key, "v" + std::to_string(j)) != Payload(writer, j)) ++bad;
+    }
+    BOOST_TEST(bad == 0, "writer " << writer << ": " << bad << " values missing or torn");
+    RegCloseKey(key);
+  }
+  // The shared value is one writer's last value, whole.
+  HKEY shared = nullptr;
+  BOOST_REQUIRE_EQUAL(RegOpenKeyExW(HKEY_CURRENT_USER, L"Proc\\Shared", 0, KEY_READ, &shared),
+                      ERROR_SUCCESS);
+  std::string last = Get(shared, "last");
+  bool whole = false;
+  for (int writer = 0; writer < kWriters; ++writer) whole |= last == Payload(writer, kValues - 1);
+  BOOST_TEST(whole);
+  RegCloseKey(shared);
+  HKEY proc = nullptr;
+  BOOST_REQUIRE_EQUAL(RegOpenKeyExW(HKEY_CURRENT_USER, L"Proc", 0, KEY_READ, &proc), ERROR_SUCCESS);
+  DWORD sub_keys = 0;
+  RegQueryInfoKeyW(proc, nullptr, nullptr, nullptr, &sub_keys, nullptr, nullptr, nullptr, nullptr,
+                   nullptr, nullptr, nullptr);
+  BOOST_TEST(sub_keys == static_cast<DWORD>(kWriters + 1));
+  RegCloseKey(proc);
+}
+
+BOOST_AUTO_TEST_CASE(KilledWriterLeavesItsCommittedValues) {
+  tessaron_test::TempRegistry registry;
+  int report[2];
+  BOOST_REQUIRE_EQUAL(::pipe(report), 0);
+  pid_t pid = Spawn([&report] {
+    ::close(report[0]);
+    HKEY key = CreateKey(HKEY_CURRENT_USER, L"Killed");
+    for (int j = 0;; ++j) {
+      if (Set(key, "k" + std::to_string(j), Payload(0, j)) != ERROR_SUCCESS) return 1;
+      // Reported only once the write has committed.
+      if (::write(report[1], &j, sizeof j) != static_cast<ssize_t>(sizeof j)) return 2;
+    }
+  });
+  ::close(report[1]);
+  int last = -1;
+  int index = 0;
+  while (last < 300 &&
+         ::read(report[0], &index, sizeof index) == static_cast<ssize_t>(sizeof index)) {
+    last = index;
+  }
+  ::kill(pid, SIGKILL);
+  WaitExit(pid);
+  while (::read(report[0], &index, sizeof index) == static_cast<ssize_t>(sizeof index))
+    last = index;
+  ::close(report[0]);
+  BOOST_REQUIRE_GE(last, 300);
+
+  ResetRegistryStores();
+  HKEY key = nullptr;
+  BOOST_REQUIRE_EQUAL(RegOpenKeyExW(HKEY_CURRENT_USER, L"Killed", 0, KEY_ALL_ACCESS, &key),
+                      ERROR_SUCCESS);
+  int bad = 0;
+  for (int j = 0; j <= last; ++j) {
+    if (Get(key, "k" + std::to_string(j)) != Payload(0, j)) ++bad;
+  }
+  BOOST_TEST(bad == 0, bad << " of " << last + 1 << " committed values missing or torn");
+  // The store stays usable and was not taken for a bad one.
+  BOOST_TEST(Set(key, "after", "x") == ERROR_SUCCESS);
+  RegCloseKey(key);
+  BOOST_TEST(!HasMovedAsideFiles(registry.folder()));
+}
+
+BOOST_AUTO_TEST_CASE(StoreThatCannotBeWrittenDeniesWrites) {
+  tessaron_test::TempRegistry registry;
+  HKEY key = CreateKey(HKEY_LOCAL_MACHINE, L"Software\\Shared");
+  BOOST_REQUIRE(key != nullptr);
+  BOOST_REQUIRE_EQUAL(Set(key, "v", "machine"), ERROR_SUCCESS);
+  RegCloseKey(key);
+  ResetRegistryStores();  // also checkpoints and removes the WAL
+  const std::string folder = registry.folder();
+  const std::string machine = folder + "/HKEY_LOCAL_MACHINE.sqlite";
+  // As an ordinary user: root's files are out of reach for "nobody"; for
+  // anyone else the folder and file lose their write bits.
+  const bool as_root = ::geteuid() == 0;
+  ::chmod(folder.c_str(), as_root ? 0755 : 0555);
+  ::chmod(machine.c_str(), 0444);
+  pid_t pid = Spawn([as_root] {
+    if (as_root && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return 100;
+    int failed = 0;
+    HKEY read = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Shared", 0, KEY_READ, &read) != 0)
+      failed |= 1;
+    if (Get(read, "v") != "machine") failed |= 2;
+    if (Set(read, "v", "x") != ERROR_ACCESS_DENIED) failed |= 4;
+    HKEY write = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Shared", 0, KEY_WRITE, &write) !=
+        ERROR_ACCESS_DENIED) {
+      failed |= 8;
+    }
+    // A missing key is still "not found"; creating it is denied.
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\New", 0, KEY_WRITE, &write) !=
+        ERROR_FILE_NOT_FOUND) {
+      failed |= 16;
+    }
+    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"Software\\New", 0, nullptr, 0, KEY_WRITE, nullptr,
+                        &write, nullptr) != ERROR_ACCESS_DENIED) {
+      failed |= 32;
+    }
+    if (RegDeleteTreeW(HKEY_LOCAL_MACHINE, L"Software") != ERROR_ACCESS_DENIED) failed |= 64;
+    return failed;
+  });
+  BOOST_TEST(WaitExit(pid) == 0);
+  ::chmod(folder.c_str(), 0755);
+  ::chmod(machine.c_str(), 0644);
+  key = nullptr;
+  BOOST_REQUIRE_EQUAL(RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Shared", 0, KEY_READ, &key),
+                      ERROR_SUCCESS);
+  BOOST_TEST(Get(key, "v") == "machine");
+  RegCloseKey(key);
+}
+
+BOOST_AUTO_TEST_SUITE_END()

@@ -1,0 +1,454 @@
+// The registry facility on its own: status codes, names, kinds and bytes,
+// enumeration order, narrow conversions, trees, handles and bad store files.
+#include "Types/Platform/RegistryStore.h"
+
+#include <boost/filesystem.hpp>
+#include <boost/test/unit_test.hpp>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Types/Platform/CodePage.h"
+#include "support/Scratch.h"
+#include "support/TempRegistry.h"
+
+namespace fs = boost::filesystem;
+using namespace platform;
+
+namespace {
+
+// A key opened or created for one test, closed at the end.
+struct Key {
+  HKEY h = nullptr;
+  ~Key() {
+    if (h != nullptr) RegCloseKey(h);
+  }
+};
+
+HKEY Create(const wchar_t* path, REGSAM sam = KEY_ALL_ACCESS) {
+  HKEY key = nullptr;
+  BOOST_REQUIRE_EQUAL(RegCreateKeyExW(HKEY_CURRENT_USER, path, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                      sam, nullptr, &key, nullptr),
+                      ERROR_SUCCESS);
+  return key;
+}
+
+LONG Open(const wchar_t* path, HKEY* key, REGSAM sam = KEY_READ) {
+  return RegOpenKeyExW(HKEY_CURRENT_USER, path, 0, sam, key);
+}
+
+void SetBytes(HKEY key, const wchar_t* name, DWORD type, const std::string& bytes) {
+  BOOST_REQUIRE_EQUAL(
+      RegSetValueExW(key, name, 0, type, reinterpret_cast<const uint8_t*>(bytes.data()),
+                     static_cast<DWORD>(bytes.size())),
+      ERROR_SUCCESS);
+}
+
+// The kind and bytes of a value through the wide functions.
+std::string GetBytes(HKEY key, const wchar_t* name, DWORD* type = nullptr) {
+  DWORD size = 0;
+  BOOST_REQUIRE_EQUAL(RegQueryValueExW(key, name, nullptr, type, nullptr, &size), ERROR_SUCCESS);
+  std::string bytes(size, '\0');
+  BOOST_REQUIRE_EQUAL(
+      RegQueryValueExW(key, name, nullptr, type, reinterpret_cast<uint8_t*>(bytes.data()), &size),
+      ERROR_SUCCESS);
+  bytes.resize(size);
+  return bytes;
+}
+
+std::string Utf16Bytes(const std::wstring& text) {
+  std::string bytes;
+  for (wchar_t unit : text) {
+    bytes.push_back(static_cast<char>(unit & 0xFF));
+    bytes.push_back(static_cast<char>(unit >> 8));
+  }
+  return bytes;
+}
+
+std::vector<std::wstring> SubKeys(HKEY key) {
+  std::vector<std::wstring> names;
+  for (DWORD i = 0;; ++i) {
+    wchar_t name[256];
+    DWORD size = 256;
+    LONG status = RegEnumKeyExW(key, i, name, &size, nullptr, nullptr, nullptr, nullptr);
+    if (status == ERROR_NO_MORE_ITEMS) break;
+    BOOST_REQUIRE_EQUAL(status, ERROR_SUCCESS);
+    names.emplace_back(name, size);
+  }
+  return names;
+}
+
+std::vector<std::wstring> ValueNames(HKEY key) {
+  std::vector<std::wstring> names;
+  for (DWORD i = 0;; ++i) {
+    wchar_t name[64];
+    DWORD size = 64;
+    LONG status = RegEnumValueW(key, i, name, &size, nullptr, nullptr, nullptr, nullptr);
+    if (status == ERROR_NO_MORE_ITEMS) break;
+    BOOST_REQUIRE_EQUAL(status, ERROR_SUCCESS);
+    names.emplace_back(name, size);
+  }
+  return names;
+}
+
+}  // namespace
+
+BOOST_AUTO_TEST_SUITE(RegistryStore)
+
+BOOST_AUTO_TEST_CASE(KeysOpenCreateAndPathRules) {
+  tessaron_test::TempRegistry registry;
+  Key key;
+  BOOST_TEST(Open(L"Software\\Acme", &key.h) == ERROR_FILE_NOT_FOUND);
+  BOOST_TEST(key.h == nullptr);
+
+  DWORD disposition = 0;
+  BOOST_REQUIRE_EQUAL(
+      RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Acme\\Deep", 0, nullptr,
+                      REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key.h, &disposition),
+      ERROR_SUCCESS);
+  BOOST_TEST(disposition == REG_CREATED_NEW_KEY);
+  RegCloseKey(key.h);
+  BOOST_REQUIRE_EQUAL(
+      RegCreateKeyExW(HKEY_CURRENT_USER, L"SOFTWARE\\acme\\deep\\", 0, nullptr,
+                      REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key.h, &disposition),
+      ERROR_SUCCESS);
+  BOOST_TEST(disposition == REG_OPENED_EXISTING_KEY);
+  RegCloseKey(key.h);
+  key.h = nullptr;
+
+  // Parents were created; a trailing "\" and any case open the same key; the
+  // other root is a separate store.
+  struct Row {
+    const wchar_t* path;
+    LONG status;
+  };
+  const std::wstring longest(255, L'k');
+  const std::wstring too_long(256, L'k');
+  const Row rows[] = {
+      {L"Software", ERROR_SUCCESS},
+      {L"software\\ACME\\", ERROR_SUCCESS},
+      {L"Software\\Acme\\Deep", ERROR_SUCCESS},
+      {L"", ERROR_SUCCESS},
+      {L"Software\\Acm", ERROR_FILE_NOT_FOUND},
+      {L"Software\\\\Acme", ERROR_INVALID_PARAMETER},
+      {L"\\Software", ERROR_INVALID_PARAMETER},
+      {L"Software\\Acme\\\\", ERROR_INVALID_PARAMETER},
+      {too_long.c_str(), ERROR_INVALID_PARAMETER},
+  };
+  for (const Row& row : rows) {
+    BOOST_TEST_CONTEXT("path " << fs::path(row.path).string()) {
+      HKEY h = nullptr;
+      BOOST_TEST(Open(row.path, &h) == row.status);
+      BOOST_TEST((h != nullptr) == (row.status == ERROR_SUCCESS));
+      if (h != nullptr) RegCloseKey(h);
+    }
+  }
+  HKEY machine = nullptr;
+  BOOST_TEST(RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software", 0, KEY_READ, &machine) ==
+             ERROR_FILE_NOT_FOUND);
+  key.h = Create(longest.c_str());
+  // A sub-key relative to an open key.
+  HKEY parent = nullptr;
+  BOOST_REQUIRE_EQUAL(Open(L"Software", &parent), ERROR_SUCCESS);
+  HKEY child = nullptr;
+  BOOST_TEST(RegOpenKeyExW(parent, L"acme\\DEEP", 0, KEY_READ, &child) == ERROR_SUCCESS);
+  RegCloseKey(child);
+  RegCloseKey(parent);
+}
+
+BOOST_AUTO_TEST_CASE(ValuesKeepKindAndBytes) {
+  tessaron_test::TempRegistry registry;
+  Key key;
+  key.h = Create(L"K");
+  const std::string binary("\x00\x01\xFF\x00", 4);
+  SetBytes(key.h, L"bin", REG_BINARY, binary);
+  SetBytes(key.h, L"dword", REG_DWORD, std::string("\x2A\0\0\0", 4));
+  SetBytes(key.h, L"empty", REG_NONE, "");
+  SetBytes(key.h, nullptr, REG_SZ, Utf16Bytes(std::wstring(L"def") + L'\0'));
+
+  DWORD type = 0;
+  BOOST_TEST(GetBytes(key.h, L"BIN", &type) == binary);
+  BOOST_TEST(type == REG_BINARY);
+  BOOST_TEST(GetBytes(key.h, L"dword", &type) == std::string("\x2A\0\0\0", 4));
+  BOOST_TEST(type == REG_DWORD);
+  BOOST_TEST(GetBytes(key.h, L"empty", &type).empty());
+  BOOST_TEST(type == REG_NONE);
+  // The default value has the empty name; null and "" name it alike.
+  BOOST_TEST(GetBytes(key.h, L"") == Utf16Bytes(std::wstring(L"def") + L'\0'));
+
+  // Buffer rules: a short buffer gives 234 and the needed size, nothing
+  // written; data without a size is refused; a missing value gives 2.
+  uint8_t small[3] = {7, 7, 7};
+  DWORD size = sizeof small;
+  BOOST_TEST(RegQueryValueExW(key.h, L"bin", nullptr, nullptr, small, &size) == ERROR_MORE_DATA);
+  BOOST_TEST(size == 4u);
+  BOOST_TEST(small[0] == 7);
+  BOOST_TEST(RegQueryValueExW(key.h, L"bin", nullptr, nullptr, small, nullptr) ==
+             ERROR_INVALID_PARAMETER);
+  BOOST_TEST(RegQueryValueExW(key.h, L"missing", nullptr, nullptr, nullptr, &size) ==
+             ERROR_FILE_NOT_FOUND);
+
+  // Replacing a value changes kind and bytes; deleting it twice gives 2.
+  SetBytes(key.h, L"Bin", REG_QWORD, std::string(8, '\x11'));
+  BOOST_TEST(GetBytes(key.h, L"bin", &type) == std::string(8, '\x11'));
+  BOOST_TEST(type == REG_QWORD);
+  BOOST_TEST(RegDeleteValueW(key.h, L"bin") == ERROR_SUCCESS);
+  BOOST_TEST(RegDeleteValueW(key.h, L"bin") == ERROR_FILE_NOT_FOUND);
+}
+
+BOOST_AUTO_TEST_CASE(NamesCompareWithoutCaseBeyondAscii) {
+  tessaron_test::TempRegistry registry;
+  Key key;
+  // "Ärger\Élan" with a Greek and a Cyrillic value name.
+  const std::wstring lower_key = L"\x00E4rger\\\x00E9lan";
+  const std::wstring upper_key = L"\x00C4RGER\\\x00C9LAN";
+  key.h = Create(lower_key.c_str());
+  SetBytes(key.h, L"\x03C3\x0434", REG_BINARY, "x");  // σд
+  HKEY other = nullptr;
+  BOOST_REQUIRE_EQUAL(Open(upper_key.c_str(), &other), ERROR_SUCCESS);
+  BOOST_TEST(GetBytes(other, L"\x03A3\x0414") == "x");  // ΣД
+  RegCloseKey(other);
+  // The spelling given at creation is what enumeration shows.
+  HKEY parent = nullptr;
+  BOOST_REQUIRE_EQUAL(Open(L"\x00C4RGER", &parent), ERROR_SUCCESS);
+  BOOST_TEST((SubKeys(parent) == std::vector<std::wstring>{L"\x00E9lan"}));
+  RegCloseKey(parent);
+  BOOST_TEST((ValueNames(key.h) == std::vector<std::wstring>{L"\x03C3\x0434"}));
+}
+
+BOOST_AUTO_TEST_CASE(EnumerationOrderInfoAndLastWrite) {
+  tessaron_test::TempRegistry registry;
+  Key key;
+  key.h = Create(L"E");
+  for (const wchar_t* name : {L"beta", L"Charlie", L"alpha", L"b"}) {
+    std::wstring path = std::wstring(L"E\\") + name;
+    HKEY sub = Create(path.c_str());
+    RegCloseKey(sub);
+  }
+  for (const wchar_t* name : {L"zulu", L"alpha", L"Mike"}) SetBytes(key.h, name, REG_BINARY, "1");
+  SetBytes(key.h, L"ZULU", REG_BINARY, "22");  // overwriting keeps the place
+
+  BOOST_TEST((SubKeys(key.h) == std::vector<std::wstring>{L"alpha", L"b", L"beta", L"Charlie"}));
+  BOOST_TEST((ValueNames(key.h) == std::vector<std::wstring>{L"zulu", L"alpha", L"Mike"}));
+
+  // A short name buffer gives 234; past the last entry 259.
+  wchar_t name[4];
+  DWORD size = 4;
+  BOOST_TEST(RegEnumKeyExW(key.h, 3, name, &size, nullptr, nullptr, nullptr, nullptr) ==
+             ERROR_MORE_DATA);
+  size = 4;
+  BOOST_TEST(RegEnumValueW(key.h, 3, name, &size, nullptr, nullptr, nullptr, nullptr) ==
+             ERROR_NO_MORE_ITEMS);
+  // Enumerated values come with their kind and data.
+  DWORD type = 0;
+  uint8_t data[8];
+  DWORD data_size = sizeof data;
+  wchar_t long_name[8];
+  size = 8;
+  BOOST_TEST(RegEnumValueW(key.h, 0, long_name, &size, nullptr, &type, data, &data_size) ==
+             ERROR_SUCCESS);
+  BOOST_TEST(data_size == 2u);
+  BOOST_TEST(type == REG_BINARY);
+
+  DWORD sub_keys = 0, values = 0, max_key = 0, max_name = 0, max_data = 0;
+  FILETIME written{};
+  BOOST_REQUIRE_EQUAL(RegQueryInfoKeyW(key.h, nullptr, nullptr, nullptr, &sub_keys, &max_key,
+                                       nullptr, &values, &max_name, &max_data, nullptr, &written),
+                      ERROR_SUCCESS);
+  BOOST_TEST(sub_keys == 4u);
+  BOOST_TEST(values == 3u);
+  BOOST_TEST(max_key == 7u);
+  BOOST_TEST(max_name == 5u);
+  BOOST_TEST(max_data == 2u);
+  // Last-write time: 100 ns units since 1601, within a minute of now.
+  int64_t filetime = (int64_t{written.dwHighDateTime} << 32) | written.dwLowDateTime;
+  int64_t unix_seconds = filetime / 10000000 - 11644473600LL;
+  BOOST_TEST(std::abs(unix_seconds - static_cast<int64_t>(std::time(nullptr))) < 60);
+
+  FILETIME sub_written{};
+  size = 4;
+  BOOST_TEST(RegEnumKeyExW(key.h, 1, name, &size, nullptr, nullptr, nullptr, &sub_written) ==
+             ERROR_SUCCESS);
+  BOOST_TEST(sub_written.dwHighDateTime != 0u);
+}
+
+BOOST_AUTO_TEST_CASE(NarrowFunctionsUseTheAnsiCodePage) {
+  tessaron_test::TempRegistry registry;
+  Key key;
+  key.h = Create(L"N");
+  // "café" in Windows-1252 with its terminator: stored as UTF-16LE.
+  const std::string cafe("caf\xE9", 5);
+  BOOST_REQUIRE_EQUAL(
+      RegSetValueExA(key.h, "t\xE9", 0, REG_SZ, reinterpret_cast<const uint8_t*>(cafe.data()), 5),
+      ERROR_SUCCESS);
+  BOOST_TEST(GetBytes(key.h, L"T\x00C9") == Utf16Bytes(std::wstring(L"caf\x00E9") + L'\0'));
+  DWORD size = 0;
+  BOOST_TEST(RegQueryValueExA(key.h, "t\xE9", nullptr, nullptr, nullptr, &size) == ERROR_SUCCESS);
+  BOOST_TEST(size == 5u);  // the narrow size
+
+  // Wide text to narrow: "€" is 0x80 in 1252, a character it lacks is "?".
+  SetBytes(key.h, L"w", REG_EXPAND_SZ, Utf16Bytes(std::wstring(L"\x20AC\x4E2D") + L'\0'));
+  char narrow[8] = {};
+  size = sizeof narrow;
+  BOOST_TEST(RegQueryValueExA(key.h, "w", nullptr, nullptr, reinterpret_cast<uint8_t*>(narrow),
+                              &size) == ERROR_SUCCESS);
+  BOOST_TEST(size == 3u);
+  BOOST_TEST(std::string(narrow, 3) == std::string("\x80?\0", 3));
+  // Other kinds pass unchanged both ways.
+  BOOST_REQUIRE_EQUAL(RegSetValueExA(key.h, "b", 0, REG_BINARY,
+                                     reinterpret_cast<const uint8_t*>("\xE9\x00\x80"), 3),
+                      ERROR_SUCCESS);
+  BOOST_TEST(GetBytes(key.h, L"b") == std::string("\xE9\x00\x80", 3));
+  // Narrow enumeration names.
+  char name[8];
+  DWORD name_size = sizeof name;
+  BOOST_TEST(RegEnumValueA(key.h, 0, name, &name_size, nullptr, nullptr, nullptr, nullptr) ==
+             ERROR_SUCCESS);
+  BOOST_TEST(std::string(name, name_size) == "t\xE9");
+}
+
+BOOST_AUTO_TEST_CASE(DeleteTreeTakesOnlyTheTree) {
+  tessaron_test::TempRegistry registry;
+  for (const wchar_t* path : {L"T\\A\\x\\y", L"T\\A\\z", L"T\\AB", L"T\\A]"}) {
+    HKEY h = Create(path);
+    SetBytes(h, L"v", REG_BINARY, "1");
+    RegCloseKey(h);
+  }
+  BOOST_TEST(RegDeleteTreeW(HKEY_CURRENT_USER, L"t\\a") == ERROR_SUCCESS);
+  BOOST_TEST(RegDeleteTreeW(HKEY_CURRENT_USER, L"T\\A") == ERROR_FILE_NOT_FOUND);
+  Key key;
+  BOOST_REQUIRE_EQUAL(Open(L"T", &key.h), ERROR_SUCCESS);
+  BOOST_TEST((SubKeys(key.h) == std::vector<std::wstring>{L"AB", L"A]"}));
+  HKEY h = nullptr;
+  BOOST_TEST(Open(L"T\\A\\x\\y", &h) == ERROR_FILE_NOT_FOUND);
+  // Recreating the key starts empty: no value of the old tree comes back.
+  h = Create(L"T\\A\\x\\y");
+  DWORD values = 9;
+  BOOST_TEST(RegQueryInfoKeyW(h, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values,
+                              nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS);
+  BOOST_TEST(values == 0u);
+  RegCloseKey(h);
+
+  // Without a sub-key: everything below the root and its values go, even
+  // names at the top of the code range; the root stays.
+  HKEY top = Create(L"\xFFFF\xFFFF\\x");
+  RegCloseKey(top);
+  SetBytes(HKEY_CURRENT_USER, L"rootvalue", REG_BINARY, "1");
+  BOOST_TEST(RegDeleteTreeW(HKEY_CURRENT_USER, nullptr) == ERROR_SUCCESS);
+  DWORD sub_keys = 9;
+  values = 9;
+  BOOST_TEST(RegQueryInfoKeyW(HKEY_CURRENT_USER, nullptr, nullptr, nullptr, &sub_keys, nullptr,
+                              nullptr, &values, nullptr, nullptr, nullptr,
+                              nullptr) == ERROR_SUCCESS);
+  BOOST_TEST(sub_keys == 0u);
+  BOOST_TEST(values == 0u);
+}
+
+BOOST_AUTO_TEST_CASE(HandlesArePlainValues) {
+  tessaron_test::TempRegistry registry;
+  HKEY key = Create(L"H");
+  // Another thread may use the handle.
+  std::thread writer([key] { SetBytes(key, L"v", REG_BINARY, "t"); });
+  writer.join();
+  BOOST_TEST(GetBytes(key, L"v") == "t");
+  // A read-only handle may not write.
+  HKEY reader = nullptr;
+  BOOST_REQUIRE_EQUAL(Open(L"H", &reader), ERROR_SUCCESS);
+  BOOST_TEST(RegSetValueExW(reader, L"v", 0, REG_BINARY, nullptr, 0) == ERROR_ACCESS_DENIED);
+  RegCloseKey(reader);
+  // Closing twice is harmless; a closed handle is refused.
+  BOOST_TEST(RegCloseKey(key) == ERROR_SUCCESS);
+  BOOST_TEST(RegCloseKey(key) == ERROR_INVALID_HANDLE);
+  BOOST_TEST(RegQueryValueExW(key, L"v", nullptr, nullptr, nullptr, nullptr) ==
+             ERROR_INVALID_HANDLE);
+  BOOST_TEST(RegCloseKey(HKEY_CURRENT_USER) == ERROR_SUCCESS);
+  // A data query right after a size query sees a write made in between.
+  HKEY first = Create(L"Pair");
+  SetBytes(first, L"v", REG_BINARY, "old");
+  DWORD size = 0;
+  BOOST_REQUIRE_EQUAL(RegQueryValueExW(first, L"v", nullptr, nullptr, nullptr, &size),
+                      ERROR_SUCCESS);
+  BOOST_TEST(size == 3u);
+  HKEY second = Create(L"Pair");
+  SetBytes(second, L"v", REG_BINARY, "new!");
+  uint8_t buffer[3];
+  BOOST_TEST(RegQueryValueExW(first, L"v", nullptr, nullptr, buffer, &size) == ERROR_MORE_DATA);
+  BOOST_TEST(size == 4u);
+  RegCloseKey(first);
+  RegCloseKey(second);
+  // A key deleted under an open handle takes no more values.
+  key = Create(L"Gone");
+  BOOST_REQUIRE_EQUAL(RegDeleteTreeW(HKEY_CURRENT_USER, L"Gone"), ERROR_SUCCESS);
+  BOOST_TEST(RegSetValueExW(key, L"v", 0, REG_BINARY, nullptr, 0) == ERROR_KEY_DELETED);
+  RegCloseKey(key);
+}
+
+BOOST_AUTO_TEST_CASE(ValuesPersistAcrossReopen) {
+  tessaron_test::TempRegistry registry;
+  HKEY key = Create(L"P");
+  SetBytes(key, L"v", REG_BINARY, "kept");
+  RegCloseKey(key);
+  ResetRegistryStores();
+  BOOST_REQUIRE_EQUAL(Open(L"P", &key), ERROR_SUCCESS);
+  BOOST_TEST(GetBytes(key, L"v") == "kept");
+  RegCloseKey(key);
+  BOOST_TEST(fs::exists(registry.CurrentUserFile()));
+}
+
+// A store file that is not a valid store is moved aside, kept byte for byte,
+// and a new store works in its place.
+BOOST_AUTO_TEST_CASE(BadStoreFileIsMovedAside) {
+  struct Row {
+    const char* what;
+    std::string bytes;
+  };
+  std::string sqlite_header("SQLite format 3\0", 16);
+  const Row rows[] = {
+      {"garbage", std::string(5000, '\x5A')},
+      {"cut header", sqlite_header + std::string(100, '\0')},
+      {"short", "x"},
+  };
+  for (const Row& row : rows) {
+    BOOST_TEST_CONTEXT(row.what) {
+      tessaron_test::TempRegistry registry;
+      tessaron_test::WriteFileBytes(registry.CurrentUserFile(), row.bytes);
+      HKEY key = Create(L"After");
+      SetBytes(key, L"v", REG_BINARY, "ok");
+      BOOST_TEST(GetBytes(key, L"v") == "ok");
+      RegCloseKey(key);
+      int kept = 0;
+      for (const auto& entry : fs::directory_iterator(registry.folder())) {
+        std::string name = entry.path().filename().string();
+        if (name.find(".bad-") != std::string::npos && name.find("-wal") == std::string::npos &&
+            name.find("-shm") == std::string::npos) {
+          BOOST_TEST(tessaron_test::ReadFileBytes(entry.path().string()) == row.bytes);
+          ++kept;
+        }
+      }
+      BOOST_TEST(kept == 1);
+    }
+  }
+}
+
+BOOST_AUTO_TEST_CASE(ForeignDatabaseIsMovedAside) {
+  tessaron_test::TempRegistry registry;
+  std::string path = registry.CurrentUserFile();
+  // A store of ours whose application id is then cleared: a valid database
+  // that is not a registry store.
+  HKEY key = Create(L"Foreign");
+  RegCloseKey(key);
+  ResetRegistryStores();
+  // Overwrite the application id (bytes 68..71 of the header).
+  std::string bytes = tessaron_test::ReadFileBytes(path);
+  BOOST_REQUIRE_GT(bytes.size(), 100u);
+  bytes.replace(68, 4, std::string(4, '\0'));
+  tessaron_test::WriteFileBytes(path, bytes);
+  key = nullptr;
+  BOOST_TEST(Open(L"Foreign", &key) == ERROR_FILE_NOT_FOUND);
+  key = Create(L"Fresh");
+  RegCloseKey(key);
+}
+
+BOOST_AUTO_TEST_SUITE_END()
