@@ -111,12 +111,12 @@ json ParseRequest(const std::string& text) {
 
 }  // namespace
 
-std::string WriteApiResponse(const ApiResponse& reply) {
+std::string WriteApiResponse(ApiResponse reply) {
   json out = json::object();
-  out["cmd"] = reply.cmd;
-  if (!reply.error.empty()) out["error"] = reply.error;
+  out["cmd"] = std::move(reply.cmd);
+  if (!reply.error.empty()) out["error"] = std::move(reply.error);
   out["ok"] = reply.ok;
-  if (!reply.payload.is_null()) out["payload"] = reply.payload;
+  if (!reply.payload.is_null()) out["payload"] = std::move(reply.payload);
   return out.dump(-1, ' ', /*ensure_ascii=*/false, json::error_handler_t::replace);
 }
 
@@ -136,11 +136,11 @@ std::string HandleApiRequest(const std::string& request) {
     reply.payload = handler->second->handle(payload);
     reply.ok = true;
   } catch (const std::exception& error) {
-    reply.ok = false;
-    reply.payload = nullptr;
+    // ok stays false and there is no payload: nothing after the handler's
+    // return can raise.
     reply.error = error.what();
   }
-  return WriteApiResponse(reply);
+  return WriteApiResponse(std::move(reply));
 }
 
 void SetAPI(ITessaronAPI* api) { g_api.store(api, std::memory_order_release); }

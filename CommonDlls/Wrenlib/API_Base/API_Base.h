@@ -25,9 +25,8 @@
 #define API_BASE_API_BASE_H_
 
 #include <cstddef>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "API_Base/ITessaronAPI.h"
 #include "Wrenlib/WrenlibExport.h"
@@ -58,7 +57,7 @@ WRENLIB_API ITessaronAPI* GetAPI();
 
 // The reply text of `reply`: compact, keys sorted, non-ASCII unescaped,
 // invalid UTF-8 replaced. Internal.
-std::string WriteApiResponse(const ApiResponse& reply);
+std::string WriteApiResponse(ApiResponse reply);
 
 }  // namespace API
 

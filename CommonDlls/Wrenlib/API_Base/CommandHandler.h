@@ -8,9 +8,8 @@
 #define API_BASE_COMMANDHANDLER_H_
 
 #include <functional>
-#include <utility>
-
 #include <nlohmann/json.hpp>
+#include <utility>
 
 #include "Wrenlib/API/ApiJson.h"
 

@@ -120,7 +120,8 @@ void from_json(const json& member, FilterDto& filter) {
     filter.kinds.reserve(kinds->size());
     for (const auto& kind : *kinds) filter.kinds.push_back(json_read::KindNumber(kind));
   }
-  if (const json* id = PresentNotNull(member, "buildingId")) filter.buildingId = json_read::Int32(*id);
+  if (const json* id = PresentNotNull(member, "buildingId"))
+    filter.buildingId = json_read::Int32(*id);
   if (const json* id = PresentNotNull(member, "levelId")) filter.levelId = json_read::Int32(*id);
   if (const json* name = PresentNotNull(member, "name")) filter.name = name->get<std::string>();
   if (const json* min = PresentNotNull(member, "min")) filter.min = min->get<double>();

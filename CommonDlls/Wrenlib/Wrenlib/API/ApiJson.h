@@ -21,7 +21,6 @@
 #define WRENLIB_API_APIJSON_H_
 
 #include <cstdint>
-
 #include <nlohmann/json.hpp>
 
 #include "Wrenlib/API/ApiRecords.h"

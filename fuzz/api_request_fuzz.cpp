@@ -1,0 +1,71 @@
+// Request texts reach the command API from outside the process. Whatever the
+// bytes, the API must answer with a JSON object that holds a boolean "ok" and
+// a string "cmd", without crashing. The host here answers with fixed records
+// that carry text taken from the request, so the reply writer also sees what
+// the reader produced, and fails on demand with a standard exception whose
+// text is not valid UTF-8.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+#include <string>
+
+#include "API_Base/API_Base.h"
+
+namespace {
+
+class FuzzHost : public API::ITessaronAPI {
+ public:
+  API::GetViewGraphResponse GetViewGraph(API::GetViewGraphRequest request) override {
+    if (request.viewId < 0) throw std::runtime_error("bad view \xff");
+    API::GetViewGraphResponse response;
+    response.view = {request.viewId, "view", 1};
+    response.buildings = {{1, "b", {{2, "l", 0.5}}}};
+    response.layers = {{3, "n", "c", "t", 1.0, true, false}};
+    return response;
+  }
+  API::GetViewsResponse GetViews(const API::GetViewsRequest&) override {
+    API::GetViewsResponse response;
+    response.views = {{1, "v\xc3", 2}};
+    return response;
+  }
+  API::ExecuteQueryResponse ExecuteQuery(const API::ExecuteQueryRequest& request) override {
+    API::ExecuteQueryResponse response;
+    response.ids = {{request.paging.skip, request.paging.take}};
+    if (!request.filter.type.empty()) {
+      API::FailureDto failure;
+      failure.message = request.filter.type;
+      failure.details = request.filter.name;
+      failure.elementIds = {{1, static_cast<int32_t>(request.filter.kinds.size())}};
+      response.failures.push_back(failure);
+    }
+    return response;
+  }
+  API::OpenProjectResponse OpenProject(const API::OpenProjectRequest& request) override {
+    if (request.filePath.empty()) throw std::invalid_argument(std::string());
+    API::OpenProjectResponse response;
+    response.result = request.options.save.value_or(false);
+    return response;
+  }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static FuzzHost host;
+  API::SetAPI(&host);
+  const std::string request(reinterpret_cast<const char*>(data), size);
+  const std::string reply = API::HandleApiRequest(request);
+  const nlohmann::json parsed = nlohmann::json::parse(reply, nullptr, /*allow_exceptions=*/false);
+  if (parsed.is_discarded() || !parsed.is_object() || !parsed.contains("ok") ||
+      !parsed["ok"].is_boolean() || !parsed.contains("cmd") || !parsed["cmd"].is_string()) {
+    std::abort();
+  }
+  // A payload comes with success only; a successful reply has no error.
+  const bool ok = parsed["ok"].get<bool>();
+  if ((ok && parsed.contains("error")) || ok != parsed.contains("payload")) {
+    std::abort();
+  }
+  return 0;
+}
