@@ -7,7 +7,7 @@
 using DBQuery::PropertyValue;
 using DBQuery::ValueType;
 
-BOOST_AUTO_TEST_SUITE(PropertyValueTest)
+BOOST_AUTO_TEST_SUITE(QueryPropertyValueTest)
 
 BOOST_AUTO_TEST_CASE(ConstructorsTagThePayload) {
   BOOST_TEST((PropertyValue().type == ValueType::None));
