@@ -21,6 +21,7 @@
 #include "Types/Platform/RegistryStore.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <locale.h>
 #include <sqlite3.h>
 #include <sys/file.h>
@@ -61,22 +62,6 @@ constexpr REGSAM kWriteAccess = KEY_SET_VALUE | KEY_CREATE_SUB_KEY | KEY_CREATE_
 using Units = std::u16string;
 
 // ---- text -------------------------------------------------------------------
-
-Units FromWide(const wchar_t* text) {
-  Units out;
-  if (text == nullptr) return out;
-  for (; *text != 0; ++text) out.push_back(static_cast<char16_t>(*text));
-  return out;
-}
-
-Units FromAnsi(const char* text) {
-  if (text == nullptr) return Units();
-  std::wstring wide = AnsiToUtf16(text, std::strlen(text));
-  Units out;
-  out.reserve(wide.size());
-  for (wchar_t unit : wide) out.push_back(static_cast<char16_t>(unit));
-  return out;
-}
 
 std::string ToAnsi(const Units& text) {
   std::wstring wide(text.begin(), text.end());
@@ -192,34 +177,52 @@ LONG FromSqlite(int rc) {
 
 // ---- one store ----------------------------------------------------------------
 
-// A prepared statement that is reset (and its bindings cleared) when the
-// guard goes away, so the next use starts clean.
+// Bytes bound as a blob without a copy into a string first.
+struct RawBytes {
+  const void* data;
+  int size;
+};
+
+// A prepared statement with its parameters bound in order (1, 2, ...),
+// reset (and its bindings cleared) when the guard goes away, so the next use
+// starts clean and no read transaction stays open.
 class Stmt {
  public:
-  explicit Stmt(sqlite3_stmt* stmt) : stmt_(stmt) {}
+  template <typename... Args>
+  explicit Stmt(sqlite3_stmt* stmt, const Args&... args) : stmt_(stmt) {
+    int index = 0;
+    (Bind(++index, args), ...);
+  }
   ~Stmt() {
-    if (stmt_ != nullptr) {
-      sqlite3_reset(stmt_);
-      sqlite3_clear_bindings(stmt_);
-    }
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
   }
   Stmt(const Stmt&) = delete;
   Stmt& operator=(const Stmt&) = delete;
 
-  void Bind(int index, int64_t value) { sqlite3_bind_int64(stmt_, index, value); }
-  // Blobs are copied: callers often bind temporaries.
-  void Bind(int index, const std::string& blob) {
-    sqlite3_bind_blob(stmt_, index, blob.data(), static_cast<int>(blob.size()), SQLITE_TRANSIENT);
-  }
-  void BindRaw(int index, const void* data, int size) {
-    sqlite3_bind_blob(stmt_, index, size == 0 ? "" : data, size, SQLITE_TRANSIENT);
-  }
   int Step() { return sqlite3_step(stmt_); }
   int64_t Int(int column) { return sqlite3_column_int64(stmt_, column); }
-  const void* Blob(int column) { return sqlite3_column_blob(stmt_, column); }
-  int Size(int column) { return sqlite3_column_bytes(stmt_, column); }
+  std::string Bytes(int column) {
+    const void* blob = sqlite3_column_blob(stmt_, column);
+    if (blob == nullptr) return std::string();
+    return std::string(static_cast<const char*>(blob), sqlite3_column_bytes(stmt_, column));
+  }
+  Units Name(int column) {
+    std::string bytes = Bytes(column);
+    return UnitsFromLE(bytes.data(), bytes.size());
+  }
 
  private:
+  void Bind(int index, int64_t value) { sqlite3_bind_int64(stmt_, index, value); }
+  void Bind(int index, const RawBytes& raw) {
+    sqlite3_bind_blob(stmt_, index, raw.size == 0 ? "" : raw.data, raw.size, SQLITE_TRANSIENT);
+  }
+  // Blobs are copied: callers often bind temporaries.
+  void Bind(int index, const std::string& blob) {
+    sqlite3_bind_blob(stmt_, index, blob.empty() ? "" : blob.data(), static_cast<int>(blob.size()),
+                      SQLITE_TRANSIENT);
+  }
+
   sqlite3_stmt* stmt_;
 };
 
@@ -236,10 +239,9 @@ enum StatementId {
   kEnumValue,
   kKeyInfo,
   kValueInfo,
-  kDeleteTreeValues,
-  kDeleteTreeKeys,
   kDeleteChildrenValues,
   kDeleteChildrenKeys,
+  kDeleteKey,
   kDeleteAllValues,
   kDeleteAllKeys,
   kBegin,
@@ -263,12 +265,10 @@ const char* const kStatementSql[kStatementCount] = {
     "SELECT count(*),coalesce(max(length(name)),0) FROM keys WHERE parent=?1",
     "SELECT count(*),coalesce(max(length(name)),0),coalesce(max(length(data)),0) "
     "FROM vals WHERE key=?1",
-    "DELETE FROM vals WHERE key IN "
-    "(SELECT id FROM keys WHERE path=?1 OR (path>=?2 AND path<?3))",
-    "DELETE FROM keys WHERE path=?1 OR (path>=?2 AND path<?3)",
     "DELETE FROM vals WHERE key IN (SELECT id FROM keys WHERE path>=?1 AND path<?2) "
     "OR key=?3",
     "DELETE FROM keys WHERE path>=?1 AND path<?2",
+    "DELETE FROM keys WHERE id=?1",
     "DELETE FROM vals",
     "DELETE FROM keys WHERE id<>1",
     "BEGIN IMMEDIATE",
@@ -290,7 +290,7 @@ const char kSchema[] =
 
 class Store {
  public:
-  explicit Store(uint64_t* write_generation) : write_generation_(write_generation) {}
+  Store() = default;
   ~Store() { Close(); }
   Store(const Store&) = delete;
   Store& operator=(const Store&) = delete;
@@ -298,7 +298,7 @@ class Store {
   // Opens (or creates) the store file folder/file_name. A store that cannot
   // be written is opened read-only; one that does not exist and cannot be
   // created, or is bad and cannot be moved aside, leaves the store absent
-  // (an empty root; writes denied).
+  // (an empty root; writes denied). An empty folder leaves it absent too.
   void Open(const std::string& folder, const std::string& file_name);
   void Close();
 
@@ -313,27 +313,27 @@ class Store {
   int64_t LastInsertId() { return sqlite3_last_insert_rowid(db_); }
   int Changes() { return sqlite3_changes(db_); }
 
+  // Runs statement `id` with `args` bound, for statements that return no
+  // rows; the Windows status of the step.
+  template <typename... Args>
+  LONG Exec(StatementId id, const Args&... args) {
+    Stmt stmt(Get(id), args...);
+    return FromSqlite(stmt.Step());
+  }
+
   // Runs `body` inside BEGIN IMMEDIATE ... COMMIT; rolls back when the body
   // fails. The body returns a Windows status.
   template <typename Body>
   LONG Write(Body body) {
     if (!writable()) return ERROR_ACCESS_DENIED;
-    ++*write_generation_;
-    int rc;
-    {
-      Stmt begin(Get(kBegin));
-      rc = begin.Step();
-    }
-    if (rc != SQLITE_DONE) return FromSqlite(rc);
-    LONG status = body();
+    LONG status = Exec(kBegin);
+    if (status != ERROR_SUCCESS) return status;
+    status = body();
     if (status == ERROR_SUCCESS) {
-      Stmt commit(Get(kCommit));
-      rc = commit.Step();
-      if (rc == SQLITE_DONE) return ERROR_SUCCESS;
-      status = FromSqlite(rc);
+      status = Exec(kCommit);
+      if (status == ERROR_SUCCESS) return ERROR_SUCCESS;
     }
-    Stmt rollback(Get(kRollback));
-    rollback.Step();
+    Exec(kRollback);
     return status;
   }
 
@@ -345,7 +345,6 @@ class Store {
   bool Prepare();
 
   sqlite3* db_ = nullptr;
-  uint64_t* write_generation_ = nullptr;
   bool read_only_ = false;
   LONG failure_ = ERROR_SUCCESS;
   sqlite3_stmt* statements_[kStatementCount] = {};
@@ -480,6 +479,8 @@ bool LooksLikeDatabase(const std::string& path) {
 
 void Store::Open(const std::string& folder, const std::string& file_name) {
   Close();
+  failure_ = ERROR_SUCCESS;
+  if (folder.empty()) return;
   std::string path = folder + "/" + file_name;
   // Serialise opening across processes: only one of them may judge a file
   // bad and move it aside.
@@ -489,7 +490,6 @@ void Store::Open(const std::string& folder, const std::string& file_name) {
     while (::flock(lock_fd, LOCK_EX) != 0 && errno == EINTR) {
     }
   }
-  failure_ = ERROR_SUCCESS;
   if (!LooksLikeDatabase(path)) MoveAside(path);
   for (int attempt = 0; attempt < 2; ++attempt) {
     if (!OpenFile(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) {
@@ -552,22 +552,8 @@ struct Handle {
   REGSAM sam;
 };
 
-// A value read by a size query, kept for the data query that follows.
-struct Pending {
-  std::string fold;
-  DWORD kind;
-  std::string bytes;
-  uint64_t generation;
-  int64_t deadline_ns;
-};
-
-constexpr int64_t kPendingLifetimeNs = 50 * 1000 * 1000;
-
 struct Registry {
   std::mutex mu;
-  // Moves on with every write of this process.
-  uint64_t write_generation = 0;
-  std::unordered_map<uintptr_t, Pending> pending;
   bool folders_known = false;
   std::string folder[2];
   std::unique_ptr<Store> stores[2];
@@ -593,6 +579,21 @@ void MakeFolders(const std::string& folder) {
   }
 }
 
+// The user's home folder: $HOME, else the account's entry; empty when
+// neither is known.
+std::string HomeFolder() {
+  const char* home = std::getenv("HOME");
+  if (home != nullptr && *home == '/') return home;
+  std::vector<char> buffer(16384);
+  struct passwd entry;
+  struct passwd* found = nullptr;
+  if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 &&
+      found != nullptr && found->pw_dir != nullptr && found->pw_dir[0] == '/') {
+    return found->pw_dir;
+  }
+  return std::string();
+}
+
 void FindFolders(Registry& reg) {
   if (reg.folders_known) return;
   reg.folders_known = true;
@@ -601,27 +602,27 @@ void FindFolders(Registry& reg) {
     reg.folder[0] = reg.folder[1] = relocated;
     return;
   }
+  // The current user's store is never put in a shared folder such as /tmp,
+  // where another user could plant or read it: without a home folder it is
+  // absent (reads find nothing, writes are denied).
   const char* config = std::getenv("XDG_CONFIG_HOME");
-  const char* home = std::getenv("HOME");
   if (config != nullptr && *config == '/') {
     reg.folder[0] = std::string(config) + "/tessaron/registry";
-  } else if (home != nullptr && *home != 0) {
-    reg.folder[0] = std::string(home) + "/.config/tessaron/registry";
   } else {
-    reg.folder[0] = "/tmp/tessaron-registry-" + std::to_string(::getuid());
+    std::string home = HomeFolder();
+    reg.folder[0] = home.empty() ? std::string() : home + "/.config/tessaron/registry";
   }
   reg.folder[1] = "/var/lib/tessaron/registry";
 }
 
-// The store of `root`, opened on first use. Null for roots this layer does
-// not keep. Caller holds reg.mu.
+// The store of `root`, opened on first use. Caller holds reg.mu.
 Store* StoreOf(Registry& reg, int root) {
   if (!reg.stores[root] || reg.stores[root]->failure() != ERROR_SUCCESS) {
     FindFolders(reg);
     // The user's own folders are created; the machine-wide one only when
     // this user may (as an installer run by an administrator would).
     MakeFolders(reg.folder[root]);
-    auto store = std::make_unique<Store>(&reg.write_generation);
+    auto store = std::make_unique<Store>();
     store->Open(reg.folder[root], kStoreFile[root]);
     reg.stores[root] = std::move(store);
   }
@@ -634,17 +635,21 @@ int RootIndex(HKEY key) {
   return -1;
 }
 
-// Resolves a handle: a predefined root or an open key. Caller holds reg.mu.
-LONG Resolve(Registry& reg, HKEY key, Handle* out) {
+// Resolves `key` (a predefined root or an open key) and checks that it was
+// opened with one of the access bits `need` (0: none needed); on success
+// `*store` is its root's store, opened. Caller holds reg.mu.
+LONG Lookup(Registry& reg, HKEY key, REGSAM need, Handle* handle, Store** store) {
   int root = RootIndex(key);
   if (root >= 0) {
-    *out = Handle{root, kRootKeyId, std::string(), KEY_ALL_ACCESS};
-    return ERROR_SUCCESS;
+    *handle = Handle{root, kRootKeyId, std::string(), KEY_ALL_ACCESS};
+  } else {
+    auto it = reg.handles.find(reinterpret_cast<uintptr_t>(key));
+    if (it == reg.handles.end()) return ERROR_INVALID_HANDLE;
+    *handle = it->second;
   }
-  auto it = reg.handles.find(reinterpret_cast<uintptr_t>(key));
-  if (it == reg.handles.end()) return ERROR_INVALID_HANDLE;
-  *out = it->second;
-  return ERROR_SUCCESS;
+  if (need != 0 && (handle->sam & need) == 0) return ERROR_ACCESS_DENIED;
+  *store = StoreOf(reg, handle->root);
+  return (*store)->failure();
 }
 
 HKEY AddHandle(Registry& reg, const Handle& handle) {
@@ -653,7 +658,7 @@ HKEY AddHandle(Registry& reg, const Handle& handle) {
   return reinterpret_cast<HKEY>(reg.next_handle);
 }
 
-// The folded path of `base` followed by `names`.
+// The folded path of `base` followed by the first `count` of `names`.
 std::string JoinPath(const std::string& base, const std::vector<Units>& names, std::size_t count) {
   std::string path = base;
   for (std::size_t i = 0; i < count; ++i) {
@@ -663,22 +668,12 @@ std::string JoinPath(const std::string& base, const std::vector<Units>& names, s
   return path;
 }
 
-// The bounds of every path strictly below the non-empty `path`:
-// [path "\", path "]").
-void DescendantRange(const std::string& path, std::string* low, std::string* high) {
-  *low = path;
-  *high = path;
-  AppendFoldedBE(*low, u'\\');
-  AppendFoldedBE(*high, u']');
-}
-
 LONG FindKey(Store& store, const std::string& path, int64_t* id) {
   if (path.empty()) {
     *id = kRootKeyId;
     return ERROR_SUCCESS;
   }
-  Stmt find(store.Get(kFindKey));
-  find.Bind(1, path);
+  Stmt find(store.Get(kFindKey), path);
   int rc = find.Step();
   if (rc == SQLITE_ROW) {
     *id = find.Int(0);
@@ -687,31 +682,38 @@ LONG FindKey(Store& store, const std::string& path, int64_t* id) {
   return rc == SQLITE_DONE ? ERROR_FILE_NOT_FOUND : FromSqlite(rc);
 }
 
-LONG OpenKey(HKEY root, const Units& sub_key, REGSAM sam, HKEY* result) {
-  if (result == nullptr) return ERROR_INVALID_PARAMETER;
-  *result = nullptr;
-  std::vector<Units> names;
-  if (!SplitPath(sub_key, &names)) return ERROR_INVALID_PARAMETER;
-  Registry& reg = State();
-  std::lock_guard<std::mutex> lock(reg.mu);
-  Handle base;
-  LONG status = Resolve(reg, root, &base);
-  if (status != ERROR_SUCCESS) return status;
-  Store* store = StoreOf(reg, base.root);
-  if (store->failure() != ERROR_SUCCESS) return store->failure();
-  Handle handle{base.root, kRootKeyId, JoinPath(base.path, names, names.size()), sam};
-  if (!store->present()) {
-    if (!handle.path.empty()) return ERROR_FILE_NOT_FOUND;
-  } else {
-    status = FindKey(*store, handle.path, &handle.key_id);
+// Moves the key's last-write time on to now.
+LONG Touch(Store& store, int64_t id) { return store.Exec(kTouchKey, id, NowFileTime()); }
+
+// Creates the keys of `path` below `parent` that do not exist yet; sets
+// `*id` to the last one and `*created` when any was new. Inside a write.
+LONG CreatePath(Store& store, const std::string& base, const std::vector<Units>& names,
+                int64_t* id, bool* created) {
+  int64_t parent = 0;
+  LONG status = FindKey(store, base, &parent);
+  if (status != ERROR_SUCCESS) return status == ERROR_FILE_NOT_FOUND ? ERROR_KEY_DELETED : status;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    std::string path = JoinPath(base, names, i + 1);
+    int64_t child = 0;
+    status = FindKey(store, path, &child);
+    if (status == ERROR_FILE_NOT_FOUND) {
+      int64_t now = NowFileTime();
+      status = store.Exec(kInsertKey, parent, BytesLE(names[i]), FoldedBE(names[i]), path, now);
+      if (status != ERROR_SUCCESS) return status;
+      child = store.LastInsertId();
+      status = store.Exec(kTouchKey, parent, now);
+      *created = true;
+    }
     if (status != ERROR_SUCCESS) return status;
+    parent = child;
   }
-  if ((sam & kWriteAccess) != 0 && !store->writable()) return ERROR_ACCESS_DENIED;
-  *result = AddHandle(reg, handle);
+  *id = parent;
   return ERROR_SUCCESS;
 }
 
-LONG CreateKey(HKEY root, const Units& sub_key, REGSAM sam, HKEY* result, DWORD* disposition) {
+// Opens root\sub_key, or with `create` creates what is missing of it.
+LONG OpenKey(HKEY root, const Units& sub_key, REGSAM sam, bool create, HKEY* result,
+             DWORD* disposition) {
   if (result == nullptr) return ERROR_INVALID_PARAMETER;
   *result = nullptr;
   std::vector<Units> names;
@@ -719,60 +721,31 @@ LONG CreateKey(HKEY root, const Units& sub_key, REGSAM sam, HKEY* result, DWORD*
   Registry& reg = State();
   std::lock_guard<std::mutex> lock(reg.mu);
   Handle base;
-  LONG status = Resolve(reg, root, &base);
+  Store* store = nullptr;
+  LONG status = Lookup(reg, root, 0, &base, &store);
   if (status != ERROR_SUCCESS) return status;
-  Store* store = StoreOf(reg, base.root);
-  if (store->failure() != ERROR_SUCCESS) return store->failure();
   Handle handle{base.root, kRootKeyId, JoinPath(base.path, names, names.size()), sam};
   bool created = false;
-  if (!store->writable()) {
-    // A store this user cannot write: an existing key opens for reading;
-    // anything that would need a write is denied.
-    status = ERROR_ACCESS_DENIED;
-    if ((sam & kWriteAccess) == 0) {
-      if (!store->present()) {
-        if (handle.path.empty()) status = ERROR_SUCCESS;
-      } else if (FindKey(*store, handle.path, &handle.key_id) == ERROR_SUCCESS) {
-        status = ERROR_SUCCESS;
-      }
-    }
+  if (create && store->writable()) {
+    status = store->Write(
+        [&] { return CreatePath(*store, base.path, names, &handle.key_id, &created); });
   } else {
-    status = store->Write([&]() -> LONG {
-      int64_t parent = 0;
-      LONG found = FindKey(*store, base.path, &parent);
-      if (found != ERROR_SUCCESS) return found == ERROR_FILE_NOT_FOUND ? ERROR_KEY_DELETED : found;
-      for (std::size_t i = 0; i < names.size(); ++i) {
-        std::string path = JoinPath(base.path, names, i + 1);
-        int64_t id = 0;
-        found = FindKey(*store, path, &id);
-        if (found == ERROR_FILE_NOT_FOUND) {
-          int64_t now = NowFileTime();
-          Stmt insert(store->Get(kInsertKey));
-          insert.Bind(1, parent);
-          insert.Bind(2, BytesLE(names[i]));
-          insert.Bind(3, FoldedBE(names[i]));
-          insert.Bind(4, path);
-          insert.Bind(5, now);
-          int rc = insert.Step();
-          if (rc != SQLITE_DONE) return FromSqlite(rc);
-          id = store->LastInsertId();
-          Stmt touch(store->Get(kTouchKey));
-          touch.Bind(1, parent);
-          touch.Bind(2, now);
-          touch.Step();
-          created = true;
-        } else if (found != ERROR_SUCCESS) {
-          return found;
-        }
-        parent = id;
-      }
-      handle.key_id = parent;
-      return ERROR_SUCCESS;
-    });
+    if (store->present()) {
+      status = FindKey(*store, handle.path, &handle.key_id);
+    } else {
+      status = handle.path.empty() ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+    }
+    // A store this user cannot write: an existing key opens for reading;
+    // asking to write, or to create a missing key, is denied.
+    if (!store->writable() && ((status == ERROR_SUCCESS && (sam & kWriteAccess) != 0) ||
+                               (status == ERROR_FILE_NOT_FOUND && create))) {
+      status = ERROR_ACCESS_DENIED;
+    }
   }
   if (status != ERROR_SUCCESS) return status;
-  if (disposition != nullptr)
+  if (disposition != nullptr) {
     *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
+  }
   *result = AddHandle(reg, handle);
   return ERROR_SUCCESS;
 }
@@ -797,17 +770,15 @@ LONG Deliver(const std::string& bytes, DWORD type, DWORD* type_out, uint8_t* dat
   return ERROR_SUCCESS;
 }
 
-// The bytes of a text-kind value in the ANSI code page (the narrow view).
-std::string AnsiView(const std::string& stored) {
+// The bytes a caller sees: text kinds in the ANSI code page for the narrow
+// functions, everything else as stored.
+std::string View(const std::string& stored, DWORD type, bool narrow) {
+  if (!narrow || !IsTextKind(type)) return stored;
   return ToAnsi(UnitsFromLE(stored.data(), stored.size()));
 }
 
-int64_t MonotonicNs() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-
+// Every query reads the store afresh, so it gives the value as committed at
+// that moment, as the Windows registry does.
 LONG QueryValue(HKEY key, const Units& name, bool narrow, DWORD* type, uint8_t* data, DWORD* size) {
   if (name.size() > kMaxValueNameLength) return ERROR_FILE_NOT_FOUND;
   std::string bytes;
@@ -816,45 +787,18 @@ LONG QueryValue(HKEY key, const Units& name, bool narrow, DWORD* type, uint8_t* 
     Registry& reg = State();
     std::lock_guard<std::mutex> lock(reg.mu);
     Handle handle;
-    LONG status = Resolve(reg, key, &handle);
+    Store* store = nullptr;
+    LONG status = Lookup(reg, key, KEY_QUERY_VALUE, &handle, &store);
     if (status != ERROR_SUCCESS) return status;
-    if ((handle.sam & KEY_QUERY_VALUE) == 0) return ERROR_ACCESS_DENIED;
-    Store* store = StoreOf(reg, handle.root);
-    if (store->failure() != ERROR_SUCCESS) return store->failure();
     if (!store->present()) return ERROR_FILE_NOT_FOUND;
-    std::string fold = FoldedBE(name);
-    const uintptr_t id = reinterpret_cast<uintptr_t>(key);
-    const int64_t now = MonotonicNs();
-    // The usual read asks for the size, then for the data. A size query
-    // keeps what it read for the data query that follows at once on the
-    // same handle, so the pair costs one read of the store and sees one
-    // state of the value. Any write of this process, another name or a
-    // short time-out drops the kept copy.
-    auto kept = reg.pending.find(id);
-    if (data != nullptr && kept != reg.pending.end() && kept->second.fold == fold &&
-        kept->second.generation == reg.write_generation && now < kept->second.deadline_ns) {
-      kind = kept->second.kind;
-      bytes.swap(kept->second.bytes);
-      reg.pending.erase(kept);
-    } else {
-      if (kept != reg.pending.end()) reg.pending.erase(kept);
-      Stmt get(store->Get(kGetValue));
-      get.Bind(1, handle.key_id);
-      get.Bind(2, fold);
-      int rc = get.Step();
-      if (rc == SQLITE_DONE) return ERROR_FILE_NOT_FOUND;
-      if (rc != SQLITE_ROW) return FromSqlite(rc);
-      kind = static_cast<DWORD>(get.Int(0));
-      const void* blob = get.Blob(1);
-      bytes.assign(static_cast<const char*>(blob), blob != nullptr ? get.Size(1) : 0);
-      if (data == nullptr && size != nullptr) {
-        reg.pending[id] =
-            Pending{std::move(fold), kind, bytes, reg.write_generation, now + kPendingLifetimeNs};
-      }
-    }
+    Stmt get(store->Get(kGetValue), handle.key_id, FoldedBE(name));
+    int rc = get.Step();
+    if (rc == SQLITE_DONE) return ERROR_FILE_NOT_FOUND;
+    if (rc != SQLITE_ROW) return FromSqlite(rc);
+    kind = static_cast<DWORD>(get.Int(0));
+    bytes = get.Bytes(1);
   }
-  if (narrow && IsTextKind(kind)) bytes = AnsiView(bytes);
-  return Deliver(bytes, kind, type, data, size);
+  return Deliver(View(bytes, kind, narrow), kind, type, data, size);
 }
 
 LONG SetValue(HKEY key, const Units& name, DWORD type, const uint8_t* data, DWORD size) {
@@ -865,34 +809,19 @@ LONG SetValue(HKEY key, const Units& name, DWORD type, const uint8_t* data, DWOR
   Registry& reg = State();
   std::lock_guard<std::mutex> lock(reg.mu);
   Handle handle;
-  LONG status = Resolve(reg, key, &handle);
+  Store* store = nullptr;
+  LONG status = Lookup(reg, key, KEY_SET_VALUE, &handle, &store);
   if (status != ERROR_SUCCESS) return status;
-  if ((handle.sam & KEY_SET_VALUE) == 0) return ERROR_ACCESS_DENIED;
-  Store* store = StoreOf(reg, handle.root);
-  if (store->failure() != ERROR_SUCCESS) return store->failure();
   return store->Write([&]() -> LONG {
     {
-      Stmt exists(store->Get(kKeyExists));
-      exists.Bind(1, handle.key_id);
+      Stmt exists(store->Get(kKeyExists), handle.key_id);
       int rc = exists.Step();
       if (rc == SQLITE_DONE) return ERROR_KEY_DELETED;
       if (rc != SQLITE_ROW) return FromSqlite(rc);
     }
-    Stmt upsert(store->Get(kUpsertValue));
-    upsert.Bind(1, handle.key_id);
-    std::string raw_name = BytesLE(name);
-    std::string fold = FoldedBE(name);
-    upsert.Bind(2, raw_name);
-    upsert.Bind(3, fold);
-    upsert.Bind(4, static_cast<int64_t>(type));
-    upsert.BindRaw(5, data, static_cast<int>(size));
-    int rc = upsert.Step();
-    if (rc != SQLITE_DONE) return FromSqlite(rc);
-    Stmt touch(store->Get(kTouchKey));
-    touch.Bind(1, handle.key_id);
-    touch.Bind(2, NowFileTime());
-    rc = touch.Step();
-    return rc == SQLITE_DONE ? ERROR_SUCCESS : FromSqlite(rc);
+    LONG set = store->Exec(kUpsertValue, handle.key_id, BytesLE(name), FoldedBE(name),
+                           static_cast<int64_t>(type), RawBytes{data, static_cast<int>(size)});
+    return set == ERROR_SUCCESS ? Touch(*store, handle.key_id) : set;
   });
 }
 
@@ -900,25 +829,15 @@ LONG DeleteValue(HKEY key, const Units& name) {
   Registry& reg = State();
   std::lock_guard<std::mutex> lock(reg.mu);
   Handle handle;
-  LONG status = Resolve(reg, key, &handle);
+  Store* store = nullptr;
+  LONG status = Lookup(reg, key, KEY_SET_VALUE, &handle, &store);
   if (status != ERROR_SUCCESS) return status;
-  if ((handle.sam & KEY_SET_VALUE) == 0) return ERROR_ACCESS_DENIED;
-  Store* store = StoreOf(reg, handle.root);
-  if (store->failure() != ERROR_SUCCESS) return store->failure();
   if (!store->present()) return ERROR_FILE_NOT_FOUND;
   return store->Write([&]() -> LONG {
-    Stmt del(store->Get(kDeleteValue));
-    del.Bind(1, handle.key_id);
-    std::string fold = FoldedBE(name);
-    del.Bind(2, fold);
-    int rc = del.Step();
-    if (rc != SQLITE_DONE) return FromSqlite(rc);
+    LONG deleted = store->Exec(kDeleteValue, handle.key_id, FoldedBE(name));
+    if (deleted != ERROR_SUCCESS) return deleted;
     if (store->Changes() == 0) return ERROR_FILE_NOT_FOUND;
-    Stmt touch(store->Get(kTouchKey));
-    touch.Bind(1, handle.key_id);
-    touch.Bind(2, NowFileTime());
-    rc = touch.Step();
-    return rc == SQLITE_DONE ? ERROR_SUCCESS : FromSqlite(rc);
+    return Touch(*store, handle.key_id);
   });
 }
 
@@ -928,74 +847,100 @@ LONG DeleteTree(HKEY root, const Units& sub_key) {
   Registry& reg = State();
   std::lock_guard<std::mutex> lock(reg.mu);
   Handle base;
-  LONG status = Resolve(reg, root, &base);
+  Store* store = nullptr;
+  LONG status = Lookup(reg, root, 0, &base, &store);
   if (status != ERROR_SUCCESS) return status;
-  Store* store = StoreOf(reg, base.root);
-  if (store->failure() != ERROR_SUCCESS) return store->failure();
   if (!store->present()) return names.empty() ? ERROR_ACCESS_DENIED : ERROR_FILE_NOT_FOUND;
-  std::string path = JoinPath(base.path, names, names.size());
-  std::string low, high;
-  if (!path.empty()) DescendantRange(path, &low, &high);
+  const std::string path = JoinPath(base.path, names, names.size());
   return store->Write([&]() -> LONG {
     int64_t id = 0;
-    LONG found = FindKey(*store, path, &id);
-    if (found != ERROR_SUCCESS) return found;
-    int rc;
+    LONG result = FindKey(*store, path, &id);
+    if (result != ERROR_SUCCESS) return result;
     if (path.empty()) {
       // Everything below the root and its values; the root stays.
-      Stmt values(store->Get(kDeleteAllValues));
-      rc = values.Step();
-      if (rc != SQLITE_DONE) return FromSqlite(rc);
-      Stmt keys(store->Get(kDeleteAllKeys));
-      rc = keys.Step();
-      if (rc != SQLITE_DONE) return FromSqlite(rc);
-    } else if (names.empty()) {
-      // The key itself stays; everything in and below it goes.
-      Stmt values(store->Get(kDeleteChildrenValues));
-      values.Bind(1, low);
-      values.Bind(2, high);
-      values.Bind(3, id);
-      rc = values.Step();
-      if (rc != SQLITE_DONE) return FromSqlite(rc);
-      Stmt keys(store->Get(kDeleteChildrenKeys));
-      keys.Bind(1, low);
-      keys.Bind(2, high);
-      rc = keys.Step();
-      if (rc != SQLITE_DONE) return FromSqlite(rc);
-    } else {
-      Stmt values(store->Get(kDeleteTreeValues));
-      values.Bind(1, path);
-      values.Bind(2, low);
-      values.Bind(3, high);
-      rc = values.Step();
-      if (rc != SQLITE_DONE) return FromSqlite(rc);
-      Stmt keys(store->Get(kDeleteTreeKeys));
-      keys.Bind(1, path);
-      keys.Bind(2, low);
-      keys.Bind(3, high);
-      rc = keys.Step();
-      if (rc != SQLITE_DONE) return FromSqlite(rc);
-      // The parent's last-write time moves on.
-      std::string parent_path = JoinPath(base.path, names, names.size() - 1);
-      int64_t parent = 0;
-      if (FindKey(*store, parent_path, &parent) == ERROR_SUCCESS) id = parent;
+      result = store->Exec(kDeleteAllValues);
+      if (result == ERROR_SUCCESS) result = store->Exec(kDeleteAllKeys);
+      return result == ERROR_SUCCESS ? Touch(*store, id) : result;
     }
-    Stmt touch(store->Get(kTouchKey));
-    touch.Bind(1, id);
-    touch.Bind(2, NowFileTime());
-    rc = touch.Step();
-    return rc == SQLITE_DONE ? ERROR_SUCCESS : FromSqlite(rc);
+    // Every path strictly below `path` lies in [path "\", path "]").
+    std::string low = path;
+    std::string high = path;
+    AppendFoldedBE(low, u'\\');
+    AppendFoldedBE(high, u']');
+    result = store->Exec(kDeleteChildrenValues, low, high, id);
+    if (result == ERROR_SUCCESS) result = store->Exec(kDeleteChildrenKeys, low, high);
+    if (result != ERROR_SUCCESS || names.empty()) {
+      // Without a sub-key the key itself stays, emptied.
+      return result == ERROR_SUCCESS ? Touch(*store, id) : result;
+    }
+    result = store->Exec(kDeleteKey, id);
+    if (result != ERROR_SUCCESS) return result;
+    // The parent's last-write time moves on.
+    int64_t parent = 0;
+    if (FindKey(*store, JoinPath(base.path, names, names.size() - 1), &parent) != ERROR_SUCCESS) {
+      return ERROR_SUCCESS;
+    }
+    return Touch(*store, parent);
   });
 }
 
-// Looks up the handle for a read of kind `need`; on success `store` is
-// present.
-LONG ReadHandle(Registry& reg, HKEY key, REGSAM need, Handle* handle, Store** store) {
-  LONG status = Resolve(reg, key, handle);
+// One sub-key (name, last-write time) or value (name, kind, data) of an
+// enumeration.
+struct Entry {
+  Units name;
+  int64_t last_write = 0;
+  DWORD type = REG_NONE;
+  std::string data;
+};
+
+LONG EnumEntry(HKEY key, DWORD index, bool value, Entry* entry) {
+  Registry& reg = State();
+  std::lock_guard<std::mutex> lock(reg.mu);
+  Handle handle;
+  Store* store = nullptr;
+  LONG status =
+      Lookup(reg, key, value ? KEY_QUERY_VALUE : KEY_ENUMERATE_SUB_KEYS, &handle, &store);
   if (status != ERROR_SUCCESS) return status;
-  if ((handle->sam & need) == 0) return ERROR_ACCESS_DENIED;
-  *store = StoreOf(reg, handle->root);
-  return (*store)->failure();
+  if (!store->present()) return ERROR_NO_MORE_ITEMS;
+  Stmt row(store->Get(value ? kEnumValue : kEnumKey), handle.key_id, static_cast<int64_t>(index));
+  int rc = row.Step();
+  if (rc == SQLITE_DONE) return ERROR_NO_MORE_ITEMS;
+  if (rc != SQLITE_ROW) return FromSqlite(rc);
+  entry->name = row.Name(0);
+  if (value) {
+    entry->type = static_cast<DWORD>(row.Int(1));
+    entry->data = row.Bytes(2);
+  } else {
+    entry->last_write = row.Int(1);
+  }
+  return ERROR_SUCCESS;
+}
+
+// ---- the narrow and wide forms -------------------------------------------------
+
+// Names as the functions take them: wide text as UTF-16 units, narrow text
+// in the ANSI code page. Null is the empty name.
+Units ToUnits(const wchar_t* text) {
+  Units out;
+  if (text == nullptr) return out;
+  for (; *text != 0; ++text) out.push_back(static_cast<char16_t>(*text));
+  return out;
+}
+
+Units ToUnits(const char* text) {
+  if (text == nullptr) return Units();
+  std::wstring wide = AnsiToUtf16(text, std::strlen(text));
+  return Units(wide.begin(), wide.end());
+}
+
+// A name as the functions give it back.
+template <typename Char>
+std::basic_string<Char> FromUnits(const Units& name) {
+  if constexpr (sizeof(Char) == 1) {
+    return ToAnsi(name);
+  } else {
+    return std::wstring(name.begin(), name.end());
+  }
 }
 
 // Gives `name` under the enumeration buffer rules: *size holds the buffer's
@@ -1003,108 +948,76 @@ LONG ReadHandle(Registry& reg, HKEY key, REGSAM need, Handle* handle, Store** st
 template <typename Char>
 LONG DeliverName(const std::basic_string<Char>& name, Char* buffer, DWORD* size) {
   if (buffer == nullptr || size == nullptr) return ERROR_INVALID_PARAMETER;
-  if (name.size() >= *size) {
-    return ERROR_MORE_DATA;
-  }
+  if (name.size() >= *size) return ERROR_MORE_DATA;
   std::copy(name.begin(), name.end(), buffer);
   buffer[name.size()] = 0;
   *size = static_cast<DWORD>(name.size());
   return ERROR_SUCCESS;
 }
 
-LONG EnumKey(HKEY key, DWORD index, Units* name, FILETIME* last_write) {
-  Registry& reg = State();
-  std::lock_guard<std::mutex> lock(reg.mu);
-  Handle handle;
-  Store* store = nullptr;
-  LONG status = ReadHandle(reg, key, KEY_ENUMERATE_SUB_KEYS, &handle, &store);
-  if (status != ERROR_SUCCESS) return status;
-  if (!store->present()) return ERROR_NO_MORE_ITEMS;
-  Stmt enumerate(store->Get(kEnumKey));
-  enumerate.Bind(1, handle.key_id);
-  enumerate.Bind(2, static_cast<int64_t>(index));
-  int rc = enumerate.Step();
-  if (rc == SQLITE_DONE) return ERROR_NO_MORE_ITEMS;
-  if (rc != SQLITE_ROW) return FromSqlite(rc);
-  *name = UnitsFromLE(enumerate.Blob(0), static_cast<std::size_t>(enumerate.Size(0)));
-  if (last_write != nullptr) *last_write = ToFileTime(enumerate.Int(1));
-  return ERROR_SUCCESS;
-}
-
-LONG EnumValue(HKEY key, DWORD index, Units* name, DWORD* type, std::string* data) {
-  Registry& reg = State();
-  std::lock_guard<std::mutex> lock(reg.mu);
-  Handle handle;
-  Store* store = nullptr;
-  LONG status = ReadHandle(reg, key, KEY_QUERY_VALUE, &handle, &store);
-  if (status != ERROR_SUCCESS) return status;
-  if (!store->present()) return ERROR_NO_MORE_ITEMS;
-  Stmt enumerate(store->Get(kEnumValue));
-  enumerate.Bind(1, handle.key_id);
-  enumerate.Bind(2, static_cast<int64_t>(index));
-  int rc = enumerate.Step();
-  if (rc == SQLITE_DONE) return ERROR_NO_MORE_ITEMS;
-  if (rc != SQLITE_ROW) return FromSqlite(rc);
-  *name = UnitsFromLE(enumerate.Blob(0), static_cast<std::size_t>(enumerate.Size(0)));
-  *type = static_cast<DWORD>(enumerate.Int(1));
-  const void* blob = enumerate.Blob(2);
-  data->assign(static_cast<const char*>(blob), blob != nullptr ? enumerate.Size(2) : 0);
-  return ERROR_SUCCESS;
+template <typename Char>
+LONG QueryValueOf(HKEY key, const Char* name, DWORD* type, uint8_t* data, DWORD* size) {
+  return QueryValue(key, ToUnits(name), sizeof(Char) == 1, type, data, size);
 }
 
 template <typename Char>
-LONG EnumValueOut(HKEY key, DWORD index, bool narrow, Char* name, DWORD* name_size, DWORD* type,
-                  uint8_t* data, DWORD* data_size) {
-  Units found;
-  DWORD kind = REG_NONE;
-  std::string bytes;
-  LONG status = EnumValue(key, index, &found, &kind, &bytes);
+LONG EnumKeyOf(HKEY key, DWORD index, Char* name, DWORD* name_size, DWORD* class_size,
+               FILETIME* last_write) {
+  Entry entry;
+  LONG status = EnumEntry(key, index, false, &entry);
   if (status != ERROR_SUCCESS) return status;
-  if (narrow && IsTextKind(kind)) bytes = AnsiView(bytes);
-  if constexpr (sizeof(Char) == 1) {
-    status = DeliverName(ToAnsi(found), name, name_size);
-  } else {
-    status = DeliverName(std::wstring(found.begin(), found.end()), name, name_size);
-  }
+  if (last_write != nullptr) *last_write = ToFileTime(entry.last_write);
+  if (class_size != nullptr) *class_size = 0;
+  return DeliverName(FromUnits<Char>(entry.name), name, name_size);
+}
+
+template <typename Char>
+LONG EnumValueOf(HKEY key, DWORD index, Char* name, DWORD* name_size, DWORD* type, uint8_t* data,
+                 DWORD* data_size) {
+  Entry entry;
+  LONG status = EnumEntry(key, index, true, &entry);
   if (status != ERROR_SUCCESS) return status;
-  return Deliver(bytes, kind, type, data, data_size);
+  status = DeliverName(FromUnits<Char>(entry.name), name, name_size);
+  if (status != ERROR_SUCCESS) return status;
+  return Deliver(View(entry.data, entry.type, sizeof(Char) == 1), entry.type, type, data,
+                 data_size);
 }
 
 }  // namespace
 
 LONG RegOpenKeyExW(HKEY root, const wchar_t* sub_key, DWORD /*options*/, REGSAM sam, HKEY* result) {
-  return OpenKey(root, FromWide(sub_key), sam, result);
+  return OpenKey(root, ToUnits(sub_key), sam, false, result, nullptr);
 }
 
 LONG RegOpenKeyExA(HKEY root, const char* sub_key, DWORD /*options*/, REGSAM sam, HKEY* result) {
-  return OpenKey(root, FromAnsi(sub_key), sam, result);
+  return OpenKey(root, ToUnits(sub_key), sam, false, result, nullptr);
 }
 
 LONG RegCreateKeyExW(HKEY root, const wchar_t* sub_key, DWORD /*reserved*/,
                      const wchar_t* /*class_name*/, DWORD /*options*/, REGSAM sam,
                      const void* /*security*/, HKEY* result, DWORD* disposition) {
-  return CreateKey(root, FromWide(sub_key), sam, result, disposition);
+  return OpenKey(root, ToUnits(sub_key), sam, true, result, disposition);
 }
 
 LONG RegCreateKeyExA(HKEY root, const char* sub_key, DWORD /*reserved*/, const char* /*class_name*/,
                      DWORD /*options*/, REGSAM sam, const void* /*security*/, HKEY* result,
                      DWORD* disposition) {
-  return CreateKey(root, FromAnsi(sub_key), sam, result, disposition);
+  return OpenKey(root, ToUnits(sub_key), sam, true, result, disposition);
 }
 
 LONG RegQueryValueExW(HKEY key, const wchar_t* name, DWORD* /*reserved*/, DWORD* type,
                       uint8_t* data, DWORD* size) {
-  return QueryValue(key, FromWide(name), false, type, data, size);
+  return QueryValueOf(key, name, type, data, size);
 }
 
 LONG RegQueryValueExA(HKEY key, const char* name, DWORD* /*reserved*/, DWORD* type, uint8_t* data,
                       DWORD* size) {
-  return QueryValue(key, FromAnsi(name), true, type, data, size);
+  return QueryValueOf(key, name, type, data, size);
 }
 
 LONG RegSetValueExW(HKEY key, const wchar_t* name, DWORD /*reserved*/, DWORD type,
                     const uint8_t* data, DWORD size) {
-  return SetValue(key, FromWide(name), type, data, size);
+  return SetValue(key, ToUnits(name), type, data, size);
 }
 
 LONG RegSetValueExA(HKEY key, const char* name, DWORD /*reserved*/, DWORD type, const uint8_t* data,
@@ -1113,48 +1026,38 @@ LONG RegSetValueExA(HKEY key, const char* name, DWORD /*reserved*/, DWORD type, 
     std::wstring wide = AnsiToUtf16(reinterpret_cast<const char*>(data), size);
     std::string bytes = BytesLE(Units(wide.begin(), wide.end()));
     if (bytes.size() > 0xFFFFFFFFu) return ERROR_INVALID_PARAMETER;
-    return SetValue(key, FromAnsi(name), type, reinterpret_cast<const uint8_t*>(bytes.data()),
+    return SetValue(key, ToUnits(name), type, reinterpret_cast<const uint8_t*>(bytes.data()),
                     static_cast<DWORD>(bytes.size()));
   }
-  return SetValue(key, FromAnsi(name), type, data, size);
+  return SetValue(key, ToUnits(name), type, data, size);
 }
 
-LONG RegDeleteValueW(HKEY key, const wchar_t* name) { return DeleteValue(key, FromWide(name)); }
+LONG RegDeleteValueW(HKEY key, const wchar_t* name) { return DeleteValue(key, ToUnits(name)); }
 
-LONG RegDeleteValueA(HKEY key, const char* name) { return DeleteValue(key, FromAnsi(name)); }
+LONG RegDeleteValueA(HKEY key, const char* name) { return DeleteValue(key, ToUnits(name)); }
 
-LONG RegDeleteTreeW(HKEY root, const wchar_t* sub_key) {
-  return DeleteTree(root, FromWide(sub_key));
-}
+LONG RegDeleteTreeW(HKEY root, const wchar_t* sub_key) { return DeleteTree(root, ToUnits(sub_key)); }
 
-LONG RegDeleteTreeA(HKEY root, const char* sub_key) { return DeleteTree(root, FromAnsi(sub_key)); }
+LONG RegDeleteTreeA(HKEY root, const char* sub_key) { return DeleteTree(root, ToUnits(sub_key)); }
 
 LONG RegEnumKeyExW(HKEY key, DWORD index, wchar_t* name, DWORD* name_size, DWORD* /*reserved*/,
                    wchar_t* /*class_name*/, DWORD* class_size, FILETIME* last_write) {
-  Units found;
-  LONG status = EnumKey(key, index, &found, last_write);
-  if (status != ERROR_SUCCESS) return status;
-  if (class_size != nullptr) *class_size = 0;
-  return DeliverName(std::wstring(found.begin(), found.end()), name, name_size);
+  return EnumKeyOf(key, index, name, name_size, class_size, last_write);
 }
 
 LONG RegEnumKeyExA(HKEY key, DWORD index, char* name, DWORD* name_size, DWORD* /*reserved*/,
                    char* /*class_name*/, DWORD* class_size, FILETIME* last_write) {
-  Units found;
-  LONG status = EnumKey(key, index, &found, last_write);
-  if (status != ERROR_SUCCESS) return status;
-  if (class_size != nullptr) *class_size = 0;
-  return DeliverName(ToAnsi(found), name, name_size);
+  return EnumKeyOf(key, index, name, name_size, class_size, last_write);
 }
 
 LONG RegEnumValueW(HKEY key, DWORD index, wchar_t* name, DWORD* name_size, DWORD* /*reserved*/,
                    DWORD* type, uint8_t* data, DWORD* data_size) {
-  return EnumValueOut(key, index, false, name, name_size, type, data, data_size);
+  return EnumValueOf(key, index, name, name_size, type, data, data_size);
 }
 
 LONG RegEnumValueA(HKEY key, DWORD index, char* name, DWORD* name_size, DWORD* /*reserved*/,
                    DWORD* type, uint8_t* data, DWORD* data_size) {
-  return EnumValueOut(key, index, true, name, name_size, type, data, data_size);
+  return EnumValueOf(key, index, name, name_size, type, data, data_size);
 }
 
 LONG RegQueryInfoKeyW(HKEY key, wchar_t* class_name, DWORD* class_size, DWORD* /*reserved*/,
@@ -1168,24 +1071,21 @@ LONG RegQueryInfoKeyW(HKEY key, wchar_t* class_name, DWORD* class_size, DWORD* /
     std::lock_guard<std::mutex> lock(reg.mu);
     Handle handle;
     Store* store = nullptr;
-    LONG status = ReadHandle(reg, key, KEY_QUERY_VALUE, &handle, &store);
+    LONG status = Lookup(reg, key, KEY_QUERY_VALUE, &handle, &store);
     if (status != ERROR_SUCCESS) return status;
     if (store->present()) {
-      Stmt keys(store->Get(kKeyInfo));
-      keys.Bind(1, handle.key_id);
+      Stmt keys(store->Get(kKeyInfo), handle.key_id);
       int rc = keys.Step();
       if (rc != SQLITE_ROW) return FromSqlite(rc);
       key_count = keys.Int(0);
       key_name = keys.Int(1) / 2;
-      Stmt vals(store->Get(kValueInfo));
-      vals.Bind(1, handle.key_id);
+      Stmt vals(store->Get(kValueInfo), handle.key_id);
       rc = vals.Step();
       if (rc != SQLITE_ROW) return FromSqlite(rc);
       value_count = vals.Int(0);
       value_name = vals.Int(1) / 2;
       value_size = vals.Int(2);
-      Stmt when(store->Get(kKeyLastWrite));
-      when.Bind(1, handle.key_id);
+      Stmt when(store->Get(kKeyLastWrite), handle.key_id);
       rc = when.Step();
       if (rc == SQLITE_DONE) return ERROR_KEY_DELETED;
       if (rc != SQLITE_ROW) return FromSqlite(rc);
@@ -1209,7 +1109,6 @@ LONG RegCloseKey(HKEY key) {
   if (RootIndex(key) >= 0 || key == HKEY_CLASSES_ROOT || key == HKEY_USERS) return ERROR_SUCCESS;
   Registry& reg = State();
   std::lock_guard<std::mutex> lock(reg.mu);
-  reg.pending.erase(reinterpret_cast<uintptr_t>(key));
   return reg.handles.erase(reinterpret_cast<uintptr_t>(key)) == 1 ? ERROR_SUCCESS
                                                                   : ERROR_INVALID_HANDLE;
 }
@@ -1227,7 +1126,6 @@ void ResetRegistryStores() {
   reg.stores[0].reset();
   reg.stores[1].reset();
   reg.handles.clear();
-  reg.pending.clear();
   reg.folders_known = false;
 }
 
