@@ -55,7 +55,6 @@ class ScopedKey {
     return &key_;
   }
   HKEY get() const { return key_; }
-  explicit operator bool() const { return key_ != nullptr; }
   void Close() {
     if (key_ != nullptr) platform::RegCloseKey(key_);
     key_ = nullptr;
@@ -65,22 +64,116 @@ class ScopedKey {
   HKEY key_ = nullptr;
 };
 
-LONG OpenOrCreate(HKEY root, const char* subKey, DWORD access, ScopedKey* key) {
-  LONG status = platform::RegOpenKeyExA(root, subKey, 0, access, key->receive());
-  if (status == ERROR_FILE_NOT_FOUND) {
-    status = platform::RegCreateKeyExA(root, subKey, 0, "", REG_OPTION_NON_VOLATILE, access,
-                                       nullptr, key->receive(), nullptr);
-  }
+// The registry's narrow and wide functions under one name each, so that
+// every operation below is written once for both text widths.
+LONG Open(HKEY root, const char* subKey, DWORD access, ScopedKey* key) {
+  return platform::RegOpenKeyExA(root, subKey, 0, access, key->receive());
+}
+LONG Open(HKEY root, const wchar_t* subKey, DWORD access, ScopedKey* key) {
+  return platform::RegOpenKeyExW(root, subKey, 0, access, key->receive());
+}
+LONG Create(HKEY root, const char* subKey, DWORD access, ScopedKey* key) {
+  return platform::RegCreateKeyExA(root, subKey, 0, "", REG_OPTION_NON_VOLATILE, access, nullptr,
+                                   key->receive(), nullptr);
+}
+LONG Create(HKEY root, const wchar_t* subKey, DWORD access, ScopedKey* key) {
+  return platform::RegCreateKeyExW(root, subKey, 0, L"", REG_OPTION_NON_VOLATILE, access, nullptr,
+                                   key->receive(), nullptr);
+}
+LONG Query(HKEY key, const char* name, DWORD* type, uint8_t* data, DWORD* size) {
+  return platform::RegQueryValueExA(key, name, nullptr, type, data, size);
+}
+LONG Query(HKEY key, const wchar_t* name, DWORD* type, uint8_t* data, DWORD* size) {
+  return platform::RegQueryValueExW(key, name, nullptr, type, data, size);
+}
+LONG Set(HKEY key, const char* name, DWORD type, const uint8_t* data, DWORD size) {
+  return platform::RegSetValueExA(key, name, 0, type, data, size);
+}
+LONG Set(HKEY key, const wchar_t* name, DWORD type, const uint8_t* data, DWORD size) {
+  return platform::RegSetValueExW(key, name, 0, type, data, size);
+}
+LONG Remove(HKEY key, const char* name) { return platform::RegDeleteValueA(key, name); }
+LONG Remove(HKEY key, const wchar_t* name) { return platform::RegDeleteValueW(key, name); }
+LONG RemoveTree(HKEY root, const char* subKey) { return platform::RegDeleteTreeA(root, subKey); }
+LONG RemoveTree(HKEY root, const wchar_t* subKey) {
+  return platform::RegDeleteTreeW(root, subKey);
+}
+
+// Opens root\subKey, creating it when it does not exist (and only then).
+template <typename Char>
+LONG OpenOrCreate(HKEY root, const Char* subKey, DWORD access, ScopedKey* key) {
+  LONG status = Open(root, subKey, access, key);
+  if (status == ERROR_FILE_NOT_FOUND) status = Create(root, subKey, access, key);
   return status;
 }
 
-LONG OpenOrCreateW(HKEY root, const wchar_t* subKey, DWORD access, ScopedKey* key) {
-  LONG status = platform::RegOpenKeyExW(root, subKey, 0, access, key->receive());
-  if (status == ERROR_FILE_NOT_FOUND) {
-    status = platform::RegCreateKeyExW(root, subKey, 0, L"", REG_OPTION_NON_VOLATILE, access,
-                                       nullptr, key->receive(), nullptr);
+// Reads the kind and bytes of value `name` of an open key. The first query
+// goes with a buffer that holds most settings, so a value usually costs one
+// read of the store and is read whole at one moment; a longer value makes
+// that query answer with its size, and a second query with a buffer of that
+// size reads it, as a size query followed by a read does. False when the
+// value cannot be read (missing, or grown again in between).
+template <typename Char>
+bool ReadBytes(HKEY key, const Char* name, DWORD* type, std::vector<uint8_t>* bytes) {
+  bytes->resize(256);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    DWORD size = static_cast<DWORD>(bytes->size());
+    LONG status = Query(key, name, type, bytes->data(), &size);
+    bytes->resize(size);
+    if (status == ERROR_SUCCESS) return true;
+    if (status != platform::ERROR_MORE_DATA) return false;
   }
-  return status;
+  return false;
+}
+
+// Opens root\subKey with access | KEY_READ and reads the value; the key is
+// closed before returning.
+template <typename Char>
+bool ReadValueBytes(HKEY root, const std::basic_string<Char>& subKey,
+                    const std::basic_string<Char>& valueName, DWORD access,
+                    std::vector<uint8_t>* bytes) {
+  ScopedKey key;
+  return Open(root, subKey.c_str(), access | KEY_READ, &key) == ERROR_SUCCESS &&
+         ReadBytes(key.get(), valueName.c_str(), nullptr, bytes);
+}
+
+// Sets a REG_SZ value of `size` bytes, creating the key when it is missing.
+template <typename Char>
+bool WriteText(HKEY root, const Char* subKey, const Char* valueName, DWORD access,
+               const void* data, std::size_t size) {
+  ScopedKey key;
+  if (OpenOrCreate(root, subKey, access | KEY_WRITE, &key) != ERROR_SUCCESS) return false;
+  if (size > 0xFFFFFFFFu) return false;
+  return Set(key.get(), valueName, platform::REG_SZ, static_cast<const uint8_t*>(data),
+             static_cast<DWORD>(size)) == ERROR_SUCCESS;
+}
+
+template <typename Char>
+bool DeleteValueOf(HKEY root, const Char* subKey, const Char* valueName, DWORD access) {
+  ScopedKey key;
+  if (Open(root, subKey, access | KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return true;
+  if (Query(key.get(), valueName, nullptr, nullptr, nullptr) != ERROR_SUCCESS) return false;
+  return Remove(key.get(), valueName) == ERROR_SUCCESS;
+}
+
+template <typename Char>
+bool DeleteKeyOf(HKEY root, const Char* subKey, DWORD access) {
+  {
+    ScopedKey key;
+    if (Open(root, subKey, access | KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return true;
+  }
+  return RemoveTree(root, subKey) == ERROR_SUCCESS;
+}
+
+// UTF-16 units from little-endian bytes; an odd last byte makes a unit of
+// its own with a zero high byte.
+std::wstring UnitsFromBytes(const std::vector<uint8_t>& bytes, std::size_t units) {
+  std::wstring text(units, L'\0');
+  for (std::size_t i = 0; i < units; ++i) {
+    uint8_t high = 2 * i + 1 < bytes.size() ? bytes[2 * i + 1] : 0;
+    text[i] = static_cast<wchar_t>(bytes[2 * i] | (high << 8));
+  }
+  return text;
 }
 
 std::wstring NarrowNameToWide(const std::string& name) {
@@ -182,23 +275,11 @@ DWORD getRegSamModifier() { return KEY_WOW64_64KEY; }
 std::string ReadString(HKEY root, const std::string& subKey, const std::string& valueName,
                        const char* defaultText, DWORD access, bool honourExpiry) {
   const std::string fallback = defaultText != nullptr ? defaultText : "";
-  ScopedKey key;
-  DWORD size = 0;
-  if (platform::RegOpenKeyExA(root, subKey.c_str(), 0, access | KEY_READ, key.receive()) !=
-          ERROR_SUCCESS ||
-      platform::RegQueryValueExA(key.get(), valueName.c_str(), nullptr, nullptr, nullptr, &size) !=
-          ERROR_SUCCESS) {
-    return fallback;
-  }
-  // Room for the value or the default, whichever is longer, and a zero.
-  std::vector<uint8_t> buffer(std::max<std::size_t>(size, fallback.size()) + 1, 0);
-  DWORD capacity = static_cast<DWORD>(buffer.size());
-  if (platform::RegQueryValueExA(key.get(), valueName.c_str(), nullptr, nullptr, buffer.data(),
-                                 &capacity) != ERROR_SUCCESS) {
-    return fallback;
-  }
-  // The text ends at its first zero byte; the buffer always holds one.
-  std::string stored(reinterpret_cast<const char*>(buffer.data()));
+  std::vector<uint8_t> bytes;
+  if (!ReadValueBytes(root, subKey, valueName, access, &bytes)) return fallback;
+  // The text up to the value's first zero byte, or all of it: what a zeroed
+  // buffer of max(value size, default length) + 1 bytes holds after the read.
+  std::string stored(bytes.begin(), std::find(bytes.begin(), bytes.end(), 0));
   if (!honourExpiry) return stored;
   std::string value;
   return CheckExpiry(stored, ExpiryNow(), &value) ? value : fallback;
@@ -207,84 +288,44 @@ std::string ReadString(HKEY root, const std::string& subKey, const std::string& 
 std::wstring ReadStringW(HKEY root, const std::wstring& subKey, const std::wstring& valueName,
                          const wchar_t* defaultText, DWORD access) {
   const std::wstring fallback = defaultText != nullptr ? defaultText : L"";
-  ScopedKey key;
-  DWORD size = 0;
-  if (platform::RegOpenKeyExW(root, subKey.c_str(), 0, access | KEY_READ, key.receive()) !=
-          ERROR_SUCCESS ||
-      platform::RegQueryValueExW(key.get(), valueName.c_str(), nullptr, nullptr, nullptr, &size) !=
-          ERROR_SUCCESS) {
-    return fallback;
-  }
-  // size / 2 + 1 units: an odd byte count still fits, and a zero unit
-  // always follows the value.
-  std::vector<uint8_t> buffer((static_cast<std::size_t>(size) / 2 + 1) * 2 + 2, 0);
-  DWORD capacity = static_cast<DWORD>(buffer.size());
-  if (platform::RegQueryValueExW(key.get(), valueName.c_str(), nullptr, nullptr, buffer.data(),
-                                 &capacity) != ERROR_SUCCESS) {
-    return fallback;
-  }
-  std::wstring text;
-  for (std::size_t i = 0; i + 1 < buffer.size(); i += 2) {
-    wchar_t unit = static_cast<wchar_t>(buffer[i] | (buffer[i + 1] << 8));
-    if (unit == 0) break;
-    text.push_back(unit);
-  }
-  return text;
+  std::vector<uint8_t> bytes;
+  if (!ReadValueBytes(root, subKey, valueName, access, &bytes)) return fallback;
+  // Up to the first zero unit; an odd last byte is read as one more unit
+  // from the zeroed buffer, never from past the value.
+  std::wstring text = UnitsFromBytes(bytes, (bytes.size() + 1) / 2);
+  return text.substr(0, text.find(L'\0'));
 }
 
 bool WriteString(HKEY root, const std::string& subKey, const std::string& valueName,
                  const std::string& value, DWORD access, int64_t lifetimeSeconds) {
-  ScopedKey key;
-  if (OpenOrCreate(root, subKey.c_str(), access | KEY_WRITE, &key) != ERROR_SUCCESS) return false;
   const std::string stored =
       lifetimeSeconds > 0 ? WrapExpiry(value, lifetimeSeconds, ExpiryNow()) : value;
-  // With its terminating zero, as a C text is stored.
+  // As a C text, with its terminating zero.
   const char* text = stored.c_str();
-  DWORD size = static_cast<DWORD>(std::char_traits<char>::length(text) + 1);
-  return platform::RegSetValueExA(key.get(), valueName.c_str(), 0, platform::REG_SZ,
-                                  reinterpret_cast<const uint8_t*>(text), size) == ERROR_SUCCESS;
+  return WriteText(root, subKey.c_str(), valueName.c_str(), access, text,
+                   std::char_traits<char>::length(text) + 1);
 }
 
 bool WriteString(HKEY root, const std::wstring& subKey, const std::wstring& valueName,
                  const std::wstring& value, DWORD access) {
-  ScopedKey key;
-  if (OpenOrCreateW(root, subKey.c_str(), access | KEY_WRITE, &key) != ERROR_SUCCESS) {
-    return false;
-  }
-  // UTF-16LE units up to the first zero, and the terminator.
+  // Every unit of the text as UTF-16LE, and the terminator: 2 x length + 2.
   std::string bytes;
+  bytes.reserve(2 * value.size() + 2);
   for (wchar_t unit : value) {
-    if (unit == 0) break;
     bytes.push_back(static_cast<char>(unit & 0xFF));
     bytes.push_back(static_cast<char>((unit >> 8) & 0xFF));
   }
   bytes.append(2, '\0');
-  return platform::RegSetValueExW(key.get(), valueName.c_str(), 0, platform::REG_SZ,
-                                  reinterpret_cast<const uint8_t*>(bytes.data()),
-                                  static_cast<DWORD>(bytes.size())) == ERROR_SUCCESS;
+  return WriteText(root, subKey.c_str(), valueName.c_str(), access, bytes.data(), bytes.size());
 }
 
 std::optional<std::string> ReadStringOptional(HKEY root, const std::string& subKey,
                                               const std::string& valueName, DWORD access) {
-  ScopedKey key;
-  DWORD size = 0;
-  if (platform::RegOpenKeyExA(root, subKey.c_str(), 0, access | KEY_READ, key.receive()) !=
-          ERROR_SUCCESS ||
-      platform::RegQueryValueExA(key.get(), valueName.c_str(), nullptr, nullptr, nullptr, &size) !=
-          ERROR_SUCCESS) {
-    return std::nullopt;
-  }
-  std::string text(size, '\0');
-  DWORD capacity = size;
-  if (platform::RegQueryValueExA(key.get(), valueName.c_str(), nullptr, nullptr,
-                                 reinterpret_cast<uint8_t*>(text.data()),
-                                 &capacity) != ERROR_SUCCESS) {
-    return std::nullopt;
-  }
+  std::vector<uint8_t> bytes;
+  if (!ReadValueBytes(root, subKey, valueName, access, &bytes)) return std::nullopt;
   // The stored terminator is not part of the text; a value without room for
   // one gives an empty text.
-  text.resize(capacity == 0 ? 0 : capacity - 1);
-  return text;
+  return std::string(bytes.begin(), bytes.empty() ? bytes.end() : bytes.end() - 1);
 }
 
 std::optional<std::string> ReadStringOptional(HKEY root, const std::string& subKey,
@@ -294,30 +335,12 @@ std::optional<std::string> ReadStringOptional(HKEY root, const std::string& subK
 
 std::optional<std::wstring> ReadStringOptional(HKEY root, const std::wstring& subKey,
                                                const std::wstring& valueName, DWORD access) {
-  ScopedKey key;
-  DWORD size = 0;
-  if (platform::RegOpenKeyExW(root, subKey.c_str(), 0, access | KEY_READ, key.receive()) !=
-          ERROR_SUCCESS ||
-      platform::RegQueryValueExW(key.get(), valueName.c_str(), nullptr, nullptr, nullptr, &size) !=
-          ERROR_SUCCESS) {
-    return std::nullopt;
-  }
-  std::vector<uint8_t> bytes(size);
-  DWORD capacity = size;
-  if (platform::RegQueryValueExW(key.get(), valueName.c_str(), nullptr, nullptr,
-                                 bytes.empty() ? nullptr : bytes.data(),
-                                 &capacity) != ERROR_SUCCESS) {
-    return std::nullopt;
-  }
+  std::vector<uint8_t> bytes;
+  if (!ReadValueBytes(root, subKey, valueName, access, &bytes)) return std::nullopt;
   // size / 2 - 1 units: the terminator is dropped; 2 or 3 bytes give an
   // empty text, and so does a value of fewer than 2 bytes.
-  std::size_t units = capacity / 2;
-  units = units == 0 ? 0 : units - 1;
-  std::wstring text(units, L'\0');
-  for (std::size_t i = 0; i < units; ++i) {
-    text[i] = static_cast<wchar_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
-  }
-  return text;
+  std::size_t units = bytes.size() / 2;
+  return UnitsFromBytes(bytes, units == 0 ? 0 : units - 1);
 }
 
 std::optional<std::wstring> ReadStringOptional(HKEY root, const std::wstring& subKey,
@@ -328,16 +351,7 @@ std::optional<std::wstring> ReadStringOptional(HKEY root, const std::wstring& su
 // ---- deleting and copying ---------------------------------------------------
 
 bool DeleteValue(HKEY root, const std::string& subKey, const std::string& valueName, DWORD access) {
-  ScopedKey key;
-  if (platform::RegOpenKeyExA(root, subKey.c_str(), 0, access | KEY_ALL_ACCESS, key.receive()) !=
-      ERROR_SUCCESS) {
-    return true;
-  }
-  if (platform::RegQueryValueExA(key.get(), valueName.c_str(), nullptr, nullptr, nullptr,
-                                 nullptr) != ERROR_SUCCESS) {
-    return false;
-  }
-  return platform::RegDeleteValueA(key.get(), valueName.c_str()) == ERROR_SUCCESS;
+  return DeleteValueOf(root, subKey.c_str(), valueName.c_str(), access);
 }
 
 bool DeleteValue(HKEY root, const std::string& subKey, const std::string& valueName) {
@@ -346,16 +360,7 @@ bool DeleteValue(HKEY root, const std::string& subKey, const std::string& valueN
 
 bool DeleteValue(HKEY root, const std::wstring& subKey, const std::wstring& valueName,
                  DWORD access) {
-  ScopedKey key;
-  if (platform::RegOpenKeyExW(root, subKey.c_str(), 0, access | KEY_ALL_ACCESS, key.receive()) !=
-      ERROR_SUCCESS) {
-    return true;
-  }
-  if (platform::RegQueryValueExW(key.get(), valueName.c_str(), nullptr, nullptr, nullptr,
-                                 nullptr) != ERROR_SUCCESS) {
-    return false;
-  }
-  return platform::RegDeleteValueW(key.get(), valueName.c_str()) == ERROR_SUCCESS;
+  return DeleteValueOf(root, subKey.c_str(), valueName.c_str(), access);
 }
 
 bool DeleteValue(HKEY root, const std::wstring& subKey, const std::wstring& valueName) {
@@ -363,14 +368,7 @@ bool DeleteValue(HKEY root, const std::wstring& subKey, const std::wstring& valu
 }
 
 bool DeleteKey(HKEY root, const std::string& subKey, DWORD access) {
-  {
-    ScopedKey key;
-    if (platform::RegOpenKeyExA(root, subKey.c_str(), 0, access | KEY_ALL_ACCESS, key.receive()) !=
-        ERROR_SUCCESS) {
-      return true;
-    }
-  }
-  return platform::RegDeleteTreeA(root, subKey.c_str()) == ERROR_SUCCESS;
+  return DeleteKeyOf(root, subKey.c_str(), access);
 }
 
 bool DeleteKey(HKEY root, const std::string& subKey) {
@@ -378,14 +376,7 @@ bool DeleteKey(HKEY root, const std::string& subKey) {
 }
 
 bool DeleteKey(HKEY root, const std::wstring& subKey, DWORD access) {
-  {
-    ScopedKey key;
-    if (platform::RegOpenKeyExW(root, subKey.c_str(), 0, access | KEY_ALL_ACCESS, key.receive()) !=
-        ERROR_SUCCESS) {
-      return true;
-    }
-  }
-  return platform::RegDeleteTreeW(root, subKey.c_str()) == ERROR_SUCCESS;
+  return DeleteKeyOf(root, subKey.c_str(), access);
 }
 
 bool DeleteKey(HKEY root, const std::wstring& subKey) {
@@ -405,19 +396,16 @@ bool CopyKey(HKEY sourceRoot, const std::string& sourceSubKey, const std::string
   const std::wstring targetNameW = NarrowNameToWide(targetValueName);
 
   ScopedKey source;
-  bool sourceOpen = platform::RegOpenKeyExW(sourceRoot, sourceKeyW.c_str(), 0, access | KEY_READ,
-                                            source.receive()) == ERROR_SUCCESS;
+  bool sourceOpen = Open(sourceRoot, sourceKeyW.c_str(), access | KEY_READ, &source) == ERROR_SUCCESS;
   DWORD type = platform::REG_NONE;
   DWORD size = 0;
-  bool haveValue =
-      sourceOpen && platform::RegQueryValueExW(source.get(), sourceNameW.c_str(), nullptr, &type,
-                                               nullptr, &size) == ERROR_SUCCESS;
+  bool haveValue = sourceOpen &&
+                   Query(source.get(), sourceNameW.c_str(), &type, nullptr, &size) == ERROR_SUCCESS;
   std::vector<uint8_t> data;
   if (haveValue) {
     data.assign(static_cast<std::size_t>(size) + 1, 0);
     DWORD capacity = static_cast<DWORD>(data.size());
-    if (platform::RegQueryValueExW(source.get(), sourceNameW.c_str(), nullptr, &type, data.data(),
-                                   &capacity) != ERROR_SUCCESS) {
+    if (Query(source.get(), sourceNameW.c_str(), &type, data.data(), &capacity) != ERROR_SUCCESS) {
       return false;
     }
     size = capacity;
@@ -426,21 +414,17 @@ bool CopyKey(HKEY sourceRoot, const std::string& sourceSubKey, const std::string
 
   ScopedKey target;
   bool targetOpen =
-      platform::RegOpenKeyExW(targetRoot, targetKeyW.c_str(), 0, access | KEY_ALL_ACCESS,
-                              target.receive()) == ERROR_SUCCESS;
+      Open(targetRoot, targetKeyW.c_str(), access | KEY_ALL_ACCESS, &target) == ERROR_SUCCESS;
   if (!haveValue) {
     // Nothing to copy: succeed only when there is nothing on either side,
     // and never overwrite an existing target value with an empty one.
     return !sourceOpen && !targetOpen;
   }
   if (!targetOpen &&
-      platform::RegCreateKeyExW(targetRoot, targetKeyW.c_str(), 0, L"", REG_OPTION_NON_VOLATILE,
-                                access | KEY_ALL_ACCESS, nullptr, target.receive(),
-                                nullptr) != ERROR_SUCCESS) {
+      Create(targetRoot, targetKeyW.c_str(), access | KEY_ALL_ACCESS, &target) != ERROR_SUCCESS) {
     return false;
   }
-  return platform::RegSetValueExW(target.get(), targetNameW.c_str(), 0, type, data.data(), size) ==
-         ERROR_SUCCESS;
+  return Set(target.get(), targetNameW.c_str(), type, data.data(), size) == ERROR_SUCCESS;
 }
 
 // ---- kinds and enumeration -------------------------------------------------
@@ -449,10 +433,8 @@ std::optional<DataTypes> GetKeyType(HKEY root, const std::string& subKey,
                                     const std::string& valueName, DWORD access) {
   ScopedKey key;
   DWORD type = 0;
-  if (platform::RegOpenKeyExA(root, subKey.c_str(), 0, access | KEY_READ, key.receive()) !=
-          ERROR_SUCCESS ||
-      platform::RegQueryValueExA(key.get(), valueName.c_str(), nullptr, &type, nullptr, nullptr) !=
-          ERROR_SUCCESS) {
+  if (Open(root, subKey.c_str(), access | KEY_READ, &key) != ERROR_SUCCESS ||
+      Query(key.get(), valueName.c_str(), &type, nullptr, nullptr) != ERROR_SUCCESS) {
     return std::nullopt;
   }
   switch (type) {

@@ -217,10 +217,11 @@ constexpr bool kIsRegistryNumber = std::is_same<T, bool>::value ||
                                     (sizeof(T) == 4 || sizeof(T) == 8));
 
 // Reads value `valueName` of root\subKey as a number: a value above 8
-// bytes fails; an 8-byte value gives the 64-bit number; anything shorter is
-// read as 4 bytes (a shorter value fills the low bytes, the rest is 0) and
-// gives the 32-bit number sign-extended. `eightBytes` tells which. The key
-// is closed on every path.
+// bytes fails; an 8-byte value gives the 64-bit number; a value of 4 bytes
+// or fewer fills the low bytes of a zeroed 4 and gives the 32-bit number
+// sign-extended; 5 to 7 bytes fail, as a 4-byte read of them does.
+// `eightBytes` tells which. One query with an 8-byte buffer reads the size
+// and the bytes together, at one moment. The key is closed on every path.
 inline bool ReadNumber(HKEY root, const std::string& subKey, const std::string& valueName,
                        DWORD access, int64_t* number, bool* eightBytes) {
   HKEY key = nullptr;
@@ -228,28 +229,21 @@ inline bool ReadNumber(HKEY root, const std::string& subKey, const std::string& 
       platform::ERROR_SUCCESS) {
     return false;
   }
-  bool ok = false;
-  DWORD size = 0;
-  if (platform::RegQueryValueExA(key, valueName.c_str(), nullptr, nullptr, nullptr, &size) ==
+  unsigned char bytes[8] = {};
+  DWORD size = sizeof bytes;
+  const bool ok =
+      platform::RegQueryValueExA(key, valueName.c_str(), nullptr, nullptr, bytes, &size) ==
           platform::ERROR_SUCCESS &&
-      size <= 8) {
-    unsigned char bytes[8] = {};
-    DWORD wanted = size == 8 ? 8 : 4;
-    if (platform::RegQueryValueExA(key, valueName.c_str(), nullptr, nullptr, bytes, &wanted) ==
-        platform::ERROR_SUCCESS) {
-      // Judged by the size actually read, in case the value changed between
-      // the two queries.
-      const bool eight = wanted == 8;
-      uint64_t value = 0;
-      for (int i = (eight ? 7 : 3); i >= 0; --i) value = (value << 8) | bytes[i];
-      *number = eight ? static_cast<int64_t>(value)
-                      : static_cast<int64_t>(static_cast<int32_t>(static_cast<uint32_t>(value)));
-      *eightBytes = eight;
-      ok = true;
-    }
-  }
+      (size == 8 || size <= 4);
   platform::RegCloseKey(key);
-  return ok;
+  if (!ok) return false;
+  const bool eight = size == 8;
+  uint64_t value = 0;
+  for (int i = (eight ? 7 : 3); i >= 0; --i) value = (value << 8) | bytes[i];
+  *number = eight ? static_cast<int64_t>(value)
+                  : static_cast<int64_t>(static_cast<int32_t>(static_cast<uint32_t>(value)));
+  *eightBytes = eight;
+  return true;
 }
 
 template <typename T>

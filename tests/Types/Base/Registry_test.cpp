@@ -3,8 +3,10 @@
 #include "Types/Base/Registry.h"
 
 #include <boost/test/unit_test.hpp>
+#include <atomic>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Types/Base/RegistryExpiry.h"
@@ -43,26 +45,12 @@ void SetRaw(const std::string& sub_key, const std::string& name, DWORD type,
   platform::RegCloseKey(key);
 }
 
-// Kind and bytes of a value, read through the wide functions; empty kind
-// "missing" when it cannot be read.
-struct Raw {
-  bool found = false;
-  DWORD type = 0;
-  std::string bytes;
-};
-Raw GetRaw(const std::wstring& sub_key, const std::wstring& name, HKEY root = HKEY_CURRENT_USER) {
-  Raw raw;
-  HKEY key = nullptr;
-  if (platform::RegOpenKeyExW(root, sub_key.c_str(), 0, platform::KEY_READ, &key) != 0) return raw;
-  DWORD size = 0;
-  if (platform::RegQueryValueExW(key, name.c_str(), nullptr, &raw.type, nullptr, &size) == 0) {
-    raw.bytes.resize(size);
-    raw.found =
-        platform::RegQueryValueExW(key, name.c_str(), nullptr, &raw.type,
-                                   reinterpret_cast<uint8_t*>(raw.bytes.data()), &size) == 0;
-  }
-  platform::RegCloseKey(key);
-  return raw;
+using tessaron_test::RawValue;
+using tessaron_test::Utf16Bytes;
+
+RawValue GetRaw(const std::wstring& sub_key, const std::wstring& name,
+                HKEY root = HKEY_CURRENT_USER) {
+  return tessaron_test::ReadRaw(root, sub_key, name);
 }
 
 bool KeyExists(const std::string& sub_key, HKEY root = HKEY_CURRENT_USER) {
@@ -72,15 +60,6 @@ bool KeyExists(const std::string& sub_key, HKEY root = HKEY_CURRENT_USER) {
   }
   platform::RegCloseKey(key);
   return true;
-}
-
-std::string Utf16Bytes(const std::wstring& text) {
-  std::string bytes;
-  for (wchar_t unit : text) {
-    bytes.push_back(static_cast<char>(unit & 0xFF));
-    bytes.push_back(static_cast<char>(unit >> 8));
-  }
-  return bytes;
 }
 
 std::vector<std::string> Names(const char* path, Enumerator::eKeyType type) {
@@ -210,7 +189,7 @@ BOOST_AUTO_TEST_CASE(ReadStringBufferAndText) {
   BOOST_TEST(ReadString(HKEY_CURRENT_USER, "S", "bin", "", k64, false) == "xy");
   // Narrow values are in the ANSI code page, stored as UTF-16.
   BOOST_REQUIRE(WriteString(HKEY_CURRENT_USER, "S", "ansi", "caf\xE9 \x80", k64));
-  Raw raw = GetRaw(L"S", L"ansi");
+  RawValue raw = GetRaw(L"S", L"ansi");
   BOOST_TEST(raw.type == platform::REG_SZ);
   BOOST_TEST(raw.bytes == Utf16Bytes(std::wstring(L"caf\x00E9 \x20AC") + L'\0'));
   BOOST_TEST(ReadString(HKEY_CURRENT_USER, "S", "ansi", "", k64, false) == "caf\xE9 \x80");
@@ -224,7 +203,7 @@ BOOST_AUTO_TEST_CASE(WideStrings) {
   // Outside the ANSI code page, with a surrogate pair (U+1F600).
   const std::wstring text = std::wstring(L"\x4E2D\x6587 ") + L'\xD83D' + L'\xDE00';
   BOOST_REQUIRE(WriteString(HKEY_CURRENT_USER, std::wstring(L"W\\\x00DF"), L"v", text, k64));
-  Raw raw = GetRaw(L"W\\\x00DF", L"v");
+  RawValue raw = GetRaw(L"W\\\x00DF", L"v");
   BOOST_TEST(raw.bytes.size() == 2 * text.size() + 2);
   BOOST_TEST((ReadStringW(HKEY_CURRENT_USER, L"W\\\x00DF", L"v", L"d", k64) == text));
   BOOST_TEST((ReadStringW(HKEY_CURRENT_USER, L"W", L"none", L"d", k64) == L"d"));
@@ -233,6 +212,14 @@ BOOST_AUTO_TEST_CASE(WideStrings) {
   // of its own, from the zeroed buffer, not from past the value.
   SetRaw("W", "odd", platform::REG_BINARY, std::string("a\0b", 3));
   BOOST_TEST((ReadStringW(HKEY_CURRENT_USER, L"W", L"odd", nullptr, k64) == L"ab"));
+  // The wide writer stores every unit of the text, 2 x length + 2 bytes,
+  // also past a zero unit; the reader stops at that zero, the optional
+  // reader does not.
+  const std::wstring with_zero(L"a\0b", 3);
+  BOOST_REQUIRE(WriteString(HKEY_CURRENT_USER, L"W", L"zero", with_zero, k64));
+  BOOST_TEST(GetRaw(L"W", L"zero").bytes == Utf16Bytes(with_zero) + std::string(2, '\0'));
+  BOOST_TEST((ReadStringW(HKEY_CURRENT_USER, L"W", L"zero", nullptr, k64) == L"a"));
+  BOOST_TEST((ReadStringOptional(HKEY_CURRENT_USER, std::wstring(L"W"), L"zero") == with_zero));
   // The narrow reader sees the ANSI form: characters the page lacks as "?".
   BOOST_TEST(ReadString(HKEY_CURRENT_USER, "W\\\xDF", "v", "", k64, false) == "?? ?");
 }
@@ -267,13 +254,62 @@ BOOST_AUTO_TEST_CASE(ReadStringOptionalDropsTheTerminator) {
   BOOST_TEST(ReadStringOptional(HKEY_CURRENT_USER, std::string("O"), "exp")->rfind("-*#", 0) == 0u);
 }
 
+// Readers on several threads while another thread keeps replacing the
+// value with an empty one and a long one (longer than a first read takes):
+// every read gives one of the two whole, never a mix, a failure or bytes
+// from past the value.
+BOOST_AUTO_TEST_CASE(ReadsAreWholeWhileAnotherThreadRewrites) {
+  tessaron_test::TempRegistry registry;
+  const std::wstring long_text(300, L'x');
+  const std::string long_bytes = Utf16Bytes(long_text + L'\0');
+  const std::string narrow_text(300, 'x');
+  HKEY key = nullptr;
+  BOOST_REQUIRE_EQUAL(platform::RegCreateKeyExW(HKEY_CURRENT_USER, L"Race", 0, nullptr, 0,
+                                                platform::KEY_ALL_ACCESS, nullptr, &key, nullptr),
+                      platform::ERROR_SUCCESS);
+  std::atomic<bool> done{false};
+  std::atomic<int> write_failures{0};
+  std::thread writer([&] {
+    for (bool empty = true; !done.load(); empty = !empty) {
+      const std::string& bytes = empty ? std::string() : long_bytes;
+      if (platform::RegSetValueExW(key, L"v", 0, platform::REG_SZ,
+                                   reinterpret_cast<const uint8_t*>(bytes.data()),
+                                   static_cast<DWORD>(bytes.size())) != 0) {
+        ++write_failures;
+      }
+    }
+  });
+  std::atomic<int> bad_reads{0};
+  auto reader = [&] {
+    for (int i = 0; i < 300; ++i) {
+      auto wide = ReadStringOptional(HKEY_CURRENT_USER, std::wstring(L"Race"), L"v");
+      if (!wide || !(wide->empty() || *wide == long_text)) ++bad_reads;
+      auto narrow = ReadStringOptional(HKEY_CURRENT_USER, std::string("Race"), "v");
+      if (!narrow || !(narrow->empty() || *narrow == narrow_text)) ++bad_reads;
+      std::wstring text = ReadStringW(HKEY_CURRENT_USER, L"Race", L"v", L"d", k64);
+      if (!(text.empty() || text == long_text)) ++bad_reads;
+      std::string stored = ReadString(HKEY_CURRENT_USER, "Race", "v", "d", k64, true);
+      if (!(stored.empty() || stored == narrow_text)) ++bad_reads;
+    }
+  };
+  std::thread first(reader);
+  std::thread second(reader);
+  first.join();
+  second.join();
+  done = true;
+  writer.join();
+  platform::RegCloseKey(key);
+  BOOST_TEST(bad_reads.load() == 0);
+  BOOST_TEST(write_failures.load() == 0);
+}
+
 BOOST_AUTO_TEST_CASE(DeleteValueAndKey) {
   tessaron_test::TempRegistry registry;
   BOOST_TEST(DeleteValue(HKEY_CURRENT_USER, std::string("NoKey"), "v"));
   BOOST_REQUIRE(WriteString(HKEY_CURRENT_USER, "D", "v", "1", k64));
   BOOST_TEST(!DeleteValue(HKEY_CURRENT_USER, std::string("D"), "other"));
   BOOST_TEST(DeleteValue(HKEY_CURRENT_USER, std::string("D"), "V", k64));
-  BOOST_TEST(!GetRaw(L"D", L"v").found);
+  BOOST_TEST(GetRaw(L"D", L"v").status == platform::ERROR_FILE_NOT_FOUND);
   BOOST_REQUIRE(WriteString(HKEY_CURRENT_USER, L"D", L"w", L"1", k64));
   BOOST_TEST(DeleteValue(HKEY_CURRENT_USER, std::wstring(L"D"), L"w"));
 
@@ -307,7 +343,7 @@ BOOST_AUTO_TEST_CASE(CopyKeyCopiesOneValue) {
   SetRaw("Src", "bin", platform::REG_BINARY, std::string("\0\1\2", 3));
   BOOST_TEST(
       CopyKey(HKEY_CURRENT_USER, "Src", "text", HKEY_LOCAL_MACHINE, "Dst\\Sub", "copy", k64));
-  Raw copied = GetRaw(L"Dst\\Sub", L"copy", HKEY_LOCAL_MACHINE);
+  RawValue copied = GetRaw(L"Dst\\Sub", L"copy", HKEY_LOCAL_MACHINE);
   BOOST_TEST(copied.type == platform::REG_EXPAND_SZ);
   BOOST_TEST(copied.bytes == wide_text);
   BOOST_TEST(CopyKey(HKEY_CURRENT_USER, "Src", "bin", HKEY_CURRENT_USER, "Src", "bin2", k64));
@@ -451,13 +487,13 @@ BOOST_AUTO_TEST_CASE(NumericTemplates) {
   WriteValue<bool>("NW\\Deep", "b", true, k64);
   WriteValue<int64_t>("NW\\Deep", "q", big, k64);
   WriteValue<uint32_t>(HKEY_LOCAL_MACHINE, "NW", "u", 7u, k64);
-  Raw i = GetRaw(L"NW\\Deep", L"i");
+  RawValue i = GetRaw(L"NW\\Deep", L"i");
   BOOST_TEST(i.type == platform::REG_DWORD);
   BOOST_TEST(i.bytes == std::string("\xFE\xFF\xFF\xFF", 4));
-  Raw b = GetRaw(L"NW\\Deep", L"b");
+  RawValue b = GetRaw(L"NW\\Deep", L"b");
   BOOST_TEST(b.type == platform::REG_DWORD);
   BOOST_TEST(b.bytes == std::string("\x01\0\0\0", 4));
-  Raw qw = GetRaw(L"NW\\Deep", L"q");
+  RawValue qw = GetRaw(L"NW\\Deep", L"q");
   BOOST_TEST(qw.type == platform::REG_QWORD);
   BOOST_TEST(qw.bytes == q);
   BOOST_TEST(ReadValue<uint32_t>(HKEY_LOCAL_MACHINE, "NW", "u", 0u, k64) == 7u);

@@ -4,6 +4,9 @@
 
 #include <boost/filesystem.hpp>
 #include <boost/test/unit_test.hpp>
+#include <pwd.h>
+#include <sqlite3.h>
+#include <unistd.h>
 #include <cstdlib>
 #include <ctime>
 #include <string>
@@ -48,50 +51,57 @@ void SetBytes(HKEY key, const wchar_t* name, DWORD type, const std::string& byte
 
 // The kind and bytes of a value through the wide functions.
 std::string GetBytes(HKEY key, const wchar_t* name, DWORD* type = nullptr) {
-  DWORD size = 0;
-  BOOST_REQUIRE_EQUAL(RegQueryValueExW(key, name, nullptr, type, nullptr, &size), ERROR_SUCCESS);
-  std::string bytes(size, '\0');
-  BOOST_REQUIRE_EQUAL(
-      RegQueryValueExW(key, name, nullptr, type, reinterpret_cast<uint8_t*>(bytes.data()), &size),
-      ERROR_SUCCESS);
-  bytes.resize(size);
-  return bytes;
+  tessaron_test::RawValue raw = tessaron_test::ReadRaw(key, name);
+  BOOST_REQUIRE_EQUAL(raw.status, ERROR_SUCCESS);
+  if (type != nullptr) *type = raw.type;
+  return raw.bytes;
 }
 
-std::string Utf16Bytes(const std::wstring& text) {
-  std::string bytes;
-  for (wchar_t unit : text) {
-    bytes.push_back(static_cast<char>(unit & 0xFF));
-    bytes.push_back(static_cast<char>(unit >> 8));
+using tessaron_test::Utf16Bytes;
+
+// Sets (or with null, removes) an environment variable for one scope.
+class EnvVar {
+ public:
+  EnvVar(const char* name, const char* value) : name_(name) {
+    const char* old = std::getenv(name);
+    had_ = old != nullptr;
+    if (had_) old_ = old;
+    if (value != nullptr) {
+      ::setenv(name, value, 1);
+    } else {
+      ::unsetenv(name);
+    }
   }
-  return bytes;
-}
+  ~EnvVar() {
+    if (had_) {
+      ::setenv(name_, old_.c_str(), 1);
+    } else {
+      ::unsetenv(name_);
+    }
+  }
 
-std::vector<std::wstring> SubKeys(HKEY key) {
+ private:
+  const char* name_;
+  bool had_ = false;
+  std::string old_;
+};
+
+// The names of the key's sub-keys or values, in enumeration order.
+std::vector<std::wstring> Names(HKEY key, bool values) {
   std::vector<std::wstring> names;
   for (DWORD i = 0;; ++i) {
     wchar_t name[256];
     DWORD size = 256;
-    LONG status = RegEnumKeyExW(key, i, name, &size, nullptr, nullptr, nullptr, nullptr);
+    LONG status = values ? RegEnumValueW(key, i, name, &size, nullptr, nullptr, nullptr, nullptr)
+                         : RegEnumKeyExW(key, i, name, &size, nullptr, nullptr, nullptr, nullptr);
     if (status == ERROR_NO_MORE_ITEMS) break;
     BOOST_REQUIRE_EQUAL(status, ERROR_SUCCESS);
     names.emplace_back(name, size);
   }
   return names;
 }
-
-std::vector<std::wstring> ValueNames(HKEY key) {
-  std::vector<std::wstring> names;
-  for (DWORD i = 0;; ++i) {
-    wchar_t name[64];
-    DWORD size = 64;
-    LONG status = RegEnumValueW(key, i, name, &size, nullptr, nullptr, nullptr, nullptr);
-    if (status == ERROR_NO_MORE_ITEMS) break;
-    BOOST_REQUIRE_EQUAL(status, ERROR_SUCCESS);
-    names.emplace_back(name, size);
-  }
-  return names;
-}
+std::vector<std::wstring> SubKeys(HKEY key) { return Names(key, false); }
+std::vector<std::wstring> ValueNames(HKEY key) { return Names(key, true); }
 
 }  // namespace
 
@@ -383,6 +393,62 @@ BOOST_AUTO_TEST_CASE(HandlesArePlainValues) {
   BOOST_REQUIRE_EQUAL(RegDeleteTreeW(HKEY_CURRENT_USER, L"Gone"), ERROR_SUCCESS);
   BOOST_TEST(RegSetValueExW(key, L"v", 0, REG_BINARY, nullptr, 0) == ERROR_KEY_DELETED);
   RegCloseKey(key);
+}
+
+// Each query reads the store afresh: a value committed through another
+// connection (as another process has) between a size query and a data
+// query is what the data query sees.
+BOOST_AUTO_TEST_CASE(DataQuerySeesACommitOfAnotherConnection) {
+  tessaron_test::TempRegistry registry;
+  Key key;
+  key.h = Create(L"Fresh");
+  SetBytes(key.h, L"v", REG_BINARY, "old");
+  DWORD size = 0;
+  BOOST_REQUIRE_EQUAL(RegQueryValueExW(key.h, L"v", nullptr, nullptr, nullptr, &size),
+                      ERROR_SUCCESS);
+  BOOST_REQUIRE_EQUAL(size, 3u);
+  sqlite3* other = nullptr;
+  BOOST_REQUIRE_EQUAL(sqlite3_open(registry.CurrentUserFile().c_str(), &other), SQLITE_OK);
+  sqlite3_busy_timeout(other, 5000);
+  int rc = sqlite3_exec(other, "UPDATE vals SET data=x'6E657721'", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  BOOST_REQUIRE_EQUAL(rc, SQLITE_OK);
+  uint8_t buffer[3];
+  BOOST_TEST(RegQueryValueExW(key.h, L"v", nullptr, nullptr, buffer, &size) == ERROR_MORE_DATA);
+  BOOST_TEST(size == 4u);
+  BOOST_TEST(GetBytes(key.h, L"v") == "new!");
+}
+
+// Without TESSARON_REGISTRY_DIR the current user's store lives in the
+// user's config folder, never in a shared one such as /tmp. Only the folder
+// is computed here; nothing is opened.
+BOOST_AUTO_TEST_CASE(DefaultFolderIsTheUsersOwn) {
+  struct passwd* account = ::getpwuid(::getuid());
+  BOOST_REQUIRE(account != nullptr);
+  const std::string account_home = account->pw_dir;
+  struct Row {
+    const char* xdg;
+    const char* home;
+    std::string folder;
+  };
+  const Row rows[] = {
+      {"/x/config", "/h", "/x/config/tessaron/registry"},
+      {nullptr, "/h", "/h/.config/tessaron/registry"},
+      {"relative", "/h", "/h/.config/tessaron/registry"},
+      {nullptr, nullptr, account_home + "/.config/tessaron/registry"},
+      {nullptr, "", account_home + "/.config/tessaron/registry"},
+  };
+  for (const Row& row : rows) {
+    BOOST_TEST_CONTEXT("XDG_CONFIG_HOME " << (row.xdg ? row.xdg : "unset") << ", HOME "
+                                          << (row.home ? row.home : "unset")) {
+      EnvVar relocated("TESSARON_REGISTRY_DIR", nullptr);
+      EnvVar xdg("XDG_CONFIG_HOME", row.xdg);
+      EnvVar home("HOME", row.home);
+      ResetRegistryStores();
+      BOOST_TEST(RegistryStoreFolder() == row.folder);
+    }
+    ResetRegistryStores();
+  }
 }
 
 BOOST_AUTO_TEST_CASE(ValuesPersistAcrossReopen) {
