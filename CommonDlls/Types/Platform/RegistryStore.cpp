@@ -658,6 +658,20 @@ HKEY AddHandle(Registry& reg, const Handle& handle) {
   return reinterpret_cast<HKEY>(reg.next_handle);
 }
 
+// Runs body(reg, handle, store) under the registry's lock once `key` is
+// resolved and checked for the access bits `need` (see Lookup); the body's
+// status, or the look-up's failure.
+template <typename Body>
+LONG WithKey(HKEY key, REGSAM need, Body body) {
+  Registry& reg = State();
+  std::lock_guard<std::mutex> lock(reg.mu);
+  Handle handle;
+  Store* store = nullptr;
+  LONG status = Lookup(reg, key, need, &handle, &store);
+  if (status != ERROR_SUCCESS) return status;
+  return body(reg, handle, *store);
+}
+
 // The folded path of `base` followed by the first `count` of `names`.
 std::string JoinPath(const std::string& base, const std::vector<Units>& names, std::size_t count) {
   std::string path = base;
@@ -718,36 +732,33 @@ LONG OpenKey(HKEY root, const Units& sub_key, REGSAM sam, bool create, HKEY* res
   *result = nullptr;
   std::vector<Units> names;
   if (!SplitPath(sub_key, &names)) return ERROR_INVALID_PARAMETER;
-  Registry& reg = State();
-  std::lock_guard<std::mutex> lock(reg.mu);
-  Handle base;
-  Store* store = nullptr;
-  LONG status = Lookup(reg, root, 0, &base, &store);
-  if (status != ERROR_SUCCESS) return status;
-  Handle handle{base.root, kRootKeyId, JoinPath(base.path, names, names.size()), sam};
-  bool created = false;
-  if (create && store->writable()) {
-    status = store->Write(
-        [&] { return CreatePath(*store, base.path, names, &handle.key_id, &created); });
-  } else {
-    if (store->present()) {
-      status = FindKey(*store, handle.path, &handle.key_id);
+  return WithKey(root, 0, [&](Registry& reg, const Handle& base, Store& store) {
+    Handle handle{base.root, kRootKeyId, JoinPath(base.path, names, names.size()), sam};
+    bool created = false;
+    LONG status;
+    if (create && store.writable()) {
+      status = store.Write(
+          [&] { return CreatePath(store, base.path, names, &handle.key_id, &created); });
     } else {
-      status = handle.path.empty() ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+      if (store.present()) {
+        status = FindKey(store, handle.path, &handle.key_id);
+      } else {
+        status = handle.path.empty() ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+      }
+      // A store this user cannot write: an existing key opens for reading;
+      // asking to write, or to create a missing key, is denied.
+      if (!store.writable() && ((status == ERROR_SUCCESS && (sam & kWriteAccess) != 0) ||
+                                (status == ERROR_FILE_NOT_FOUND && create))) {
+        status = ERROR_ACCESS_DENIED;
+      }
     }
-    // A store this user cannot write: an existing key opens for reading;
-    // asking to write, or to create a missing key, is denied.
-    if (!store->writable() && ((status == ERROR_SUCCESS && (sam & kWriteAccess) != 0) ||
-                               (status == ERROR_FILE_NOT_FOUND && create))) {
-      status = ERROR_ACCESS_DENIED;
+    if (status != ERROR_SUCCESS) return status;
+    if (disposition != nullptr) {
+      *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
     }
-  }
-  if (status != ERROR_SUCCESS) return status;
-  if (disposition != nullptr) {
-    *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
-  }
-  *result = AddHandle(reg, handle);
-  return ERROR_SUCCESS;
+    *result = AddHandle(reg, handle);
+    return ERROR_SUCCESS;
+  });
 }
 
 // Copies `bytes` out under the Windows buffer rules.
@@ -783,21 +794,17 @@ LONG QueryValue(HKEY key, const Units& name, bool narrow, DWORD* type, uint8_t* 
   if (name.size() > kMaxValueNameLength) return ERROR_FILE_NOT_FOUND;
   std::string bytes;
   DWORD kind = REG_NONE;
-  {
-    Registry& reg = State();
-    std::lock_guard<std::mutex> lock(reg.mu);
-    Handle handle;
-    Store* store = nullptr;
-    LONG status = Lookup(reg, key, KEY_QUERY_VALUE, &handle, &store);
-    if (status != ERROR_SUCCESS) return status;
-    if (!store->present()) return ERROR_FILE_NOT_FOUND;
-    Stmt get(store->Get(kGetValue), handle.key_id, FoldedBE(name));
+  LONG status = WithKey(key, KEY_QUERY_VALUE, [&](Registry&, const Handle& handle, Store& store) {
+    if (!store.present()) return ERROR_FILE_NOT_FOUND;
+    Stmt get(store.Get(kGetValue), handle.key_id, FoldedBE(name));
     int rc = get.Step();
     if (rc == SQLITE_DONE) return ERROR_FILE_NOT_FOUND;
     if (rc != SQLITE_ROW) return FromSqlite(rc);
     kind = static_cast<DWORD>(get.Int(0));
     bytes = get.Bytes(1);
-  }
+    return ERROR_SUCCESS;
+  });
+  if (status != ERROR_SUCCESS) return status;
   return Deliver(View(bytes, kind, narrow), kind, type, data, size);
 }
 
@@ -806,81 +813,73 @@ LONG SetValue(HKEY key, const Units& name, DWORD type, const uint8_t* data, DWOR
   if (name.size() > kMaxValueNameLength) return ERROR_INVALID_PARAMETER;
   // SQLite takes blob sizes as int; larger values are refused, not cut.
   if (size > static_cast<DWORD>(std::numeric_limits<int>::max())) return ERROR_INVALID_PARAMETER;
-  Registry& reg = State();
-  std::lock_guard<std::mutex> lock(reg.mu);
-  Handle handle;
-  Store* store = nullptr;
-  LONG status = Lookup(reg, key, KEY_SET_VALUE, &handle, &store);
-  if (status != ERROR_SUCCESS) return status;
-  return store->Write([&]() -> LONG {
-    {
-      Stmt exists(store->Get(kKeyExists), handle.key_id);
-      int rc = exists.Step();
-      if (rc == SQLITE_DONE) return ERROR_KEY_DELETED;
-      if (rc != SQLITE_ROW) return FromSqlite(rc);
-    }
-    LONG set = store->Exec(kUpsertValue, handle.key_id, BytesLE(name), FoldedBE(name),
-                           static_cast<int64_t>(type), RawBytes{data, static_cast<int>(size)});
-    return set == ERROR_SUCCESS ? Touch(*store, handle.key_id) : set;
+  return WithKey(key, KEY_SET_VALUE, [&](Registry&, const Handle& handle, Store& store) {
+    return store.Write([&]() -> LONG {
+      {
+        Stmt exists(store.Get(kKeyExists), handle.key_id);
+        int rc = exists.Step();
+        if (rc == SQLITE_DONE) return ERROR_KEY_DELETED;
+        if (rc != SQLITE_ROW) return FromSqlite(rc);
+      }
+      LONG set = store.Exec(kUpsertValue, handle.key_id, BytesLE(name), FoldedBE(name),
+                            static_cast<int64_t>(type), RawBytes{data, static_cast<int>(size)});
+      return set == ERROR_SUCCESS ? Touch(store, handle.key_id) : set;
+    });
   });
 }
 
 LONG DeleteValue(HKEY key, const Units& name) {
-  Registry& reg = State();
-  std::lock_guard<std::mutex> lock(reg.mu);
-  Handle handle;
-  Store* store = nullptr;
-  LONG status = Lookup(reg, key, KEY_SET_VALUE, &handle, &store);
-  if (status != ERROR_SUCCESS) return status;
-  if (!store->present()) return ERROR_FILE_NOT_FOUND;
-  return store->Write([&]() -> LONG {
-    LONG deleted = store->Exec(kDeleteValue, handle.key_id, FoldedBE(name));
-    if (deleted != ERROR_SUCCESS) return deleted;
-    if (store->Changes() == 0) return ERROR_FILE_NOT_FOUND;
-    return Touch(*store, handle.key_id);
+  return WithKey(key, KEY_SET_VALUE, [&](Registry&, const Handle& handle, Store& store) {
+    if (!store.present()) return ERROR_FILE_NOT_FOUND;
+    return store.Write([&]() -> LONG {
+      LONG deleted = store.Exec(kDeleteValue, handle.key_id, FoldedBE(name));
+      if (deleted != ERROR_SUCCESS) return deleted;
+      if (store.Changes() == 0) return ERROR_FILE_NOT_FOUND;
+      return Touch(store, handle.key_id);
+    });
   });
+}
+
+// Deletes the key at the folded `path` (`names` below `base`) with
+// everything below it; without names the key itself stays, emptied. Inside
+// a write.
+LONG DeleteTreeIn(Store& store, const std::string& base, const std::vector<Units>& names) {
+  const std::string path = JoinPath(base, names, names.size());
+  int64_t id = 0;
+  LONG result = FindKey(store, path, &id);
+  if (result != ERROR_SUCCESS) return result;
+  if (path.empty()) {
+    // Everything below the root and its values; the root stays.
+    result = store.Exec(kDeleteAllValues);
+    if (result == ERROR_SUCCESS) result = store.Exec(kDeleteAllKeys);
+    return result == ERROR_SUCCESS ? Touch(store, id) : result;
+  }
+  // Every path strictly below `path` lies in [path "\", path "]").
+  std::string low = path;
+  std::string high = path;
+  AppendFoldedBE(low, u'\\');
+  AppendFoldedBE(high, u']');
+  result = store.Exec(kDeleteChildrenValues, low, high, id);
+  if (result == ERROR_SUCCESS) result = store.Exec(kDeleteChildrenKeys, low, high);
+  if (result != ERROR_SUCCESS || names.empty()) {
+    return result == ERROR_SUCCESS ? Touch(store, id) : result;
+  }
+  result = store.Exec(kDeleteKey, id);
+  if (result != ERROR_SUCCESS) return result;
+  // The parent's last-write time moves on.
+  int64_t parent = 0;
+  if (FindKey(store, JoinPath(base, names, names.size() - 1), &parent) != ERROR_SUCCESS) {
+    return ERROR_SUCCESS;
+  }
+  return Touch(store, parent);
 }
 
 LONG DeleteTree(HKEY root, const Units& sub_key) {
   std::vector<Units> names;
   if (!SplitPath(sub_key, &names)) return ERROR_INVALID_PARAMETER;
-  Registry& reg = State();
-  std::lock_guard<std::mutex> lock(reg.mu);
-  Handle base;
-  Store* store = nullptr;
-  LONG status = Lookup(reg, root, 0, &base, &store);
-  if (status != ERROR_SUCCESS) return status;
-  if (!store->present()) return names.empty() ? ERROR_ACCESS_DENIED : ERROR_FILE_NOT_FOUND;
-  const std::string path = JoinPath(base.path, names, names.size());
-  return store->Write([&]() -> LONG {
-    int64_t id = 0;
-    LONG result = FindKey(*store, path, &id);
-    if (result != ERROR_SUCCESS) return result;
-    if (path.empty()) {
-      // Everything below the root and its values; the root stays.
-      result = store->Exec(kDeleteAllValues);
-      if (result == ERROR_SUCCESS) result = store->Exec(kDeleteAllKeys);
-      return result == ERROR_SUCCESS ? Touch(*store, id) : result;
-    }
-    // Every path strictly below `path` lies in [path "\", path "]").
-    std::string low = path;
-    std::string high = path;
-    AppendFoldedBE(low, u'\\');
-    AppendFoldedBE(high, u']');
-    result = store->Exec(kDeleteChildrenValues, low, high, id);
-    if (result == ERROR_SUCCESS) result = store->Exec(kDeleteChildrenKeys, low, high);
-    if (result != ERROR_SUCCESS || names.empty()) {
-      // Without a sub-key the key itself stays, emptied.
-      return result == ERROR_SUCCESS ? Touch(*store, id) : result;
-    }
-    result = store->Exec(kDeleteKey, id);
-    if (result != ERROR_SUCCESS) return result;
-    // The parent's last-write time moves on.
-    int64_t parent = 0;
-    if (FindKey(*store, JoinPath(base.path, names, names.size() - 1), &parent) != ERROR_SUCCESS) {
-      return ERROR_SUCCESS;
-    }
-    return Touch(*store, parent);
+  return WithKey(root, 0, [&](Registry&, const Handle& base, Store& store) {
+    if (!store.present()) return names.empty() ? ERROR_ACCESS_DENIED : ERROR_FILE_NOT_FOUND;
+    return store.Write([&] { return DeleteTreeIn(store, base.path, names); });
   });
 }
 
@@ -894,26 +893,22 @@ struct Entry {
 };
 
 LONG EnumEntry(HKEY key, DWORD index, bool value, Entry* entry) {
-  Registry& reg = State();
-  std::lock_guard<std::mutex> lock(reg.mu);
-  Handle handle;
-  Store* store = nullptr;
-  LONG status =
-      Lookup(reg, key, value ? KEY_QUERY_VALUE : KEY_ENUMERATE_SUB_KEYS, &handle, &store);
-  if (status != ERROR_SUCCESS) return status;
-  if (!store->present()) return ERROR_NO_MORE_ITEMS;
-  Stmt row(store->Get(value ? kEnumValue : kEnumKey), handle.key_id, static_cast<int64_t>(index));
-  int rc = row.Step();
-  if (rc == SQLITE_DONE) return ERROR_NO_MORE_ITEMS;
-  if (rc != SQLITE_ROW) return FromSqlite(rc);
-  entry->name = row.Name(0);
-  if (value) {
-    entry->type = static_cast<DWORD>(row.Int(1));
-    entry->data = row.Bytes(2);
-  } else {
-    entry->last_write = row.Int(1);
-  }
-  return ERROR_SUCCESS;
+  const REGSAM need = value ? KEY_QUERY_VALUE : KEY_ENUMERATE_SUB_KEYS;
+  return WithKey(key, need, [&](Registry&, const Handle& handle, Store& store) {
+    if (!store.present()) return ERROR_NO_MORE_ITEMS;
+    Stmt row(store.Get(value ? kEnumValue : kEnumKey), handle.key_id, static_cast<int64_t>(index));
+    int rc = row.Step();
+    if (rc == SQLITE_DONE) return ERROR_NO_MORE_ITEMS;
+    if (rc != SQLITE_ROW) return FromSqlite(rc);
+    entry->name = row.Name(0);
+    if (value) {
+      entry->type = static_cast<DWORD>(row.Int(1));
+      entry->data = row.Bytes(2);
+    } else {
+      entry->last_write = row.Int(1);
+    }
+    return ERROR_SUCCESS;
+  });
 }
 
 // ---- the narrow and wide forms -------------------------------------------------
@@ -1066,32 +1061,27 @@ LONG RegQueryInfoKeyW(HKEY key, wchar_t* class_name, DWORD* class_size, DWORD* /
                       FILETIME* last_write) {
   int64_t key_count = 0, key_name = 0, value_count = 0, value_name = 0, value_size = 0;
   int64_t written = 0;
-  {
-    Registry& reg = State();
-    std::lock_guard<std::mutex> lock(reg.mu);
-    Handle handle;
-    Store* store = nullptr;
-    LONG status = Lookup(reg, key, KEY_QUERY_VALUE, &handle, &store);
-    if (status != ERROR_SUCCESS) return status;
-    if (store->present()) {
-      Stmt keys(store->Get(kKeyInfo), handle.key_id);
-      int rc = keys.Step();
-      if (rc != SQLITE_ROW) return FromSqlite(rc);
-      key_count = keys.Int(0);
-      key_name = keys.Int(1) / 2;
-      Stmt vals(store->Get(kValueInfo), handle.key_id);
-      rc = vals.Step();
-      if (rc != SQLITE_ROW) return FromSqlite(rc);
-      value_count = vals.Int(0);
-      value_name = vals.Int(1) / 2;
-      value_size = vals.Int(2);
-      Stmt when(store->Get(kKeyLastWrite), handle.key_id);
-      rc = when.Step();
-      if (rc == SQLITE_DONE) return ERROR_KEY_DELETED;
-      if (rc != SQLITE_ROW) return FromSqlite(rc);
-      written = when.Int(0);
-    }
-  }
+  LONG status = WithKey(key, KEY_QUERY_VALUE, [&](Registry&, const Handle& handle, Store& store) {
+    if (!store.present()) return ERROR_SUCCESS;  // an empty root
+    Stmt keys(store.Get(kKeyInfo), handle.key_id);
+    int rc = keys.Step();
+    if (rc != SQLITE_ROW) return FromSqlite(rc);
+    key_count = keys.Int(0);
+    key_name = keys.Int(1) / 2;
+    Stmt vals(store.Get(kValueInfo), handle.key_id);
+    rc = vals.Step();
+    if (rc != SQLITE_ROW) return FromSqlite(rc);
+    value_count = vals.Int(0);
+    value_name = vals.Int(1) / 2;
+    value_size = vals.Int(2);
+    Stmt when(store.Get(kKeyLastWrite), handle.key_id);
+    rc = when.Step();
+    if (rc == SQLITE_DONE) return ERROR_KEY_DELETED;
+    if (rc != SQLITE_ROW) return FromSqlite(rc);
+    written = when.Int(0);
+    return ERROR_SUCCESS;
+  });
+  if (status != ERROR_SUCCESS) return status;
   if (class_name != nullptr && class_size != nullptr && *class_size > 0) class_name[0] = 0;
   if (class_size != nullptr) *class_size = 0;
   if (sub_keys != nullptr) *sub_keys = static_cast<DWORD>(key_count);

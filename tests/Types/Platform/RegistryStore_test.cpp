@@ -113,20 +113,19 @@ BOOST_AUTO_TEST_CASE(KeysOpenCreateAndPathRules) {
   BOOST_TEST(Open(L"Software\\Acme", &key.h) == ERROR_FILE_NOT_FOUND);
   BOOST_TEST(key.h == nullptr);
 
-  DWORD disposition = 0;
-  BOOST_REQUIRE_EQUAL(
-      RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Acme\\Deep", 0, nullptr,
-                      REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key.h, &disposition),
-      ERROR_SUCCESS);
-  BOOST_TEST(disposition == REG_CREATED_NEW_KEY);
-  RegCloseKey(key.h);
-  BOOST_REQUIRE_EQUAL(
-      RegCreateKeyExW(HKEY_CURRENT_USER, L"SOFTWARE\\acme\\deep\\", 0, nullptr,
-                      REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key.h, &disposition),
-      ERROR_SUCCESS);
-  BOOST_TEST(disposition == REG_OPENED_EXISTING_KEY);
-  RegCloseKey(key.h);
-  key.h = nullptr;
+  // What creating a key reports: new, or an existing key opened.
+  auto disposition_of = [](const wchar_t* path) {
+    HKEY h = nullptr;
+    DWORD disposition = 0;
+    BOOST_REQUIRE_EQUAL(RegCreateKeyExW(HKEY_CURRENT_USER, path, 0, nullptr,
+                                        REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &h,
+                                        &disposition),
+                        ERROR_SUCCESS);
+    RegCloseKey(h);
+    return disposition;
+  };
+  BOOST_TEST(disposition_of(L"Software\\Acme\\Deep") == REG_CREATED_NEW_KEY);
+  BOOST_TEST(disposition_of(L"SOFTWARE\\acme\\deep\\") == REG_OPENED_EXISTING_KEY);
 
   // Parents were created; a trailing "\" and any case open the same key; the
   // other root is a separate store.
