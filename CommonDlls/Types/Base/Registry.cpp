@@ -141,9 +141,9 @@ bool ReadValueBytes(HKEY root, const std::basic_string<Char>& subKey,
 template <typename Char>
 bool WriteText(HKEY root, const Char* subKey, const Char* valueName, DWORD access,
                const void* data, std::size_t size) {
+  if (size > 0xFFFFFFFFu) return false;
   ScopedKey key;
   if (OpenOrCreate(root, subKey, access | KEY_WRITE, &key) != ERROR_SUCCESS) return false;
-  if (size > 0xFFFFFFFFu) return false;
   return Set(key.get(), valueName, platform::REG_SZ, static_cast<const uint8_t*>(data),
              static_cast<DWORD>(size)) == ERROR_SUCCESS;
 }

@@ -4,6 +4,7 @@
 
 #include <boost/filesystem.hpp>
 #include <boost/test/unit_test.hpp>
+#include <chrono>
 #include <pwd.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -416,6 +417,38 @@ BOOST_AUTO_TEST_CASE(DataQuerySeesACommitOfAnotherConnection) {
   BOOST_TEST(RegQueryValueExW(key.h, L"v", nullptr, nullptr, buffer, &size) == ERROR_MORE_DATA);
   BOOST_TEST(size == 4u);
   BOOST_TEST(GetBytes(key.h, L"v") == "new!");
+}
+
+// A write while another connection (as another process has) holds the
+// store's write lock waits for it, then commits; readers meanwhile see the
+// last committed state, and both writes are there afterwards.
+BOOST_AUTO_TEST_CASE(WriteWaitsForAnotherWritersLock) {
+  tessaron_test::TempRegistry registry;
+  Key key;
+  key.h = Create(L"Locked");
+  SetBytes(key.h, L"v", REG_BINARY, "1");
+  sqlite3* other = nullptr;
+  BOOST_REQUIRE_EQUAL(sqlite3_open(registry.CurrentUserFile().c_str(), &other), SQLITE_OK);
+  BOOST_REQUIRE_EQUAL(sqlite3_exec(other, "BEGIN IMMEDIATE; UPDATE vals SET data=x'32'", nullptr,
+                                   nullptr, nullptr),
+                      SQLITE_OK);
+  BOOST_TEST(GetBytes(key.h, L"v") == "1");  // not the uncommitted "2"
+  std::thread committer([other] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+  });
+  auto start = std::chrono::steady_clock::now();
+  LONG status = RegSetValueExW(key.h, L"w", 0, REG_BINARY,
+                               reinterpret_cast<const uint8_t*>("3"), 1);
+  auto waited_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                       std::chrono::steady_clock::now() - start)
+                       .count();
+  committer.join();
+  sqlite3_close(other);
+  BOOST_TEST(status == ERROR_SUCCESS);
+  BOOST_TEST(waited_ms >= 200);
+  BOOST_TEST(GetBytes(key.h, L"v") == "2");
+  BOOST_TEST(GetBytes(key.h, L"w") == "3");
 }
 
 // Without TESSARON_REGISTRY_DIR the current user's store lives in the
