@@ -107,18 +107,18 @@ LONG OpenOrCreate(HKEY root, const Char* subKey, DWORD access, ScopedKey* key) {
   return status;
 }
 
-// Reads the kind and bytes of value `name` of an open key. The first query
+// Reads the bytes of value `name` of an open key. The first query
 // goes with a buffer that holds most settings, so a value usually costs one
 // read of the store and is read whole at one moment; a longer value makes
 // that query answer with its size, and a second query with a buffer of that
 // size reads it, as a size query followed by a read does. False when the
 // value cannot be read (missing, or grown again in between).
 template <typename Char>
-bool ReadBytes(HKEY key, const Char* name, DWORD* type, std::vector<uint8_t>* bytes) {
+bool ReadBytes(HKEY key, const Char* name, std::vector<uint8_t>* bytes) {
   bytes->resize(256);
   for (int attempt = 0; attempt < 2; ++attempt) {
     DWORD size = static_cast<DWORD>(bytes->size());
-    LONG status = Query(key, name, type, bytes->data(), &size);
+    LONG status = Query(key, name, nullptr, bytes->data(), &size);
     bytes->resize(size);
     if (status == ERROR_SUCCESS) return true;
     if (status != platform::ERROR_MORE_DATA) return false;
@@ -134,7 +134,7 @@ bool ReadValueBytes(HKEY root, const std::basic_string<Char>& subKey,
                     std::vector<uint8_t>* bytes) {
   ScopedKey key;
   return Open(root, subKey.c_str(), access | KEY_READ, &key) == ERROR_SUCCESS &&
-         ReadBytes(key.get(), valueName.c_str(), nullptr, bytes);
+         ReadBytes(key.get(), valueName.c_str(), bytes);
 }
 
 // Sets a REG_SZ value of `size` bytes, creating the key when it is missing.
