@@ -7,9 +7,11 @@
 // a busy time-out, one transaction per write), so several processes share
 // them safely. The environment variable TESSARON_REGISTRY_DIR, read when a
 // root is first used, puts both files in one folder; otherwise the current
-// user's root lives in the user's config folder and the machine root in a
-// machine-wide folder, where a user without write access gets
-// ERROR_ACCESS_DENIED for writes. A store file that is not a valid store is
+// user's root lives in the user's config folder (and is absent for a user
+// without a home folder) and the machine root in a machine-wide folder,
+// where a user without write access gets ERROR_ACCESS_DENIED for writes.
+// Every query reads the store afresh: it gives the value as committed at
+// that moment. A store file that is not a valid store is
 // renamed aside (kept, never deleted) and a new store started.
 //
 // Names. Key paths and value names keep their spelling and compare without
