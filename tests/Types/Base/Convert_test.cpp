@@ -174,6 +174,12 @@ BOOST_AUTO_TEST_CASE(WideToNarrow) {
   BOOST_TEST(UTF16ToUTF8(std::wstring{L'a', 0xD83D}) == "a\xEF\xBF\xBD");
   BOOST_TEST(UTF16ToUTF8(std::wstring{0xDE00, L'b'}) == "\xEF\xBF\xBD" "b");
   BOOST_TEST(UTF16ToUTF8(std::awstring(L"ok")) == "ok");
+  // The string forms pass the C text on, so an embedded zero ends it.
+  const std::wstring embedded_zero{L'a', L'b', 0, L'c'};
+  BOOST_TEST(UTF16ToUTF8(embedded_zero) == "ab");
+  BOOST_TEST(UTF16ToUTF8(std::awstring(embedded_zero)) == "ab");
+  BOOST_TEST(UTF16ToASCII(embedded_zero) == "ab");
+  BOOST_TEST(ASCIIToUTF8(std::string("a\xE9\0b", 4)) == "a\xC3\xA9");
 
   BOOST_TEST(UTF16ToASCII(std::wstring(1, 0xE9)) == "\xE9");
   BOOST_TEST(UTF16ToASCII(std::wstring(1, 0x20AC)) == "\x80");
