@@ -121,8 +121,7 @@ std::wstring FromNativePathW(const std::string& native_path) {
     }
     if (best_drive != 0) {
       std::string rest = native_path.substr(best_length);
-      result = std::wstring(1, best_drive) + L":" +
-               Utf8ToUtf16(rest.data(), rest.size());
+      result = std::wstring(1, best_drive) + L":" + Utf8ToUtf16(rest.data(), rest.size());
       if (result.size() == 2) result += L"\\";
     }
   }
