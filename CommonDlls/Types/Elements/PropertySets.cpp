@@ -3,7 +3,7 @@
 #include <utility>
 #include <vector>
 
-#include "Types/Elements/PropertyNoCase.h"
+#include "Types/Base/StringHelpers.h"
 
 namespace TypesDll {
 namespace Property {
@@ -21,8 +21,12 @@ auto FindByNameIn(MapT& sets, const std::wstring& name, bool exact) -> decltype(
     if (it->second.name == name) return it;
   }
   if (exact) return sets.end();
+  // As Set::Find: lower-casing keeps the length, so only names of equal
+  // length can match.
+  const std::wstring lowered = String::to_lower(name);
   for (auto it = sets.begin(); it != sets.end(); ++it) {
-    if (internal::EqualNoCase(it->second.name, name)) return it;
+    const std::wstring& candidate = it->second.name;
+    if (candidate.size() == lowered.size() && String::to_lower(candidate) == lowered) return it;
   }
   return sets.end();
 }

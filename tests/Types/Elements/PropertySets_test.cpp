@@ -3,6 +3,7 @@
 #include "Types/Elements/PropertySets.h"
 
 #include <boost/test/unit_test.hpp>
+#include <clocale>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -314,6 +315,30 @@ BOOST_AUTO_TEST_CASE(FindByNameSearchesInMapOrder) {
                                                      : Narrow(found_const->first)) == row.id);
     }
   }
+}
+
+BOOST_AUTO_TEST_CASE(CaseFreeFindsLowerCaseByTheCLibraryLocale) {
+  // Names are lower-cased unit by unit with the C library's towlower, so
+  // what matches follows the process's C locale: in "C" only ASCII letters
+  // fold; in a UTF-8 locale accented capitals fold as well.
+  Sets sets;
+  sets.Add(MakeSet(L"a", L"\x00C9tage", 4, {Prop(L"\x00C9lan", L"1")}));
+  const Set& set = sets.sets.at(L"a");
+  const std::string previous = std::setlocale(LC_CTYPE, nullptr);
+  struct Row {
+    const char* locale;
+    bool folds_accents;
+  };
+  for (const Row& row : {Row{"C", false}, Row{"C.UTF-8", true}}) {
+    if (std::setlocale(LC_CTYPE, row.locale) == nullptr) continue;  // not installed
+    BOOST_TEST_CONTEXT("locale " << row.locale) {
+      BOOST_TEST((set.Find(L"\x00E9LAN", false) != set.properties.end()) == row.folds_accents);
+      BOOST_TEST((sets.FindByName(L"\x00E9TAGE", false) != sets.sets.end()) == row.folds_accents);
+      BOOST_TEST((set.Find(L"\x00C9LAN", false) == set.properties.begin()));
+      BOOST_TEST((sets.FindByName(L"\x00C9TAGE", false) == sets.sets.begin()));
+    }
+  }
+  std::setlocale(LC_CTYPE, previous.c_str());
 }
 
 BOOST_AUTO_TEST_CASE(FindFirstByNamePassesOverPropertiesWithoutValueOrFormula) {
