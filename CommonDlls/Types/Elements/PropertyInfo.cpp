@@ -32,7 +32,7 @@ constexpr std::array<const wchar_t*, 128> kEntityOf = [] {
 // True when the stored forms text_a[#-#type_a] and text_b[#-#type_b] are
 // equal, without building them.
 bool SameStoredForm(const Value& a, const Value& b) {
-  if (a.text == b.text && a.type == b.type) return true;
+  if (a.valueText == b.valueText && a.type == b.type) return true;
   // The fields differ but their joined forms may still agree (a text holding
   // "#-#" against a typed value); compare what would be stored.
   return a.GetDataToStore() == b.GetDataToStore();

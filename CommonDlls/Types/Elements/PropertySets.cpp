@@ -168,7 +168,7 @@ bool Sets::FindFirstByName(const std::wstring& name, Set::Properties::const_iter
     const Set& set = entry.second;
     const auto property = set.Find(name, true);
     if (property == set.properties.end()) continue;
-    if (property->value.text.empty() && property->value.formula.empty()) continue;
+    if (property->value.valueText.empty() && property->value.formula.empty()) continue;
     found = property;
     return true;
   }

@@ -20,7 +20,7 @@ std::string Narrow(const std::wstring& text) { return TypesDll::Convert::UTF16To
 Info Prop(const std::wstring& name, const std::wstring& text, const std::wstring& type = L"") {
   Info info;
   info.name = name;
-  info.value.text = text;
+  info.value.valueText = text;
   info.value.type = type;
   return info;
 }
@@ -30,7 +30,7 @@ std::string Describe(const Set& set) {
   std::string out;
   for (const Info& info : set.properties) {
     if (!out.empty()) out += ' ';
-    out += Narrow(info.name + L"=" + info.value.text);
+    out += Narrow(info.name + L"=" + info.value.valueText);
   }
   return out;
 }
@@ -100,7 +100,7 @@ bool IsLogicallyEqual(const Set& set, const Set& other) {
 std::string Dump(const Set& set) {
   std::string out;
   for (const Info& info : set.properties) {
-    out += Narrow(info.name + L"|" + info.value.text + L"|" + info.value.type + L"|" +
+    out += Narrow(info.name + L"|" + info.value.valueText + L"|" + info.value.type + L"|" +
                   info.value.unit + L"|" + info.description) +
            "|" + std::to_string(info.kind) + (info.readOnly ? "R" : "W") + "; ";
   }
@@ -288,7 +288,7 @@ BOOST_AUTO_TEST_CASE(LogicalEqualityMatchesPropertiesByName) {
       {"one more", [](Set& s) { s.properties.push_back(Prop(L"H", L"3")); }, false},
       {"one less", [](Set& s) { s.properties.pop_back(); }, false},
       {"renamed", [](Set& s) { s.properties[1].name = L"d"; }, false},
-      {"other value", [](Set& s) { s.properties[0].value.text = L"1.0"; }, false},
+      {"other value", [](Set& s) { s.properties[0].value.valueText = L"1.0"; }, false},
   };
   for (const Row& row : rows) {
     BOOST_TEST_CONTEXT(row.what) {

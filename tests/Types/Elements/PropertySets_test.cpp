@@ -22,7 +22,7 @@ std::string Narrow(const std::wstring& text) { return TypesDll::Convert::UTF16To
 Info Prop(const std::wstring& name, const std::wstring& text, const std::wstring& type = L"") {
   Info info;
   info.name = name;
-  info.value.text = text;
+  info.value.valueText = text;
   info.value.type = type;
   return info;
 }
@@ -352,7 +352,7 @@ BOOST_AUTO_TEST_CASE(FindFirstByNamePassesOverPropertiesWithoutValueOrFormula) {
   Set::Properties::const_iterator found;
   BOOST_TEST(sets.FindFirstByName(L"Width", found));
   // Only the first "Width" of set "a" is looked at; it is empty.
-  BOOST_TEST(Narrow(found->value.text) == "2.5");
+  BOOST_TEST(Narrow(found->value.valueText) == "2.5");
   BOOST_TEST(sets.FindFirstByName(L"Area", found));
   BOOST_TEST(Narrow(found->value.formula) == "Width*Depth");
   BOOST_TEST(!sets.FindFirstByName(L"Empty", found));
@@ -372,7 +372,7 @@ BOOST_AUTO_TEST_CASE(LogicalEqualityMatchesSetsByName) {
   BOOST_TEST(renamed_ids.IsLogicallyEqual(base));
 
   Sets other_value = base;
-  other_value.sets.at(L"s").properties[0].value.text = L"3";
+  other_value.sets.at(L"s").properties[0].value.valueText = L"3";
   BOOST_TEST(!base.IsLogicallyEqual(other_value));
 
   Sets one_more = base;
