@@ -7,23 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "Types/Base/Convert.h"
+#include "support/PropertyFixtures.h"
 
+using tessaron_test::Narrow;
+using tessaron_test::Prop;
 using TypesDll::Property::Info;
 using TypesDll::Property::Set;
 using TypesDll::Property::Value;
 
 namespace {
-
-std::string Narrow(const std::wstring& text) { return TypesDll::Convert::UTF16ToUTF8(text); }
-
-Info Prop(const std::wstring& name, const std::wstring& text, const std::wstring& type = L"") {
-  Info info;
-  info.name = name;
-  info.value.valueText = text;
-  info.value.type = type;
-  return info;
-}
 
 // "name=text" for each property, joined by blanks: shows order and values.
 std::string Describe(const Set& set) {

@@ -9,23 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "Types/Base/Convert.h"
+#include "support/PropertyFixtures.h"
 
+using tessaron_test::Narrow;
+using tessaron_test::Prop;
 using TypesDll::Property::Info;
 using TypesDll::Property::Set;
 using TypesDll::Property::Sets;
 
 namespace {
-
-std::string Narrow(const std::wstring& text) { return TypesDll::Convert::UTF16ToUTF8(text); }
-
-Info Prop(const std::wstring& name, const std::wstring& text, const std::wstring& type = L"") {
-  Info info;
-  info.name = name;
-  info.value.valueText = text;
-  info.value.type = type;
-  return info;
-}
 
 Set MakeSet(const std::wstring& id, const std::wstring& name, int kind,
             std::vector<Info> properties = {Prop(L"P", L"1")}) {

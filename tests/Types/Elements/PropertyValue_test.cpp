@@ -10,15 +10,14 @@
 #include <random>
 #include <string>
 
-#include "Types/Base/Convert.h"
 #include "Types/Elements/PropertyInfo.h"
+#include "support/PropertyFixtures.h"
 
+using tessaron_test::Narrow;
 using TypesDll::Property::Info;
 using TypesDll::Property::Value;
 
 namespace {
-
-std::string Narrow(const std::wstring& text) { return TypesDll::Convert::UTF16ToUTF8(text); }
 
 std::wstring PrintfLf(double number) {
   char buffer[512];
