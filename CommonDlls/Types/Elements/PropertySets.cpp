@@ -52,6 +52,15 @@ const Set* Recorded(const Sets::Map& sets, const std::wstring& recordedID) {
   return found == sets.end() ? nullptr : &found->second;
 }
 
+// Copies the stored set of a recorded special ID into `set`; false (and
+// `set` untouched) when there is none.
+bool CopyRecorded(const Sets::Map& sets, const std::wstring& recordedID, Set& set) {
+  const Set* found = Recorded(sets, recordedID);
+  if (found == nullptr) return false;
+  set = *found;
+  return true;
+}
+
 }  // namespace
 
 bool Sets::Empty() const { return !initialised || sets.empty(); }
@@ -128,26 +137,11 @@ void Sets::DeleteTessaronPropertySet() {
   if (Recorded(sets, ownSetID) != nullptr) Erase(ownSetID);
 }
 
-bool Sets::GetCommonPropertySet(Set& set) const {
-  const Set* found = Recorded(sets, commonSetID);
-  if (found == nullptr) return false;
-  set = *found;
-  return true;
-}
+bool Sets::GetCommonPropertySet(Set& set) const { return CopyRecorded(sets, commonSetID, set); }
 
-bool Sets::GetQuantityPropertySet(Set& set) const {
-  const Set* found = Recorded(sets, quantitySetID);
-  if (found == nullptr) return false;
-  set = *found;
-  return true;
-}
+bool Sets::GetQuantityPropertySet(Set& set) const { return CopyRecorded(sets, quantitySetID, set); }
 
-bool Sets::GetTessaronPropertySet(Set& set) const {
-  const Set* found = Recorded(sets, ownSetID);
-  if (found == nullptr) return false;
-  set = *found;
-  return true;
-}
+bool Sets::GetTessaronPropertySet(Set& set) const { return CopyRecorded(sets, ownSetID, set); }
 
 void Sets::DeleteEmptyPropertySets() {
   for (auto it = sets.begin(); it != sets.end();) {
