@@ -267,16 +267,18 @@ BOOST_AUTO_TEST_CASE(ReadsAreWholeWhileAnotherThreadRewrites) {
   BOOST_REQUIRE_EQUAL(platform::RegCreateKeyExW(HKEY_CURRENT_USER, L"Race", 0, nullptr, 0,
                                                 platform::KEY_ALL_ACCESS, nullptr, &key, nullptr),
                       platform::ERROR_SUCCESS);
+  auto write = [&](bool empty) {
+    const std::string& bytes = empty ? std::string() : long_bytes;
+    return platform::RegSetValueExW(key, L"v", 0, platform::REG_SZ,
+                                    reinterpret_cast<const uint8_t*>(bytes.data()),
+                                    static_cast<DWORD>(bytes.size()));
+  };
+  BOOST_REQUIRE_EQUAL(write(false), platform::ERROR_SUCCESS);
   std::atomic<bool> done{false};
   std::atomic<int> write_failures{0};
   std::thread writer([&] {
     for (bool empty = true; !done.load(); empty = !empty) {
-      const std::string& bytes = empty ? std::string() : long_bytes;
-      if (platform::RegSetValueExW(key, L"v", 0, platform::REG_SZ,
-                                   reinterpret_cast<const uint8_t*>(bytes.data()),
-                                   static_cast<DWORD>(bytes.size())) != 0) {
-        ++write_failures;
-      }
+      if (write(empty) != platform::ERROR_SUCCESS) ++write_failures;
     }
   });
   std::atomic<int> bad_reads{0};
