@@ -455,9 +455,12 @@ BOOST_AUTO_TEST_CASE(WriteWaitsForAnotherWritersLock) {
 // user's config folder, never in a shared one such as /tmp. Only the folder
 // is computed here; nothing is opened.
 BOOST_AUTO_TEST_CASE(DefaultFolderIsTheUsersOwn) {
+  // Without HOME: the account's home folder, or no store at all.
   struct passwd* account = ::getpwuid(::getuid());
-  BOOST_REQUIRE(account != nullptr);
-  const std::string account_home = account->pw_dir;
+  const std::string account_folder =
+      account != nullptr && account->pw_dir != nullptr && account->pw_dir[0] == '/'
+          ? std::string(account->pw_dir) + "/.config/tessaron/registry"
+          : std::string();
   struct Row {
     const char* xdg;
     const char* home;
@@ -467,8 +470,8 @@ BOOST_AUTO_TEST_CASE(DefaultFolderIsTheUsersOwn) {
       {"/x/config", "/h", "/x/config/tessaron/registry"},
       {nullptr, "/h", "/h/.config/tessaron/registry"},
       {"relative", "/h", "/h/.config/tessaron/registry"},
-      {nullptr, nullptr, account_home + "/.config/tessaron/registry"},
-      {nullptr, "", account_home + "/.config/tessaron/registry"},
+      {nullptr, nullptr, account_folder},
+      {nullptr, "", account_folder},
   };
   for (const Row& row : rows) {
     BOOST_TEST_CONTEXT("XDG_CONFIG_HOME " << (row.xdg ? row.xdg : "unset") << ", HOME "
