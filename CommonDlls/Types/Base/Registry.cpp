@@ -95,9 +95,7 @@ LONG Set(HKEY key, const wchar_t* name, DWORD type, const uint8_t* data, DWORD s
 LONG Remove(HKEY key, const char* name) { return platform::RegDeleteValueA(key, name); }
 LONG Remove(HKEY key, const wchar_t* name) { return platform::RegDeleteValueW(key, name); }
 LONG RemoveTree(HKEY root, const char* subKey) { return platform::RegDeleteTreeA(root, subKey); }
-LONG RemoveTree(HKEY root, const wchar_t* subKey) {
-  return platform::RegDeleteTreeW(root, subKey);
-}
+LONG RemoveTree(HKEY root, const wchar_t* subKey) { return platform::RegDeleteTreeW(root, subKey); }
 
 // Opens root\subKey, creating it when it does not exist (and only then).
 template <typename Char>
@@ -139,8 +137,8 @@ bool ReadValueBytes(HKEY root, const std::basic_string<Char>& subKey,
 
 // Sets a REG_SZ value of `size` bytes, creating the key when it is missing.
 template <typename Char>
-bool WriteText(HKEY root, const Char* subKey, const Char* valueName, DWORD access,
-               const void* data, std::size_t size) {
+bool WriteText(HKEY root, const Char* subKey, const Char* valueName, DWORD access, const void* data,
+               std::size_t size) {
   if (size > 0xFFFFFFFFu) return false;
   ScopedKey key;
   if (OpenOrCreate(root, subKey, access | KEY_WRITE, &key) != ERROR_SUCCESS) return false;
@@ -396,7 +394,8 @@ bool CopyKey(HKEY sourceRoot, const std::string& sourceSubKey, const std::string
   const std::wstring targetNameW = NarrowNameToWide(targetValueName);
 
   ScopedKey source;
-  bool sourceOpen = Open(sourceRoot, sourceKeyW.c_str(), access | KEY_READ, &source) == ERROR_SUCCESS;
+  bool sourceOpen =
+      Open(sourceRoot, sourceKeyW.c_str(), access | KEY_READ, &source) == ERROR_SUCCESS;
   DWORD type = platform::REG_NONE;
   DWORD size = 0;
   bool haveValue = sourceOpen &&

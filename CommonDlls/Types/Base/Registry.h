@@ -231,10 +231,9 @@ inline bool ReadNumber(HKEY root, const std::string& subKey, const std::string& 
   }
   unsigned char bytes[8] = {};
   DWORD size = sizeof bytes;
-  const bool ok =
-      platform::RegQueryValueExA(key, valueName.c_str(), nullptr, nullptr, bytes, &size) ==
-          platform::ERROR_SUCCESS &&
-      (size == 8 || size <= 4);
+  const bool ok = platform::RegQueryValueExA(key, valueName.c_str(), nullptr, nullptr, bytes,
+                                             &size) == platform::ERROR_SUCCESS &&
+                  (size == 8 || size <= 4);
   platform::RegCloseKey(key);
   if (!ok) return false;
   const bool eight = size == 8;

@@ -21,8 +21,8 @@
 #include "Types/Platform/RegistryStore.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <locale.h>
+#include <pwd.h>
 #include <sqlite3.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -699,10 +699,10 @@ LONG FindKey(Store& store, const std::string& path, int64_t* id) {
 // Moves the key's last-write time on to now.
 LONG Touch(Store& store, int64_t id) { return store.Exec(kTouchKey, id, NowFileTime()); }
 
-// Creates the keys of `path` below `parent` that do not exist yet; sets
+// Creates the keys of `names` below the key at `base` that do not exist yet; sets
 // `*id` to the last one and `*created` when any was new. Inside a write.
-LONG CreatePath(Store& store, const std::string& base, const std::vector<Units>& names,
-                int64_t* id, bool* created) {
+LONG CreatePath(Store& store, const std::string& base, const std::vector<Units>& names, int64_t* id,
+                bool* created) {
   int64_t parent = 0;
   LONG status = FindKey(store, base, &parent);
   if (status != ERROR_SUCCESS) return status == ERROR_FILE_NOT_FOUND ? ERROR_KEY_DELETED : status;
@@ -1031,7 +1031,9 @@ LONG RegDeleteValueW(HKEY key, const wchar_t* name) { return DeleteValue(key, To
 
 LONG RegDeleteValueA(HKEY key, const char* name) { return DeleteValue(key, ToUnits(name)); }
 
-LONG RegDeleteTreeW(HKEY root, const wchar_t* sub_key) { return DeleteTree(root, ToUnits(sub_key)); }
+LONG RegDeleteTreeW(HKEY root, const wchar_t* sub_key) {
+  return DeleteTree(root, ToUnits(sub_key));
+}
 
 LONG RegDeleteTreeA(HKEY root, const char* sub_key) { return DeleteTree(root, ToUnits(sub_key)); }
 

@@ -2,8 +2,8 @@
 // expiry, deleting, copying, kinds, enumeration and the numeric templates.
 #include "Types/Base/Registry.h"
 
-#include <boost/test/unit_test.hpp>
 #include <atomic>
+#include <boost/test/unit_test.hpp>
 #include <functional>
 #include <string>
 #include <thread>

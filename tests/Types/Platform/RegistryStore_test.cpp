@@ -2,12 +2,13 @@
 // enumeration order, narrow conversions, trees, handles and bad store files.
 #include "Types/Platform/RegistryStore.h"
 
-#include <boost/filesystem.hpp>
-#include <boost/test/unit_test.hpp>
-#include <chrono>
 #include <pwd.h>
 #include <sqlite3.h>
 #include <unistd.h>
+
+#include <boost/filesystem.hpp>
+#include <boost/test/unit_test.hpp>
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <string>
@@ -118,10 +119,10 @@ BOOST_AUTO_TEST_CASE(KeysOpenCreateAndPathRules) {
   auto disposition_of = [](const wchar_t* path) {
     HKEY h = nullptr;
     DWORD disposition = 0;
-    BOOST_REQUIRE_EQUAL(RegCreateKeyExW(HKEY_CURRENT_USER, path, 0, nullptr,
-                                        REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &h,
-                                        &disposition),
-                        ERROR_SUCCESS);
+    BOOST_REQUIRE_EQUAL(
+        RegCreateKeyExW(HKEY_CURRENT_USER, path, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                        KEY_ALL_ACCESS, nullptr, &h, &disposition),
+        ERROR_SUCCESS);
     RegCloseKey(h);
     return disposition;
   };
@@ -429,17 +430,17 @@ BOOST_AUTO_TEST_CASE(WriteWaitsForAnotherWritersLock) {
   SetBytes(key.h, L"v", REG_BINARY, "1");
   sqlite3* other = nullptr;
   BOOST_REQUIRE_EQUAL(sqlite3_open(registry.CurrentUserFile().c_str(), &other), SQLITE_OK);
-  BOOST_REQUIRE_EQUAL(sqlite3_exec(other, "BEGIN IMMEDIATE; UPDATE vals SET data=x'32'", nullptr,
-                                   nullptr, nullptr),
-                      SQLITE_OK);
+  BOOST_REQUIRE_EQUAL(
+      sqlite3_exec(other, "BEGIN IMMEDIATE; UPDATE vals SET data=x'32'", nullptr, nullptr, nullptr),
+      SQLITE_OK);
   BOOST_TEST(GetBytes(key.h, L"v") == "1");  // not the uncommitted "2"
   std::thread committer([other] {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
   });
   auto start = std::chrono::steady_clock::now();
-  LONG status = RegSetValueExW(key.h, L"w", 0, REG_BINARY,
-                               reinterpret_cast<const uint8_t*>("3"), 1);
+  LONG status =
+      RegSetValueExW(key.h, L"w", 0, REG_BINARY, reinterpret_cast<const uint8_t*>("3"), 1);
   auto waited_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                        std::chrono::steady_clock::now() - start)
                        .count();
