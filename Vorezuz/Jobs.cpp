@@ -8,7 +8,7 @@ namespace vorezuz {
 
 std::optional<int32_t> RunSelfTest(const boost::program_options::variables_map& vm) {
   if (!vm.count("self_test")) return std::nullopt;
-  std::fputs("###ok", stdout);
+  std::printf("###ok");
   return 0;
 }
 

@@ -26,8 +26,9 @@ void Sizes(benchmark::internal::Benchmark* b) { b->Arg(64)->Arg(4 << 10)->Arg(1 
 void BM_Format(benchmark::State& state) {
   const std::string pattern =
       MakeTemplate(static_cast<std::size_t>(state.range(0)), "{0}", "{1}", "{2}");
+  const std::string wall = "Wall";
   for (auto _ : state) {
-    benchmark::DoNotOptimize(TypesDll::String::format(pattern, "Wall", 42, 2.5));
+    benchmark::DoNotOptimize(TypesDll::String::format(pattern, wall, 42, 2.5));
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * pattern.size()));
 }
@@ -37,8 +38,9 @@ void BM_FormatWide(benchmark::State& state) {
   const std::string narrow =
       MakeTemplate(static_cast<std::size_t>(state.range(0)), "{0}", "{1}", "{2}");
   const std::wstring pattern(narrow.begin(), narrow.end());
+  const std::wstring wall = L"Wall";
   for (auto _ : state) {
-    benchmark::DoNotOptimize(TypesDll::String::format(pattern, L"Wall", 42, 2.5));
+    benchmark::DoNotOptimize(TypesDll::String::format(pattern, wall, 42, 2.5));
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * pattern.size()));
 }

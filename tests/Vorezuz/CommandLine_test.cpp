@@ -66,3 +66,66 @@ BOOST_AUTO_TEST_CASE(ParserErrorsAreReported) {
     }
   }
 }
+
+// Every option of the table under its full name: a flag takes no value and a
+// value option needs one. Options whose job is not built behave as absent.
+BOOST_AUTO_TEST_CASE(EveryOptionHasItsKind) {
+  const char* const flags[] = {"help",
+                               "self_test",
+                               "mattest",
+                               "mattesttemplate",
+                               "templatecrc",
+                               "test_dll",
+                               "test_dialogsdll",
+                               "websetuplink",
+                               "checkduplicatedsets",
+                               "dotnet_assembly_collect",
+                               "is_one_drive_shared_folder",
+                               "generate_id_map",
+                               "generate_pnmu_map"};
+  const char* const values[] = {"logfile",
+                                "process",
+                                "ignorecase",
+                                "crc",
+                                "folder",
+                                "bfolder",
+                                "year",
+                                "build",
+                                "dotnet",
+                                "install",
+                                "outfile",
+                                "infile",
+                                "lang",
+                                "se",
+                                "resolve_shortpath",
+                                "download",
+                                "checkinstalldir",
+                                "assemblyversion",
+                                "source_folder",
+                                "target_folder"};
+  for (const char* name : flags) {
+    BOOST_TEST_CONTEXT("flag " << name) {
+      const std::string option = std::string("--") + name;
+      const Run run = RunVorezuz(option);
+      const std::string expected = option == "--self_test" ? "###ok" : "";
+      BOOST_TEST(run.out == expected);
+      BOOST_TEST(run.code == (option == "--help" || option == "--self_test" ? 0 : 255));
+      const Run with_value = RunVorezuz(option + "=x");
+      BOOST_TEST(with_value.out ==
+                 "exception received: option '" + option + "' does not take any arguments");
+      BOOST_TEST(with_value.code == 255);
+    }
+  }
+  for (const char* name : values) {
+    BOOST_TEST_CONTEXT("value option " << name) {
+      const std::string option = std::string("--") + name;
+      const Run missing = RunVorezuz(option);
+      BOOST_TEST(missing.out == "exception received: the required argument for option '" + option +
+                                    "' is missing");
+      BOOST_TEST(missing.code == 255);
+      const Run given = RunVorezuz(option + " x");
+      BOOST_TEST(given.out == "");
+      BOOST_TEST(given.code == 255);
+    }
+  }
+}

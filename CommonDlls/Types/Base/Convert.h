@@ -67,12 +67,13 @@ TYPES_API std::awstring ASCIIToaUTF16(const std::string& text);
 // Narrow to UTF-16 with the ANSI code page only.
 TYPES_API std::wstring MultiByteToUTF16(const char* text);
 
-// UTF-16 to UTF-8; lone surrogates become U+FFFD.
+// UTF-16 to UTF-8; lone surrogates, and values beyond 0xFFFF that are no
+// UTF-16 unit, become U+FFFD.
 TYPES_API std::string UTF16ToUTF8(const wchar_t* text);
 TYPES_API std::string UTF16ToUTF8(const std::wstring& text);
 
-// UTF-16 to the ANSI code page; characters it lacks become its default
-// character.
+// UTF-16 to the ANSI code page; characters it lacks, lone surrogates and
+// values that are no UTF-16 unit become its default character.
 TYPES_API std::string UTF16ToASCII(const wchar_t* text);
 TYPES_API std::string UTF16ToASCII(const std::wstring& text);
 TYPES_API std::string UTF16ToMultiByte(const wchar_t* text);

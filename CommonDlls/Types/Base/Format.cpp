@@ -104,6 +104,21 @@ void FillArguments(S& text, int count, const any* const* args) {
   RemoveNumberedPlaceholders(text);
 }
 
+// Copies only the member that the kind names.
+void CopyNamedMember(any& to, const any& from) {
+  switch (from.kind) {
+    case any::kWideText:
+      to.wtext = from.wtext;
+      break;
+    case any::kText:
+      to.text = from.text;
+      break;
+    default:
+      to.value = from.value;
+      break;
+  }
+}
+
 template <typename S, typename... Args>
 S Format(const S& pattern, const Args&... args) {
   const any* list[] = {&args...};
@@ -114,19 +129,7 @@ S Format(const S& pattern, const Args&... args) {
 
 }  // namespace
 
-any::any(const any& other) : kind(other.kind) {
-  switch (kind) {
-    case kWideText:
-      wtext = other.wtext;
-      break;
-    case kText:
-      text = other.text;
-      break;
-    default:
-      value = other.value;
-      break;
-  }
-}
+any::any(const any& other) : kind(other.kind) { CopyNamedMember(*this, other); }
 
 any& any::operator=(const any& other) {
   if (this == &other) return *this;
@@ -134,17 +137,7 @@ any& any::operator=(const any& other) {
   value = Value{};
   text.clear();
   wtext.clear();
-  switch (kind) {
-    case kWideText:
-      wtext = other.wtext;
-      break;
-    case kText:
-      text = other.text;
-      break;
-    default:
-      value = other.value;
-      break;
-  }
+  CopyNamedMember(*this, other);
   return *this;
 }
 

@@ -42,9 +42,6 @@ class TYPES_API any {
   any(const std::string& v) : kind(kText), text(v) {}        // NOLINT
   any(int64_t v) : kind(kInt64) { value.i64 = v; }           // NOLINT
   any(uint64_t v) : kind(kUInt64) { value.u64 = v; }         // NOLINT
-  // Literal texts; a null pointer is the empty text.
-  any(const char* v) : kind(kText), text(v != nullptr ? v : "") {}           // NOLINT
-  any(const wchar_t* v) : kind(kWideText), wtext(v != nullptr ? v : L"") {}  // NOLINT
 
   any(const any& other);
   any& operator=(const any& other);

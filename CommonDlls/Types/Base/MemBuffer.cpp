@@ -92,30 +92,33 @@ bool MEMBuffer::get(void* destination, uint64_t count) const {
   return true;
 }
 
+const unsigned char* MEMBuffer::takeTextRecord(uint32_t& size) const {
+  if (remaining() < sizeof size) return nullptr;
+  std::memcpy(&size, buffer + readPosition, sizeof size);
+  if (remaining() - sizeof size < size) return nullptr;
+  const unsigned char* bytes = buffer + readPosition + sizeof size;
+  readPosition += sizeof size + uint64_t{size};
+  return bytes;
+}
+
 bool MEMBuffer::get(std::string& text) const {
   uint32_t size = 0;
-  if (remaining() < sizeof size) return false;
-  std::memcpy(&size, buffer + readPosition, sizeof size);
-  if (remaining() - sizeof size < size) return false;
-  readPosition += sizeof size;
-  text.assign(reinterpret_cast<const char*>(buffer + readPosition), size);
-  readPosition += size;
+  const unsigned char* bytes = takeTextRecord(size);
+  if (bytes == nullptr) return false;
+  text.assign(reinterpret_cast<const char*>(bytes), size);
   return true;
 }
 
 bool MEMBuffer::get(std::wstring& text) const {
   uint32_t size = 0;
-  if (remaining() < sizeof size) return false;
-  std::memcpy(&size, buffer + readPosition, sizeof size);
-  if (remaining() - sizeof size < size) return false;
-  readPosition += sizeof size;
-  const unsigned char* units = buffer + readPosition;
+  const unsigned char* units = takeTextRecord(size);
+  if (units == nullptr) return false;
+  // Two little-endian bytes per unit; an odd last byte is passed over.
   std::wstring result(size / 2, L'\0');
   for (std::size_t i = 0; i < result.size(); ++i) {
     result[i] = static_cast<wchar_t>(units[2 * i] | (units[2 * i + 1] << 8));
   }
   text.swap(result);
-  readPosition += size;
   return true;
 }
 

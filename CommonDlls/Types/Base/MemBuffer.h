@@ -100,13 +100,6 @@ class TYPES_API MEMBuffer {
     return true;
   }
 
-  // The written bytes (null while nothing was allocated), the allocated
-  // size, the write end and the read position, all in bytes.
-  const unsigned char* getBuffer() const { return buffer; }
-  uint64_t getCapacity() const { return capacity; }
-  uint64_t getLength() const { return length; }
-  uint64_t getReadPosition() const { return readPosition; }
-
  private:
   uint64_t remaining() const { return length - readPosition; }
   // The capacity doubled, or 1024 for an empty buffer.
@@ -114,6 +107,10 @@ class TYPES_API MEMBuffer {
   // Makes room for `count` more bytes after the length; throws
   // std::bad_alloc when that cannot be had.
   bool requiredEmptySpace(uint64_t count);
+  // Takes a text record's 32-bit byte count and gives where its bytes start;
+  // the read position moves past the whole record. Gives null, moving
+  // nothing, when the count or the bytes it announces are not all there.
+  const unsigned char* takeTextRecord(uint32_t& size) const;
 
   unsigned char* buffer = nullptr;  // owned; bytes past the length are zero
   uint64_t capacity = 0;

@@ -9,6 +9,7 @@
 #define TYPES_BASE_NUMBERSCAN_H_
 
 #include <cstdint>
+#include <cstring>
 
 namespace TypesDll {
 namespace Convert {
@@ -27,6 +28,20 @@ bool ScanUInt64(const char*& cursor, std::uint64_t& value);
 // hexadecimal, "inf", "infinity", "nan", "nan(...)"). Fails when nothing is
 // read; values beyond the double range give the signed infinity.
 bool ScanDouble(const char*& cursor, double& value);
+
+// The 64 bits of a double and back, every bit kept (negative zero, not-a-number
+// payloads).
+inline std::uint64_t BitsOf(double value) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+
+inline double DoubleOfBits(std::uint64_t bits) {
+  double value;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
 
 }  // namespace internal
 }  // namespace Convert

@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstring>
 #include <ios>
 #include <locale>
 #include <sstream>
@@ -12,6 +11,9 @@
 namespace TypesDll {
 namespace Convert {
 namespace {
+
+using internal::BitsOf;
+using internal::DoubleOfBits;
 
 // Extracts one value with the standard stream extraction in the classic
 // locale. A failed extraction may leave a clamped or converted value in its
@@ -30,18 +32,6 @@ T Extract(const std::string& text, bool* ok, std::ios_base::fmtflags base) {
 }
 
 std::wstring Widen(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
-
-std::uint64_t BitsOf(double value) {
-  std::uint64_t bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  return bits;
-}
-
-double DoubleOfBits(std::uint64_t bits) {
-  double value;
-  std::memcpy(&value, &bits, sizeof value);
-  return value;
-}
 
 }  // namespace
 

@@ -1,7 +1,6 @@
 #include "Types/Base/PointText.h"
 
 #include <cstdint>
-#include <cstring>
 #include <locale>
 #include <sstream>
 
@@ -12,11 +11,7 @@ namespace TypesDll {
 namespace Convert {
 namespace {
 
-double DoubleOfBits(std::uint64_t bits) {
-  double value;
-  std::memcpy(&value, &bits, sizeof value);
-  return value;
-}
+using internal::DoubleOfBits;
 
 // The accurate form: three 64-bit fields, with optional white space between.
 bool ScanBits(const char* cursor, Point_base& point) {

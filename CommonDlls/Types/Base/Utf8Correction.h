@@ -12,8 +12,6 @@
 #include <set>
 #include <string>
 
-#include "Types/TypesExport.h"
-
 namespace TypesDll {
 namespace Convert {
 
@@ -27,8 +25,9 @@ struct Utf8CorrectionState {
   const std::string key_exclude_sample = "exclude_sample:";
 };
 
-// The one state of the process.
-TYPES_API Utf8CorrectionState& Utf8Correction();
+// The one state of the process. Internal to Types: the conversions and the
+// correction-file loader reach it, nothing outside the library does.
+Utf8CorrectionState& Utf8Correction();
 
 }  // namespace Convert
 }  // namespace TypesDll

@@ -1,37 +1,38 @@
 #include "Types/Elements/PropertyInfo.h"
 
-#include "Types/Elements/PropertyNoCase.h"
+#include <array>
+#include <type_traits>
+
+#include "Types/Base/StringHelpers.h"
 
 namespace TypesDll {
 namespace Property {
 
 namespace {
 
-// The entity that stands for `unit` in the stored form, or null when the
-// unit is copied as it is.
-const wchar_t* EntityFor(wchar_t unit) {
-  switch (unit) {
-    case L'"':
-      return L"&quot;";
-    case L'&':
-      return L"&amp;";
-    case L'<':
-      return L"&lt;";
-    case L'>':
-      return L"&gt;";
-    case L'{':
-      return L"&beg;";
-    case L'}':
-      return L"&end;";
-    default:
-      return nullptr;
+// The six characters the stored form writes as entities. The letter after
+// '&' alone selects the character when reading back.
+struct Entity {
+  wchar_t character;
+  const wchar_t* text;
+};
+constexpr Entity kEntities[] = {{L'"', L"&quot;"}, {L'&', L"&amp;"}, {L'<', L"&lt;"},
+                                {L'>', L"&gt;"},   {L'{', L"&beg;"}, {L'}', L"&end;"}};
+
+// The entity of each unit below 128, or null: one look-up per unit while
+// escaping. Every unit from 128 on is copied as it is.
+constexpr std::array<const wchar_t*, 128> kEntityOf = [] {
+  std::array<const wchar_t*, 128> entityOf{};
+  for (const Entity& entity : kEntities) {
+    entityOf[static_cast<size_t>(entity.character)] = entity.text;
   }
-}
+  return entityOf;
+}();
 
 // True when the stored forms text_a[#-#type_a] and text_b[#-#type_b] are
 // equal, without building them.
 bool SameStoredForm(const Value& a, const Value& b) {
-  if (a.text == b.text && a.type == b.type) return true;
+  if (a.valueText == b.valueText && a.type == b.type) return true;
   // The fields differ but their joined forms may still agree (a text holding
   // "#-#" against a typed value); compare what would be stored.
   return a.GetDataToStore() == b.GetDataToStore();
@@ -47,8 +48,9 @@ bool Info::IsLogicallyEqual(const Info& other) const {
 bool Info::IsVorezuzedParameter(const std::wstring& name) {
   static const wchar_t* const kNames[] = {L"articlenumber", L"description", L"manufacturer",
                                           L"name", L"price"};
+  const std::wstring lowered = String::to_lower(name);
   for (const wchar_t* candidate : kNames) {
-    if (internal::EqualNoCase(name, candidate)) return true;
+    if (lowered == candidate) return true;
   }
   return false;
 }
@@ -58,10 +60,10 @@ std::wstring Info::ConvertToStore(const std::wstring& text) {
   out.reserve(text.size() + text.size() / 8);
   size_t copied = 0;  // text[0, copied) has been written out
   for (size_t i = 0; i < text.size(); ++i) {
-    const wchar_t* entity = EntityFor(text[i]);
-    if (entity == nullptr) continue;
+    const auto unit = static_cast<std::make_unsigned_t<wchar_t>>(text[i]);
+    if (unit >= kEntityOf.size() || kEntityOf[unit] == nullptr) continue;
     out.append(text, copied, i - copied);
-    out.append(entity);
+    out.append(kEntityOf[unit]);
     copied = i + 1;
   }
   out.append(text, copied, std::wstring::npos);
@@ -81,29 +83,13 @@ std::wstring Info::ConvertFromStore(const std::wstring& text, size_t& position) 
     pos = run_end;
     if (pos == size || text[pos] == L'{') break;
 
-    // An entity: the one unit after '&' selects the character.
+    // An entity: the one unit after '&' selects the character; any other
+    // unit gives nothing.
     if (pos + 1 < size) {
-      switch (text[pos + 1]) {
-        case L'a':
-          out.push_back(L'&');
-          break;
-        case L'b':
-          out.push_back(L'{');
-          break;
-        case L'e':
-          out.push_back(L'}');
-          break;
-        case L'g':
-          out.push_back(L'>');
-          break;
-        case L'l':
-          out.push_back(L'<');
-          break;
-        case L'q':
-          out.push_back(L'"');
-          break;
-        default:
-          break;
+      for (const Entity& entity : kEntities) {
+        if (entity.text[1] != text[pos + 1]) continue;
+        out.push_back(entity.character);
+        break;
       }
     }
     // Skip through the next ';' (the unit after '&' may be that ';').

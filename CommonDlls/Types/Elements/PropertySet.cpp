@@ -1,10 +1,9 @@
 #include "Types/Elements/PropertySet.h"
 
 #include <algorithm>
-#include <string_view>
 #include <unordered_map>
 
-#include "Types/Elements/PropertyNoCase.h"
+#include "Types/Base/StringHelpers.h"
 
 namespace TypesDll {
 namespace Property {
@@ -16,31 +15,36 @@ Iterator FindIn(Iterator first, Iterator last, const std::wstring& name, bool ex
   const Iterator found =
       std::find_if(first, last, [&name](const Info& info) { return info.name == name; });
   if (found != last || exact) return found;
-  return std::find_if(first, last,
-                      [&name](const Info& info) { return internal::EqualNoCase(info.name, name); });
+  // Lower-casing maps each unit to one unit, so only names of equal length
+  // can match.
+  const std::wstring lowered = String::to_lower(name);
+  return std::find_if(first, last, [&lowered](const Info& info) {
+    return info.name.size() == lowered.size() && String::to_lower(info.name) == lowered;
+  });
 }
 
-// Below this many look-ups times properties a scan is cheaper than hashing.
-constexpr size_t kIndexWorthFrom = 512;
-
-bool WorthIndexing(size_t properties, size_t lookups) {
-  return properties > 8 && lookups > 8 && properties * lookups >= kIndexWorthFrom;
+// True when a hash index beats a scan per look-up: both the list (with what
+// may be appended to it) and the number of look-ups are large.
+bool WorthIndexing(size_t largest_size, size_t lookups) {
+  return largest_size > 8 && lookups > 8 && largest_size * lookups >= 512;
 }
 
-// The position of the first property of exactly a name, in a list whose
-// names neither change nor move while this object lives (it keeps views of
-// them): a scan for short lists, a hash index for long ones.
+// The position of the first property of exactly a name, by a scan or by a
+// hash index. The index owns its keys, so appending to the list (which may
+// move the names) keeps it valid as long as each append is reported through
+// Appended; `appends` is the most that may be appended.
 class FirstByName {
  public:
-  FirstByName(const Set::Properties& properties, size_t lookups) : properties_(properties) {
-    if (!WorthIndexing(properties.size(), lookups)) return;
+  FirstByName(const Set::Properties& properties, size_t lookups, size_t appends = 0)
+      : properties_(properties), indexed_(WorthIndexing(properties.size() + appends, lookups)) {
+    if (!indexed_) return;
     index_.reserve(properties.size());
     for (size_t i = 0; i < properties.size(); ++i) index_.emplace(properties[i].name, i);
   }
 
   // properties.size() when no property has the name.
   size_t operator()(const std::wstring& name) const {
-    if (index_.empty()) {
+    if (!indexed_) {
       return static_cast<size_t>(FindIn(properties_.begin(), properties_.end(), name, true) -
                                  properties_.begin());
     }
@@ -48,9 +52,15 @@ class FirstByName {
     return found == index_.end() ? properties_.size() : found->second;
   }
 
+  // Takes note of the property just appended to the list.
+  void Appended() {
+    if (indexed_) index_.emplace(properties_.back().name, properties_.size() - 1);
+  }
+
  private:
   const Set::Properties& properties_;
-  std::unordered_map<std::wstring_view, size_t> index_;  // emplace keeps the first
+  const bool indexed_;
+  std::unordered_map<std::wstring, size_t> index_;  // emplace keeps the first
 };
 
 }  // namespace
@@ -64,7 +74,6 @@ Set::Properties::const_iterator Set::Find(const std::wstring& name, bool exact) 
 }
 
 void Set::StrictMergeFrom(const Set& other) {
-  // Only values change here, so the names stay where the index saw them.
   const FirstByName first(properties, other.properties.size());
   for (const Info& source : other.properties) {
     const size_t target = first(source.name);
@@ -76,31 +85,15 @@ void Set::MergeFrom(const Set& other, bool overwrite) {
   // Walk by index over the count taken at the start: when `other` is this
   // set every name is found, nothing is appended, and the walk stays valid.
   const size_t count = other.properties.size();
-  if (!WorthIndexing(properties.size() + count, count)) {
-    for (size_t i = 0; i < count; ++i) {
-      const Info& source = other.properties[i];
-      const auto target = Find(source.name, true);
-      if (target == properties.end()) {
-        properties.push_back(source);
-      } else if (overwrite) {
-        *target = source;
-      }
-    }
-    return;
-  }
-  // Appending moves the properties, so this index owns its keys; the first
-  // of each name is kept, appended ones included.
-  std::unordered_map<std::wstring, size_t> first;
-  first.reserve(properties.size() + count);
-  for (size_t i = 0; i < properties.size(); ++i) first.emplace(properties[i].name, i);
+  FirstByName first(properties, count, count);
   for (size_t i = 0; i < count; ++i) {
     const Info& source = other.properties[i];
-    const auto found = first.find(source.name);
-    if (found == first.end()) {
-      first.emplace(source.name, properties.size());
+    const size_t target = first(source.name);
+    if (target == properties.size()) {
       properties.push_back(source);
+      first.Appended();
     } else if (overwrite) {
-      properties[found->second] = source;
+      properties[target] = source;
     }
   }
 }

@@ -3,7 +3,7 @@
 #include <utility>
 #include <vector>
 
-#include "Types/Elements/PropertyNoCase.h"
+#include "Types/Base/StringHelpers.h"
 
 namespace TypesDll {
 namespace Property {
@@ -21,8 +21,12 @@ auto FindByNameIn(MapT& sets, const std::wstring& name, bool exact) -> decltype(
     if (it->second.name == name) return it;
   }
   if (exact) return sets.end();
+  // As Set::Find: lower-casing keeps the length, so only names of equal
+  // length can match.
+  const std::wstring lowered = String::to_lower(name);
   for (auto it = sets.begin(); it != sets.end(); ++it) {
-    if (internal::EqualNoCase(it->second.name, name)) return it;
+    const std::wstring& candidate = it->second.name;
+    if (candidate.size() == lowered.size() && String::to_lower(candidate) == lowered) return it;
   }
   return sets.end();
 }
@@ -46,6 +50,15 @@ const Set* Recorded(const Sets::Map& sets, const std::wstring& recordedID) {
   if (recordedID.empty()) return nullptr;
   const auto found = sets.find(recordedID);
   return found == sets.end() ? nullptr : &found->second;
+}
+
+// Copies the stored set of a recorded special ID into `set`; false (and
+// `set` untouched) when there is none.
+bool CopyRecorded(const Sets::Map& sets, const std::wstring& recordedID, Set& set) {
+  const Set* found = Recorded(sets, recordedID);
+  if (found == nullptr) return false;
+  set = *found;
+  return true;
 }
 
 }  // namespace
@@ -124,26 +137,11 @@ void Sets::DeleteTessaronPropertySet() {
   if (Recorded(sets, ownSetID) != nullptr) Erase(ownSetID);
 }
 
-bool Sets::GetCommonPropertySet(Set& set) const {
-  const Set* found = Recorded(sets, commonSetID);
-  if (found == nullptr) return false;
-  set = *found;
-  return true;
-}
+bool Sets::GetCommonPropertySet(Set& set) const { return CopyRecorded(sets, commonSetID, set); }
 
-bool Sets::GetQuantityPropertySet(Set& set) const {
-  const Set* found = Recorded(sets, quantitySetID);
-  if (found == nullptr) return false;
-  set = *found;
-  return true;
-}
+bool Sets::GetQuantityPropertySet(Set& set) const { return CopyRecorded(sets, quantitySetID, set); }
 
-bool Sets::GetTessaronPropertySet(Set& set) const {
-  const Set* found = Recorded(sets, ownSetID);
-  if (found == nullptr) return false;
-  set = *found;
-  return true;
-}
+bool Sets::GetTessaronPropertySet(Set& set) const { return CopyRecorded(sets, ownSetID, set); }
 
 void Sets::DeleteEmptyPropertySets() {
   for (auto it = sets.begin(); it != sets.end();) {
@@ -164,7 +162,7 @@ bool Sets::FindFirstByName(const std::wstring& name, Set::Properties::const_iter
     const Set& set = entry.second;
     const auto property = set.Find(name, true);
     if (property == set.properties.end()) continue;
-    if (property->value.text.empty() && property->value.formula.empty()) continue;
+    if (property->value.valueText.empty() && property->value.formula.empty()) continue;
     found = property;
     return true;
   }

@@ -18,22 +18,23 @@ Value::Value(double number, const std::wstring& type) : type(type) {
   char buffer[400];
   const auto result =
       std::to_chars(buffer, buffer + sizeof(buffer), number, std::chars_format::fixed, 6);
-  text = Widen(buffer, result.ptr);
+  valueText = Widen(buffer, result.ptr);
 }
 
 Value::Value(int number, const std::wstring& type) : type(type) {
   char buffer[16];
   const auto result = std::to_chars(buffer, buffer + sizeof(buffer), number);
-  text = Widen(buffer, result.ptr);
+  valueText = Widen(buffer, result.ptr);
 }
 
-Value::Value(bool value, const std::wstring& type) : text(value ? L"true" : L"false"), type(type) {}
+Value::Value(bool value, const std::wstring& type)
+    : valueText(value ? L"true" : L"false"), type(type) {}
 
 std::wstring Value::GetDataToStore() const {
-  if (type.empty()) return text;
+  if (type.empty()) return valueText;
   std::wstring stored;
-  stored.reserve(text.size() + 3 + type.size());
-  stored.append(text).append(L"#-#").append(type);
+  stored.reserve(valueText.size() + 3 + type.size());
+  stored.append(valueText).append(L"#-#").append(type);
   return stored;
 }
 

@@ -35,8 +35,8 @@ class TYPES_API Value {
   // the type name is not empty ("5.000000#-#IfcReal", "true").
   std::wstring GetDataToStore() const;
 
-  // The value as text.
-  std::wstring text;
+  // The value as text ("5.000000", "true", a name ...).
+  std::wstring valueText;
   // The values a user may choose from, in order; empty when the value is free.
   std::vector<std::wstring> allowedValues;
   // IFC type name of the value (e.g. "IfcReal"); empty when untyped.

@@ -95,22 +95,30 @@ std::wstring IconvToUtf16(int code_page, const char* text, std::size_t size) {
   return result;
 }
 
-// Splits UTF-16 into code points; a lone surrogate becomes 0xFFFFFFFF so the
-// encoder replaces it.
+// The UTF-16 unit at text[i]. wchar_t is wider than a unit here, so a value
+// beyond 0xFFFF (or a negative one) can reach us; it is no unit at all and is
+// kept as it is, so that the callers replace it rather than read a different
+// character from its low bits.
+char32_t UnitAt(const wchar_t* text, std::size_t i) { return static_cast<char32_t>(text[i]); }
+
+bool IsHighSurrogate(char32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool IsLowSurrogate(char32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+// A lone surrogate or a value that is no UTF-16 unit.
+bool IsBadUnit(char32_t unit) { return (unit >= 0xD800 && unit <= 0xDFFF) || unit > 0xFFFF; }
+
+// Splits UTF-16 into code points; a lone surrogate or a value that is no unit
+// becomes 0xFFFFFFFF so the encoder replaces it.
 std::vector<char32_t> CodePoints(const wchar_t* text, std::size_t size) {
   std::vector<char32_t> points;
   points.reserve(size);
   for (std::size_t i = 0; i < size; ++i) {
-    char32_t unit = static_cast<char32_t>(text[i]) & 0xFFFF;
-    if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < size) {
-      char32_t low = static_cast<char32_t>(text[i + 1]) & 0xFFFF;
-      if (low >= 0xDC00 && low <= 0xDFFF) {
-        points.push_back(0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
-        ++i;
-        continue;
-      }
+    char32_t unit = UnitAt(text, i);
+    if (IsHighSurrogate(unit) && i + 1 < size && IsLowSurrogate(UnitAt(text, i + 1))) {
+      points.push_back(0x10000 + ((unit - 0xD800) << 10) + (UnitAt(text, i + 1) - 0xDC00));
+      ++i;
+      continue;
     }
-    points.push_back(unit >= 0xD800 && unit <= 0xDFFF ? 0xFFFFFFFF : unit);
+    points.push_back(IsBadUnit(unit) ? 0xFFFFFFFF : unit);
   }
   return points;
 }
@@ -166,9 +174,8 @@ std::string Utf16ToAnsi(const wchar_t* text, std::size_t size) {
   std::string result;
   result.reserve(size);
   for (std::size_t i = 0; i < size; ++i) {
-    char32_t unit = static_cast<char32_t>(text[i]) & 0xFFFF;
-    if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < size &&
-        (static_cast<char32_t>(text[i + 1]) & 0xFC00) == 0xDC00) {
+    char32_t unit = UnitAt(text, i);
+    if (IsHighSurrogate(unit) && i + 1 < size && IsLowSurrogate(UnitAt(text, i + 1))) {
       ++i;  // A character outside the BMP: one default character for the pair.
       result.push_back(kDefaultChar);
       continue;
@@ -248,19 +255,16 @@ std::string Utf16ToUtf8(const wchar_t* text, std::size_t size) {
   std::string result(size * 3, '\0');
   std::size_t out = 0;
   for (std::size_t i = 0; i < size; ++i) {
-    char32_t cp = static_cast<char32_t>(text[i]) & 0xFFFF;
+    char32_t cp = UnitAt(text, i);
     if (cp < 0x80) {
       result[out++] = static_cast<char>(cp);
       continue;
     }
-    if (cp >= 0xD800 && cp <= 0xDFFF) {
-      char32_t low = i + 1 < size ? static_cast<char32_t>(text[i + 1]) & 0xFFFF : 0;
-      if (cp <= 0xDBFF && low >= 0xDC00 && low <= 0xDFFF) {
-        cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
-        ++i;
-      } else {
-        cp = kReplacement;
-      }
+    if (IsHighSurrogate(cp) && i + 1 < size && IsLowSurrogate(UnitAt(text, i + 1))) {
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (UnitAt(text, i + 1) - 0xDC00);
+      ++i;
+    } else if (IsBadUnit(cp)) {
+      cp = kReplacement;
     }
     if (cp < 0x800) {
       result[out++] = static_cast<char>(0xC0 | (cp >> 6));

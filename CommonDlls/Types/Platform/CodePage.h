@@ -35,8 +35,9 @@ TYPES_API bool SetAnsiCodePage(int code_page);
 // U+FFFD.
 TYPES_API std::wstring AnsiToUtf16(const char* text, std::size_t size);
 
-// UTF-16 to the ANSI code page. Characters the page lacks, and lone
-// surrogates, become the page's default character "?".
+// UTF-16 to the ANSI code page. Characters the page lacks, lone surrogates
+// and values beyond 0xFFFF (no UTF-16 unit) become the page's default
+// character "?".
 TYPES_API std::string Utf16ToAnsi(const wchar_t* text, std::size_t size);
 
 // UTF-8 to UTF-16. Ill-formed input (overlong forms, five- and six-byte
@@ -45,7 +46,8 @@ TYPES_API std::string Utf16ToAnsi(const wchar_t* text, std::size_t size);
 // surrogate pairs.
 TYPES_API std::wstring Utf8ToUtf16(const char* text, std::size_t size);
 
-// UTF-16 to UTF-8. Lone surrogates become U+FFFD.
+// UTF-16 to UTF-8. Lone surrogates and values beyond 0xFFFF (no UTF-16
+// unit) become U+FFFD.
 TYPES_API std::string Utf16ToUtf8(const wchar_t* text, std::size_t size);
 
 }  // namespace platform

@@ -2,6 +2,8 @@
 
 #include <map>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 #include "Types/Base/Convert.h"
 #include "Types/Platform/CodePage.h"
@@ -27,12 +29,33 @@ bool IsDriveLetter(wchar_t c) { return (c >= L'A' && c <= L'Z') || (c >= L'a' &&
 
 wchar_t Upper(wchar_t c) { return c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - 32) : c; }
 
-// Joins a native root with a relative rest, one "/" between them.
-std::string Join(std::string root, const std::string& rest) {
+// Joins a native root with the rest of a rooted path, one "/" between them.
+// "." and ".." are resolved in the text, as Windows does for a full path: a
+// ".." at the root stays there, and the first `fixed` names (the server and
+// share of a UNC path) are part of the root, so the result never leaves the
+// folder the drive or share maps to.
+std::string Join(std::string root, const std::string& rest, std::size_t fixed = 0) {
   if (root.empty() || root.back() != '/') root.push_back('/');
+  std::vector<std::string> names;
   std::size_t start = 0;
-  while (start < rest.size() && rest[start] == '/') ++start;
-  return root + rest.substr(start);
+  while (start <= rest.size()) {
+    std::size_t end = rest.find('/', start);
+    if (end == std::string::npos) end = rest.size();
+    std::string name = rest.substr(start, end - start);
+    if (name == "..") {
+      if (names.size() > fixed) names.pop_back();
+    } else if (!name.empty() && name != ".") {
+      names.push_back(std::move(name));
+    }
+    start = end + 1;
+  }
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) root.push_back('/');
+    root += names[i];
+  }
+  // A trailing separator marks a folder; keep it.
+  if (!names.empty() && !rest.empty() && rest.back() == '/') root.push_back('/');
+  return root;
 }
 
 std::string Slashes(const std::wstring& text) {
@@ -59,7 +82,7 @@ std::string ToNativePath(const std::wstring& windows_path) {
   std::lock_guard<std::mutex> lock(tables.mutex);
   if (path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1])) {
     if (tables.unc_root.empty()) return std::string();
-    return Join(tables.unc_root, Slashes(path.substr(2)));
+    return Join(tables.unc_root, Slashes(path.substr(2)), 2);
   }
   if (path.size() >= 2 && path[1] == L':' && IsDriveLetter(path[0])) {
     auto it = tables.drives.find(Upper(path[0]));
@@ -98,8 +121,7 @@ std::wstring FromNativePathW(const std::string& native_path) {
     }
     if (best_drive != 0) {
       std::string rest = native_path.substr(best_length);
-      result = std::wstring(1, best_drive) + L":" +
-               Utf8ToUtf16(rest.data(), rest.size());
+      result = std::wstring(1, best_drive) + L":" + Utf8ToUtf16(rest.data(), rest.size());
       if (result.size() == 2) result += L"\\";
     }
   }

@@ -7,6 +7,9 @@
 //   - "\\server\share\..." maps below the UNC root, or gives an empty path
 //     while no UNC root is set;
 //   - "\\?\" long-path prefixes are dropped; "\" becomes "/";
+//   - in a rooted path "." and ".." are resolved as Windows resolves them,
+//     never above the drive root or the UNC share, so a path stays inside
+//     the folder its drive or share maps to;
 //   - a path that already starts with "/" passes unchanged;
 //   - a path rooted without a drive ("\dir") is on drive C:;
 //   - a relative path stays relative.

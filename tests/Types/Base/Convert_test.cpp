@@ -173,7 +173,20 @@ BOOST_AUTO_TEST_CASE(WideToNarrow) {
   // Lone surrogates become U+FFFD.
   BOOST_TEST(UTF16ToUTF8(std::wstring{L'a', 0xD83D}) == "a\xEF\xBF\xBD");
   BOOST_TEST(UTF16ToUTF8(std::wstring{0xDE00, L'b'}) == "\xEF\xBF\xBD" "b");
+  // A whole code point in one wchar_t is no UTF-16 unit: replaced, never cut
+  // to its low 16 bits (U+1F600 would otherwise turn into U+F600).
+  const std::wstring not_units{L'a', static_cast<wchar_t>(0x1F600), static_cast<wchar_t>(-1)};
+  BOOST_TEST(UTF16ToUTF8(not_units) == "a\xEF\xBF\xBD\xEF\xBF\xBD");
+  BOOST_TEST(UTF16ToASCII(not_units) == "a??");
+  BOOST_TEST(UTF16ToUTF8(std::wstring{0xD83D, static_cast<wchar_t>(0x1DE00)}) ==
+             "\xEF\xBF\xBD\xEF\xBF\xBD");
   BOOST_TEST(UTF16ToUTF8(std::awstring(L"ok")) == "ok");
+  // The string forms pass the C text on, so an embedded zero ends it.
+  const std::wstring embedded_zero{L'a', L'b', 0, L'c'};
+  BOOST_TEST(UTF16ToUTF8(embedded_zero) == "ab");
+  BOOST_TEST(UTF16ToUTF8(std::awstring(embedded_zero)) == "ab");
+  BOOST_TEST(UTF16ToASCII(embedded_zero) == "ab");
+  BOOST_TEST(ASCIIToUTF8(std::string("a\xE9\0b", 4)) == "a\xC3\xA9");
 
   BOOST_TEST(UTF16ToASCII(std::wstring(1, 0xE9)) == "\xE9");
   BOOST_TEST(UTF16ToASCII(std::wstring(1, 0x20AC)) == "\x80");
@@ -215,6 +228,7 @@ BOOST_AUTO_TEST_CASE(OtherCodePagesThroughIconv) {
   BOOST_TEST(MultiByteToUTF16("\x8A") == std::wstring(1, 0x0160));
   BOOST_TEST(UTF16ToASCII(std::wstring(1, 0x0159)) == "\xF8");   // r with caron
   BOOST_TEST(UTF16ToASCII(std::wstring{0x0416, L'x'}) == "?x");  // Cyrillic: lacking
+  BOOST_TEST(UTF16ToASCII(std::wstring{static_cast<wchar_t>(0x10160), L'x'}) == "?x");
 
   BOOST_REQUIRE(platform::SetAnsiCodePage(932));
   // Shift-JIS: two bytes, one character (HIRAGANA A = 82 A0).

@@ -37,8 +37,6 @@ BOOST_AUTO_TEST_CASE(EveryKindAsNarrowAndWideText) {
       {"uint64 max", TS::any(std::numeric_limits<uint64_t>::max()), "18446744073709551615"},
       {"narrow", TS::any(std::string("abc")), "abc"},
       {"wide", TS::any(std::wstring(L"abc")), "abc"},
-      {"literal", TS::any("lit"), "lit"},
-      {"wide literal", TS::any(L"wlit"), "wlit"},
   };
   for (const Row& row : rows) {
     BOOST_TEST_CONTEXT(row.name) {
@@ -105,23 +103,27 @@ BOOST_AUTO_TEST_CASE(PlaceholderRules) {
   };
   for (const Row& row : rows) {
     BOOST_TEST_CONTEXT(row.name) {
-      BOOST_TEST(TS::format(row.pattern, "A", "B") == row.result);
-      BOOST_TEST((TS::format(W(row.pattern), L"A", L"B") == W(row.result)));
+      BOOST_TEST(TS::format(row.pattern, std::string("A"), std::string("B")) == row.result);
+      BOOST_TEST((TS::format(W(row.pattern), std::wstring(L"A"), std::wstring(L"B")) ==
+                  W(row.result)));
     }
   }
 }
 
 BOOST_AUTO_TEST_CASE(InsertedTextTakesPartInLaterSearches) {
   // With one argument the inserted placeholder is removed afterwards.
-  BOOST_TEST(TS::format(std::string("a{0}b"), "{0}") == "ab");
+  BOOST_TEST(TS::format(std::string("a{0}b"), std::string("{0}")) == "ab");
   // A later argument fills a placeholder brought in by an earlier one.
-  BOOST_TEST(TS::format(std::string("{0} and {1}"), "{1}", "X") == "X and ");
+  BOOST_TEST(TS::format(std::string("{0} and {1}"), std::string("{1}"), std::string("X")) ==
+             "X and ");
 }
 
 BOOST_AUTO_TEST_CASE(TenIsNotOne) {
   const std::wstring pattern = L"{10}|{1}";
-  std::wstring result = TS::format(pattern, L"a0", L"a1", L"a2", L"a3", L"a4", L"a5", L"a6", L"a7",
-                                   L"a8", L"a9", L"a10");
+  std::wstring args[11];
+  for (int i = 0; i < 11; ++i) args[i] = L"a" + std::to_wstring(i);
+  std::wstring result = TS::format(pattern, args[0], args[1], args[2], args[3], args[4], args[5],
+                                   args[6], args[7], args[8], args[9], args[10]);
   BOOST_TEST((result == L"a10|a1"));
 }
 

@@ -3,20 +3,17 @@
 #include <boost/test/unit_test.hpp>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <vector>
+
+#include "support/DoubleBits.h"
 
 namespace {
 
 using TypesDll::Point_base;
 using TypesDll::Vector_base;
 
-std::uint64_t Bits(double value) {
-  std::uint64_t bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  return bits;
-}
+using tessaron_test::Bits;
 
 Vector_base MakeVector(double x, double y, double z) {
   Point_base p;

@@ -1,19 +1,63 @@
 #include "Types/Base/MemBuffer.h"
 
 #include <boost/test/unit_test.hpp>
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <string>
 #include <vector>
 
 using TypesDll::MEMBuffer;
 
+// The buffer keeps its bytes in an array from new[]; recording the sizes of
+// array allocations shows its growth from outside.
+namespace {
+constexpr int kMaxRecorded = 16;
+std::size_t g_array_sizes[kMaxRecorded];
+int g_array_count = -1;  // -1: nobody is watching
+}  // namespace
+
+void* operator new[](std::size_t size) {
+  if (g_array_count >= 0 && g_array_count < kMaxRecorded) g_array_sizes[g_array_count++] = size;
+  return ::operator new(size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
+  return ::operator new(size, tag);
+}
+void operator delete[](void* bytes) noexcept { ::operator delete(bytes); }
+void operator delete[](void* bytes, std::size_t) noexcept { ::operator delete(bytes); }
+void operator delete[](void* bytes, const std::nothrow_t& tag) noexcept {
+  ::operator delete(bytes, tag);
+}
+
 namespace {
 
 using Bytes = std::vector<unsigned char>;
+using Sizes = std::vector<std::size_t>;
 
-Bytes Contents(const MEMBuffer& buffer) {
-  return Bytes(buffer.getBuffer(), buffer.getBuffer() + buffer.getLength());
+// The sizes of the arrays allocated since the last call (or since it was
+// made).
+class ArrayAllocations {
+ public:
+  ArrayAllocations() { g_array_count = 0; }
+  ~ArrayAllocations() { g_array_count = -1; }
+  Sizes Take() {
+    Sizes sizes(g_array_sizes, g_array_sizes + g_array_count);
+    g_array_count = 0;
+    return sizes;
+  }
+};
+
+// The bytes left to read, taken one plain byte at a time; the read position
+// ends at the write end.
+Bytes Rest(const MEMBuffer& buffer) {
+  Bytes bytes;
+  uint8_t byte = 0;
+  while (buffer.get(byte)) bytes.push_back(byte);
+  return bytes;
 }
+
+Bytes Tail(const Bytes& bytes, std::size_t from) { return Bytes(bytes.begin() + from, bytes.end()); }
 
 MEMBuffer FromBytes(const Bytes& bytes) {
   MEMBuffer buffer;
@@ -30,7 +74,7 @@ Bytes SampleRecords() {
   buffer.add(int32_t{-7});
   buffer.add(2.5);
   buffer.add(true);
-  return Contents(buffer);
+  return Rest(buffer);
 }
 
 // Reads the sample back; gives how many records came out right.
@@ -64,86 +108,95 @@ BOOST_AUTO_TEST_SUITE(MemBuffer)
 
 BOOST_AUTO_TEST_CASE(NewBufferIsEmpty) {
   MEMBuffer buffer;
-  BOOST_TEST(buffer.getBuffer() == nullptr);
-  BOOST_TEST(buffer.getCapacity() == 0u);
-  BOOST_TEST(buffer.getLength() == 0u);
-  BOOST_TEST(buffer.getReadPosition() == 0u);
   int32_t value = 1;
   std::string text = "keep";
   BOOST_TEST(!buffer.get(value));
   BOOST_TEST(!buffer.get(text));
   BOOST_TEST(!buffer.get(nullptr, 0));
   BOOST_TEST(text == "keep");
+  BOOST_TEST(Rest(buffer).empty());
+}
+
+BOOST_AUTO_TEST_CASE(RecordFormsByteForByte) {
+  MEMBuffer buffer;
+  const unsigned char blob[2] = {0xAA, 0xBB};
+  buffer.add(blob, sizeof blob);
+  buffer.add(std::string("hi"));
+  buffer.add(uint16_t{0x0102});
+  buffer.add(true);
+  const Bytes expected = {
+      2,    0,    0, 0, 0, 0, 0, 0, 0xAA, 0xBB,  // 64-bit count, then the bytes
+      2,    0,    0, 0, 'h', 'i',                // 32-bit count, then the bytes
+      0x02, 0x01,                                // the value's bytes
+      1,
+  };
+  BOOST_TEST(Rest(buffer) == expected, boost::test_tools::per_element());
 }
 
 BOOST_AUTO_TEST_CASE(GrowthRule) {
+  ArrayAllocations allocations;
   MEMBuffer buffer;
   Bytes ten(10, 1);
-  BOOST_TEST(buffer.add(ten.data(), ten.size()));
-  BOOST_TEST(buffer.getCapacity() == 1024u);
-  BOOST_TEST(buffer.getLength() == 18u);
-  buffer.add(uint64_t{0});  // length 26
+  BOOST_TEST(buffer.add(ten.data(), ten.size()));  // length 18
+  BOOST_TEST(allocations.Take() == Sizes{1024}, boost::test_tools::per_element());
+  buffer.add(uint64_t{0});  // length 26, still room
+  BOOST_TEST(allocations.Take().empty());
   Bytes big(5000, 2);
   BOOST_TEST(buffer.add(big.data(), big.size()));
   // 8 count bytes fit; 5000 more after length 34 need more than 2048.
-  BOOST_TEST(buffer.getCapacity() == 5034u);
-  BOOST_TEST(buffer.getLength() == 5034u);
+  BOOST_TEST(allocations.Take() == Sizes{5034}, boost::test_tools::per_element());
   buffer.add(uint8_t{3});
-  BOOST_TEST(buffer.getCapacity() == 10068u);  // doubling again
+  BOOST_TEST(allocations.Take() == Sizes{10068}, boost::test_tools::per_element());  // doubling
   buffer.clear();
-  BOOST_TEST(buffer.getCapacity() == 0u);
   buffer.add(uint8_t{3});
-  BOOST_TEST(buffer.getCapacity() == 1024u);
-  // Bytes after the length are zero.
-  BOOST_TEST(buffer.getBuffer()[1] == 0);
-  BOOST_TEST(buffer.getBuffer()[1023] == 0);
+  BOOST_TEST(allocations.Take() == Sizes{1024}, boost::test_tools::per_element());
+  BOOST_TEST(Rest(buffer) == Bytes{3}, boost::test_tools::per_element());
 }
 
 BOOST_AUTO_TEST_CASE(RecordsRoundTrip) {
-  MEMBuffer buffer = FromBytes(SampleRecords());
+  const Bytes sample = SampleRecords();
+  BOOST_TEST(sample.size() == 32u);
+  MEMBuffer buffer = FromBytes(sample);
   BOOST_TEST(ReadSample(buffer) == 5);
-  BOOST_TEST(buffer.getReadPosition() == buffer.getLength());
+  BOOST_TEST(Rest(buffer).empty());
   // Written through add and read without setBuffer: the zero bytes up to the
-  // capacity are not records.
+  // capacity are not records, and a read past the write end moves nothing.
   MEMBuffer written;
   written.add(std::string("a"));
   written.add(int32_t{5});
-  BOOST_TEST(written.getCapacity() == 1024u);
+  written.add(uint8_t{9});
   std::string text;
   int32_t number = 0;
   BOOST_TEST(written.get(text));
   BOOST_TEST(written.get(number));
   BOOST_TEST(number == 5);
-  uint64_t position = written.getReadPosition();
   std::wstring wide = L"keep";
   BOOST_TEST(!written.get(text));
   BOOST_TEST(!written.get(wide));
   BOOST_TEST(!written.get(number));
   BOOST_TEST(!written.get(nullptr, 0));
   BOOST_TEST((wide == L"keep"));
-  BOOST_TEST(written.getReadPosition() == position);
+  BOOST_TEST(Rest(written) == Bytes{9}, boost::test_tools::per_element());
 }
 
 BOOST_AUTO_TEST_CASE(ZeroCountBlob) {
   MEMBuffer buffer;
   BOOST_TEST(buffer.add(nullptr, 0));
-  BOOST_TEST(buffer.getLength() == 8u);
-  BOOST_TEST(!buffer.add(nullptr, 4));  // no bytes to copy
-  BOOST_TEST(buffer.getLength() == 8u);
+  BOOST_TEST(!buffer.add(nullptr, 4));  // no bytes to copy: nothing written
   MEMBuffer copy(buffer);
   BOOST_TEST(copy.get(nullptr, 0));
-  BOOST_TEST(copy.getReadPosition() == 8u);
+  BOOST_TEST(Rest(copy).empty());
+  BOOST_TEST(Rest(buffer) == Bytes(8, 0), boost::test_tools::per_element());
 }
 
 BOOST_AUTO_TEST_CASE(BlobCountMismatchPassesTheCount) {
   MEMBuffer buffer;
   Bytes five(5, 9);
   buffer.add(five.data(), five.size());
-  MEMBuffer reader(buffer);
   unsigned char four[4] = {};
-  BOOST_TEST(!reader.get(four, 4));
-  BOOST_TEST(reader.getReadPosition() == 8u);
+  BOOST_TEST(!buffer.get(four, 4));
   BOOST_TEST(four[0] == 0);
+  BOOST_TEST(Rest(buffer) == five, boost::test_tools::per_element());  // past the 8 count bytes
 }
 
 BOOST_AUTO_TEST_CASE(TextRecordsFromBytes) {
@@ -152,13 +205,13 @@ BOOST_AUTO_TEST_CASE(TextRecordsFromBytes) {
   BOOST_TEST(narrow.get(text));
   BOOST_TEST(text == "hi");
   BOOST_TEST(!narrow.get(text));
-  BOOST_TEST(narrow.getReadPosition() == 6u);
+  BOOST_TEST(Rest(narrow).empty());
 
   MEMBuffer wide = FromBytes({0x03, 0, 0, 0, 0x41, 0x00, 0x42});
   std::wstring units;
   BOOST_TEST(wide.get(units));
   BOOST_TEST((units == L"A"));
-  BOOST_TEST(wide.getReadPosition() == 7u);
+  BOOST_TEST(Rest(wide).empty());  // past the odd last byte too
 
   MEMBuffer high = FromBytes({0x04, 0, 0, 0, 0xE9, 0x00, 0x3D, 0xD8});
   BOOST_TEST(high.get(units));
@@ -171,7 +224,7 @@ BOOST_AUTO_TEST_CASE(DamagedRecordsFailWithoutMoving) {
     const char* fault;
     Bytes bytes;
     int records_read;
-    uint64_t position_after;
+    std::size_t position_after;
   };
   const Row rows[] = {
       {"empty", {}, 0, 0},
@@ -190,9 +243,16 @@ BOOST_AUTO_TEST_CASE(DamagedRecordsFailWithoutMoving) {
     BOOST_TEST_CONTEXT(row.fault) {
       MEMBuffer buffer = FromBytes(row.bytes);
       BOOST_TEST(ReadSample(buffer) == row.records_read);
-      BOOST_TEST(buffer.getReadPosition() == row.position_after);
+      BOOST_TEST(Rest(buffer) == Tail(row.bytes, row.position_after),
+                 boost::test_tools::per_element());
     }
   }
+  // A huge wide-text count is refused before anything is allocated for it.
+  MEMBuffer huge = FromBytes({0xFF, 0xFF, 0xFF, 0xFF, 0x41, 0x00});
+  std::wstring units = L"keep";
+  BOOST_TEST(!huge.get(units));
+  BOOST_TEST((units == L"keep"));
+  BOOST_TEST(Rest(huge).size() == 6u);
 }
 
 BOOST_AUTO_TEST_CASE(CopyRules) {
@@ -200,37 +260,41 @@ BOOST_AUTO_TEST_CASE(CopyRules) {
   Bytes ten(10, 5);
   source.add(ten.data(), ten.size());
   source.add(std::string(1100, 'q'));  // capacity doubles to 2048
-  BOOST_TEST(source.getCapacity() == 2048u);
   unsigned char into[10];
   BOOST_TEST(source.get(into, 10));
+  const std::size_t written = 18 + 4 + 1100;
 
+  ArrayAllocations allocations;
   MEMBuffer copy;
   copy.add(int32_t{1});
+  allocations.Take();
   copy = source;
-  BOOST_TEST(copy.getCapacity() == source.getLength());
-  BOOST_TEST(copy.getLength() == source.getLength());
-  BOOST_TEST(copy.getReadPosition() == 0u);
-  BOOST_TEST((Contents(copy) == Contents(source)));
-  BOOST_TEST(source.getReadPosition() == 18u);  // the source's reads stay
+  // Exactly the written bytes, read from the start; the source's reads stay.
+  BOOST_TEST(allocations.Take() == Sizes{written}, boost::test_tools::per_element());
+  const Bytes copied = Rest(copy);
+  BOOST_TEST(copied.size() == written);
+  BOOST_TEST((Tail(copied, 18) == Rest(source)));
 
+  copy = FromBytes(copied);
   MEMBuffer& same = copy;
   copy = same;
-  BOOST_TEST(copy.getLength() == source.getLength());
+  BOOST_TEST((Rest(copy) == copied));
 
-  MEMBuffer constructed(source);
-  BOOST_TEST((Contents(constructed) == Contents(source)));
-  BOOST_TEST(constructed.getReadPosition() == 0u);
+  MEMBuffer constructed(copy);
+  BOOST_TEST((Rest(constructed) == copied));
 
   MEMBuffer empty;
+  allocations.Take();
   copy = empty;
-  BOOST_TEST(copy.getBuffer() == nullptr);
-  BOOST_TEST(copy.getCapacity() == 0u);
+  BOOST_TEST(allocations.Take().empty());
+  BOOST_TEST(Rest(copy).empty());
 
   // A copy grows like any buffer: doubling from its exact size.
   MEMBuffer grown(FromBytes({1, 2, 3}));
+  allocations.Take();
   grown.add(uint8_t{4});
-  BOOST_TEST(grown.getCapacity() == 6u);
-  BOOST_TEST((Contents(grown) == Bytes{1, 2, 3, 4}));
+  BOOST_TEST(allocations.Take() == Sizes{6}, boost::test_tools::per_element());
+  BOOST_TEST(Rest(grown) == (Bytes{1, 2, 3, 4}), boost::test_tools::per_element());
 }
 
 BOOST_AUTO_TEST_SUITE_END()

@@ -4,28 +4,19 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "support/DoubleBits.h"
 #include "support/GlobalLocale.h"
 
 namespace {
 
 using namespace TypesDll::Convert;
 
-std::uint64_t Bits(double value) {
-  std::uint64_t bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  return bits;
-}
-
-double FromBits(std::uint64_t bits) {
-  double value;
-  std::memcpy(&value, &bits, sizeof value);
-  return value;
-}
+using tessaron_test::Bits;
+using tessaron_test::FromBits;
 
 template <typename T>
 struct ReadRow {

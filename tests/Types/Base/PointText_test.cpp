@@ -3,10 +3,10 @@
 #include <boost/test/unit_test.hpp>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <string>
 
+#include "support/DoubleBits.h"
 #include "support/GlobalLocale.h"
 
 namespace {
@@ -14,17 +14,8 @@ namespace {
 using TypesDll::Point_base;
 using namespace TypesDll::Convert;
 
-std::uint64_t Bits(double value) {
-  std::uint64_t bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  return bits;
-}
-
-double FromBits(std::uint64_t bits) {
-  double value;
-  std::memcpy(&value, &bits, sizeof value);
-  return value;
-}
+using tessaron_test::Bits;
+using tessaron_test::FromBits;
 
 Point_base MakePoint(double x, double y, double z) {
   Point_base p;

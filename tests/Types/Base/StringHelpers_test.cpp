@@ -278,6 +278,8 @@ BOOST_AUTO_TEST_CASE(ForEachTokenPieces) {
   std::function<void(const char*)> empty;
   TS::ForEachToken(',', empty, "");
   BOOST_CHECK_THROW(TS::ForEachToken(',', empty, "a"), std::bad_function_call);
+  void (*no_function)(const char*) = nullptr;
+  BOOST_CHECK_THROW(TS::ForEachToken(',', no_function, "a"), std::bad_function_call);
 }
 
 BOOST_AUTO_TEST_SUITE_END()

@@ -7,30 +7,22 @@
 #include <string>
 #include <vector>
 
-#include "Types/Base/Convert.h"
+#include "support/PropertyFixtures.h"
 
+using tessaron_test::Narrow;
+using tessaron_test::Prop;
 using TypesDll::Property::Info;
 using TypesDll::Property::Set;
 using TypesDll::Property::Value;
 
 namespace {
 
-std::string Narrow(const std::wstring& text) { return TypesDll::Convert::UTF16ToUTF8(text); }
-
-Info Prop(const std::wstring& name, const std::wstring& text, const std::wstring& type = L"") {
-  Info info;
-  info.name = name;
-  info.value.text = text;
-  info.value.type = type;
-  return info;
-}
-
 // "name=text" for each property, joined by blanks: shows order and values.
 std::string Describe(const Set& set) {
   std::string out;
   for (const Info& info : set.properties) {
     if (!out.empty()) out += ' ';
-    out += Narrow(info.name + L"=" + info.value.text);
+    out += Narrow(info.name + L"=" + info.value.valueText);
   }
   return out;
 }
@@ -100,7 +92,7 @@ bool IsLogicallyEqual(const Set& set, const Set& other) {
 std::string Dump(const Set& set) {
   std::string out;
   for (const Info& info : set.properties) {
-    out += Narrow(info.name + L"|" + info.value.text + L"|" + info.value.type + L"|" +
+    out += Narrow(info.name + L"|" + info.value.valueText + L"|" + info.value.type + L"|" +
                   info.value.unit + L"|" + info.description) +
            "|" + std::to_string(info.kind) + (info.readOnly ? "R" : "W") + "; ";
   }
@@ -288,7 +280,7 @@ BOOST_AUTO_TEST_CASE(LogicalEqualityMatchesPropertiesByName) {
       {"one more", [](Set& s) { s.properties.push_back(Prop(L"H", L"3")); }, false},
       {"one less", [](Set& s) { s.properties.pop_back(); }, false},
       {"renamed", [](Set& s) { s.properties[1].name = L"d"; }, false},
-      {"other value", [](Set& s) { s.properties[0].value.text = L"1.0"; }, false},
+      {"other value", [](Set& s) { s.properties[0].value.valueText = L"1.0"; }, false},
   };
   for (const Row& row : rows) {
     BOOST_TEST_CONTEXT(row.what) {

@@ -3,28 +3,21 @@
 #include "Types/Elements/PropertySets.h"
 
 #include <boost/test/unit_test.hpp>
+#include <clocale>
 #include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "Types/Base/Convert.h"
+#include "support/PropertyFixtures.h"
 
+using tessaron_test::Narrow;
+using tessaron_test::Prop;
 using TypesDll::Property::Info;
 using TypesDll::Property::Set;
 using TypesDll::Property::Sets;
 
 namespace {
-
-std::string Narrow(const std::wstring& text) { return TypesDll::Convert::UTF16ToUTF8(text); }
-
-Info Prop(const std::wstring& name, const std::wstring& text, const std::wstring& type = L"") {
-  Info info;
-  info.name = name;
-  info.value.text = text;
-  info.value.type = type;
-  return info;
-}
 
 Set MakeSet(const std::wstring& id, const std::wstring& name, int kind,
             std::vector<Info> properties = {Prop(L"P", L"1")}) {
@@ -316,6 +309,30 @@ BOOST_AUTO_TEST_CASE(FindByNameSearchesInMapOrder) {
   }
 }
 
+BOOST_AUTO_TEST_CASE(CaseFreeFindsLowerCaseByTheCLibraryLocale) {
+  // Names are lower-cased unit by unit with the C library's towlower, so
+  // what matches follows the process's C locale: in "C" only ASCII letters
+  // fold; in a UTF-8 locale accented capitals fold as well.
+  Sets sets;
+  sets.Add(MakeSet(L"a", L"\x00C9tage", 4, {Prop(L"\x00C9lan", L"1")}));
+  const Set& set = sets.sets.at(L"a");
+  const std::string previous = std::setlocale(LC_CTYPE, nullptr);
+  struct Row {
+    const char* locale;
+    bool folds_accents;
+  };
+  for (const Row& row : {Row{"C", false}, Row{"C.UTF-8", true}}) {
+    if (std::setlocale(LC_CTYPE, row.locale) == nullptr) continue;  // not installed
+    BOOST_TEST_CONTEXT("locale " << row.locale) {
+      BOOST_TEST((set.Find(L"\x00E9LAN", false) != set.properties.end()) == row.folds_accents);
+      BOOST_TEST((sets.FindByName(L"\x00E9TAGE", false) != sets.sets.end()) == row.folds_accents);
+      BOOST_TEST((set.Find(L"\x00C9LAN", false) == set.properties.begin()));
+      BOOST_TEST((sets.FindByName(L"\x00C9TAGE", false) == sets.sets.begin()));
+    }
+  }
+  std::setlocale(LC_CTYPE, previous.c_str());
+}
+
 BOOST_AUTO_TEST_CASE(FindFirstByNamePassesOverPropertiesWithoutValueOrFormula) {
   Info formula_only = Prop(L"Area", L"");
   formula_only.value.formula = L"Width*Depth";
@@ -327,7 +344,7 @@ BOOST_AUTO_TEST_CASE(FindFirstByNamePassesOverPropertiesWithoutValueOrFormula) {
   Set::Properties::const_iterator found;
   BOOST_TEST(sets.FindFirstByName(L"Width", found));
   // Only the first "Width" of set "a" is looked at; it is empty.
-  BOOST_TEST(Narrow(found->value.text) == "2.5");
+  BOOST_TEST(Narrow(found->value.valueText) == "2.5");
   BOOST_TEST(sets.FindFirstByName(L"Area", found));
   BOOST_TEST(Narrow(found->value.formula) == "Width*Depth");
   BOOST_TEST(!sets.FindFirstByName(L"Empty", found));
@@ -347,7 +364,7 @@ BOOST_AUTO_TEST_CASE(LogicalEqualityMatchesSetsByName) {
   BOOST_TEST(renamed_ids.IsLogicallyEqual(base));
 
   Sets other_value = base;
-  other_value.sets.at(L"s").properties[0].value.text = L"3";
+  other_value.sets.at(L"s").properties[0].value.valueText = L"3";
   BOOST_TEST(!base.IsLogicallyEqual(other_value));
 
   Sets one_more = base;

@@ -10,15 +10,14 @@
 #include <random>
 #include <string>
 
-#include "Types/Base/Convert.h"
 #include "Types/Elements/PropertyInfo.h"
+#include "support/PropertyFixtures.h"
 
+using tessaron_test::Narrow;
 using TypesDll::Property::Info;
 using TypesDll::Property::Value;
 
 namespace {
-
-std::string Narrow(const std::wstring& text) { return TypesDll::Convert::UTF16ToUTF8(text); }
 
 std::wstring PrintfLf(double number) {
   char buffer[512];
@@ -50,7 +49,7 @@ BOOST_AUTO_TEST_CASE(ConstructorsWriteTextAndStoredForm) {
   };
   for (const Row& row : rows) {
     BOOST_TEST_CONTEXT(row.what) {
-      BOOST_TEST(Narrow(row.value.text) == Narrow(row.text));
+      BOOST_TEST(Narrow(row.value.valueText) == Narrow(row.text));
       BOOST_TEST(Narrow(row.value.GetDataToStore()) == Narrow(row.stored));
       // Every field the constructor does not name stays empty.
       BOOST_TEST(row.value.allowedValues.empty());
@@ -71,10 +70,10 @@ BOOST_AUTO_TEST_CASE(DoubleTextMatchesPrintfLfAndIsNeverCut) {
                             1e246,     9.9999995e-7};
   for (double sample : samples) {
     BOOST_TEST_CONTEXT("sample " << sample) {
-      BOOST_TEST(Narrow(Value(sample, L"").text) == Narrow(PrintfLf(sample)));
+      BOOST_TEST(Narrow(Value(sample, L"").valueText) == Narrow(PrintfLf(sample)));
     }
   }
-  BOOST_TEST(Value(1e300, L"").text.size() == 301u + 7u);
+  BOOST_TEST(Value(1e300, L"").valueText.size() == 301u + 7u);
 
   std::mt19937_64 random(20261214);
   for (int i = 0; i < 20000; ++i) {
@@ -83,7 +82,7 @@ BOOST_AUTO_TEST_CASE(DoubleTextMatchesPrintfLfAndIsNeverCut) {
     std::memcpy(&number, &bits, sizeof(number));
     if (i % 2 == 0) number = static_cast<double>(static_cast<int64_t>(random() % 4000000)) / 1024;
     BOOST_TEST_CONTEXT("bits " << bits << " i " << i) {
-      BOOST_TEST(Narrow(Value(number, L"").text) == Narrow(PrintfLf(number)));
+      BOOST_TEST(Narrow(Value(number, L"").valueText) == Narrow(PrintfLf(number)));
     }
   }
 }
@@ -120,13 +119,13 @@ BOOST_AUTO_TEST_CASE(LogicalEqualityComparesNameKindDescriptionAccessAndStoredVa
       {"kind", [](Info& i) { i.kind = 3; }, false},
       {"description", [](Info& i) { i.description = L"Width"; }, false},
       {"read-only", [](Info& i) { i.readOnly = true; }, false},
-      {"value text", [](Info& i) { i.value.text = L"2.6"; }, false},
+      {"value text", [](Info& i) { i.value.valueText = L"2.6"; }, false},
       {"type", [](Info& i) { i.value.type = L"IfcReal"; }, false},
       // Only the stored form counts: text "2.500000#-#IfcLengthMeasure"
       // without a type stores exactly as the typed original.
       {"same stored form",
        [](Info& i) {
-         i.value.text += L"#-#" + i.value.type;
+         i.value.valueText += L"#-#" + i.value.type;
          i.value.type.clear();
        },
        true},

@@ -28,6 +28,16 @@ BOOST_FIXTURE_TEST_CASE(WindowsFormToNative, MapperFixture) {
       {"", ""},
       {"C:\\caf\xC3\xA9", "/caf\xC3\xA9"},  // UTF-8 stays UTF-8
       {"C:\\caf\xE9", "/caf\xC3\xA9"},      // ANSI is decoded, native is UTF-8
+      {"C:\\dir\\", "/dir/"},
+      // "." and ".." stay inside the drive or the share, as on Windows.
+      {"D:\\a\\.\\b\\..\\c", "/mnt/data/a/c"},
+      {"D:\\..\\..\\etc\\passwd", "/mnt/data/etc/passwd"},
+      {"D:\\a\\..\\..\\", "/mnt/data/"},
+      {"\\\\server\\share\\..\\..\\x", "/srv/unc/server/share/x"},
+      {"\\\\?\\UNC\\server\\share\\a\\..\\..\\b", "/srv/unc/server/share/b"},
+      {"\\\\..\\..\\x", "/srv/unc/x"},
+      {"\\x\\..\\..\\y", "/y"},
+      {"..\\rel", "../rel"},  // a relative path is left to the caller
   };
   for (const auto& row : rows) {
     BOOST_TEST_CONTEXT(row.windows) {

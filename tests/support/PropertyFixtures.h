@@ -1,0 +1,28 @@
+// Small builders shared by the property-set tests.
+#ifndef TESTS_SUPPORT_PROPERTYFIXTURES_H_
+#define TESTS_SUPPORT_PROPERTYFIXTURES_H_
+
+#include <string>
+
+#include "Types/Base/Convert.h"
+#include "Types/Elements/PropertyInfo.h"
+
+namespace tessaron_test {
+
+// UTF-8 of a wide text, for readable comparisons and messages.
+inline std::string Narrow(const std::wstring& text) { return TypesDll::Convert::UTF16ToUTF8(text); }
+
+// A property with a name, a value text and an IFC type name; every other
+// field at its default.
+inline TypesDll::Property::Info Prop(const std::wstring& name, const std::wstring& valueText,
+                                     const std::wstring& type = L"") {
+  TypesDll::Property::Info info;
+  info.name = name;
+  info.value.valueText = valueText;
+  info.value.type = type;
+  return info;
+}
+
+}  // namespace tessaron_test
+
+#endif  // TESTS_SUPPORT_PROPERTYFIXTURES_H_
