@@ -3,17 +3,45 @@
 // a string "cmd", without crashing. The host here answers with fixed records
 // that carry text taken from the request, so the reply writer also sees what
 // the reader produced, and fails on demand with a standard exception whose
-// text is not valid UTF-8.
+// text is not valid UTF-8. ExecuteQuery turns the request's filter into a
+// query and runs it over a small store, as a host would, so arbitrary filter
+// trees reach the wrapper and the query engine too.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "API_Base/API_Base.h"
+#include "Wrenlib/API/Query/ElementStore.h"
+#include "Wrenlib/API/Query/QueryEngine.h"
+#include "Wrenlib/API/Query/Wrapper.h"
 
 namespace {
+
+// Elements with every kind of property value the engine compares.
+const DBQuery::ElementStore& Store() {
+  static const DBQuery::ElementStore* const store = [] {
+    std::vector<DBQuery::Element> elements(8);
+    for (int32_t i = 0; i < 8; ++i) {
+      DBQuery::Element& e = elements[static_cast<std::size_t>(i)];
+      e.id = i * 3;
+      e.kind = i % 4;
+      e.buildingId = i % 2;
+      e.levelId = i % 3;
+      e.properties.values.emplace(L"n", DBQuery::PropertyValue(i));
+      e.properties.values.emplace(L"d", DBQuery::PropertyValue(i * 0.5));
+      e.properties.values.emplace(L"t", DBQuery::PropertyValue(std::to_wstring(i) + L" m"));
+    }
+    auto* filled = new DBQuery::ElementStore();
+    filled->setElements(std::move(elements));
+    return filled;
+  }();
+  return *store;
+}
 
 class FuzzHost : public API::ITessaronAPI {
  public:
@@ -33,6 +61,10 @@ class FuzzHost : public API::ITessaronAPI {
   API::ExecuteQueryResponse ExecuteQuery(const API::ExecuteQueryRequest& request) override {
     API::ExecuteQueryResponse response;
     response.ids = {{request.paging.skip, request.paging.take}};
+    const DBQuery::QueryExpression query = DBQuery::Wrapper::buildQueryFromRequest(request);
+    for (int32_t id : DBQuery::QueryEngine().execute(query, Store())) {
+      response.ids.push_back({0, id});
+    }
     if (!request.filter.type.empty()) {
       API::FailureDto failure;
       failure.message = request.filter.type;

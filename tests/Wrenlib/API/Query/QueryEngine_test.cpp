@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cwchar>
 #include <functional>
+#include <map>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -445,8 +446,9 @@ class RandomQueries {
     return elements;
   }
 
+  // Adds 1 to 3 conditions at the top, 0 to 3 in nested groups.
   void fill(QueryBuilder& b, int depth) {
-    const int children = 1 + pick(3);
+    const int children = depth == 3 ? 1 + pick(3) : pick(4);
     for (int i = 0; i < children; ++i) {
       const int what = depth > 0 ? pick(11) : pick(8);
       switch (what) {
@@ -490,16 +492,61 @@ class RandomQueries {
   std::vector<ElemTipusa> kinds() {
     std::vector<ElemTipusa> k;
     for (int i = pick(3); i > 0; --i) k.push_back(pick(6));
+    if (pick(8) == 0) k.push_back(100000);  // kinds far apart
     return k;
   }
   std::mt19937 rng_;
 };
 
+// Hosts may build trees by hand: a Not straight over a condition is the same
+// query as a Not over an And group holding only that condition.
+void UnwrapSomeNots(const ExprNode::Ptr& node, RandomQueries& random) {
+  if (node->type == NodeType::Not && node->children[0]->children.size() == 1 &&
+      random.pick(2) == 0) {
+    node->children[0] = node->children[0]->children[0];
+  }
+  for (const ExprNode::Ptr& child : node->children) UnwrapSomeNots(child, random);
+}
+
+bool IsFieldTest(const ExprNode& node) {
+  return node.type == NodeType::Leaf && (node.condition.type == ConditionType::KindIn ||
+                                         node.condition.type == ConditionType::BuildingEquals ||
+                                         node.condition.type == ConditionType::LevelEquals);
+}
+
+bool AllFieldTests(const ExprNode& group) {
+  return std::all_of(group.children.begin(), group.children.end(),
+                     [](const ExprNode::Ptr& c) { return IsFieldTest(*c); });
+}
+
+// Counts the shapes of `node` that the engine answers in one pass, so the
+// randomised test can show it reached each of them.
+void TallyShapes(const ExprNode& node, std::map<std::string, int>& seen) {
+  if (node.type == NodeType::Or && !node.children.empty() && AllFieldTests(node)) {
+    const bool kinds_only = std::all_of(node.children.begin(), node.children.end(),
+                                        [](const ExprNode::Ptr& c) {
+                                          return c->condition.type == ConditionType::KindIn;
+                                        });
+    ++seen[kinds_only ? "or of kind tests" : "or of field tests"];
+  }
+  if (node.type == NodeType::Not) {
+    const ExprNode& child = *node.children[0];
+    if (IsFieldTest(child)) ++seen["not over a field test"];
+    if (child.type == NodeType::And && AllFieldTests(child)) {
+      const std::size_t n = child.children.size();
+      ++seen[n == 0 ? "not over an empty group"
+                    : n == 1 ? "not over one field test" : "not over several field tests"];
+    }
+  }
+  for (const ExprNode::Ptr& child : node.children) TallyShapes(*child, seen);
+}
+
 }  // namespace
 
 BOOST_AUTO_TEST_CASE(RandomQueriesMatchAPlainFilter) {
   const QueryEngine engine;
-  for (uint32_t seed = 1; seed <= 400; ++seed) {
+  std::map<std::string, int> seen;
+  for (uint32_t seed = 1; seed <= 1000; ++seed) {
     BOOST_TEST_CONTEXT("seed " << seed) {
       RandomQueries random(seed);
       const bool duplicates = seed % 4 == 0;
@@ -507,13 +554,23 @@ BOOST_AUTO_TEST_CASE(RandomQueriesMatchAPlainFilter) {
       store.setElements(random.store(random.pick(60), duplicates));
       QueryBuilder builder;
       random.fill(builder, 3);
+      UnwrapSomeNots(builder.node, random);
       const QueryExpression query = builder.Build();
+      TallyShapes(*query.root, seen);
+      ++seen[store.idsAreUnique() ? "unique ids" : "repeated ids"];
+      ++seen[store.idsAreAscending() ? "ascending ids" : "unordered ids"];
+      ++seen[store.ids().empty() ? "empty store" : "filled store"];
+      if (!store.ids().empty()) {
+        const auto [low, high] = std::minmax_element(store.ids().begin(), store.ids().end());
+        ++seen[*high - *low < 1000 ? "close ids" : "ids spread widely"];
+      }
 
       const Ids result = engine.execute(query, store);
       Reference reference(store);
       const Ids expected = reference.eval(*query.root, store.ids());
       BOOST_TEST(Show(result) == Show(expected));
       BOOST_TEST(store.lastErrorCode == reference.code);
+      ++seen["code " + std::to_string(reference.code)];
 
       if (!duplicates) {  // the same set as filtering element by element
         Ids plain;
@@ -526,6 +583,15 @@ BOOST_AUTO_TEST_CASE(RandomQueriesMatchAPlainFilter) {
         BOOST_TEST(Show(sorted) == Show(plain));
       }
     }
+  }
+  // Every one-pass shape, store layout and code came up.
+  for (const char* shape :
+       {"or of kind tests", "or of field tests", "not over a field test",
+        "not over an empty group", "not over one field test", "not over several field tests",
+        "unique ids", "repeated ids", "ascending ids", "unordered ids", "empty store",
+        "filled store", "close ids", "ids spread widely", "code 0", "code 10003", "code 10004", "code 10005", "code 10006",
+        "code 10007", "code 10008"}) {
+    BOOST_TEST_CONTEXT(shape) { BOOST_TEST(seen[shape] > 0); }
   }
 }
 

@@ -118,6 +118,17 @@ BOOST_AUTO_TEST_CASE(TextsBecomeUtf16) {
   BOOST_TEST((leaf.value.type == DBQuery::ValueType::String));
   BOOST_TEST((leaf.value.stringValue ==
               std::wstring{static_cast<wchar_t>(0xD83D), static_cast<wchar_t>(0xDE00)}));
+
+  // A replacement character that is really in the text, and an embedded zero,
+  // are ordinary characters.
+  API::ExecuteQueryRequest request;
+  request.filter = Filter("PropertyContains");
+  request.filter.name = std::string("a\0b", 3);
+  request.filter.value = "\xEF\xBF\xBD";
+  const auto kept = buildQueryFromRequest(request);
+  const DBQuery::Condition& contains = kept.root->children.at(0)->condition;
+  BOOST_TEST((contains.propertyName == std::wstring{L'a', L'\0', L'b'}));
+  BOOST_TEST((contains.value.stringValue == std::wstring{static_cast<wchar_t>(0xFFFD)}));
 }
 
 BOOST_AUTO_TEST_CASE(UnknownTypesAreRefused) {
@@ -147,6 +158,8 @@ BOOST_AUTO_TEST_CASE(InvalidUtf8IsARangeError) {
       "\xED\xA0\x80",      // surrogate
       "\xF4\x90\x80\x80",  // above U+10FFFF
       "\xFF",
+      "\xF8\x88\x80\x80\x80",  // five-byte form
+      "ok \xEF\xBF",          // replacement character cut short
   };
   for (std::size_t i = 0; i < bad.size(); ++i) {
     BOOST_TEST_CONTEXT("row " << i) {

@@ -45,25 +45,16 @@ QueryBuilder& QueryBuilder::whereLevel(int32_t levelId) {
 }
 
 QueryBuilder& QueryBuilder::WherePropertyEquals(const std::wstring& name, int32_t value) {
-  Condition condition = MakeCondition(ConditionType::PropertyEquals, 10);
-  condition.propertyName = name;
-  condition.value = PropertyValue(value);
-  return addLeaf(std::move(condition));
+  return addPropertyEquals(name, PropertyValue(value));
 }
 
 QueryBuilder& QueryBuilder::WherePropertyEquals(const std::wstring& name, double value) {
-  Condition condition = MakeCondition(ConditionType::PropertyEquals, 10);
-  condition.propertyName = name;
-  condition.value = PropertyValue(value);
-  return addLeaf(std::move(condition));
+  return addPropertyEquals(name, PropertyValue(value));
 }
 
 QueryBuilder& QueryBuilder::WherePropertyEquals(const std::wstring& name,
                                                 const std::wstring& value) {
-  Condition condition = MakeCondition(ConditionType::PropertyEquals, 10);
-  condition.propertyName = name;
-  condition.value = PropertyValue(value);
-  return addLeaf(std::move(condition));
+  return addPropertyEquals(name, PropertyValue(value));
 }
 
 QueryBuilder& QueryBuilder::WherePropertyInRange(const std::wstring& name, double min, double max) {
@@ -113,6 +104,13 @@ QueryBuilder& QueryBuilder::WhereNot(const Fill& fill) {
 }
 
 QueryExpression QueryBuilder::Build() const { return QueryExpression{node}; }
+
+QueryBuilder& QueryBuilder::addPropertyEquals(const std::wstring& name, PropertyValue value) {
+  Condition condition = MakeCondition(ConditionType::PropertyEquals, 10);
+  condition.propertyName = name;
+  condition.value = std::move(value);
+  return addLeaf(std::move(condition));
+}
 
 QueryBuilder& QueryBuilder::addLeaf(Condition condition) {
   ExprNode::Ptr leaf = ExprNode::create();

@@ -63,6 +63,7 @@ class WRENLIB_API QueryBuilder {
   struct OnGroup {};
   QueryBuilder(OnGroup, ExprNode::Ptr group);
 
+  QueryBuilder& addPropertyEquals(const std::wstring& name, PropertyValue value);
   QueryBuilder& addLeaf(Condition condition);
   // Appends `child` to this builder's group and recomputes the group's cost.
   void append(ExprNode::Ptr child);

@@ -64,7 +64,8 @@ class KindSet {
     }
   }
 
-  bool contains(ElemTipusa kind) const {
+  // Inlined: it runs once per element in the scans.
+  [[gnu::always_inline]] bool contains(ElemTipusa kind) const {
     if (span_ != 0) {
       const uint32_t offset = static_cast<uint32_t>(kind) - static_cast<uint32_t>(base_);
       return offset < span_ && ((bits_[offset / 64] >> (offset % 64)) & 1) != 0;

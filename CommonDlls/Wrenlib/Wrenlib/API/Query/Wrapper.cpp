@@ -1,12 +1,12 @@
 #include "Wrenlib/API/Query/Wrapper.h"
 
-#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "API_Base/API_Base.h"
+#include "Types/Platform/CodePage.h"
 #include "Wrenlib/API/Query/QueryBuilder.h"
 
 namespace DBQuery {
@@ -14,50 +14,16 @@ namespace Wrapper {
 
 namespace {
 
-// Strict UTF-8 to UTF-16: overlong forms, surrogates, code points above
-// U+10FFFF and cut sequences raise std::range_error, as the standard
-// conversion facets do.
+// UTF-8 to UTF-16 (characters above U+FFFF as surrogate pairs). Ill-formed
+// input raises std::range_error, as the standard conversion facets do: the
+// shared decoder replaces each ill-formed piece with U+FFFD, so a text is
+// well-formed exactly when its decoding encodes back to the same bytes.
 std::wstring Utf8ToUtf16(const std::string& text) {
-  std::wstring out;
-  out.reserve(text.size());
-  const auto fail = [] { throw std::range_error("Invalid UTF-8 in a query filter text"); };
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const unsigned char lead = static_cast<unsigned char>(text[i]);
-    if (lead < 0x80) {
-      out.push_back(static_cast<wchar_t>(lead));
-      ++i;
-      continue;
-    }
-    std::size_t length = 0;
-    uint32_t code = 0;
-    uint32_t lowest = 0;
-    if ((lead & 0xE0) == 0xC0) {
-      length = 2, code = lead & 0x1F, lowest = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-      length = 3, code = lead & 0x0F, lowest = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-      length = 4, code = lead & 0x07, lowest = 0x10000;
-    } else {
-      fail();
-    }
-    if (text.size() - i < length) fail();
-    for (std::size_t k = 1; k < length; ++k) {
-      const unsigned char next = static_cast<unsigned char>(text[i + k]);
-      if ((next & 0xC0) != 0x80) fail();
-      code = (code << 6) | (next & 0x3F);
-    }
-    if (code < lowest || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) fail();
-    if (code >= 0x10000) {
-      code -= 0x10000;
-      out.push_back(static_cast<wchar_t>(0xD800 + (code >> 10)));
-      out.push_back(static_cast<wchar_t>(0xDC00 + (code & 0x3FF)));
-    } else {
-      out.push_back(static_cast<wchar_t>(code));
-    }
-    i += length;
+  std::wstring wide = platform::Utf8ToUtf16(text.data(), text.size());
+  if (platform::Utf16ToUtf8(wide.data(), wide.size()) != text) {
+    throw std::range_error("Invalid UTF-8 in a query filter text");
   }
-  return out;
+  return wide;
 }
 
 void BuildFromFilterDto(const API::FilterDto& filter, QueryBuilder& builder, int depth);
