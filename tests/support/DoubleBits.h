@@ -1,24 +1,14 @@
 // The 64 bits of a double and back, for tests that compare doubles bit for
-// bit (negative zero, not-a-number payloads).
+// bit (negative zero, not-a-number payloads): the library's own helpers.
 #ifndef TESTS_SUPPORT_DOUBLEBITS_H_
 #define TESTS_SUPPORT_DOUBLEBITS_H_
 
-#include <cstdint>
-#include <cstring>
+#include "Types/Base/NumberScan.h"
 
 namespace tessaron_test {
 
-inline std::uint64_t Bits(double value) {
-  std::uint64_t bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  return bits;
-}
-
-inline double FromBits(std::uint64_t bits) {
-  double value;
-  std::memcpy(&value, &bits, sizeof value);
-  return value;
-}
+inline constexpr auto& Bits = TypesDll::Convert::internal::BitsOf;
+inline constexpr auto& FromBits = TypesDll::Convert::internal::DoubleOfBits;
 
 }  // namespace tessaron_test
 
