@@ -1,4 +1,5 @@
 #include "Types/Base/ProcessSettings.h"
+#include "Types/Base/ProductIdentity.h"
 
 #include <atomic>
 #include <mutex>
@@ -27,9 +28,9 @@ SessionState& Session() {
 
 const bool _RV_EDITION = true;
 
-std::string getCompany() { return "Velorin"; }
+std::string getCompany() { return internal::kCompanyName; }
 
-std::wstring getCompanyW() { return L"Velorin"; }
+std::wstring getCompanyW() { return internal::kCompanyNameW; }
 
 std::string getSessionID() {
   // Locked so that threads asking at the same time for the first time all get
@@ -41,7 +42,7 @@ std::string getSessionID() {
   return session.id;
 }
 
-bool CheckVersion(int major, int year, int /*unused*/) { return major == 1 && year == 2026; }
+bool CheckVersion(int major, int year, int /*unused*/) { return major == 1 && year == internal::kProductYear; }
 
 bool isDeveloperProgram() { return DeveloperProgram().load(); }
 

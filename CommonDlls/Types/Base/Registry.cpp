@@ -1,4 +1,5 @@
 #include "Types/Base/Registry.h"
+#include "Types/Base/ProductIdentity.h"
 
 #include <algorithm>
 #include <atomic>
@@ -29,7 +30,6 @@ namespace {
 const std::string kExpiryStart = "-*#";
 const std::string kExpiryEnd = "#*-";
 
-const char kCompany[] = "Velorin";
 const char kProduct[] = "Tessaron.QZ";
 const char kExecutableStem[] = "TessaronQZ";
 const char kEdition[] = "_RV";
@@ -217,7 +217,7 @@ void SetExpiryClock(int64_t (*clock)()) { g_expiry_clock.store(clock); }
 // ---- root names -------------------------------------------------------------
 
 std::string GET_REGISTRY_HKEY_SOFTWARE_AND_COMPANY(bool withBackslash) {
-  std::string name = std::string("Software\\") + kCompany;
+  std::string name = std::string("Software\\") + TypesDll::internal::kCompanyName;
   if (withBackslash) name += '\\';
   return name;
 }

@@ -1,4 +1,5 @@
 #include "Types/Base/StringHelpers.h"
+#include "Types/Base/ProductIdentity.h"
 
 #include <algorithm>
 #include <atomic>
@@ -271,10 +272,10 @@ std::string Replace(const std::string& text, const std::string& open, const std:
 }
 
 void ReplaceYear(std::string& text) {
-  ReplaceAll(text, std::string("$(PROGRAM_VERSION)"), std::string("2026"));
+  ReplaceAll(text, std::string("$(PROGRAM_VERSION)"), std::string(TypesDll::internal::kProductYearText));
 }
 void ReplaceYear(std::wstring& text) {
-  ReplaceAll(text, std::wstring(L"$(PROGRAM_VERSION)"), std::wstring(L"2026"));
+  ReplaceAll(text, std::wstring(L"$(PROGRAM_VERSION)"), std::wstring(TypesDll::internal::kProductYearTextW));
 }
 
 void Remove(std::string& text, const std::set<char>& characters) {
