@@ -2,10 +2,9 @@
 #ifndef VOREZUZ_JOBS_H_
 #define VOREZUZ_JOBS_H_
 
+#include <boost/program_options.hpp>
 #include <cstdint>
 #include <optional>
-
-#include <boost/program_options.hpp>
 
 namespace vorezuz {
 

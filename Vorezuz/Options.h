@@ -3,9 +3,8 @@
 #ifndef VOREZUZ_OPTIONS_H_
 #define VOREZUZ_OPTIONS_H_
 
-#include <string>
-
 #include <boost/program_options.hpp>
+#include <string>
 
 namespace vorezuz {
 

@@ -1,9 +1,8 @@
 // Vorezuz: runs one maintenance job per invocation, chosen by command-line
 // option, and reports through standard output and its exit code.
+#include <boost/program_options.hpp>
 #include <cstdio>
 #include <exception>
-
-#include <boost/program_options.hpp>
 
 #include "Vorezuz/Jobs.h"
 #include "Vorezuz/Options.h"

@@ -1,10 +1,9 @@
 // UTF-8 detection and decoding beside iconv's UTF-8 to UTF-16LE, on 1 KiB and
 // 1 MiB of ASCII and of mixed text (Latin accents, Greek, CJK, emoji).
+#include <benchmark/benchmark.h>
 #include <iconv.h>
 
 #include <string>
-
-#include <benchmark/benchmark.h>
 
 #include "Types/Base/Convert.h"
 
@@ -12,8 +11,9 @@ namespace {
 
 std::string MakeText(bool mixed, std::size_t size) {
   const std::string ascii = "The quick brown fox jumps over the lazy dog 0123456789. ";
-  const std::string pieces = "caf\xC3\xA9 \xCE\xB1\xCE\xB2\xCE\xB3 \xE6\xBC\xA2\xE5\xAD\x97 "
-                             "\xF0\x9F\x98\x80 na\xC3\xAFve ";
+  const std::string pieces =
+      "caf\xC3\xA9 \xCE\xB1\xCE\xB2\xCE\xB3 \xE6\xBC\xA2\xE5\xAD\x97 "
+      "\xF0\x9F\x98\x80 na\xC3\xAFve ";
   std::string text;
   while (text.size() < size) text += ascii + (mixed ? pieces : ascii);
   // Cut at a character boundary.

@@ -24,8 +24,8 @@ bool HoldsReplacedForm(const std::string& text) {
     uint32_t cp = lead & (0x7F >> n);
     for (int k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
     const uint32_t min_for_length[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < min_for_length[n]) return true;              // overlong
-    if (cp >= 0xD800 && cp <= 0xDFFF) return true;        // surrogate
+    if (cp < min_for_length[n]) return true;        // overlong
+    if (cp >= 0xD800 && cp <= 0xDFFF) return true;  // surrogate
     if (cp > 0x10FFFF || cp == 0xFFFD) return true;
     i += static_cast<std::size_t>(n);
   }

@@ -2,10 +2,9 @@
 // codes and output of the jobs that are available.
 #include <sys/wait.h>
 
+#include <boost/test/unit_test.hpp>
 #include <cstdio>
 #include <string>
-
-#include <boost/test/unit_test.hpp>
 
 namespace {
 
@@ -30,16 +29,20 @@ Run RunVorezuz(const std::string& args) {
 }  // namespace
 
 BOOST_AUTO_TEST_CASE(JobsAndExitCodes) {
-  const struct { const char* args; const char* out; int code; } rows[] = {
+  const struct {
+    const char* args;
+    const char* out;
+    int code;
+  } rows[] = {
       {"--self_test", "###ok", 0},
       {"", "", 255},
       {"--help", "", 0},
       {"--help --self_test", "", 0},
       {"--self_test --help", "", 0},
       {"--self_test --dotnet 8", "###ok", 0},
-      {"--self", "###ok", 0},             // unambiguous prefix
-      {"--self_test=", "", 255},          // a flag takes no value
-      {"--folder C:\\x", "", 255},        // a parameter alone runs no job
+      {"--self", "###ok", 0},       // unambiguous prefix
+      {"--self_test=", "", 255},    // a flag takes no value
+      {"--folder C:\\x", "", 255},  // a parameter alone runs no job
       {"--year=2026", "", 255},
   };
   for (const auto& row : rows) {
@@ -52,7 +55,10 @@ BOOST_AUTO_TEST_CASE(JobsAndExitCodes) {
 }
 
 BOOST_AUTO_TEST_CASE(ParserErrorsAreReported) {
-  const struct { const char* args; const char* text; } rows[] = {
+  const struct {
+    const char* args;
+    const char* text;
+  } rows[] = {
       {"--bogus", "exception received: unrecognised option '--bogus'"},
       {"--s", "exception received: option '--s' is ambiguous"},
       {"--folder", "exception received: the required argument for option '--folder' is missing"},

@@ -1,11 +1,10 @@
 #include "support/Scratch.h"
 
+#include <boost/filesystem.hpp>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
-
-#include <boost/filesystem.hpp>
 
 namespace fs = boost::filesystem;
 

@@ -2,7 +2,6 @@
 // test program links it.
 #define BOOST_TEST_MODULE tessaron
 #include <boost/test/unit_test.hpp>
-
 #include <cstdlib>
 #include <filesystem>
 #include <string>

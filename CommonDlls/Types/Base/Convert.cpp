@@ -18,8 +18,7 @@ bool IsExcludedFirstSequence(const char* sequence, std::size_t length) {
   if (!state.active.load(std::memory_order_acquire)) return false;
   std::string_view bytes(sequence, length);
   std::lock_guard<std::mutex> lock(state.mutex);
-  return state.excluded_chars_ansi.count(bytes) != 0 ||
-         state.excluded_samples.count(bytes) != 0;
+  return state.excluded_chars_ansi.count(bytes) != 0 || state.excluded_samples.count(bytes) != 0;
 }
 
 std::size_t WideLength(const wchar_t* text) {
@@ -109,8 +108,7 @@ void CutInvalidUTF8Chars(char* text) {
 std::wstring UTF8ToUTF16(const char* text) {
   if (text == nullptr || *text == 0) return std::wstring();
   std::size_t size = std::strlen(text);
-  return IsUTF8(text) ? platform::Utf8ToUtf16(text, size)
-                      : platform::AnsiToUtf16(text, size);
+  return IsUTF8(text) ? platform::Utf8ToUtf16(text, size) : platform::AnsiToUtf16(text, size);
 }
 
 std::wstring UTF8ToUTF16(const std::string& text) { return UTF8ToUTF16(text.c_str()); }

@@ -24,8 +24,8 @@ class awstring : public wstring {
  public:
   using wstring::wstring;
   awstring() = default;
-  awstring(const wstring& text) : wstring(text) {}         // NOLINT: implicit by design
-  awstring(wstring&& text) : wstring(std::move(text)) {}   // NOLINT: implicit by design
+  awstring(const wstring& text) : wstring(text) {}        // NOLINT: implicit by design
+  awstring(wstring&& text) : wstring(std::move(text)) {}  // NOLINT: implicit by design
   const wstring& str() const { return *this; }
 };
 

@@ -1,10 +1,10 @@
 #include "Types/Base/ProcessSettings.h"
-#include "Types/Base/ProductIdentity.h"
 
 #include <atomic>
 #include <mutex>
 
 #include "Types/Base/Guid.h"
+#include "Types/Base/ProductIdentity.h"
 
 namespace TypesDll {
 namespace {
@@ -42,7 +42,9 @@ std::string getSessionID() {
   return session.id;
 }
 
-bool CheckVersion(int major, int year, int /*unused*/) { return major == 1 && year == internal::kProductYear; }
+bool CheckVersion(int major, int year, int /*unused*/) {
+  return major == 1 && year == internal::kProductYear;
+}
 
 bool isDeveloperProgram() { return DeveloperProgram().load(); }
 

@@ -1,5 +1,4 @@
 #include "Types/Base/Registry.h"
-#include "Types/Base/ProductIdentity.h"
 
 #include <algorithm>
 #include <atomic>
@@ -9,6 +8,7 @@
 
 #include "Types/Base/Convert.h"
 #include "Types/Base/NumberText.h"
+#include "Types/Base/ProductIdentity.h"
 #include "Types/Base/RegistryExpiry.h"
 #include "Types/Platform/CodePage.h"
 

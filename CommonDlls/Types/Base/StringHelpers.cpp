@@ -1,5 +1,4 @@
 #include "Types/Base/StringHelpers.h"
-#include "Types/Base/ProductIdentity.h"
 
 #include <algorithm>
 #include <atomic>
@@ -13,6 +12,7 @@
 #include <stdexcept>
 
 #include "Types/Base/Convert.h"
+#include "Types/Base/ProductIdentity.h"
 #include "Types/Platform/System.h"
 
 namespace TypesDll {
@@ -272,10 +272,12 @@ std::string Replace(const std::string& text, const std::string& open, const std:
 }
 
 void ReplaceYear(std::string& text) {
-  ReplaceAll(text, std::string("$(PROGRAM_VERSION)"), std::string(TypesDll::internal::kProductYearText));
+  ReplaceAll(text, std::string("$(PROGRAM_VERSION)"),
+             std::string(TypesDll::internal::kProductYearText));
 }
 void ReplaceYear(std::wstring& text) {
-  ReplaceAll(text, std::wstring(L"$(PROGRAM_VERSION)"), std::wstring(TypesDll::internal::kProductYearTextW));
+  ReplaceAll(text, std::wstring(L"$(PROGRAM_VERSION)"),
+             std::wstring(TypesDll::internal::kProductYearTextW));
 }
 
 void Remove(std::string& text, const std::set<char>& characters) {

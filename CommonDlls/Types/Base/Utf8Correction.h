@@ -17,8 +17,8 @@ namespace Convert {
 
 struct Utf8CorrectionState {
   std::mutex mutex;
-  std::set<wchar_t> excluded_chars;                          // UTF-16 units
-  std::set<std::string, std::less<>> excluded_chars_ansi;    // ANSI form of each
+  std::set<wchar_t> excluded_chars;                        // UTF-16 units
+  std::set<std::string, std::less<>> excluded_chars_ansi;  // ANSI form of each
   std::set<std::string, std::less<>> excluded_samples;
   std::atomic<bool> active{false};
   const std::string key_exclude_chars = "exclude_chars:";

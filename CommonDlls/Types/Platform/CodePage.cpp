@@ -22,10 +22,9 @@ std::atomic<int> g_ansi_code_page{kDefaultAnsiCodePage};
 // (81, 8D, 8F, 90, 9D) map to the C1 controls of the same value, so every
 // byte round-trips.
 constexpr char16_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 wchar_t Cp1252ToUnit(unsigned char byte) {
   if (byte >= 0x80 && byte <= 0x9F) return kCp1252High[byte - 0x80];
@@ -45,8 +44,7 @@ std::string IconvName(int code_page) { return "CP" + std::to_string(code_page); 
 // Runs iconv over `in`, calling `on_bad` to write a replacement and skip
 // input whenever the converter refuses a sequence.
 template <typename OnBad>
-void IconvAll(iconv_t cd, const char* in, std::size_t in_size, std::string& out,
-              OnBad on_bad) {
+void IconvAll(iconv_t cd, const char* in, std::size_t in_size, std::string& out, OnBad on_bad) {
   char* in_ptr = const_cast<char*>(in);
   std::size_t in_left = in_size;
   std::size_t done = out.size();
@@ -226,9 +224,15 @@ std::wstring Utf8ToUtf16(const char* text, std::size_t size) {
     std::size_t j = i + 1;
     bool ok = true;
     for (std::size_t k = 0; k < need; ++k, ++j) {
-      if (j >= size) { ok = false; break; }
+      if (j >= size) {
+        ok = false;
+        break;
+      }
       unsigned char c = bytes[j];
-      if (k == 0 ? (c < low || c > high) : !IsContinuation(c)) { ok = false; break; }
+      if (k == 0 ? (c < low || c > high) : !IsContinuation(c)) {
+        ok = false;
+        break;
+      }
       cp = (cp << 6) | (c & 0x3F);
     }
     if (!ok) {

@@ -2,11 +2,10 @@
 // the correction state's first-sequence exclusions and the code-page choices.
 #include "Types/Base/Convert.h"
 
+#include <boost/test/unit_test.hpp>
 #include <cstring>
 #include <string>
 #include <vector>
-
-#include <boost/test/unit_test.hpp>
 
 #include "Types/Base/Utf8Correction.h"
 #include "Types/Platform/CodePage.h"
@@ -38,9 +37,11 @@ struct CorrectionGuard {
 }  // namespace
 
 BOOST_AUTO_TEST_CASE(GetCharLengthClassifiesLeadBytes) {
-  const struct { unsigned char byte; int length; } rows[] = {
-      {'A', 1}, {0x00, 1}, {0x7F, 1}, {0xC3, 2}, {0xC0, 2}, {0xE2, 3}, {0xF0, 4},
-      {0xF8, 5}, {0xFC, 6}, {0x80, 0}, {0xBF, 0}, {0xFE, 0}, {0xFF, 0}};
+  const struct {
+    unsigned char byte;
+    int length;
+  } rows[] = {{'A', 1},  {0x00, 1}, {0x7F, 1}, {0xC3, 2}, {0xC0, 2}, {0xE2, 3}, {0xF0, 4},
+              {0xF8, 5}, {0xFC, 6}, {0x80, 0}, {0xBF, 0}, {0xFE, 0}, {0xFF, 0}};
   for (const auto& row : rows) {
     BOOST_TEST_CONTEXT("byte 0x" << std::hex << int(row.byte)) {
       BOOST_TEST(TSUTF8::GetCharLength(static_cast<char>(row.byte)) == row.length);
@@ -49,15 +50,25 @@ BOOST_AUTO_TEST_CASE(GetCharLengthClassifiesLeadBytes) {
 }
 
 BOOST_AUTO_TEST_CASE(IsUtf8Table) {
-  const struct { const char* name; const char* text; bool utf8; } rows[] = {
+  const struct {
+    const char* name;
+    const char* text;
+    bool utf8;
+  } rows[] = {
       {"empty", "", false},
       {"7-bit", "plain ascii text", false},
       {"e-acute", "\xC3\xA9", true},
       {"e-acute inside text", "caf\xC3\xA9 au lait", true},
       {"lone ANSI E9", "\xE9", false},
-      {"E9 before a", "\xE9" "a", false},
+      {"E9 before a",
+       "\xE9"
+       "a",
+       false},
       {"continuation after valid", "\xC3\xA9\x80", false},
-      {"lone continuation", "a\x80" "b", false},
+      {"lone continuation",
+       "a\x80"
+       "b",
+       false},
       {"cut by end", "ab\xE2\x82", false},
       {"FE", "\xFE", false},
       {"FF", "a\xFF", false},
@@ -86,7 +97,9 @@ BOOST_AUTO_TEST_CASE(GetNextUtf8CharFindsFirstLead) {
   BOOST_TEST(length == 0u);
 
   // The following bytes are not checked.
-  const char* cut = "\xE2" "x";
+  const char* cut =
+      "\xE2"
+      "x";
   BOOST_TEST(GetNextUTF8Char(cut, length) == cut);
   BOOST_TEST(length == 3u);
 
@@ -99,9 +112,13 @@ BOOST_AUTO_TEST_CASE(CutInvalidUtf8Chars) {
   CutInvalidUTF8Chars(cut_at_end);
   BOOST_TEST(std::string(cut_at_end) == "abc");
 
-  char stray[] = "a\x80" "b\xC3";
+  char stray[] =
+      "a\x80"
+      "b\xC3";
   CutInvalidUTF8Chars(stray);
-  BOOST_TEST(std::string(stray) == "a\x80" "b\xC3");
+  BOOST_TEST(std::string(stray) ==
+             "a\x80"
+             "b\xC3");
 
   char cut_inside[] = "x\xE2\x82y";
   CutInvalidUTF8Chars(cut_inside);
@@ -118,7 +135,7 @@ BOOST_AUTO_TEST_CASE(CorrectionExcludesOnlyTheFirstSequence) {
   // one character: listed, it marks a text that starts with it as ANSI.
   CorrectionGuard guard({"\xC3\xA9"});
   BOOST_TEST(!IsUTF8("\xC3\xA9 text"));
-  BOOST_TEST(!IsUTF8("abc\xC3\xA9"));  // first multi-byte sequence, after 7-bit text
+  BOOST_TEST(!IsUTF8("abc\xC3\xA9"));            // first multi-byte sequence, after 7-bit text
   BOOST_TEST(IsUTF8("\xC3\xBC then \xC3\xA9"));  // listed one comes later
   // Conversion follows the detection.
   BOOST_TEST((UTF8ToUTF16("\xC3\xA9") == std::wstring{0x00C3, 0x00A9}));
@@ -172,7 +189,9 @@ BOOST_AUTO_TEST_CASE(WideToNarrow) {
   BOOST_TEST(UTF16ToUTF8(std::wstring{0xD83D, 0xDE00}) == "\xF0\x9F\x98\x80");
   // Lone surrogates become U+FFFD.
   BOOST_TEST(UTF16ToUTF8(std::wstring{L'a', 0xD83D}) == "a\xEF\xBF\xBD");
-  BOOST_TEST(UTF16ToUTF8(std::wstring{0xDE00, L'b'}) == "\xEF\xBF\xBD" "b");
+  BOOST_TEST(UTF16ToUTF8(std::wstring{0xDE00, L'b'}) ==
+             "\xEF\xBF\xBD"
+             "b");
   // A whole code point in one wchar_t is no UTF-16 unit: replaced, never cut
   // to its low 16 bits (U+1F600 would otherwise turn into U+F600).
   const std::wstring not_units{L'a', static_cast<wchar_t>(0x1F600), static_cast<wchar_t>(-1)};

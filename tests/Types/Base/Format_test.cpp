@@ -104,8 +104,8 @@ BOOST_AUTO_TEST_CASE(PlaceholderRules) {
   for (const Row& row : rows) {
     BOOST_TEST_CONTEXT(row.name) {
       BOOST_TEST(TS::format(row.pattern, std::string("A"), std::string("B")) == row.result);
-      BOOST_TEST((TS::format(W(row.pattern), std::wstring(L"A"), std::wstring(L"B")) ==
-                  W(row.result)));
+      BOOST_TEST(
+          (TS::format(W(row.pattern), std::wstring(L"A"), std::wstring(L"B")) == W(row.result)));
     }
   }
 }

@@ -57,7 +57,9 @@ Bytes Rest(const MEMBuffer& buffer) {
   return bytes;
 }
 
-Bytes Tail(const Bytes& bytes, std::size_t from) { return Bytes(bytes.begin() + from, bytes.end()); }
+Bytes Tail(const Bytes& bytes, std::size_t from) {
+  return Bytes(bytes.begin() + from, bytes.end());
+}
 
 MEMBuffer FromBytes(const Bytes& bytes) {
   MEMBuffer buffer;
@@ -125,9 +127,9 @@ BOOST_AUTO_TEST_CASE(RecordFormsByteForByte) {
   buffer.add(uint16_t{0x0102});
   buffer.add(true);
   const Bytes expected = {
-      2,    0,    0, 0, 0, 0, 0, 0, 0xAA, 0xBB,  // 64-bit count, then the bytes
-      2,    0,    0, 0, 'h', 'i',                // 32-bit count, then the bytes
-      0x02, 0x01,                                // the value's bytes
+      2,    0,    0, 0, 0,   0,   0, 0, 0xAA, 0xBB,  // 64-bit count, then the bytes
+      2,    0,    0, 0, 'h', 'i',                    // 32-bit count, then the bytes
+      0x02, 0x01,                                    // the value's bytes
       1,
   };
   BOOST_TEST(Rest(buffer) == expected, boost::test_tools::per_element());

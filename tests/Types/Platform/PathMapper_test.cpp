@@ -13,7 +13,10 @@ struct MapperFixture {
 BOOST_FIXTURE_TEST_CASE(WindowsFormToNative, MapperFixture) {
   platform::SetUncRoot("/srv/unc");
   platform::SetDriveRoot(L'd', "/mnt/data/");
-  const struct { const char* windows; const char* native; } rows[] = {
+  const struct {
+    const char* windows;
+    const char* native;
+  } rows[] = {
       {"C:\\Users\\u\\file.txt", "/Users/u/file.txt"},
       {"c:\\", "/"},
       {"C:", "/"},
@@ -62,6 +65,5 @@ BOOST_FIXTURE_TEST_CASE(NativeToWindowsForm, MapperFixture) {
   BOOST_TEST(platform::FromNativePath("/mnt/database") == "C:\\mnt\\database");
   BOOST_TEST(platform::FromNativePathW("/mnt/data") == L"D:\\");
   // The two directions agree.
-  BOOST_TEST(platform::ToNativePath(platform::FromNativePathW("/mnt/data/a/b")) ==
-             "/mnt/data/a/b");
+  BOOST_TEST(platform::ToNativePath(platform::FromNativePathW("/mnt/data/a/b")) == "/mnt/data/a/b");
 }

@@ -523,10 +523,9 @@ bool AllFieldTests(const ExprNode& group) {
 // randomised test can show it reached each of them.
 void TallyShapes(const ExprNode& node, std::map<std::string, int>& seen) {
   if (node.type == NodeType::Or && !node.children.empty() && AllFieldTests(node)) {
-    const bool kinds_only = std::all_of(node.children.begin(), node.children.end(),
-                                        [](const ExprNode::Ptr& c) {
-                                          return c->condition.type == ConditionType::KindIn;
-                                        });
+    const bool kinds_only = std::all_of(
+        node.children.begin(), node.children.end(),
+        [](const ExprNode::Ptr& c) { return c->condition.type == ConditionType::KindIn; });
     ++seen[kinds_only ? "or of kind tests" : "or of field tests"];
   }
   if (node.type == NodeType::Not) {
@@ -534,8 +533,9 @@ void TallyShapes(const ExprNode& node, std::map<std::string, int>& seen) {
     if (IsFieldTest(child)) ++seen["not over a field test"];
     if (child.type == NodeType::And && AllFieldTests(child)) {
       const std::size_t n = child.children.size();
-      ++seen[n == 0 ? "not over an empty group"
-                    : n == 1 ? "not over one field test" : "not over several field tests"];
+      ++seen[n == 0   ? "not over an empty group"
+             : n == 1 ? "not over one field test"
+                      : "not over several field tests"];
     }
   }
   for (const ExprNode::Ptr& child : node.children) TallyShapes(*child, seen);
@@ -585,12 +585,27 @@ BOOST_AUTO_TEST_CASE(RandomQueriesMatchAPlainFilter) {
     }
   }
   // Every one-pass shape, store layout and code came up.
-  for (const char* shape :
-       {"or of kind tests", "or of field tests", "not over a field test",
-        "not over an empty group", "not over one field test", "not over several field tests",
-        "unique ids", "repeated ids", "ascending ids", "unordered ids", "empty store",
-        "filled store", "close ids", "ids spread widely", "code 0", "code 10003", "code 10004", "code 10005", "code 10006",
-        "code 10007", "code 10008"}) {
+  for (const char* shape : {"or of kind tests",
+                            "or of field tests",
+                            "not over a field test",
+                            "not over an empty group",
+                            "not over one field test",
+                            "not over several field tests",
+                            "unique ids",
+                            "repeated ids",
+                            "ascending ids",
+                            "unordered ids",
+                            "empty store",
+                            "filled store",
+                            "close ids",
+                            "ids spread widely",
+                            "code 0",
+                            "code 10003",
+                            "code 10004",
+                            "code 10005",
+                            "code 10006",
+                            "code 10007",
+                            "code 10008"}) {
     BOOST_TEST_CONTEXT(shape) { BOOST_TEST(seen[shape] > 0); }
   }
 }

@@ -1,8 +1,8 @@
-#include "Wrenlib/API/Query/PropertyValue.h"
-
 #include <boost/test/unit_test.hpp>
 #include <string>
 #include <utility>
+
+#include "Wrenlib/API/Query/PropertyValue.h"
 
 using DBQuery::PropertyValue;
 using DBQuery::ValueType;

@@ -1,5 +1,3 @@
-#include "Wrenlib/API/Query/Wrapper.h"
-
 #include <boost/test/unit_test.hpp>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -11,6 +9,7 @@
 #include "QueryFixture.h"
 #include "Wrenlib/API/ApiJson.h"
 #include "Wrenlib/API/Query/QueryEngine.h"
+#include "Wrenlib/API/Query/Wrapper.h"
 
 using DBQuery::ExprNode;
 using DBQuery::NodeType;
@@ -159,7 +158,7 @@ BOOST_AUTO_TEST_CASE(InvalidUtf8IsARangeError) {
       "\xF4\x90\x80\x80",  // above U+10FFFF
       "\xFF",
       "\xF8\x88\x80\x80\x80",  // five-byte form
-      "ok \xEF\xBF",          // replacement character cut short
+      "ok \xEF\xBF",           // replacement character cut short
   };
   for (std::size_t i = 0; i < bad.size(); ++i) {
     BOOST_TEST_CONTEXT("row " << i) {
