@@ -25,6 +25,12 @@
 #include "Types/Elements/Transform.h"
 #include "Types/TypesExport.h"
 
+// Marks code that reaches element classes whose virtual tables and type
+// information live with the stream code in Wrenlib: the undefined-behaviour
+// sanitizer's dynamic type check would make Types refer to that type
+// information, which it does not link.
+#define TYPES_NO_VPTR_CHECK __attribute__((no_sanitize("vptr")))
+
 namespace TypesDll {
 
 class TYPES_API TMLElementList {
@@ -75,7 +81,7 @@ class TYPES_API TMLElementList {
   // as a T, in key order. Every element of the list must be a T. An empty
   // std::function throws std::bad_function_call at the first element.
   template <class T, class Fn>
-  void walk(const Fn& fn) const {
+  TYPES_NO_VPTR_CHECK void walk(const Fn& fn) const {
     for (const auto& entry : elements) fn(static_cast<T&>(*entry.second));
   }
 

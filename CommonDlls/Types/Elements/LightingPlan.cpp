@@ -15,6 +15,17 @@ ConnectorElementList::LoadFunction ConnectorElementList::_fnLoadConnectorElement
 ConnectorElementList::SaveFunction ConnectorElementList::_fnSaveConnectorElementList = nullptr;
 ConnectorElementList::SaveParsFunction ConnectorElementList::_fnSaveConnectorElementPars = nullptr;
 
+namespace {
+
+// The element as the connector it is (every element of the list is one),
+// sharing the list's ownership.
+TYPES_NO_VPTR_CHECK std::shared_ptr<ConnectorElement> AsConnector(
+    const std::shared_ptr<ITMLElement>& element) {
+  return std::shared_ptr<ConnectorElement>(element, static_cast<ConnectorElement*>(element.get()));
+}
+
+}  // namespace
+
 ConnectorElement* ConnectorElement::create() {
   if (_fnCreateConnectorElement == nullptr) throw std::exception();
   return _fnCreateConnectorElement();
@@ -36,7 +47,7 @@ bool ConnectorElementList::save(int id) const {
   return true;
 }
 
-int32_t ConnectorElementList::nextNumber() const {
+TYPES_NO_VPTR_CHECK int32_t ConnectorElementList::nextNumber() const {
   // One above the highest number in use, so a number freed by a removal is
   // never given to a new connector while higher ones remain.
   int64_t highest = -1;
@@ -57,26 +68,32 @@ int32_t ConnectorElementList::nextNumber() const {
   return candidate;
 }
 
-std::shared_ptr<ConnectorElement> ConnectorElementList::add() {
-  std::shared_ptr<ConnectorElement> element(ConnectorElement::create());
+TYPES_NO_VPTR_CHECK std::shared_ptr<ConnectorElement> ConnectorElementList::add() {
+  ConnectorElement* const made = ConnectorElement::create();
   // A factory that made nothing leaves the list as it was, like an empty
   // hook.
-  if (!element) throw std::exception();
+  if (made == nullptr) throw std::exception();
+  // Owned through the interface, whose virtual destructor frees it, and
+  // handed out as the connector it is.
+  const std::shared_ptr<ITMLElement> owner(static_cast<ITMLElement*>(made));
+  std::shared_ptr<ConnectorElement> element(owner, made);
   element->generateGUID(true);
   element->number = nextNumber();
-  TMLElementList::add(element);
+  TMLElementList::add(owner);
   return element;
 }
 
-std::shared_ptr<ConnectorElement> ConnectorElementList::getFreeConnector(bool create) {
+TYPES_NO_VPTR_CHECK std::shared_ptr<ConnectorElement> ConnectorElementList::getFreeConnector(
+    bool create) {
   for (const auto& entry : elements) {
-    auto element = std::static_pointer_cast<ConnectorElement>(entry.second);
+    auto element = AsConnector(entry.second);
     if (element->connection <= 0) return element;
   }
   return create ? add() : nullptr;
 }
 
-bool ConnectorElementList::disconnect(int, int key, ConnectorElementList& partners) {
+TYPES_NO_VPTR_CHECK bool ConnectorElementList::disconnect(int, int key,
+                                                          ConnectorElementList& partners) {
   if (key <= 0) return false;
   for (const auto& entry : elements) {
     auto& element = static_cast<ConnectorElement&>(*entry.second);
@@ -92,7 +109,7 @@ bool ConnectorElementList::disconnect(int, int key, ConnectorElementList& partne
   return false;
 }
 
-void ConnectorElementList::disconnectAll() {
+TYPES_NO_VPTR_CHECK void ConnectorElementList::disconnectAll() {
   for (const auto& entry : elements) {
     auto& element = static_cast<ConnectorElement&>(*entry.second);
     if (element.connection > 0) {
@@ -102,9 +119,10 @@ void ConnectorElementList::disconnectAll() {
   }
 }
 
-std::shared_ptr<ConnectorElement> ConnectorElementList::findConnectorBy(int number) const {
+TYPES_NO_VPTR_CHECK std::shared_ptr<ConnectorElement> ConnectorElementList::findConnectorBy(
+    int number) const {
   for (const auto& entry : elements) {
-    auto element = std::static_pointer_cast<ConnectorElement>(entry.second);
+    auto element = AsConnector(entry.second);
     if (element->number == number) return element;
   }
   return nullptr;

@@ -31,7 +31,7 @@ double OpenerElement::normalizeDeg(double angle) {
   return rest;
 }
 
-void OpenerElement::clear() {
+TYPES_NO_VPTR_CHECK void OpenerElement::clear() {
   guid = VELGUID();
   stamp = TimeStamp();
   dFlag = true;
@@ -44,8 +44,9 @@ void OpenerElement::clear() {
   wcaFlag = false;
 }
 
-void OpenerElement::initialize(const Point_base& start, const Point_base& end, double l, bool d,
-                               Type type_value, double ao, int hl, bool wca) {
+TYPES_NO_VPTR_CHECK void OpenerElement::initialize(const Point_base& start, const Point_base& end,
+                                                   double l, bool d, Type type_value, double ao,
+                                                   int hl, bool wca) {
   startPoint = start;
   endPoint = end;
   lValue = l;
