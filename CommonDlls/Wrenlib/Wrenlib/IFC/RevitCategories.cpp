@@ -3,20 +3,16 @@
 #include <map>
 
 #include "Wrenlib/IFC/Revit.h"
+#include "Wrenlib/IFC/RevitTables.h"
 
 namespace Revit {
 namespace DB {
 
-namespace {
-
-struct CategoryRow {
-  const char* name;
-  ElemTipusa kind;
-};
+namespace tables {
 
 // Grouped by element kind. Most categories are listed with kind 0: they are
 // known names without an element kind, answered as unknown names are.
-constexpr CategoryRow kCategories[] = {
+constexpr CategoryRow kCategories[974] = {
     {"OST_StairStringer2012HiddenLines_Deprecated", 18},
     {"OST_StairStringer2012_Deprecated", 18},
     {"OST_Stairs", 18},
@@ -993,10 +989,14 @@ constexpr CategoryRow kCategories[] = {
     {"OST_gbXML_UndergroundWall", 0},
 };
 
+}  // namespace tables
+
+namespace {
+
 const std::map<std::string, ElemTipusa>& Categories() {
   static const std::map<std::string, ElemTipusa> categories = [] {
     std::map<std::string, ElemTipusa> filled;
-    for (const CategoryRow& row : kCategories) filled[row.name] = row.kind;
+    for (const tables::CategoryRow& row : tables::kCategories) filled[row.name] = row.kind;
     return filled;
   }();
   return categories;

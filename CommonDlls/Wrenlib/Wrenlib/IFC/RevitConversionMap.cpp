@@ -6,20 +6,16 @@
 #include "Types/Base/Convert.h"
 #include "Wrenlib/IFC/IfcNames.h"
 #include "Wrenlib/IFC/Revit.h"
+#include "Wrenlib/IFC/RevitTables.h"
 
 namespace Revit {
 namespace DB {
 
-namespace {
-
-struct ConversionRow {
-  const wchar_t* key;
-  const std::wstring* ifcType;  // an IFC_Type name constant
-};
+namespace tables {
 
 // Grouped by IFC type. Keys are stored as they are written by the host,
 // misspellings included ("LENGHT_2", "PIPE_INSUlATION_THICKNESS").
-const ConversionRow kConversions[] = {
+const ConversionRow kConversions[173] = {
     {L"ACCELERATION", &IFC_Type::AccelerationMeasure},
     {L"AREA", &IFC_Type::AreaMeasure},
     {L"REINFORCEMENT_AREA", &IFC_Type::AreaMeasure},
@@ -195,11 +191,15 @@ const ConversionRow kConversions[] = {
     {L"WARPING_CONSTANT", &IFC_Type::WarpingConstantMeasure},
 };
 
+}  // namespace tables
+
+namespace {
+
 // Built on first use, after load, when the name constants exist.
 const std::map<std::wstring, std::wstring>& Conversions() {
   static const std::map<std::wstring, std::wstring> conversions = [] {
     std::map<std::wstring, std::wstring> filled;
-    for (const ConversionRow& row : kConversions) filled[row.key] = *row.ifcType;
+    for (const tables::ConversionRow& row : tables::kConversions) filled[row.key] = *row.ifcType;
     return filled;
   }();
   return conversions;

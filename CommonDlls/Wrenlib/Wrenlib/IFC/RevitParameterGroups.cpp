@@ -3,21 +3,16 @@
 #include <map>
 
 #include "Wrenlib/IFC/Revit.h"
+#include "Wrenlib/IFC/RevitTables.h"
 
 namespace Revit {
 namespace DB {
 
-namespace {
-
-struct GroupRow {
-  const char* name;
-  int64_t value;
-  const wchar_t* label;
-};
+namespace tables {
 
 // Labels are stored as listed; the label of PG_SPLIT_PROFILE_DIMENSIONS keeps
 // its five inner blanks and "Supports", "U Grid" and "V Grid" name two groups.
-constexpr GroupRow kGroups[] = {
+constexpr GroupRow kGroups[108] = {
     {"INVALID", -1, L"Other"},
     {"PG_IDENTITY_DATA", -5000100, L"Identity Data"},
     {"PG_GEOMETRY", -5000101, L"Dimensions"},
@@ -128,10 +123,14 @@ constexpr GroupRow kGroups[] = {
     {"PG_RELEASES_MEMBER_FORCES", -5000216, L"Releases / Member Forces"},
 };
 
+}  // namespace tables
+
+namespace {
+
 const std::map<int64_t, std::wstring>& Labels() {
   static const std::map<int64_t, std::wstring> labels = [] {
     std::map<int64_t, std::wstring> filled;
-    for (const GroupRow& row : kGroups) filled[row.value] = row.label;
+    for (const tables::GroupRow& row : tables::kGroups) filled[row.value] = row.label;
     return filled;
   }();
   return labels;
@@ -140,7 +139,7 @@ const std::map<int64_t, std::wstring>& Labels() {
 const std::map<std::string, int64_t>& Names() {
   static const std::map<std::string, int64_t> names = [] {
     std::map<std::string, int64_t> filled;
-    for (const GroupRow& row : kGroups) filled[row.name] = row.value;
+    for (const tables::GroupRow& row : tables::kGroups) filled[row.name] = row.value;
     return filled;
   }();
   return names;

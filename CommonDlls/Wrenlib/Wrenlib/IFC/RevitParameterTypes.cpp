@@ -4,18 +4,14 @@
 
 #include "Types/Base/Convert.h"
 #include "Wrenlib/IFC/Revit.h"
+#include "Wrenlib/IFC/RevitTables.h"
 
 namespace Revit {
 namespace DB {
 
-namespace {
+namespace tables {
 
-struct TypeRow {
-  int32_t value;
-  const wchar_t* name;
-};
-
-constexpr TypeRow kTypes[] = {
+constexpr TypeRow kTypes[127] = {
     {0, L"INVALID"},
     {1, L"TEXT"},
     {2, L"INTEGER"},
@@ -145,10 +141,14 @@ constexpr TypeRow kTypes[] = {
     {224, L"IMAGE"},
 };
 
+}  // namespace tables
+
+namespace {
+
 const std::map<int32_t, std::wstring>& Names() {
   static const std::map<int32_t, std::wstring> names = [] {
     std::map<int32_t, std::wstring> filled;
-    for (const TypeRow& row : kTypes) filled[row.value] = row.name;
+    for (const tables::TypeRow& row : tables::kTypes) filled[row.value] = row.name;
     return filled;
   }();
   return names;
