@@ -15,14 +15,9 @@
 #include <string>
 
 #include "Types/Base/Guid.h"
+#include "Types/Elements/StreamForward.h"
 #include "Types/Elements/Transform.h"
 #include "Types/TypesExport.h"
-
-namespace Wrenlib {
-namespace TML {
-class Stream;
-}  // namespace TML
-}  // namespace Wrenlib
 
 namespace TypesDll {
 

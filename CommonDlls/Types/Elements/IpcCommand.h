@@ -13,13 +13,8 @@
 #include <cstdint>
 #include <string>
 
+#include "Types/Elements/StreamForward.h"
 #include "Types/TypesExport.h"
-
-namespace Wrenlib {
-namespace TML {
-class Stream;
-}  // namespace TML
-}  // namespace Wrenlib
 
 namespace TypesDll {
 namespace Ipc {

@@ -18,14 +18,6 @@ using TypesDll::VELGUID;
 using TypesDll::Openers::OpenerElement;
 using TypesDll::Openers::OpenerElementList;
 
-Point_base P(double x, double y, double z) {
-  Point_base p;
-  p.x = x;
-  p.y = y;
-  p.z = z;
-  return p;
-}
-
 }  // namespace
 
 BOOST_AUTO_TEST_SUITE(OpenersTest)
@@ -74,7 +66,8 @@ BOOST_AUTO_TEST_CASE(ClearAndInitialize) {
   OpenerElement opener;
   opener.guid = VELGUID::generate();
   opener.stamp.value = 77;
-  opener.initialize(P(1, 2, 3), P(4, 5, 6), 2.5, false, OpenerElement::Type(3), 1.5, 8, true);
+  opener.initialize(Point_base{1, 2, 3}, Point_base{4, 5, 6}, 2.5, false, OpenerElement::Type(3),
+                    1.5, 8, true);
   BOOST_TEST(opener.startPoint.y == 2.0);
   BOOST_TEST(opener.endPoint.z == 6.0);
   BOOST_TEST(opener.lValue == 2.5);
