@@ -19,13 +19,16 @@
 #define WRENLIB_BSDD_MEMBERTABLE_H_
 
 #include <array>
+#include <boost/property_tree/exceptions.hpp>
 #include <boost/property_tree/stream_translator.hpp>
 #include <cstddef>
 #include <cstdint>
 #include <locale>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -34,11 +37,24 @@
 namespace bSDD {
 namespace member_table {
 
+// The property tree's own text conversion (its stream translator, bools
+// through its boolalpha fallback), in the classic locale; the same error as
+// basic_ptree::get_value when the text does not convert as a whole. Done here
+// rather than through get_value, whose optional result trips a false
+// uninitialised-value warning of the compiler.
 template <typename Value>
 Value Convert(const ReplyTree& node) {
-  using Translator = boost::property_tree::stream_translator<wchar_t, std::char_traits<wchar_t>,
-                                                             std::allocator<wchar_t>, Value>;
-  return node.get_value<Value>(Translator(std::locale::classic()));
+  using Traits = std::char_traits<wchar_t>;
+  std::wistringstream stream(node.data());
+  stream.imbue(std::locale::classic());
+  Value value{};
+  boost::property_tree::customize_stream<wchar_t, Traits, Value>::extract(stream, value);
+  if (stream.fail() || stream.bad() || stream.get() != Traits::eof()) {
+    throw boost::property_tree::ptree_bad_data(
+        std::string("conversion of data to type \"") + typeid(Value).name() + "\" failed",
+        node.data());
+  }
+  return value;
 }
 
 inline void Assign(std::wstring& field, const ReplyTree& node) { field = node.data(); }
