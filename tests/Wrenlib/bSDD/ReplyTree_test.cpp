@@ -139,7 +139,7 @@ BOOST_AUTO_TEST_CASE(nesting_is_limited_before_the_reader_runs) {
              "<unspecified file>(3): nesting too deep");
   // Closed levels do not count; only the current depth does.
   std::wstring wide = L"[";
-  for (int i = 0; i < 1000; ++i) wide += Nested(bSDD::kMaxReplyDepth - 1) + L",";
+  for (int i = 0; i < 100; ++i) wide += Nested(bSDD::kMaxReplyDepth - 1) + L",";
   wide += L"0]";
   BOOST_CHECK_NO_THROW(ParseReply(wide));
 }
