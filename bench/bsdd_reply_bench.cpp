@@ -4,7 +4,7 @@
 // with UTF-16 escapes) runs beside the stock property-tree reader over the
 // same wide text and beside nlohmann's parse of the same reply as UTF-8, so
 // the ratio shows what the parser adds; the record benchmarks parse and read
-// the records, so their gap to ParseReply is the cost of the readers.
+// the records, and the readers also run alone over a parsed tree.
 #include <benchmark/benchmark.h>
 
 #include <boost/property_tree/json_parser.hpp>
@@ -134,5 +134,24 @@ void BM_ParseAndReadRecords(benchmark::State& state) {
   Label(state);
 }
 BENCHMARK(BM_ParseAndReadRecords)->Arg(0)->Arg(1);
+
+// The readers alone, over a tree parsed once.
+void BM_ReadRecords(benchmark::State& state) {
+  const int which = static_cast<int>(state.range(0));
+  const bSDD::ReplyTree tree = bSDD::ParseReply(WideReply(which));
+  for (auto _ : state) {
+    if (which == 0) {
+      bSDD::DictionaryClassesResponseContract_v1_Classes reply;
+      benchmark::DoNotOptimize(reply.read(tree));
+      benchmark::DoNotOptimize(reply);
+    } else {
+      bSDD::ClassPropertiesContract_v1 reply;
+      benchmark::DoNotOptimize(reply.read(tree));
+      benchmark::DoNotOptimize(reply);
+    }
+  }
+  Label(state);
+}
+BENCHMARK(BM_ReadRecords)->Arg(0)->Arg(1);
 
 }  // namespace

@@ -114,8 +114,10 @@ template <typename Record, std::size_t N>
 bool ReadMembers(Record& record, const ReplyTree& node,
                  const std::array<Member<Record>, N>& members) {
   bool complete = true;
+  std::wstring name;  // one buffer for every look-up: the tree finds by std::wstring only
   for (const Member<Record>& member : members) {
-    const auto found = node.find(member.name);
+    name.assign(member.name);
+    const auto found = node.find(name);
     if (found == node.not_found()) {
       complete = complete && !member.required;
     } else {
