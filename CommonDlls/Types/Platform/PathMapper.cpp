@@ -5,7 +5,6 @@
 #include <utility>
 #include <vector>
 
-#include "Types/Base/Convert.h"
 #include "Types/Platform/CodePage.h"
 
 namespace platform {
@@ -28,6 +27,19 @@ bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
 bool IsDriveLetter(wchar_t c) { return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z'); }
 
 wchar_t Upper(wchar_t c) { return c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - 32) : c; }
+
+// "X:" followed by a separator or the end.
+bool IsDrivePath(const std::wstring& path) {
+  return path.size() >= 2 && IsDriveLetter(path[0]) && path[1] == L':' &&
+         (path.size() == 2 || IsSeparator(path[2]));
+}
+
+// The "UNC" of "\\?\UNC\server\share", in any case, followed by a separator
+// or the end.
+bool IsUncDeviceRest(const std::wstring& rest) {
+  return rest.size() >= 3 && Upper(rest[0]) == L'U' && Upper(rest[1]) == L'N' &&
+         Upper(rest[2]) == L'C' && (rest.size() == 3 || IsSeparator(rest[3]));
+}
 
 // Joins a native root with the rest of a rooted path, one "/" between them.
 // "." and ".." are resolved in the text, as Windows does for a full path: a
@@ -66,21 +78,95 @@ std::string Slashes(const std::wstring& text) {
   return utf8;
 }
 
+// The root part of `prefix` without trailing "/", "" for "/" itself.
+std::string TrimmedRoot(const std::string& root) {
+  std::string prefix = root;
+  while (!prefix.empty() && prefix.back() == '/') prefix.pop_back();
+  return prefix;
+}
+
+// True when `path` is `prefix` or lies below it ("" holds every rooted path).
+bool Holds(const std::string& prefix, const std::string& path) {
+  return path.compare(0, prefix.size(), prefix) == 0 &&
+         (path.size() == prefix.size() || path[prefix.size()] == '/' || prefix.empty());
+}
+
+// The Windows form of a native path below the UNC root: "<root>/server/share"
+// and deeper give "\\server\share..."; anything shorter gives "".
+std::wstring UncForm(const std::string& rest) {
+  // `rest` starts with "/" (the separator after the root).
+  std::size_t server_end = rest.find('/', 1);
+  if (server_end == std::string::npos || server_end == 1) return std::wstring();
+  std::size_t share_end = rest.find('/', server_end + 1);
+  if (share_end == server_end + 1) return std::wstring();
+  std::wstring form = L"\\" + Utf8ToUtf16(rest.data(), rest.size());
+  return form.size() > server_end + 2 ? form : std::wstring();
+}
+
 }  // namespace
+
+bool IsUtf8PathName(const char* text, std::size_t size) {
+  bool seen_sequence = false;
+  std::size_t i = 0;
+  while (i < size) {
+    auto lead = static_cast<unsigned char>(text[i]);
+    if (lead < 0x80) {
+      ++i;
+      continue;
+    }
+    int length = 0;
+    char32_t point = 0;
+    char32_t minimum = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+      length = 2, point = lead & 0x1F, minimum = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+      length = 3, point = lead & 0x0F, minimum = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      length = 4, point = lead & 0x07, minimum = 0x10000;
+    } else {
+      return false;
+    }
+    if (size - i < static_cast<std::size_t>(length)) return false;
+    for (int k = 1; k < length; ++k) {
+      auto next = static_cast<unsigned char>(text[i + k]);
+      if ((next & 0xC0) != 0x80) return false;
+      point = (point << 6) | (next & 0x3F);
+    }
+    if (point < minimum || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF)) return false;
+    seen_sequence = true;
+    i += static_cast<std::size_t>(length);
+  }
+  return seen_sequence;
+}
+
+std::wstring DecodePathName(const std::string& narrow) {
+  return IsUtf8PathName(narrow.data(), narrow.size())
+             ? Utf8ToUtf16(narrow.data(), narrow.size())
+             : AnsiToUtf16(narrow.data(), narrow.size());
+}
 
 std::string ToNativePath(const std::wstring& windows_path) {
   std::wstring path = windows_path;
-  if (path.empty()) return std::string();
-  if (path[0] == L'/') return Utf16ToUtf8(path.data(), path.size());
-  // "\\?\C:\..." and "\\?\UNC\server\share\..." long-path forms.
-  if (path.rfind(L"\\\\?\\UNC\\", 0) == 0) {
-    path = L"\\\\" + path.substr(8);
-  } else if (path.rfind(L"\\\\?\\", 0) == 0) {
-    path = path.substr(4);
+  if (path.empty() || path.find(L'\0') != std::wstring::npos) return std::string();
+  bool two_separators = path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1]);
+  if (path[0] == L'/' && !two_separators) return Utf16ToUtf8(path.data(), path.size());
+  // Device forms: "\\?\C:\...", "\\?\UNC\server\share\..." and the same
+  // with "\\.\"; their rest must be a drive or UNC path.
+  if (two_separators && path.size() >= 3 && (path[2] == L'?' || path[2] == L'.') &&
+      (path.size() == 3 || IsSeparator(path[3]))) {
+    std::wstring rest = path.size() > 4 ? path.substr(4) : std::wstring();
+    if (IsUncDeviceRest(rest)) {
+      path = L"\\\\" + (rest.size() > 4 ? rest.substr(4) : std::wstring());
+    } else if (IsDrivePath(rest)) {
+      path = rest;
+      two_separators = false;
+    } else {
+      return std::string();
+    }
   }
   Tables& tables = GetTables();
   std::lock_guard<std::mutex> lock(tables.mutex);
-  if (path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1])) {
+  if (two_separators) {
     if (tables.unc_root.empty()) return std::string();
     return Join(tables.unc_root, Slashes(path.substr(2)), 2);
   }
@@ -98,7 +184,8 @@ std::string ToNativePath(const std::wstring& windows_path) {
 }
 
 std::string ToNativePath(const std::string& windows_path) {
-  return ToNativePath(TypesDll::Convert::UTF8ToUTF16(windows_path));
+  if (windows_path.find('\0') != std::string::npos) return std::string();
+  return ToNativePath(DecodePathName(windows_path));
 }
 
 std::wstring FromNativePathW(const std::string& native_path) {
@@ -109,17 +196,18 @@ std::wstring FromNativePathW(const std::string& native_path) {
     std::size_t best_length = 0;
     wchar_t best_drive = 0;
     for (const auto& [drive, root] : tables.drives) {
-      std::string prefix = root;
-      while (prefix.size() > 1 && prefix.back() == '/') prefix.pop_back();
-      bool holds = prefix == "/" ||
-                   (native_path.rfind(prefix, 0) == 0 &&
-                    (native_path.size() == prefix.size() || native_path[prefix.size()] == '/'));
-      if (holds && (best_drive == 0 || prefix.size() > best_length)) {
-        best_length = prefix == "/" ? 0 : prefix.size();
+      std::string prefix = TrimmedRoot(root);
+      if (Holds(prefix, native_path) && (best_drive == 0 || prefix.size() > best_length)) {
+        best_length = prefix.size();
         best_drive = drive;
       }
     }
-    if (best_drive != 0) {
+    std::string unc = TrimmedRoot(tables.unc_root);
+    if (!tables.unc_root.empty() && Holds(unc, native_path) &&
+        (best_drive == 0 || unc.size() > best_length)) {
+      result = UncForm(native_path.substr(unc.size()));
+    }
+    if (result.empty() && best_drive != 0) {
       std::string rest = native_path.substr(best_length);
       result = std::wstring(1, best_drive) + L":" + Utf8ToUtf16(rest.data(), rest.size());
       if (result.size() == 2) result += L"\\";
