@@ -192,11 +192,16 @@ bool ParseImage(const Source& source, std::uint64_t* version) {
       value + kFixedInfoSize > data_size) {
     return false;
   }
+  // The whole fixed file information must be there, not only the fields
+  // read from it.
+  unsigned char fixed[kFixedInfoSize];
+  if (!source.Read(data + value, fixed, sizeof fixed)) return false;
+  MemorySource block(fixed, sizeof fixed);
   std::uint32_t fixed_signature = 0;
   std::uint32_t high = 0;
   std::uint32_t low = 0;
-  if (!source.U32(data + value, &fixed_signature) || fixed_signature != kFixedInfoSignature ||
-      !source.U32(data + value + 8, &high) || !source.U32(data + value + 12, &low)) {
+  if (!block.U32(0, &fixed_signature) || fixed_signature != kFixedInfoSignature ||
+      !block.U32(8, &high) || !block.U32(12, &low)) {
     return false;
   }
   *version = static_cast<std::uint64_t>(high) << 32 | low;
