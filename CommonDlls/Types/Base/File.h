@@ -248,7 +248,10 @@ class TYPES_API File {
   // Searches the file's text (up to `maxBytes`, and up to its first zero
   // byte) for `pattern`, an ECMAScript regular expression in which "^" is the
   // start of the text and "." matches no line feed. Throws boost::regex_error
-  // when `pattern` is not a valid expression.
+  // when `pattern` is not a valid expression, and std::runtime_error when the
+  // search needs more backtracking memory than the matcher's bound (a
+  // group repeated once per character of a long text); the matcher keeps
+  // that state on the heap, so the stack is never at risk.
   static bool is_contains(const std::string& path, const std::string& pattern,
                           std::uint64_t maxBytes = 0);
 
