@@ -91,16 +91,11 @@ bool Holds(const std::string& prefix, const std::string& path) {
          (path.size() == prefix.size() || path[prefix.size()] == '/' || prefix.empty());
 }
 
-// The Windows form of a native path below the UNC root: "<root>/server/share"
-// and deeper give "\\server\share..."; anything shorter gives "".
+// The Windows form of a native path below the UNC root: "<root>/rest"
+// gives "\\rest", which maps back to the same native path.
 std::wstring UncForm(const std::string& rest) {
-  // `rest` starts with "/" (the separator after the root).
-  std::size_t server_end = rest.find('/', 1);
-  if (server_end == std::string::npos || server_end == 1) return std::wstring();
-  std::size_t share_end = rest.find('/', server_end + 1);
-  if (share_end == server_end + 1) return std::wstring();
-  std::wstring form = L"\\" + Utf8ToUtf16(rest.data(), rest.size());
-  return form.size() > server_end + 2 ? form : std::wstring();
+  std::string below = rest.empty() ? rest : rest.substr(1);
+  return L"\\\\" + Utf8ToUtf16(below.data(), below.size());
 }
 
 }  // namespace
@@ -206,8 +201,7 @@ std::wstring FromNativePathW(const std::string& native_path) {
     if (!tables.unc_root.empty() && Holds(unc, native_path) &&
         (best_drive == 0 || unc.size() > best_length)) {
       result = UncForm(native_path.substr(unc.size()));
-    }
-    if (result.empty() && best_drive != 0) {
+    } else if (best_drive != 0) {
       std::string rest = native_path.substr(best_length);
       result = std::wstring(1, best_drive) + L":" + Utf8ToUtf16(rest.data(), rest.size());
       if (result.size() == 2) result += L"\\";

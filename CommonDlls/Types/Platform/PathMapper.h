@@ -23,8 +23,8 @@
 //
 // Native to Windows form: the longest root that holds the path names it: a
 // drive root gives its drive ("/home/u" -> "C:\home\u"), the UNC root gives
-// "\\server\share\..." when the path names at least a server and a share;
-// "/" becomes "\".
+// "\\server\share\..."; "/" becomes "\". Mapping the result back gives the
+// same native path for every path this mapper produced.
 //
 // Narrow Windows-form text is decoded by the UTF-8 rule: as UTF-8 when it is
 // well-formed UTF-8 holding at least one multi-byte sequence, else with the

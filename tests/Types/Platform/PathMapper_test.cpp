@@ -134,12 +134,12 @@ BOOST_FIXTURE_TEST_CASE(NativeToWindowsForm, MapperFixture) {
   BOOST_TEST(platform::FromNativePath("/mnt/data/x") == "D:\\x");
   BOOST_TEST(platform::FromNativePath("/mnt/database") == "C:\\mnt\\database");
   BOOST_TEST(platform::FromNativePathW("/mnt/data") == L"D:\\");
-  // Below the UNC root a path with a server and a share is a UNC path.
+  // Below the UNC root a path is a UNC path.
   platform::SetUncRoot("/srv/unc/");
   BOOST_TEST(platform::FromNativePath("/srv/unc/server/share/a") == "\\\\server\\share\\a");
   BOOST_TEST(platform::FromNativePath("/srv/unc/server/share") == "\\\\server\\share");
-  BOOST_TEST(platform::FromNativePath("/srv/unc/server") == "C:\\srv\\unc\\server");
-  BOOST_TEST(platform::FromNativePath("/srv/unc//share") == "C:\\srv\\unc\\\\share");
+  BOOST_TEST(platform::FromNativePath("/srv/unc/server") == "\\\\server");
+  BOOST_TEST(platform::FromNativePath("/srv/unc/") == "\\\\");
   BOOST_TEST(platform::FromNativePath("/srv/uncle/a/b") == "C:\\srv\\uncle\\a\\b");
   // The two directions agree.
   BOOST_TEST(platform::ToNativePath(platform::FromNativePathW("/mnt/data/a/b")) == "/mnt/data/a/b");
