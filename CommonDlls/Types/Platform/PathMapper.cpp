@@ -41,13 +41,12 @@ bool IsUncDeviceRest(const std::wstring& rest) {
          Upper(rest[2]) == L'C' && (rest.size() == 3 || IsSeparator(rest[3]));
 }
 
-// Joins a native root with the rest of a rooted path, one "/" between them.
-// "." and ".." are resolved in the text, as Windows does for a full path: a
-// ".." at the root stays there, and the first `fixed` names (the server and
-// share of a UNC path) are part of the root, so the result never leaves the
-// folder the drive or share maps to.
-std::string Join(std::string root, const std::string& rest, std::size_t fixed = 0) {
-  if (root.empty() || root.back() != '/') root.push_back('/');
+// The names of a rooted path's rest ("/"-separated) with "." and ".."
+// resolved in the text, as Windows does for a full path: a ".." at the root
+// stays there, and the first `fixed` names (the server and share of a UNC
+// path) are part of the root, so the result never leaves the folder the
+// drive or share maps to.
+std::vector<std::string> Resolve(const std::string& rest, std::size_t fixed) {
   std::vector<std::string> names;
   std::size_t start = 0;
   while (start <= rest.size()) {
@@ -61,6 +60,12 @@ std::string Join(std::string root, const std::string& rest, std::size_t fixed = 
     }
     start = end + 1;
   }
+  return names;
+}
+
+// Joins a native root with the resolved names of `rest`, one "/" between.
+std::string Join(std::string root, const std::vector<std::string>& names, const std::string& rest) {
+  if (root.empty() || root.back() != '/') root.push_back('/');
   for (std::size_t i = 0; i < names.size(); ++i) {
     if (i > 0) root.push_back('/');
     root += names[i];
@@ -68,6 +73,10 @@ std::string Join(std::string root, const std::string& rest, std::size_t fixed = 
   // A trailing separator marks a folder; keep it.
   if (!names.empty() && !rest.empty() && rest.back() == '/') root.push_back('/');
   return root;
+}
+
+std::string Join(const std::string& root, const std::string& rest) {
+  return Join(root, Resolve(rest, 0), rest);
 }
 
 std::string Slashes(const std::wstring& text) {
@@ -163,7 +172,12 @@ std::string ToNativePath(const std::wstring& windows_path) {
   std::lock_guard<std::mutex> lock(tables.mutex);
   if (two_separators) {
     if (tables.unc_root.empty()) return std::string();
-    return Join(tables.unc_root, Slashes(path.substr(2)), 2);
+    std::string rest = Slashes(path.substr(2));
+    std::vector<std::string> names = Resolve(rest, 2);
+    // "?" is no server: "\\?\" is the device prefix, which a UNC path must
+    // not spell once its separators are resolved.
+    if (!names.empty() && names[0] == "?") return std::string();
+    return Join(tables.unc_root, names, rest);
   }
   if (path.size() >= 2 && path[1] == L':' && IsDriveLetter(path[0])) {
     auto it = tables.drives.find(Upper(path[0]));

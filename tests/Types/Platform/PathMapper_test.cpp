@@ -62,6 +62,9 @@ BOOST_FIXTURE_TEST_CASE(WindowsFormToNative, MapperFixture) {
       {"\\\\?\\CC:\\x", ""},
       {"\\\\.\\pipe\\name", ""},
       {"\\\\?\\UNCx\\server", ""},
+      // "?" is never a server, however the separators run.
+      {"///?/D:/x", ""},
+      {"\\\\x\\..\\?\\y", "/srv/unc/x/?/y"},
       // A server name that merely starts with "." or "?" is a server.
       {"\\\\.hidden\\share", "/srv/unc/.hidden/share"},
       {"/single/native/../x", "/single/native/../x"},  // native: unchanged
