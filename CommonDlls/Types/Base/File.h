@@ -42,9 +42,9 @@ class TYPES_API File {
   };
 
   File() = default;
-  File(const std::string& path) : path_(path) {}  // NOLINT: a File is its text
+  File(const std::string& path) : path_(path) {}                  // NOLINT: a File is its text
   File(const char* path) : path_(path != nullptr ? path : "") {}  // NOLINT
-  operator const std::string&() const { return path_; }  // NOLINT
+  operator const std::string&() const { return path_; }           // NOLINT
   const std::string& str() const { return path_; }
   const char* c_str() const { return path_.c_str(); }
 

@@ -38,7 +38,8 @@ std::vector<Check> HasExtension() {
     std::wstring cut_wide = wide;
     File::cut_extension(cut_wide);
     checks.push_back({File::has_extension(path) == row.has, "has_extension " + Quoted(path)});
-    checks.push_back({File::has_extension(wide) == row.has, "has_extension (wide) " + Quoted(path)});
+    checks.push_back(
+        {File::has_extension(wide) == row.has, "has_extension (wide) " + Quoted(path)});
     checks.push_back({File::get_extension(path) == row.extension, "get_extension " + Quoted(path)});
     checks.push_back({File::get_extension(wide) == Convert::UTF8ToUTF16(row.extension),
                       "get_extension (wide) " + Quoted(path)});
@@ -74,14 +75,14 @@ std::vector<Check> IsFilePointsTo() {
 std::vector<Check> IsAbsolutePath() {
   std::vector<Check> checks;
   for (const char* path : {"path", "path.txt", "alda\\path.txt", "\\alda\\path.txt"}) {
-    checks.push_back({File::is_relative_path(std::string(path)) &&
-                          !File::is_absolute_path(std::string(path)),
-                      "is_relative_path " + Quoted(path)});
+    checks.push_back(
+        {File::is_relative_path(std::string(path)) && !File::is_absolute_path(std::string(path)),
+         "is_relative_path " + Quoted(path)});
   }
   for (const char* path : {"x:\\alda\\path.txt", "\\\\server\\alda\\path.txt"}) {
-    checks.push_back({File::is_absolute_path(std::string(path)) &&
-                          !File::is_relative_path(std::string(path)),
-                      "is_absolute_path " + Quoted(path)});
+    checks.push_back(
+        {File::is_absolute_path(std::string(path)) && !File::is_relative_path(std::string(path)),
+         "is_absolute_path " + Quoted(path)});
   }
   const struct {
     const char* path;
@@ -137,8 +138,8 @@ std::vector<Check> CachedLoad(const std::wstring& data_file,
     std::string cached = cached_load(data_file);
     checks.push_back({cached.size() == expected.size(),
                       "cached_load length differs in round " + std::to_string(round)});
-    checks.push_back({cached == expected,
-                      "cached_load content differs in round " + std::to_string(round)});
+    checks.push_back(
+        {cached == expected, "cached_load content differs in round " + std::to_string(round)});
   }
   return checks;
 }

@@ -44,8 +44,7 @@ File::existsStatus ExistsStatus(const Text<Char>& path) {
   if (File::is_absolute_path(path) && !File::is_exists(File::get_root(path))) {
     return File::root_not_found;
   }
-  return File::is_exists(File::get_file_path(path)) ? File::file_not_found
-                                                    : File::folder_not_found;
+  return File::is_exists(File::get_file_path(path)) ? File::file_not_found : File::folder_not_found;
 }
 
 template <typename Char>
@@ -85,7 +84,9 @@ OneDriveRoot<Char>& OneDrive() {
 std::wstring WindowsForm(const std::string& native, wchar_t) {
   return platform::FromNativePathW(native);
 }
-std::string WindowsForm(const std::string& native, char) { return platform::FromNativePath(native); }
+std::string WindowsForm(const std::string& native, char) {
+  return platform::FromNativePath(native);
+}
 
 // The variable "OneDrive" when it is set and fits the buffer with its
 // terminator; else, only when it is not set, the profile folder's
@@ -142,9 +143,7 @@ bool File::is_directory(const std::wstring& path) {
 }
 
 File::existsStatus File::get_exists_status(const std::string& path) { return ExistsStatus(path); }
-File::existsStatus File::get_exists_status(const std::wstring& path) {
-  return ExistsStatus(path);
-}
+File::existsStatus File::get_exists_status(const std::wstring& path) { return ExistsStatus(path); }
 
 bool File::create_directory(const std::string& path) {
   return CreateOne(platform::ToNativePath(path));
@@ -159,13 +158,13 @@ bool File::create_directories(const std::wstring& path) { return CreateDirectori
 bool File::is_file_on_one_drive(const std::string& path) { return IsOnOneDrive(path); }
 bool File::is_file_on_one_drive(const std::wstring& path) { return IsOnOneDrive(path); }
 
-bool File::is_file_on_network(const std::string& path, bool flag) { return IsOnNetwork(path, flag); }
+bool File::is_file_on_network(const std::string& path, bool flag) {
+  return IsOnNetwork(path, flag);
+}
 bool File::is_file_on_network(const std::wstring& path, bool flag) {
   return IsOnNetwork(path, flag);
 }
 bool File::is_network_path(const std::string& path, bool flag) { return IsOnNetwork(path, flag); }
-bool File::is_network_path(const std::wstring& path, bool flag) {
-  return IsOnNetwork(path, flag);
-}
+bool File::is_network_path(const std::wstring& path, bool flag) { return IsOnNetwork(path, flag); }
 
 }  // namespace TypesDll

@@ -56,8 +56,8 @@ class Descriptor {
 
 bool WriteAll(int fd, const char* bytes, std::uint64_t size) {
   while (size > 0) {
-    std::size_t chunk = size > (std::uint64_t{1} << 30) ? (std::size_t{1} << 30)
-                                                        : static_cast<std::size_t>(size);
+    std::size_t chunk =
+        size > (std::uint64_t{1} << 30) ? (std::size_t{1} << 30) : static_cast<std::size_t>(size);
     ssize_t written = ::write(fd, bytes, chunk);
     if (written < 0 && errno == EINTR) continue;
     if (written <= 0) return false;
@@ -356,9 +356,9 @@ bool File::is_contains(const std::string& path, const std::string& pattern,
   // the text only, "." never across a line feed. Boost's matcher keeps its
   // state on the heap, so long files cannot overflow the stack.
   boost::regex expression(pattern, boost::regex::ECMAScript);
-  return boost::regex_search(text, expression,
-                             boost::match_default | boost::match_single_line |
-                                 boost::match_not_dot_newline);
+  return boost::regex_search(
+      text, expression,
+      boost::match_default | boost::match_single_line | boost::match_not_dot_newline);
 }
 
 std::int64_t File::get_last_modify(const std::string& path) {

@@ -159,8 +159,8 @@ bool ParseImage(const Source& source, std::uint64_t* version) {
   if (resource_entry + 8 > optional + optional_size) return false;
   std::uint32_t resource_rva = 0;
   std::uint32_t resource_size = 0;
-  if (!source.U32(resource_entry, &resource_rva) || !source.U32(resource_entry + 4, &resource_size) ||
-      resource_rva == 0 || resource_size == 0) {
+  if (!source.U32(resource_entry, &resource_rva) ||
+      !source.U32(resource_entry + 4, &resource_size) || resource_rva == 0 || resource_size == 0) {
     return false;
   }
   std::uint64_t sections = optional + optional_size;
@@ -222,7 +222,8 @@ bool ReadFileVersion(const std::string& native_path, std::uint64_t* version) {
   int fd = open(native_path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
   struct stat info {};
-  bool found = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ParseImage(FileSource(fd), version);
+  bool found =
+      fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ParseImage(FileSource(fd), version);
   close(fd);
   return found;
 }

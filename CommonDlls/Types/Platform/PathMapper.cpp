@@ -144,9 +144,8 @@ bool IsUtf8PathName(const char* text, std::size_t size) {
 }
 
 std::wstring DecodePathName(const std::string& narrow) {
-  return IsUtf8PathName(narrow.data(), narrow.size())
-             ? Utf8ToUtf16(narrow.data(), narrow.size())
-             : AnsiToUtf16(narrow.data(), narrow.size());
+  return IsUtf8PathName(narrow.data(), narrow.size()) ? Utf8ToUtf16(narrow.data(), narrow.size())
+                                                      : AnsiToUtf16(narrow.data(), narrow.size());
 }
 
 std::string ToNativePath(const std::wstring& windows_path) {

@@ -177,8 +177,12 @@ BOOST_AUTO_TEST_CASE(SlashEdits) {
     const char* path;
     const char* cut;
   } folders[] = {
-      {"C:\\a\\b.txt", "C:\\a\\"}, {"C:\\a\\b\\", "C:\\a\\"}, {"name", "name"},
-      {"name\\", "name"},          {"\\", ""},                {"", ""},
+      {"C:\\a\\b.txt", "C:\\a\\"},
+      {"C:\\a\\b\\", "C:\\a\\"},
+      {"name", "name"},
+      {"name\\", "name"},
+      {"\\", ""},
+      {"", ""},
   };
   for (const auto& row : folders) {
     BOOST_TEST_CONTEXT("path " << row.path) {
@@ -241,10 +245,8 @@ BOOST_AUTO_TEST_CASE(ComparisonsIgnoreCase) {
     bool under;
   } rows[] = {
       {"c:\\abc\\x", "C:\\AB", true},  // no separator boundary
-      {"c:\\abc", "c:\\abc", true},
-      {"c:\\a", "c:\\abc", false},
-      {"anything", "", true},
-      {"c:\\b\\x", "c:\\a", false},
+      {"c:\\abc", "c:\\abc", true},   {"c:\\a", "c:\\abc", false},
+      {"anything", "", true},         {"c:\\b\\x", "c:\\a", false},
   };
   for (const auto& row : rows) {
     BOOST_TEST_CONTEXT("path " << row.path << " base " << row.base) {

@@ -63,7 +63,8 @@ BOOST_AUTO_TEST_CASE(CachedLoadComparesFourRounds) {
 
 BOOST_AUTO_TEST_CASE(MissingDataFileIsReported) {
   CountingLoader loader;
-  std::vector<FST::Check> checks = FST::CachedLoad(L"C:\\no\\such\\vector_hibas.txt", std::ref(loader));
+  std::vector<FST::Check> checks =
+      FST::CachedLoad(L"C:\\no\\such\\vector_hibas.txt", std::ref(loader));
   BOOST_REQUIRE(checks.size() == 2u);
   BOOST_TEST(checks[0].passed);
   BOOST_TEST(!checks[1].passed);

@@ -8,24 +8,18 @@
 #include "Types/Base/File.h"
 #include "Types/Platform/DriveType.h"
 #include "Types/Platform/PathMapper.h"
-#include "support/Scratch.h"
+#include "support/MappedDrive.h"
 
 using TypesDll::File;
 
 namespace {
 
-struct DriveFixture {
-  tessaron_test::ScratchDir dir;
+struct DriveFixture : tessaron_test::MappedDrive {
   DriveFixture() {
-    platform::ResetPathMapper();
-    platform::SetDriveRoot(L'D', dir.path());
     ::mkdir(dir.File("sub").c_str(), 0755);
     tessaron_test::WriteFileBytes(dir.File("f.txt"), "0123456789");
   }
-  ~DriveFixture() {
-    platform::SetFileSystemTypeProbe(nullptr);
-    platform::ResetPathMapper();
-  }
+  ~DriveFixture() { platform::SetFileSystemTypeProbe(nullptr); }
   bool IsFolder(const std::string& name) const {
     struct stat info {};
     return ::stat(dir.File(name).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
@@ -50,7 +44,7 @@ BOOST_AUTO_TEST_CASE(ExistsStatus) {
       {"D:\\sub\\", File::exists, true},
       {"D:\\missing.txt", File::file_not_found, false},
       {"D:\\nofolder\\x.txt", File::folder_not_found, false},
-      {"Q:\\x.txt", File::root_not_found, false},  // no such drive
+      {"Q:\\x.txt", File::root_not_found, false},             // no such drive
       {"\\\\server\\share\\x", File::root_not_found, false},  // no UNC root yet
       {"no_such_relative_name.txt", File::folder_not_found, false},
       {"", File::folder_not_found, false},

@@ -14,20 +14,13 @@
 
 #include "Types/Base/File.h"
 #include "Types/Platform/PathMapper.h"
-#include "support/Scratch.h"
+#include "support/MappedDrive.h"
 
 using TypesDll::File;
 
 namespace {
 
-struct DriveFixture {
-  tessaron_test::ScratchDir dir;
-  DriveFixture() {
-    platform::ResetPathMapper();
-    platform::SetDriveRoot(L'D', dir.path());
-  }
-  ~DriveFixture() { platform::ResetPathMapper(); }
-
+struct DriveFixture : tessaron_test::MappedDrive {
   std::string Read(const std::string& name) const {
     return tessaron_test::ReadFileBytes(dir.File(name));
   }
@@ -98,9 +91,12 @@ BOOST_AUTO_TEST_CASE(SaveAndLoad) {
   BOOST_TEST(wide == L"test");
   BOOST_TEST(File::load_file(std::string("D:\\w.txt"), wide, 2));
   BOOST_TEST(wide == L"te");
-  Write("odd.txt", std::string("\xFF\xFE" "a\0b", 5));
+  Write("odd.txt", std::string("\xFF\xFE"
+                               "a\0b",
+                               5));
   BOOST_TEST(File::load_file(std::string("D:\\odd.txt"), wide));
-  BOOST_TEST(wide == std::wstring(L"\xFEFF" L"a"));  // the mark is a character, the odd byte goes
+  BOOST_TEST(wide == std::wstring(L"\xFEFF"
+                                  L"a"));  // the mark is a character, the odd byte goes
   BOOST_TEST(Entries() == 5);
 }
 
@@ -264,8 +260,8 @@ BOOST_AUTO_TEST_CASE(Contains) {
       {"t.txt", "^de", 0, false},
       {"t.txt", "^abc", 0, true},
       {"t.txt", "ef$", 0, true},
-      {"t.txt", "de", 4, false},  // beyond the byte limit
-      {"zero.txt", "def", 0, false},  // after the zero byte
+      {"t.txt", "de", 4, false},           // beyond the byte limit
+      {"zero.txt", "def", 0, false},       // after the zero byte
       {"lines.txt", "^second", 0, false},  // "^" is the start of the text only
       {"lines.txt", "first$", 0, false},
       {"lines.txt", "first.second", 0, false},  // "." does not cross a line feed
@@ -308,8 +304,12 @@ BOOST_AUTO_TEST_CASE(LongFilesDoNotExhaustTheStack) {
 BOOST_AUTO_TEST_CASE(TimesAndSizes) {
   Write("old.txt", "0123456789");
   Write("new.txt", "x");
-  struct utimbuf old_time {1000000000, 1000000000};
-  struct utimbuf new_time {1700000000, 1700000000};
+  struct utimbuf old_time {
+    1000000000, 1000000000
+  };
+  struct utimbuf new_time {
+    1700000000, 1700000000
+  };
   ::utime(dir.File("old.txt").c_str(), &old_time);
   ::utime(dir.File("new.txt").c_str(), &new_time);
   BOOST_TEST(File::get_last_modify(std::string("D:\\old.txt")) == 1000000000);
@@ -333,11 +333,10 @@ BOOST_AUTO_TEST_CASE(RequestedVersions) {
     const char* second;
     bool requested;
   } rows[] = {
-      {"1.2", "1.3", true},   {"1.5", "2.0", false},  // piece by piece, not an order
-      {"1.2.3", "1.2", true}, {"1.2", "1.2.0", true},  {"", "1.0", true},
-      {"1.0", "", true},      {"1.2", "1.2", true},    {"2", "1.9", false},
-      {"1.x", "1.0", true},   {"1.", "1.0", true},     {"1.0.", "1.0.5", true},
-      {"3.0.1", "3.0.0", false},
+      {"1.2", "1.3", true},    {"1.5", "2.0", false},  // piece by piece, not an order
+      {"1.2.3", "1.2", true},  {"1.2", "1.2.0", true},    {"", "1.0", true},    {"1.0", "", true},
+      {"1.2", "1.2", true},    {"2", "1.9", false},       {"1.x", "1.0", true}, {"1.", "1.0", true},
+      {"1.0.", "1.0.5", true}, {"3.0.1", "3.0.0", false},
   };
   for (const auto& row : rows) {
     BOOST_TEST_CONTEXT("first " << row.first << " second " << row.second) {

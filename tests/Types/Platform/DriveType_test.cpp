@@ -21,9 +21,12 @@ struct ProbeFixture {
     platform::SetDriveRoot(L'E', "/mnt/local");
     platform::SetFileSystemTypeProbe([this](const std::string& native, std::int64_t* type) {
       asked.push_back(native);
-      if (native.rfind("/mnt/nfs", 0) == 0) *type = 0x6969;
-      else if (native.rfind("/mnt/local", 0) == 0) *type = 0xEF53;  // ext4
-      else return false;
+      if (native.rfind("/mnt/nfs", 0) == 0)
+        *type = 0x6969;
+      else if (native.rfind("/mnt/local", 0) == 0)
+        *type = 0xEF53;  // ext4
+      else
+        return false;
       return true;
     });
   }
@@ -40,11 +43,12 @@ BOOST_FIXTURE_TEST_CASE(DriveRootsAskTheirFolder, ProbeFixture) {
     const wchar_t* root;
     bool remote;
   } rows[] = {
-      {L"D:\\", true}, {L"d:/", true},   {L"E:\\", false}, {L"F:\\", false},  // F: is not mapped
+      {L"D:\\", true}, {L"d:/", true},  {L"E:\\", false},  {L"F:\\", false},  // F: is not mapped
       {L"D:", false},  {L"D:x", false}, {L"\\\\s", false}, {L"D:\\x", false},
   };
   for (const auto& row : rows) {
-    BOOST_TEST_CONTEXT("root " << platform::FromNativePath(std::string(row.root, row.root + std::wcslen(row.root)))) {
+    BOOST_TEST_CONTEXT("root " << platform::FromNativePath(
+                           std::string(row.root, row.root + std::wcslen(row.root)))) {
       BOOST_TEST(platform::IsRemoteDrive(row.root) == row.remote);
     }
   }

@@ -80,11 +80,8 @@ BOOST_FIXTURE_TEST_CASE(ZeroUnitsNameNothing, MapperFixture) {
   // A C-string caller would see "D:\.." and reach one level up.
   platform::SetDriveRoot(L'D', "/mnt/data");
   const std::wstring wide[] = {
-      std::wstring(L"D:\\..\0x", 6),
-      std::wstring(L"C:\\a\0", 5),
-      std::wstring(L"\0", 1),
-      std::wstring(L"/etc/passwd\0.txt", 16),
-      std::wstring(L"rel\0", 4),
+      std::wstring(L"D:\\..\0x", 6),          std::wstring(L"C:\\a\0", 5), std::wstring(L"\0", 1),
+      std::wstring(L"/etc/passwd\0.txt", 16), std::wstring(L"rel\0", 4),
   };
   for (const std::wstring& path : wide) {
     BOOST_TEST_CONTEXT("length " << path.size()) {
@@ -100,15 +97,15 @@ BOOST_AUTO_TEST_CASE(NarrowNamesFollowTheUtf8Rule) {
     const char* bytes;
     bool utf8;
   } rows[] = {
-      {"plain", false},                  // no multi-byte sequence
-      {"caf\xC3\xA9", true},             // well-formed
-      {"\xF0\x9F\x98\x80", true},          // four bytes
-      {"caf\xE9", false},                 // ANSI
-      {"\xC0\x80", false},                // overlong
-      {"\xED\xA0\x80", false},            // encoded surrogate
-      {"\xF4\x90\x80\x80", false},         // beyond U+10FFFF
-      {"\xC3", false},                    // cut short
-      {"\xC3\xA9\xE9", false},             // UTF-8, then a stray byte
+      {"plain", false},             // no multi-byte sequence
+      {"caf\xC3\xA9", true},        // well-formed
+      {"\xF0\x9F\x98\x80", true},   // four bytes
+      {"caf\xE9", false},           // ANSI
+      {"\xC0\x80", false},          // overlong
+      {"\xED\xA0\x80", false},      // encoded surrogate
+      {"\xF4\x90\x80\x80", false},  // beyond U+10FFFF
+      {"\xC3", false},              // cut short
+      {"\xC3\xA9\xE9", false},      // UTF-8, then a stray byte
   };
   for (const auto& row : rows) {
     BOOST_TEST_CONTEXT("bytes " << row.bytes) {
