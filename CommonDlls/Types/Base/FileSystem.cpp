@@ -6,7 +6,6 @@
 #include <mutex>
 
 #include "Types/Base/File.h"
-#include "Types/Platform/CodePage.h"
 #include "Types/Platform/DriveType.h"
 #include "Types/Platform/PathMapper.h"
 #include "Types/Platform/System.h"
