@@ -69,7 +69,8 @@ inline std::string Dump(const Formula& formula, uint64_t index) {
   if (index >= formula.expressions.size()) return "<none>";
   const Expression* e = formula.expressions[index].get();
   const auto op = [](int32_t type) {
-    static const char* const kTexts[] = {"?", "+", "-", "*", "/", "^", "=", ">", ">=", "<", "<=", "!="};
+    static const char* const kTexts[] = {"?", "+", "-",  "*", "/",  "^",
+                                         "=", ">", ">=", "<", "<=", "!="};
     return std::string(type >= 0 && type < 12 ? kTexts[type] : "?");
   };
   if (auto* n = dynamic_cast<const NumberConstantExpression*>(e)) {
@@ -77,7 +78,8 @@ inline std::string Dump(const Formula& formula, uint64_t index) {
     if (!n->unit.isUndefined()) text += "[" + Narrow(n->unit.toString()) + "]";
     return text;
   }
-  if (auto* s = dynamic_cast<const StringConstantExpression*>(e)) return "\"" + Narrow(s->value) + "\"";
+  if (auto* s = dynamic_cast<const StringConstantExpression*>(e))
+    return "\"" + Narrow(s->value) + "\"";
   if (auto* p = dynamic_cast<const ParameterExpression*>(e)) return Narrow(p->name);
   if (auto* u = dynamic_cast<const UnaryOperatorExpression*>(e)) {
     return "Unary(" + op(u->type) + ", " + Dump(formula, u->operand) + ")";
@@ -86,7 +88,8 @@ inline std::string Dump(const Formula& formula, uint64_t index) {
     return "Binary(" + op(b->type) + ", " + Dump(formula, b->left) + ", " +
            Dump(formula, b->right) + ")";
   }
-  if (auto* g = dynamic_cast<const ParenExpression*>(e)) return "Paren(" + Dump(formula, g->inner) + ")";
+  if (auto* g = dynamic_cast<const ParenExpression*>(e))
+    return "Paren(" + Dump(formula, g->inner) + ")";
   if (auto* c = dynamic_cast<const FunctionExpression*>(e)) {
     std::string text = "Call(" + std::to_string(c->kind);
     for (uint64_t a : c->arguments) text += ", " + Dump(formula, a);

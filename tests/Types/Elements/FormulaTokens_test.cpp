@@ -2,8 +2,6 @@
 // errors with their positions, the token texts and the fixed vocabularies.
 // The hand-written scanners are checked against the regular expressions
 // they stand for.
-#include "Types/Elements/FormulaToken.h"
-
 #include <boost/regex.hpp>
 #include <boost/test/unit_test.hpp>
 #include <random>
@@ -12,6 +10,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "Types/Elements/FormulaToken.h"
 #include "support/FormulaFixtures.h"
 
 using namespace tessaron_test;
@@ -100,7 +99,9 @@ BOOST_AUTO_TEST_CASE(TextsBecomeTokens) {
       {L"", ""},
   };
   for (const Row& row : rows) {
-    BOOST_TEST_CONTEXT(Narrow(row.text)) { BOOST_TEST(Tokens(row.text) == std::string(row.tokens)); }
+    BOOST_TEST_CONTEXT(Narrow(row.text)) {
+      BOOST_TEST(Tokens(row.text) == std::string(row.tokens));
+    }
   }
 }
 
@@ -122,8 +123,8 @@ BOOST_AUTO_TEST_CASE(UnpairedQuotesAndBrackets) {
     uint64_t end;
   };
   const Row rows[] = {
-      {L"\"abc", 1981, 0, 4},     {L"[abc", 1980, 0, 4},    {L"a ] b", 1980, 2, 5},
-      {L"a\"b", 1981, 0, 3},      {L"a]b", 1980, 0, 3},     {L"a[b", 1980, 0, 3},
+      {L"\"abc", 1981, 0, 4},      {L"[abc", 1980, 0, 4},    {L"a ] b", 1980, 2, 5},
+      {L"a\"b", 1981, 0, 3},       {L"a]b", 1980, 0, 3},     {L"a[b", 1980, 0, 3},
       {L"1 + \"\\\"", 1981, 4, 7}, {L"x a\"b ", 1981, 2, 6}, {L"[a\\]", 1980, 0, 4},
       {L"x ]a[", 1980, 2, 5},
   };
@@ -183,8 +184,8 @@ BOOST_AUTO_TEST_CASE(TokenTexts) {
     const wchar_t* text;
     const wchar_t* unit;
   };
-  const UnitRow units[] = {{L"mm2", L"mm^2"}, {L"m3", L"m^3"},  {L"dm", L"dm"},
-                           {L"in2", L"in^2"}, {L"km", L"km"},   {L"ft", L"ft"},
+  const UnitRow units[] = {{L"mm2", L"mm^2"}, {L"m3", L"m^3"},       {L"dm", L"dm"},
+                           {L"in2", L"in^2"}, {L"km", L"km"},        {L"ft", L"ft"},
                            {L"rad", L"rad"},  {L"\u00B0", L"\u00B0"}};
   for (const UnitRow& row : units) {
     UnitKeyword keyword;
@@ -253,8 +254,8 @@ BOOST_AUTO_TEST_CASE(ScannersMatchTheirPatterns) {
       const bool prefixed = boost::regex_search(text, m, number, flags | boost::match_continuous);
       BOOST_TEST(internal::NumberPrefixLength(text) ==
                  (prefixed ? static_cast<size_t>(m[0].length()) : 0u));
-      for (const auto& [pattern, find] :
-           {std::make_pair(&op, &internal::FindOperator), std::make_pair(&sep, &internal::FindSeparator)}) {
+      for (const auto& [pattern, find] : {std::make_pair(&op, &internal::FindOperator),
+                                          std::make_pair(&sep, &internal::FindSeparator)}) {
         const bool found = boost::regex_search(text, m, *pattern, flags);
         const auto [at, length] = find(text, 0);
         BOOST_TEST(found == (at != std::wstring::npos));

@@ -210,7 +210,7 @@ BOOST_AUTO_TEST_CASE(ExponentsNeverOverflow) {
   const Unit m = MakeUnit(Name::Metre);
   const Unit big = m ^ INT_MAX;
   BOOST_TEST(ErrorOf([&] { big ^ 2; }).code == 1972);
-  BOOST_TEST(ErrorOf([&] { big * big; }).code == 1972);
+  BOOST_TEST(ErrorOf([&] { big* big; }).code == 1972);
   const Unit lowest = m ^ INT_MIN;
   BOOST_TEST(ErrorOf([&] { lowest ^ -1; }).code == 1972);
   BOOST_TEST(ErrorOf([&] { m / lowest; }).code == 1972);
