@@ -21,6 +21,10 @@ namespace Property {
 
 class TYPES_API Token {
  public:
+  // Virtual, so a token held through a base pointer is always destroyed
+  // whole.
+  virtual ~Token() = default;
+
   // Stores `text`.
   virtual void setText(const std::wstring& text);
 

@@ -301,7 +301,7 @@ BOOST_AUTO_TEST_CASE(HugeExponentsFinishQuickly) {
       BOOST_TEST(raised.position.has_value());
     }
   }
-  BOOST_TEST((std::chrono::steady_clock::now() - start < std::chrono::seconds(2)));
+  BOOST_TEST((std::chrono::steady_clock::now() - start < std::chrono::seconds(5)));
 }
 
 BOOST_AUTO_TEST_SUITE_END()

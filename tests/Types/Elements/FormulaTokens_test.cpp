@@ -4,6 +4,7 @@
 // they stand for.
 #include <boost/regex.hpp>
 #include <boost/test/unit_test.hpp>
+#include <chrono>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -275,10 +276,13 @@ BOOST_AUTO_TEST_CASE(ScannersMatchTheirPatterns) {
 BOOST_AUTO_TEST_CASE(LongHostileTextsCutInLinearTime) {
   // Many quoted pieces before one far white space used to mean one scan to
   // that white space per piece.
+  // Scanning the far white space once per piece would take minutes.
   std::wstring text;
   for (int i = 0; i < 50000; ++i) text += L"a\"b\"";
-  text += std::wstring(50000, L' ') + L"x";
+  text += std::wstring(1000000, L' ') + L"x";
+  const auto start = std::chrono::steady_clock::now();
   const Formula formula = Process(text, 1, true);
+  BOOST_TEST((std::chrono::steady_clock::now() - start < std::chrono::seconds(20)));
   BOOST_TEST(formula.tokens.size() > 50000u);
 }
 

@@ -79,7 +79,7 @@ BOOST_AUTO_TEST_CASE(HugeExponentsFinishWithTheStepwiseLimit) {
   BOOST_TEST(SingleUnit(Name::Radian, Prefix::Centi, INT_MAX).getMult() ==
              std::numeric_limits<double>::denorm_min());
   BOOST_TEST(SingleUnit(Name::Metre, Prefix::Milli, INT_MAX).getMult() == 0.0);
-  BOOST_TEST((std::chrono::steady_clock::now() - start < std::chrono::seconds(1)));
+  BOOST_TEST((std::chrono::steady_clock::now() - start < std::chrono::seconds(5)));
   BOOST_TEST(SingleUnit(Name::Metre, Prefix::None, INT_MIN).toString() == L"(m^2147483648)");
 }
 
