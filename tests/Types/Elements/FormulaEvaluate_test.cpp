@@ -216,8 +216,8 @@ BOOST_AUTO_TEST_CASE(OperationsCalledDirectly) {
   // Mult of the operands travels on with "+" and is not applied.
   Unit scaled = MakeUnit(Name::Metre);
   scaled.mult = 7.0;
-  auto* kept = dynamic_cast<NumberConstantExpression*>(
-      binary.evaluate(NumberValue(1, scaled), Undefined(1)).get());
+  const ConstantPtr kept_value = binary.evaluate(NumberValue(1, scaled), Undefined(1));
+  auto* kept = dynamic_cast<NumberConstantExpression*>(kept_value.get());
   BOOST_TEST(kept->unit.mult == 7.0);
 
   FunctionExpression function;
@@ -261,11 +261,13 @@ BOOST_AUTO_TEST_CASE(IntegralPowersStepByStep) {
   // Ordinary exponents keep the repeated-multiplication result bit for bit.
   double stepwise = 1.0;
   for (int i = 0; i < 23; ++i) stepwise *= 1.1;
-  auto* value = dynamic_cast<NumberConstantExpression*>(Evaluate(L"1.1^23").get());
+  ConstantPtr held = Evaluate(L"1.1^23");
+  auto* value = dynamic_cast<NumberConstantExpression*>(held.get());
   BOOST_TEST(Bits(value->value) == Bits(stepwise));
   stepwise = 1.0;
   for (int i = 0; i < 7; ++i) stepwise /= 1.3;
-  value = dynamic_cast<NumberConstantExpression*>(Evaluate(L"1.3^-7").get());
+  held = Evaluate(L"1.3^-7");
+  value = dynamic_cast<NumberConstantExpression*>(held.get());
   BOOST_TEST(Bits(value->value) == Bits(stepwise));
 }
 

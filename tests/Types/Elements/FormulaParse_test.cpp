@@ -163,8 +163,8 @@ BOOST_AUTO_TEST_CASE(NestingIsBounded) {
   for (int i = 0; i < 100000; ++i) chain += L"+1";
   const Formula flat = Process(chain);
   BOOST_TEST(flat.expressions.size() == 200001u);
-  auto* sum =
-      dynamic_cast<NumberConstantExpression*>(internal::EvaluateFormula(flat, nullptr).get());
+  const ConstantPtr total = internal::EvaluateFormula(flat, nullptr);
+  auto* sum = dynamic_cast<NumberConstantExpression*>(total.get());
   BOOST_TEST_REQUIRE(sum != nullptr);
   BOOST_TEST(sum->value == 100001.0);
 }
