@@ -235,7 +235,9 @@ constexpr char32_t kLastTag = 0xE007F;
 struct PageTables {
   int code_page = 0;
 
-  bool decode = false;  // false: decode through iconv
+  bool decode = false;        // false: decode through iconv
+  bool single_byte = false;   // no lead bytes: `to_unit` decodes every byte
+  wchar_t to_unit[256] = {};  // `single`, U+FFFD for an invalid byte
   ByteKind kind[256] = {};
   char16_t single[256] = {};
   uint8_t lead_slot[256] = {};  // the 256-entry block of `pairs` of a lead byte
@@ -246,10 +248,26 @@ struct PageTables {
   std::vector<uint8_t> length;  // per BMP unit: 1, 2 or kUnmapped
 };
 
+// Decodes a single-byte page through its table of 256 units.
+std::wstring DecodeSingleBytes(const wchar_t* to_unit, const char* text, std::size_t size) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+  std::wstring result;
+  result.reserve(size);
+  wchar_t buffer[kBlock];
+  for (std::size_t i = 0; i < size;) {
+    const std::size_t n = std::min(kBlock, size - i);
+    for (std::size_t k = 0; k < n; ++k) buffer[k] = to_unit[bytes[i + k]];
+    result.append(buffer, n);
+    i += n;
+  }
+  return result;
+}
+
 // Decodes with the tables, replacing as iconv is driven above: a byte that
 // starts nothing, and a lead byte whose pair the page refuses (or that ends
 // the text), become U+FFFD and only that byte is skipped.
 std::wstring TableToUtf16(const PageTables& t, const char* text, std::size_t size) {
+  if (t.single_byte) return DecodeSingleBytes(t.to_unit, text, size);
   const auto* bytes = reinterpret_cast<const unsigned char*>(text);
   std::wstring result;
   result.reserve(size);
@@ -390,6 +408,8 @@ bool BuildDecoder(int code_page, PageTables* t) {
       return false;
     }
   }
+  t->single_byte = leads == 0;
+  for (int b = 0; b < 256; ++b) t->to_unit[b] = t->kind[b] == kSingle ? t->single[b] : kReplacement;
   t->pairs.assign(static_cast<std::size_t>(leads) * 256, kNoPair);
   for (int b = 0; b < 256; ++b) {
     if (t->kind[b] != kLead) continue;
@@ -512,18 +532,7 @@ std::wstring AnsiToUtf16(const char* text, std::size_t size) {
     const iconv_t cd = ThreadConverter(t->code_page, true);
     return IsOpen(cd) ? IconvToUtf16(cd, text, size) : std::wstring();
   }
-  const wchar_t* const to_unit = Cp1252().to_unit;
-  const auto* bytes = reinterpret_cast<const unsigned char*>(text);
-  std::wstring result;
-  result.reserve(size);
-  wchar_t buffer[kBlock];
-  for (std::size_t i = 0; i < size;) {
-    const std::size_t n = std::min(kBlock, size - i);
-    for (std::size_t k = 0; k < n; ++k) buffer[k] = to_unit[bytes[i + k]];
-    result.append(buffer, n);
-    i += n;
-  }
-  return result;
+  return DecodeSingleBytes(Cp1252().to_unit, text, size);
 }
 
 std::string Utf16ToAnsi(const wchar_t* text, std::size_t size) {
