@@ -5,6 +5,8 @@
 #include <iconv.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Types/Base/Convert.h"
 #include "Types/Platform/CodePage.h"
@@ -129,19 +131,22 @@ struct Texts {
 };
 
 Texts MakeTexts(const Page& page, std::size_t size) {
+  // Each character of the sentence with its narrow form, converted once.
   iconv_t cd = iconv_open(page.iconv_name, "UTF-16LE");
-  Texts texts;
-  for (std::size_t i = 0;; i = (i + 1) % page.sentence.size()) {
-    std::size_t units = 1;
-    if (page.sentence[i] >= 0xD800 && page.sentence[i] <= 0xDBFF) units = 2;
-    const std::wstring character = page.sentence.substr(i, units);
-    const std::string bytes = IconvRun(cd, Utf16Bytes(character), 16);
-    if (texts.narrow.size() + bytes.size() > size) break;
-    texts.narrow += bytes;
-    texts.wide += character;
-    i += units - 1;
+  std::vector<std::pair<std::wstring, std::string>> characters;
+  for (std::size_t i = 0; i < page.sentence.size(); ++i) {
+    const bool pair = page.sentence[i] >= 0xD800 && page.sentence[i] <= 0xDBFF;
+    const std::wstring character = page.sentence.substr(i, pair ? 2 : 1);
+    characters.emplace_back(character, IconvRun(cd, Utf16Bytes(character), 16));
+    if (pair) ++i;
   }
   iconv_close(cd);
+  Texts texts;
+  for (std::size_t i = 0;; i = (i + 1) % characters.size()) {
+    if (texts.narrow.size() + characters[i].second.size() > size) break;
+    texts.narrow += characters[i].second;
+    texts.wide += characters[i].first;
+  }
   return texts;
 }
 
