@@ -228,6 +228,10 @@ enum ByteKind : uint8_t { kSingle, kLead, kInvalid };
 constexpr int32_t kNoPair = -1;
 // Encoder entry of a character the page lacks.
 constexpr uint8_t kUnmapped = 0xFF;
+// Entries of a single-byte encoding table: no byte for the unit, and a
+// surrogate (which needs a look at its neighbour).
+constexpr int16_t kNoByte = -1;
+constexpr int16_t kSurrogate = -2;
 // The tag characters, which iconv drops.
 constexpr char32_t kFirstTag = 0xE0000;
 constexpr char32_t kLastTag = 0xE007F;
@@ -246,6 +250,9 @@ struct PageTables {
   bool encode = false;          // false: encode through iconv
   std::vector<uint16_t> code;   // per BMP unit: one byte, or two as b0 << 8 | b1
   std::vector<uint8_t> length;  // per BMP unit: 1, 2 or kUnmapped
+  // A page whose characters are all one byte: the byte of each BMP unit,
+  // kNoByte where it has none, kSurrogate for the surrogates.
+  std::vector<int16_t> to_byte;
 };
 
 // Decodes a single-byte page through its table of 256 units.
@@ -305,9 +312,43 @@ std::wstring TableToUtf16(const PageTables& t, const char* text, std::size_t siz
   return result;
 }
 
+// Encodes a single-byte page through its table of the units up to
+// `max_unit`; what the page lacks becomes the default character (one for a
+// pair of surrogates), tag characters vanish when `drop_tags` says so.
+std::string EncodeSingleBytes(const int16_t* to_byte, char32_t max_unit, bool drop_tags,
+                              const wchar_t* text, std::size_t size) {
+  std::string result;
+  result.reserve(size);
+  char buffer[kBlock + 1];
+  std::size_t i = 0;
+  while (i < size) {
+    std::size_t n = 0;
+    for (const std::size_t end = std::min(size, i + kBlock); i < end; ++i) {
+      const char32_t unit = UnitAt(text, i);
+      const int16_t byte = unit <= max_unit ? to_byte[unit] : kSurrogate;
+      if (byte >= 0) {
+        buffer[n++] = static_cast<char>(byte);
+        continue;
+      }
+      if (byte == kSurrogate) {
+        const char32_t point = CodePointAt(text, size, &i);
+        if (drop_tags && point >= kFirstTag && point <= kLastTag) continue;
+      }
+      buffer[n++] = kDefaultChar;
+    }
+    result.append(buffer, n);
+  }
+  return result;
+}
+
 // Encodes with the tables; what the page lacks becomes the default character,
 // tag characters vanish.
 std::string TableFromUtf16(const PageTables& t, const wchar_t* text, std::size_t size) {
+  if (!t.to_byte.empty()) return EncodeSingleBytes(t.to_byte.data(), 0xFFFF, true, text, size);
+  // The tables through local pointers: stores into the char buffer could
+  // otherwise alias the vectors and force a reload on every step.
+  const uint8_t* const lengths = t.length.data();
+  const uint16_t* const codes = t.code.data();
   std::string result;
   result.reserve(size);
   char buffer[2 * kBlock + 2];
@@ -315,17 +356,17 @@ std::string TableFromUtf16(const PageTables& t, const wchar_t* text, std::size_t
   while (i < size) {
     std::size_t n = 0;
     for (const std::size_t end = std::min(size, i + kBlock); i < end; ++i) {
-      const char32_t point = CodePointAt(text, size, &i);
-      const uint8_t length = point <= 0xFFFF                           ? t.length[point]
+      char32_t point = UnitAt(text, i);
+      if (point >= 0xD800) point = CodePointAt(text, size, &i);
+      const uint8_t length = point <= 0xFFFF                           ? lengths[point]
                              : point >= kFirstTag && point <= kLastTag ? 0
                                                                        : kUnmapped;
-      if (length == 0) continue;
       if (length == 1) {
-        buffer[n++] = static_cast<char>(t.code[point]);
+        buffer[n++] = static_cast<char>(codes[point]);
       } else if (length == 2) {
-        buffer[n++] = static_cast<char>(t.code[point] >> 8);
-        buffer[n++] = static_cast<char>(t.code[point] & 0xFF);
-      } else {
+        buffer[n++] = static_cast<char>(codes[point] >> 8);
+        buffer[n++] = static_cast<char>(codes[point] & 0xFF);
+      } else if (length != 0) {
         buffer[n++] = kDefaultChar;
       }
     }
@@ -471,6 +512,14 @@ bool BuildEncoder(int code_page, PageTables* t) {
                           0xDB40, 0xDC41, 0xDBFF, 0xDFFF, static_cast<wchar_t>(0x110000),
                           0xD800};
   sample.append(tail, sizeof tail / sizeof tail[0]);
+  if (std::all_of(t->length.begin(), t->length.end(),
+                  [](uint8_t length) { return length == 1 || length == kUnmapped; })) {
+    t->to_byte.assign(0x10000, kNoByte);
+    for (char32_t point = 0; point <= 0xFFFF; ++point) {
+      if (t->length[point] == 1) t->to_byte[point] = static_cast<int16_t>(t->code[point]);
+    }
+    std::fill(t->to_byte.begin() + 0xD800, t->to_byte.begin() + 0xE000, kSurrogate);
+  }
   return TableFromUtf16(*t, sample.data(), sample.size()) ==
          IconvFromUtf16(cd.get(), sample.data(), sample.size());
 }
@@ -496,6 +545,7 @@ const PageTables* TablesOf(int code_page) {
   if (!tables->encode) {
     tables->code.clear();
     tables->length.clear();
+    tables->to_byte.clear();
   }
   const PageTables* result = tables.get();
   built->emplace(code_page, std::move(tables));
@@ -542,27 +592,7 @@ std::string Utf16ToAnsi(const wchar_t* text, std::size_t size) {
     const iconv_t cd = ThreadConverter(t->code_page, false);
     return IsOpen(cd) ? IconvFromUtf16(cd, text, size) : std::string();
   }
-  const int16_t* const to_byte = Cp1252().to_byte;
-  std::string result;
-  result.reserve(size);
-  char buffer[kBlock + 1];
-  std::size_t i = 0;
-  while (i < size) {
-    std::size_t n = 0;
-    for (const std::size_t end = std::min(size, i + kBlock); i < end; ++i) {
-      const char32_t unit = UnitAt(text, i);
-      if (unit <= kCp1252MaxUnit) {
-        const int16_t byte = to_byte[unit];
-        buffer[n++] = byte < 0 ? kDefaultChar : static_cast<char>(byte);
-        continue;
-      }
-      // A character outside the BMP: one default character for the pair.
-      if (IsHighSurrogate(unit) && i + 1 < size && IsLowSurrogate(UnitAt(text, i + 1))) ++i;
-      buffer[n++] = kDefaultChar;
-    }
-    result.append(buffer, n);
-  }
-  return result;
+  return EncodeSingleBytes(Cp1252().to_byte, kCp1252MaxUnit, false, text, size);
 }
 
 std::wstring Utf8ToUtf16(const char* text, std::size_t size) {
