@@ -55,14 +55,13 @@ constexpr LONG ERROR_REGISTRY_IO_FAILED = 1016;
 constexpr int kApplicationId = 0x54524547;  // "TREG"
 constexpr int kSchemaVersion = 1;
 constexpr int kBusyTimeoutMs = 15000;
-// The WAL is copied back into the store every kCheckpointFrames pages (as
-// SQLite's own automatic checkpoint does, 4 KiB each). When readers of other
-// processes keep it from starting over at its beginning, it would grow
-// without end: from kRestartFrames on, a checkpoint waits up to
-// kRestartWaitMs for them so it can start over, and a WAL that starts over is
-// cut back to kWalKeepBytes.
+// Every kCheckpointFrames pages (4 KiB each; SQLite's own automatic
+// checkpoint has the same period) the WAL is copied back into the store and
+// made to start over at its beginning, waiting up to kRestartWaitMs for
+// readers still in it. SQLite's own passive checkpoint does not start it
+// over while other processes keep writing and reading, so it would grow
+// without end. A WAL that starts over is cut back to kWalKeepBytes.
 constexpr int kCheckpointFrames = 1000;
-constexpr int kRestartFrames = 1250;
 constexpr int kRestartWaitMs = 2000;
 constexpr int kWalKeepBytes = 1 << 20;
 constexpr uint32_t kRootKeyId = 1;
@@ -528,20 +527,15 @@ bool Store::Prepare() {
   return true;
 }
 
-// Called after every commit with the WAL's length in pages: checkpoints as
-// SQLite's automatic checkpoint would, and makes the WAL start over when it
-// has grown past its bound (see kRestartFrames). A checkpoint that cannot
-// finish is no failure of the write, which has committed.
+// Called after every commit with the WAL's length in pages: checkpoints in
+// place of SQLite's automatic checkpoint (see kCheckpointFrames). A
+// checkpoint that cannot finish is no failure of the write, which has
+// committed; a later commit tries again.
 int CheckpointHook(void*, sqlite3* db, const char* name, int frames) {
   if (frames < kCheckpointFrames) return SQLITE_OK;
-  int log = 0;
-  int done = 0;
-  if (sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_PASSIVE, &log, &done) == SQLITE_OK &&
-      log >= kRestartFrames) {
-    sqlite3_busy_timeout(db, kRestartWaitMs);
-    sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
-  }
+  sqlite3_busy_timeout(db, kRestartWaitMs);
+  sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);
+  sqlite3_busy_timeout(db, kBusyTimeoutMs);
   return SQLITE_OK;
 }
 
