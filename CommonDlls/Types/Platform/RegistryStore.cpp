@@ -341,10 +341,7 @@ const std::string& ExpectedSchema() {
 class Store {
  public:
   Store() = default;
-  ~Store() {
-    Close();
-    RemoveCopy();
-  }
+  ~Store() { Close(); }
   Store(const Store&) = delete;
   Store& operator=(const Store&) = delete;
 
@@ -359,7 +356,7 @@ class Store {
   void Close();
   // True for a store read from a copy when the store has changed since the
   // copy was taken: it is to be opened again.
-  bool Stale() const { return !copy_dir_.empty() && SignatureOf(path_) != signature_; }
+  bool Stale() const { return !signature_.empty() && SignatureOf(path_) != signature_; }
 
   bool writable() const { return db_ != nullptr && !read_only_; }
   bool present() const { return db_ != nullptr; }
@@ -410,7 +407,6 @@ class Store {
   bool Initialise();
   bool Prepare();
   FileState OpenCopy();
-  void RemoveCopy();
   // Copies the whole WAL into the store so that the next write starts it
   // over; true when it held pages.
   bool RestartWal() {
@@ -425,8 +421,7 @@ class Store {
   sqlite3* db_ = nullptr;
   bool read_only_ = false;
   std::string path_;
-  std::string copy_dir_;            // the private copy's folder, when reading a copy
-  std::vector<int64_t> signature_;  // of the store when the copy was taken
+  std::vector<int64_t> signature_;  // of the store when read into memory
   LONG failure_ = ERROR_SUCCESS;
   sqlite3_stmt* statements_[kStatementCount] = {};
 };
@@ -622,48 +617,63 @@ int CopyFile(const std::string& from, const std::string& to) {
   return error;
 }
 
-// Opens a private copy of the store file and its WAL, in a new folder only
-// this user can enter, so that SQLite reads every committed value (the WAL
-// included) even where it may not work beside the store. A copy taken while
-// the store changed is taken again.
+// Reads the store into memory through a private copy of the store file and
+// its WAL, made in a new folder only this user can enter, so that SQLite
+// reads every committed value (the WAL's included) even where it may not
+// work beside the store. A copy taken while the store changed is taken
+// again. The copy's files are gone when this returns.
 Store::FileState Store::OpenCopy() {
-  if (copy_dir_.empty()) {
-    const char* temp = std::getenv("TMPDIR");
-    std::string pattern =
-        std::string(temp != nullptr && *temp == '/' ? temp : "/tmp") + "/tessaron-registry-XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr) return FileState::kBusy;
-    copy_dir_ = pattern;
-  }
-  const std::string copy = copy_dir_ + "/store";
+  const char* temp = std::getenv("TMPDIR");
+  std::string folder =
+      std::string(temp != nullptr && *temp == '/' ? temp : "/tmp") + "/tessaron-registry-XXXXXX";
+  if (::mkdtemp(folder.data()) == nullptr) return FileState::kBusy;
+  const std::string copy = folder + "/store";
+  auto remove_copy = [&] {
+    for (const char* extra : {"", "-wal", "-shm", "-journal"}) ::unlink((copy + extra).c_str());
+  };
   FileState state = FileState::kBusy;
   for (int attempt = 0; attempt < 5; ++attempt) {
     Close();
-    for (const char* extra : {"", "-wal", "-shm"}) ::unlink((copy + extra).c_str());
+    remove_copy();
     std::vector<int64_t> before = SignatureOf(path_);
     int error = CopyFile(path_, copy);
-    if (error == ENOENT || error == EACCES) return FileState::kAbsent;
-    if (error != 0) return FileState::kBusy;
-    error = CopyFile(path_ + "-wal", copy + "-wal");
-    if (error == EACCES) return FileState::kAbsent;
-    if (error != 0 && error != ENOENT) return FileState::kBusy;
+    if (error == 0) {
+      error = CopyFile(path_ + "-wal", copy + "-wal");
+      if (error == ENOENT) error = 0;  // no WAL
+    }
+    if (error != 0) {
+      state = error == ENOENT || error == EACCES ? FileState::kAbsent : FileState::kBusy;
+      break;
+    }
     if (SignatureOf(path_) != before) continue;
-    if (!OpenFile(copy, SQLITE_OPEN_READWRITE)) return FileState::kBusy;
+    if (!OpenFile(copy, SQLITE_OPEN_READWRITE)) break;
     read_only_ = true;
     state = Check();
-    if (state == FileState::kValid || state == FileState::kEmpty) {
-      signature_ = std::move(before);
-      return state;
+    if (state != FileState::kValid && state != FileState::kEmpty) continue;
+    // Into memory: the copy leaves WAL mode (its WAL goes into it) and is
+    // read into an in-memory database of this connection.
+    sqlite3_int64 size = 0;
+    unsigned char* image = nullptr;
+    if (sqlite3_exec(db_, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) == SQLITE_OK) {
+      image = sqlite3_serialize(db_, "main", &size, 0);
     }
+    Close();
+    if (image == nullptr || !OpenFile(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) ||
+        sqlite3_deserialize(db_, "main", image, size, size,
+                            SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_READONLY) !=
+            SQLITE_OK) {
+      if (db_ == nullptr) sqlite3_free(image);  // else freed by the failed deserialize
+      Close();
+      state = FileState::kBusy;
+      break;
+    }
+    signature_ = std::move(before);
+    break;
   }
-  Close();
+  if (state != FileState::kValid && state != FileState::kEmpty) Close();
+  remove_copy();
+  ::rmdir(folder.c_str());
   return state;
-}
-
-void Store::RemoveCopy() {
-  if (copy_dir_.empty()) return;
-  for (const char* extra : {"", "-wal", "-shm"}) ::unlink((copy_dir_ + "/store" + extra).c_str());
-  ::rmdir(copy_dir_.c_str());
-  copy_dir_.clear();
 }
 
 // False for a non-empty file that does not start with SQLite's header (a

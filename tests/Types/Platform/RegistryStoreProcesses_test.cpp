@@ -236,6 +236,95 @@ BOOST_AUTO_TEST_CASE(StoreThatCannotBeWrittenDeniesWrites) {
   RegCloseKey(key);
 }
 
+// A user who may read the machine store but not make files beside it reads
+// every committed value, also those still in the WAL (whose shared-memory
+// file is gone) and those committed while it reads; its writes are denied.
+BOOST_AUTO_TEST_CASE(ReaderThatCannotWorkBesideTheStoreSeesEveryCommittedValue) {
+  struct Row {
+    const char* what;
+    mode_t file_mode;
+    bool keep_wal;  // committed values left in the WAL, without its -shm
+  };
+  const Row rows[] = {
+      {"read-only file, values in the WAL", 0444, true},
+      {"writable file in a folder the user cannot write", 0666, false},
+      {"writable file, values in the WAL", 0666, true},
+  };
+  const bool as_root = ::geteuid() == 0;
+  for (const Row& row : rows) {
+    BOOST_TEST_CONTEXT(row.what) {
+      tessaron_test::TempRegistry registry;
+      const std::string folder = registry.folder();
+      const std::string machine = folder + "/HKEY_LOCAL_MACHINE.sqlite";
+      // The owner writes and leaves without closing the store, so the
+      // values stay in the WAL; or closes it, so they are in the file.
+      pid_t owner = Spawn([&row] {
+        HKEY key = CreateKey(HKEY_LOCAL_MACHINE, L"Software\\Shared");
+        for (int j = 0; j < 20; ++j) {
+          if (Set(key, "v" + std::to_string(j), Payload(1, j)) != ERROR_SUCCESS) return 1;
+        }
+        if (!row.keep_wal) ResetRegistryStores();
+        return 0;
+      });
+      BOOST_REQUIRE_EQUAL(WaitExit(owner), 0);
+      BOOST_REQUIRE_EQUAL(fs::exists(machine + "-wal"), row.keep_wal);
+      fs::remove(machine + "-shm");
+      ::chmod(folder.c_str(), as_root ? 0755 : 0555);
+      ::chmod(machine.c_str(), row.file_mode);
+      if (row.keep_wal) ::chmod((machine + "-wal").c_str(), row.file_mode);
+      int go[2], ready[2];
+      BOOST_REQUIRE_EQUAL(::pipe(go), 0);
+      BOOST_REQUIRE_EQUAL(::pipe(ready), 0);
+      pid_t reader = Spawn([&] {
+        if (as_root && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return 100;
+        int failed = 0;
+        HKEY key = nullptr;
+        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Shared", 0, KEY_READ, &key) != 0)
+          return 1;
+        for (int j = 0; j < 20; ++j) {
+          if (Get(key, "v" + std::to_string(j)) != Payload(1, j)) failed |= 2;
+        }
+        if (Set(key, "v0", "x") != ERROR_ACCESS_DENIED) failed |= 4;
+        HKEY write = nullptr;
+        if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"Software\\New", 0, nullptr, 0, KEY_WRITE, nullptr,
+                            &write, nullptr) != ERROR_ACCESS_DENIED) {
+          failed |= 8;
+        }
+        // A value the owner commits now is seen on the next read.
+        char byte = 0;
+        if (::write(ready[1], &byte, 1) != 1 || ::read(go[0], &byte, 1) != 1) return 16;
+        if (Get(key, "later") != "committed later") failed |= 32;
+        ResetRegistryStores();  // removes the private copy, if one was taken
+        return failed;
+      });
+      // Only the reader holds the pipes' other ends: a reader that ends
+      // early ends the wait too.
+      ::close(ready[1]);
+      ::close(go[0]);
+      char byte = 0;
+      if (::read(ready[0], &byte, 1) != 1) {
+        BOOST_TEST(WaitExit(reader) == 0);
+        ::close(ready[0]);
+        ::close(go[1]);
+        ::chmod(folder.c_str(), 0755);
+        continue;
+      }
+      if (!as_root) ::chmod(folder.c_str(), 0755);  // the owner may write again
+      ResetRegistryStores();
+      HKEY key = CreateKey(HKEY_LOCAL_MACHINE, L"Software\\Shared");
+      BOOST_TEST(Set(key, "later", "committed later") == ERROR_SUCCESS);
+      RegCloseKey(key);
+      BOOST_REQUIRE_EQUAL(::write(go[1], &byte, 1), 1);
+      BOOST_TEST(WaitExit(reader) == 0);
+      ::close(ready[0]);
+      ::close(go[1]);
+      ResetRegistryStores();
+      ::chmod(folder.c_str(), 0755);
+      ::chmod(machine.c_str(), 0644);
+    }
+  }
+}
+
 // Many processes write and read for a while, and some are killed in the
 // middle of their work and replaced. Afterwards the store passes SQLite's
 // integrity check, every write a writer reported as done is there, and the
