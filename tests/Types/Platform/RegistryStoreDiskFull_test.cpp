@@ -7,6 +7,7 @@
 
 #include <boost/test/unit_test.hpp>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,7 @@ struct Methods {
   sqlite3_io_methods methods;  // first: a file's pMethods points here
   const sqlite3_io_methods* real;
 };
-std::vector<Methods*> g_methods;  // one per real method table seen
+std::deque<Methods> g_methods;  // one per real method table seen
 sqlite3_vfs g_vfs;
 sqlite3_vfs* g_real = nullptr;
 
@@ -55,14 +56,13 @@ int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int
   int rc = g_real->xOpen(g_real, name, file, flags, out_flags);
   if (file->pMethods == nullptr) return rc;
   Methods* wrapped = nullptr;
-  for (Methods* known : g_methods) {
-    if (known->real == file->pMethods) wrapped = known;
+  for (Methods& known : g_methods) {
+    if (known.real == file->pMethods) wrapped = &known;
   }
   if (wrapped == nullptr) {
-    wrapped = new Methods{*file->pMethods, file->pMethods};
+    wrapped = &g_methods.emplace_back(Methods{*file->pMethods, file->pMethods});
     wrapped->methods.xWrite = Write;
     wrapped->methods.xTruncate = Truncate;
-    g_methods.push_back(wrapped);
   }
   file->pMethods = &wrapped->methods;
   return rc;
