@@ -1,14 +1,15 @@
 // Request texts reach the command API from outside the process. Whatever the
 // bytes, the API must answer with a JSON object that holds a boolean "ok" and
-// a string "cmd", without crashing. The host here answers with fixed records
-// that carry text taken from the request, so the reply writer also sees what
-// the reader produced, and fails on demand with a standard exception whose
-// text is not valid UTF-8. ExecuteQuery turns the request's filter into a
-// query and runs it over a small store, as a host would, so arbitrary filter
-// trees reach the wrapper and the query engine too. The reply written
-// straight from the records must be byte for byte the reply that building
-// and dumping their JSON values gives; numbers from the request reach the
-// floating-point fields for that.
+// a string "cmd", without crashing; a request holding a raw zero byte never
+// succeeds, and an unknown command's name comes back whole. The host here
+// answers with fixed records that carry text taken from the request, so the
+// reply writer also sees what the reader produced, and fails on demand with a
+// standard exception whose text is not valid UTF-8. ExecuteQuery turns the
+// request's filter into a query and runs it over a small store, as a host
+// would, so arbitrary filter trees reach the wrapper and the query engine too.
+// The reply written straight from the records must be byte for byte the reply
+// that building and dumping their JSON values gives; numbers from the request
+// reach the floating-point fields for that.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -108,6 +109,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool ok = parsed["ok"].get<bool>();
   if ((ok && parsed.contains("error")) || ok != parsed.contains("payload")) {
     std::abort();
+  }
+  // A raw zero byte is valid nowhere in JSON: such a request never succeeds.
+  if (ok && request.find('\0') != std::string::npos) std::abort();
+  // An unknown command's name comes back whole in the error text.
+  if (!ok && parsed.contains("error") && parsed["error"].is_string()) {
+    const std::string& error = parsed["error"].get_ref<const std::string&>();
+    if (error.rfind("Unknown command: ", 0) == 0 &&
+        error.substr(17) != parsed["cmd"].get_ref<const std::string&>()) {
+      std::abort();
+    }
   }
   return 0;
 }

@@ -13,11 +13,13 @@
 // Keys use AUTOINCREMENT so the id of a deleted key is never given to a new
 // one: a handle holds the id of the key it opened.
 //
-// One connection per root per process, guarded with the handle table by one
-// mutex; SQLite's own locking (WAL, busy time-out, BEGIN IMMEDIATE for every
-// write) orders the processes. Opening a store (and moving a bad one aside)
-// happens under an exclusive flock of "<store>.lock", so two processes never
-// both rename the same file.
+// Two connections per root per process, each behind its own mutex: one for
+// writes and one for reads, so a write that waits for another process's lock
+// stalls neither the other root nor reads of its own root. The handle table
+// has a mutex of its own, held only briefly. SQLite's own locking (WAL, busy
+// time-out, BEGIN IMMEDIATE for every write) orders the connections. Opening a store (and moving a
+// bad one aside) happens under an exclusive flock of "<store>.lock", so two processes never both
+// rename the same file.
 #include "Types/Platform/RegistryStore.h"
 
 #include <fcntl.h>
@@ -53,6 +55,15 @@ constexpr LONG ERROR_REGISTRY_IO_FAILED = 1016;
 constexpr int kApplicationId = 0x54524547;  // "TREG"
 constexpr int kSchemaVersion = 1;
 constexpr int kBusyTimeoutMs = 15000;
+// Every kCheckpointFrames pages (4 KiB each; SQLite's own automatic
+// checkpoint has the same period) the WAL is copied back into the store and
+// made to start over at its beginning, waiting up to kRestartWaitMs for
+// readers still in it. SQLite's own passive checkpoint does not start it
+// over while other processes keep writing and reading, so it would grow
+// without end. A WAL that starts over is cut back to kWalKeepBytes.
+constexpr int kCheckpointFrames = 1000;
+constexpr int kRestartWaitMs = 2000;
+constexpr int kWalKeepBytes = 1 << 20;
 constexpr uint32_t kRootKeyId = 1;
 
 // Access bits that ask to change a key.
@@ -288,6 +299,45 @@ const char kSchema[] =
     " UNIQUE(key, fold));"
     "CREATE INDEX IF NOT EXISTS vals_by_order ON vals(key, id);";
 
+// The schema's objects as SQLite records them (kind, name, table, SQL), in
+// one text. SQLITE_DONE when they were read, else SQLite's failure.
+int SchemaOf(sqlite3* db, std::string* out) {
+  sqlite3_stmt* stmt = nullptr;
+  int rc = sqlite3_prepare_v2(db,
+                              "SELECT type,name,tbl_name,coalesce(sql,'') FROM sqlite_master "
+                              "ORDER BY type,name",
+                              -1, &stmt, nullptr);
+  if (rc != SQLITE_OK) return rc;
+  out->clear();
+  while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    for (int column = 0; column < 4; ++column) {
+      const unsigned char* text = sqlite3_column_text(stmt, column);
+      if (text != nullptr) out->append(reinterpret_cast<const char*>(text));
+      out->push_back('\x1f');
+    }
+    out->push_back('\x1e');
+  }
+  sqlite3_finalize(stmt);
+  return rc;
+}
+
+// The schema a store made by this code has: kSchema as SQLite records it
+// (empty only when it could not be worked out).
+const std::string& ExpectedSchema() {
+  static const std::string* const schema = [] {
+    auto* text = new std::string();
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) ==
+            SQLITE_OK &&
+        sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr) == SQLITE_OK) {
+      if (SchemaOf(db, text) != SQLITE_DONE) text->clear();
+    }
+    sqlite3_close(db);
+    return text;
+  }();
+  return *schema;
+}
+
 class Store {
  public:
   Store() = default;
@@ -299,8 +349,14 @@ class Store {
   // be written is opened read-only; one that does not exist and cannot be
   // created, or is bad and cannot be moved aside, leaves the store absent
   // (an empty root; writes denied). An empty folder leaves it absent too.
+  // A store this user may read but SQLite cannot read in place (its WAL or
+  // shared-memory file cannot be made or used here) is read from a private
+  // copy; writes are then denied.
   void Open(const std::string& folder, const std::string& file_name);
   void Close();
+  // True for a store read from a copy when the store has changed since the
+  // copy was taken: it is to be opened again.
+  bool Stale() const { return !signature_.empty() && SignatureOf(path_) != signature_; }
 
   bool writable() const { return db_ != nullptr && !read_only_; }
   bool present() const { return db_ != nullptr; }
@@ -322,9 +378,12 @@ class Store {
   }
 
   // Runs `body` inside BEGIN IMMEDIATE ... COMMIT; rolls back when the body
-  // fails. The body returns a Windows status.
+  // fails. The body returns a Windows status. On a full disk the write is
+  // tried once more after the WAL has been copied into the store and starts
+  // over, since it then reuses its own file's space (so that deleting, which
+  // frees space, still works); committed values are never at stake.
   template <typename Body>
-  LONG Write(Body body) {
+  LONG Write(Body body, bool retry_when_full = true) {
     if (!writable()) return ERROR_ACCESS_DENIED;
     LONG status = Exec(kBegin);
     if (status != ERROR_SUCCESS) return status;
@@ -333,19 +392,36 @@ class Store {
       status = Exec(kCommit);
       if (status == ERROR_SUCCESS) return ERROR_SUCCESS;
     }
+    const bool disk_full = sqlite3_errcode(db_) == SQLITE_FULL;
     Exec(kRollback);
+    if (disk_full && retry_when_full && RestartWal()) return Write(body, false);
     return status;
   }
 
  private:
-  enum class FileState { kValid, kEmpty, kBad, kUnreadable };
+  // kBusy: failing right now for a passing reason; kNoAccess: SQLite may
+  // not make or use the files it needs to read the store here.
+  enum class FileState { kValid, kEmpty, kBad, kBusy, kNoAccess, kAbsent };
   bool OpenFile(const std::string& path, int flags);
   FileState Check();
   bool Initialise();
   bool Prepare();
+  FileState OpenCopy();
+  // Copies the whole WAL into the store so that the next write starts it
+  // over; true when it held pages.
+  bool RestartWal() {
+    int log = 0;
+    return sqlite3_wal_checkpoint_v2(db_, "main", SQLITE_CHECKPOINT_RESTART, &log, nullptr) ==
+               SQLITE_OK &&
+           log > 0;
+  }
+  // Identity, size and change time of the store file and of its WAL.
+  static std::vector<int64_t> SignatureOf(const std::string& path);
 
   sqlite3* db_ = nullptr;
   bool read_only_ = false;
+  std::string path_;
+  std::vector<int64_t> signature_;  // of the store when read into memory
   LONG failure_ = ERROR_SUCCESS;
   sqlite3_stmt* statements_[kStatementCount] = {};
 };
@@ -376,9 +452,18 @@ Store::FileState Store::Check() {
     return rc == SQLITE_ROW;
   };
   auto failure = [&]() {
-    int primary = rc & 0xFF;
-    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT ? FileState::kBad
-                                                                 : FileState::kUnreadable;
+    switch (rc & 0xFF) {
+      case SQLITE_NOTADB:
+      case SQLITE_CORRUPT:
+        return FileState::kBad;
+      case SQLITE_CANTOPEN:
+      case SQLITE_READONLY:
+      case SQLITE_PERM:
+      case SQLITE_AUTH:
+        return FileState::kNoAccess;
+      default:
+        return FileState::kBusy;
+    }
   };
   int64_t app_id = 0, objects = 0, version = 0;
   if (!single_int("PRAGMA application_id", &app_id)) return failure();
@@ -400,6 +485,12 @@ Store::FileState Store::Check() {
   sqlite3_finalize(stmt);
   if (rc != SQLITE_ROW) return failure();
   if (!ok) return FileState::kBad;
+  // A file that carries our marks but not our tables, columns, indexes and
+  // nothing else would fail every call: it is as bad as a damaged one.
+  std::string schema;
+  rc = SchemaOf(db_, &schema);
+  if (rc != SQLITE_DONE) return failure();
+  if (!ExpectedSchema().empty() && schema != ExpectedSchema()) return FileState::kBad;
   int64_t root = 0;
   if (!single_int("SELECT count(*) FROM keys WHERE id=1 AND path=x''", &root)) return failure();
   return root == 1 ? FileState::kValid : FileState::kBad;
@@ -431,33 +522,158 @@ bool Store::Prepare() {
   return true;
 }
 
+// Called after every commit with the WAL's length in pages: checkpoints in
+// place of SQLite's automatic checkpoint (see kCheckpointFrames). A
+// checkpoint that cannot finish is no failure of the write, which has
+// committed; a later commit tries again.
+int CheckpointHook(void*, sqlite3* db, const char* name, int frames) {
+  if (frames < kCheckpointFrames) return SQLITE_OK;
+  sqlite3_busy_timeout(db, kRestartWaitMs);
+  sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);
+  sqlite3_busy_timeout(db, kBusyTimeoutMs);
+  return SQLITE_OK;
+}
+
 // Moves a store file that is not a valid store out of the way, with its WAL
 // and shared-memory files (a stale WAL must never be replayed into a new
-// store). The files are kept under a new name for inspection.
+// store). The files are kept under a new name for inspection; that name never
+// replaces an existing file, so stores moved aside in the same second (or by
+// the same process) are all kept.
 void MoveAside(const std::string& path) {
-  char suffix[64];
-  std::snprintf(suffix, sizeof suffix, ".bad-%lld-%d", static_cast<long long>(std::time(nullptr)),
+  char stamp[64];
+  std::snprintf(stamp, sizeof stamp, ".bad-%lld-%d", static_cast<long long>(std::time(nullptr)),
                 static_cast<int>(::getpid()));
-  for (const char* extra : {"-wal", "-shm", ""}) {
-    std::string from = path + extra;
-    std::string to = path + suffix + extra;
-    ::rename(from.c_str(), to.c_str());
+  static const char* const kParts[] = {"-wal", "-shm", ""};
+  for (int number = 0; number < 1000; ++number) {
+    std::string suffix = stamp;
+    if (number > 0) suffix += "-" + std::to_string(number);
+    bool free = true;
+    struct stat info;
+    for (const char* extra : kParts) {
+      free = free && ::lstat((path + suffix + extra).c_str(), &info) != 0 && errno == ENOENT;
+    }
+    if (!free) continue;
+    bool clash = false;
+    for (const char* extra : kParts) {
+      std::string from = path + extra;
+      std::string to = path + suffix + extra;
+      if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        continue;
+      if (errno == EINVAL || errno == ENOSYS) {
+        // A file system without the no-replace rename: the name was free
+        // a moment ago, under the lock that serialises moving aside.
+        ::rename(from.c_str(), to.c_str());
+      } else if (errno == EEXIST) {
+        clash = true;  // taken meanwhile: the rest goes under the next name
+        break;
+      }
+    }
+    if (!clash) return;
   }
 }
 
-// A URI that opens `path` read-only without the WAL's shared memory.
-std::string ImmutableUri(const std::string& path) {
-  std::string uri = "file:";
-  for (char c : path) {
-    if (c == '%' || c == '?' || c == '#') {
-      char escaped[4];
-      std::snprintf(escaped, sizeof escaped, "%%%02X", static_cast<unsigned char>(c));
-      uri += escaped;
+std::vector<int64_t> Store::SignatureOf(const std::string& path) {
+  std::vector<int64_t> signature;
+  for (const char* extra : {"", "-wal"}) {
+    struct stat info;
+    if (::stat((path + extra).c_str(), &info) != 0) {
+      signature.insert(signature.end(), {-1, errno, 0, 0, 0, 0});
     } else {
-      uri += c;
+      signature.insert(
+          signature.end(),
+          {static_cast<int64_t>(info.st_dev), static_cast<int64_t>(info.st_ino),
+           static_cast<int64_t>(info.st_size), static_cast<int64_t>(info.st_mtim.tv_sec),
+           static_cast<int64_t>(info.st_mtim.tv_nsec), static_cast<int64_t>(info.st_ctim.tv_nsec)});
     }
   }
-  return uri + "?immutable=1";
+  return signature;
+}
+
+// Copies the file `from` to a new file `to`; 0 or the errno of the failure.
+int CopyFile(const std::string& from, const std::string& to) {
+  int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return errno;
+  int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  int error = out < 0 ? errno : 0;
+  char buffer[65536];
+  while (error == 0) {
+    ssize_t got = ::read(in, buffer, sizeof buffer);
+    if (got == 0) break;
+    if (got < 0) {
+      if (errno != EINTR) error = errno;
+      continue;
+    }
+    for (ssize_t done = 0; done < got && error == 0;) {
+      ssize_t put = ::write(out, buffer + done, static_cast<size_t>(got - done));
+      if (put >= 0) {
+        done += put;
+      } else if (errno != EINTR) {
+        error = errno;
+      }
+    }
+  }
+  ::close(in);
+  if (out >= 0) ::close(out);
+  return error;
+}
+
+// Reads the store into memory through a private copy of the store file and
+// its WAL, made in a new folder only this user can enter, so that SQLite
+// reads every committed value (the WAL's included) even where it may not
+// work beside the store. A copy taken while the store changed is taken
+// again. The copy's files are gone when this returns.
+Store::FileState Store::OpenCopy() {
+  const char* temp = std::getenv("TMPDIR");
+  std::string folder =
+      std::string(temp != nullptr && *temp == '/' ? temp : "/tmp") + "/tessaron-registry-XXXXXX";
+  if (::mkdtemp(folder.data()) == nullptr) return FileState::kBusy;
+  const std::string copy = folder + "/store";
+  auto remove_copy = [&] {
+    for (const char* extra : {"", "-wal", "-shm", "-journal"}) ::unlink((copy + extra).c_str());
+  };
+  FileState state = FileState::kBusy;
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    Close();
+    remove_copy();
+    std::vector<int64_t> before = SignatureOf(path_);
+    int error = CopyFile(path_, copy);
+    if (error == 0) {
+      error = CopyFile(path_ + "-wal", copy + "-wal");
+      if (error == ENOENT) error = 0;  // no WAL
+    }
+    if (error != 0) {
+      state = error == ENOENT || error == EACCES ? FileState::kAbsent : FileState::kBusy;
+      break;
+    }
+    if (SignatureOf(path_) != before) continue;
+    if (!OpenFile(copy, SQLITE_OPEN_READWRITE)) break;
+    read_only_ = true;
+    state = Check();
+    if (state != FileState::kValid && state != FileState::kEmpty) continue;
+    // Into memory: the copy leaves WAL mode (its WAL goes into it) and is
+    // read into an in-memory database of this connection.
+    sqlite3_int64 size = 0;
+    unsigned char* image = nullptr;
+    if (sqlite3_exec(db_, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) == SQLITE_OK) {
+      image = sqlite3_serialize(db_, "main", &size, 0);
+    }
+    Close();
+    if (image == nullptr || !OpenFile(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) ||
+        sqlite3_deserialize(db_, "main", image, size, size,
+                            SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_READONLY) !=
+            SQLITE_OK) {
+      if (db_ == nullptr) sqlite3_free(image);  // else freed by the failed deserialize
+      Close();
+      state = FileState::kBusy;
+      break;
+    }
+    signature_ = std::move(before);
+    break;
+  }
+  if (state != FileState::kValid && state != FileState::kEmpty) Close();
+  remove_copy();
+  ::rmdir(folder.c_str());
+  return state;
 }
 
 // False for a non-empty file that does not start with SQLite's header (a
@@ -481,7 +697,8 @@ void Store::Open(const std::string& folder, const std::string& file_name) {
   Close();
   failure_ = ERROR_SUCCESS;
   if (folder.empty()) return;
-  std::string path = folder + "/" + file_name;
+  const std::string path = folder + "/" + file_name;
+  path_ = path;
   // Serialise opening across processes: only one of them may judge a file
   // bad and move it aside.
   std::string lock_path = path + ".lock";
@@ -502,27 +719,32 @@ void Store::Open(const std::string& folder, const std::string& file_name) {
     // denied.
     read_only_ = sqlite3_db_readonly(db_, "main") == 1;
     FileState state = Check();
-    if (state == FileState::kUnreadable && read_only_) {
-      // Reading a WAL store needs its shared-memory file, which this user
-      // may not be able to create: read the file as it stands.
+    if (state == FileState::kNoAccess) {
+      // Reading a WAL store needs its WAL and shared-memory files, which
+      // this user may not be able to make (a folder it cannot write) or use:
+      // read a copy instead, taken afresh whenever the store changes.
       Close();
-      if (OpenFile(ImmutableUri(path), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI)) state = Check();
+      state = OpenCopy();
     }
     if (state == FileState::kBad && !read_only_ && attempt == 0) {
       Close();
       MoveAside(path);
       continue;
     }
-    if (state == FileState::kUnreadable) {
+    if (state == FileState::kBusy || state == FileState::kNoAccess) {
       // Busy or failing right now: try again on the next use.
       failure_ = ERROR_BUSY;
       Close();
-    } else if (state == FileState::kBad || (state == FileState::kEmpty && read_only_)) {
+    } else if (state == FileState::kBad || state == FileState::kAbsent ||
+               (state == FileState::kEmpty && read_only_)) {
       Close();  // nothing this user can read or repair
     } else {
       if (!read_only_) {
         sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
         sqlite3_exec(db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+        sqlite3_exec(db_, ("PRAGMA journal_size_limit=" + std::to_string(kWalKeepBytes)).c_str(),
+                     nullptr, nullptr, nullptr);
+        sqlite3_wal_hook(db_, CheckpointHook, nullptr);
       }
       if ((state == FileState::kEmpty && !Initialise()) || !Prepare()) {
         failure_ = ERROR_REGISTRY_IO_FAILED;
@@ -552,13 +774,24 @@ struct Handle {
   REGSAM sam;
 };
 
-struct Registry {
+// What an operation does with its root's store: reads only, or writes (and
+// reads inside its write transactions).
+enum class Use { kRead = 0, kWrite = 1 };
+
+// One connection to a root's store, opened on first use; `mu` guards it
+// while an operation runs on it, opening included.
+struct Connection {
   std::mutex mu;
+  std::unique_ptr<Store> store;
+};
+
+struct Registry {
+  std::mutex mu;  // guards the members below, never held while SQLite waits
   bool folders_known = false;
   std::string folder[2];
-  std::unique_ptr<Store> stores[2];
   std::unordered_map<uintptr_t, Handle> handles;
   uintptr_t next_handle = 0x10000;
+  Connection connections[2][2];  // [root][use]
 };
 
 Registry& State() {
@@ -615,18 +848,24 @@ void FindFolders(Registry& reg) {
   reg.folder[1] = "/var/lib/tessaron/registry";
 }
 
-// The store of `root`, opened on first use. Caller holds reg.mu.
-Store* StoreOf(Registry& reg, int root) {
-  if (!reg.stores[root] || reg.stores[root]->failure() != ERROR_SUCCESS) {
-    FindFolders(reg);
+// The store of `connection` (of `root`), opened on first use and opened
+// again after a passing failure. Caller holds connection.mu, not reg.mu.
+Store* StoreOf(Registry& reg, int root, Connection& connection) {
+  std::unique_ptr<Store>& store = connection.store;
+  if (!store || store->failure() != ERROR_SUCCESS || store->Stale()) {
+    std::string folder;
+    {
+      std::lock_guard<std::mutex> lock(reg.mu);
+      FindFolders(reg);
+      folder = reg.folder[root];
+    }
     // The user's own folders are created; the machine-wide one only when
     // this user may (as an installer run by an administrator would).
-    MakeFolders(reg.folder[root]);
-    auto store = std::make_unique<Store>();
-    store->Open(reg.folder[root], kStoreFile[root]);
-    reg.stores[root] = std::move(store);
+    MakeFolders(folder);
+    store = std::make_unique<Store>();
+    store->Open(folder, kStoreFile[root]);
   }
-  return reg.stores[root].get();
+  return store.get();
 }
 
 int RootIndex(HKEY key) {
@@ -636,38 +875,41 @@ int RootIndex(HKEY key) {
 }
 
 // Resolves `key` (a predefined root or an open key) and checks that it was
-// opened with one of the access bits `need` (0: none needed); on success
-// `*store` is its root's store, opened. Caller holds reg.mu.
-LONG Lookup(Registry& reg, HKEY key, REGSAM need, Handle* handle, Store** store) {
+// opened with one of the access bits `need` (0: none needed).
+LONG Lookup(Registry& reg, HKEY key, REGSAM need, Handle* handle) {
   int root = RootIndex(key);
   if (root >= 0) {
     *handle = Handle{root, kRootKeyId, std::string(), KEY_ALL_ACCESS};
   } else {
+    std::lock_guard<std::mutex> lock(reg.mu);
     auto it = reg.handles.find(reinterpret_cast<uintptr_t>(key));
     if (it == reg.handles.end()) return ERROR_INVALID_HANDLE;
     *handle = it->second;
   }
   if (need != 0 && (handle->sam & need) == 0) return ERROR_ACCESS_DENIED;
-  *store = StoreOf(reg, handle->root);
-  return (*store)->failure();
+  return ERROR_SUCCESS;
 }
 
 HKEY AddHandle(Registry& reg, const Handle& handle) {
+  std::lock_guard<std::mutex> lock(reg.mu);
   reg.next_handle += 4;
   reg.handles.emplace(reg.next_handle, handle);
   return reinterpret_cast<HKEY>(reg.next_handle);
 }
 
-// Runs body(reg, handle, store) under the registry's lock once `key` is
-// resolved and checked for the access bits `need` (see Lookup); the body's
-// status, or the look-up's failure.
+// Runs body(reg, handle, store) once `key` is resolved and checked for the
+// access bits `need` (see Lookup), on its root's connection for `use`, under
+// that connection's lock; the body's status, or the look-up's failure.
 template <typename Body>
-LONG WithKey(HKEY key, REGSAM need, Body body) {
+LONG WithKey(HKEY key, REGSAM need, Body body, Use use = Use::kRead) {
   Registry& reg = State();
-  std::lock_guard<std::mutex> lock(reg.mu);
   Handle handle;
-  Store* store = nullptr;
-  LONG status = Lookup(reg, key, need, &handle, &store);
+  LONG status = Lookup(reg, key, need, &handle);
+  if (status != ERROR_SUCCESS) return status;
+  Connection& connection = reg.connections[handle.root][static_cast<int>(use)];
+  std::lock_guard<std::mutex> lock(connection.mu);
+  Store* store = StoreOf(reg, handle.root, connection);
+  status = store->failure();
   if (status != ERROR_SUCCESS) return status;
   return body(reg, handle, *store);
 }
@@ -732,33 +974,36 @@ LONG OpenKey(HKEY root, const Units& sub_key, REGSAM sam, bool create, HKEY* res
   *result = nullptr;
   std::vector<Units> names;
   if (!SplitPath(sub_key, &names)) return ERROR_INVALID_PARAMETER;
-  return WithKey(root, 0, [&](Registry& reg, const Handle& base, Store& store) {
-    Handle handle{base.root, kRootKeyId, JoinPath(base.path, names, names.size()), sam};
-    bool created = false;
-    LONG status;
-    if (create && store.writable()) {
-      status = store.Write(
-          [&] { return CreatePath(store, base.path, names, &handle.key_id, &created); });
-    } else {
-      if (store.present()) {
-        status = FindKey(store, handle.path, &handle.key_id);
-      } else {
-        status = handle.path.empty() ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
-      }
-      // A store this user cannot write: an existing key opens for reading;
-      // asking to write, or to create a missing key, is denied.
-      if (!store.writable() && ((status == ERROR_SUCCESS && (sam & kWriteAccess) != 0) ||
-                                (status == ERROR_FILE_NOT_FOUND && create))) {
-        status = ERROR_ACCESS_DENIED;
-      }
-    }
-    if (status != ERROR_SUCCESS) return status;
-    if (disposition != nullptr) {
-      *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
-    }
-    *result = AddHandle(reg, handle);
-    return ERROR_SUCCESS;
-  });
+  return WithKey(
+      root, 0,
+      [&](Registry& reg, const Handle& base, Store& store) {
+        Handle handle{base.root, kRootKeyId, JoinPath(base.path, names, names.size()), sam};
+        bool created = false;
+        LONG status;
+        if (create && store.writable()) {
+          status = store.Write(
+              [&] { return CreatePath(store, base.path, names, &handle.key_id, &created); });
+        } else {
+          if (store.present()) {
+            status = FindKey(store, handle.path, &handle.key_id);
+          } else {
+            status = handle.path.empty() ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+          }
+          // A store this user cannot write: an existing key opens for reading;
+          // asking to write, or to create a missing key, is denied.
+          if (!store.writable() && ((status == ERROR_SUCCESS && (sam & kWriteAccess) != 0) ||
+                                    (status == ERROR_FILE_NOT_FOUND && create))) {
+            status = ERROR_ACCESS_DENIED;
+          }
+        }
+        if (status != ERROR_SUCCESS) return status;
+        if (disposition != nullptr) {
+          *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
+        }
+        *result = AddHandle(reg, handle);
+        return ERROR_SUCCESS;
+      },
+      create ? Use::kWrite : Use::kRead);
 }
 
 // Copies `bytes` out under the Windows buffer rules.
@@ -829,17 +1074,20 @@ LONG StoreValue(Store& store, int64_t id, const Units& name, DWORD type, const u
 LONG SetValue(HKEY key, const Units& name, DWORD type, const uint8_t* data, DWORD size) {
   const LONG checked = CheckValue(name, data, size);
   if (checked != ERROR_SUCCESS) return checked;
-  return WithKey(key, KEY_SET_VALUE, [&](Registry&, const Handle& handle, Store& store) {
-    return store.Write([&]() -> LONG {
-      {
-        Stmt exists(store.Get(kKeyExists), handle.key_id);
-        int rc = exists.Step();
-        if (rc == SQLITE_DONE) return ERROR_KEY_DELETED;
-        if (rc != SQLITE_ROW) return FromSqlite(rc);
-      }
-      return StoreValue(store, handle.key_id, name, type, data, size);
-    });
-  });
+  return WithKey(
+      key, KEY_SET_VALUE,
+      [&](Registry&, const Handle& handle, Store& store) {
+        return store.Write([&]() -> LONG {
+          {
+            Stmt exists(store.Get(kKeyExists), handle.key_id);
+            int rc = exists.Step();
+            if (rc == SQLITE_DONE) return ERROR_KEY_DELETED;
+            if (rc != SQLITE_ROW) return FromSqlite(rc);
+          }
+          return StoreValue(store, handle.key_id, name, type, data, size);
+        });
+      },
+      Use::kWrite);
 }
 
 // Sets a value of root\sub_key, creating the key and what is missing above
@@ -850,30 +1098,36 @@ LONG SetKeyValue(HKEY root, const Units& sub_key, const Units& name, DWORD type,
   if (checked != ERROR_SUCCESS) return checked;
   std::vector<Units> names;
   if (!SplitPath(sub_key, &names)) return ERROR_INVALID_PARAMETER;
-  return WithKey(root, 0, [&](Registry&, const Handle& base, Store& store) {
-    return store.Write([&]() -> LONG {
-      int64_t id = 0;
-      LONG status = FindKey(store, JoinPath(base.path, names, names.size()), &id);
-      if (status == ERROR_FILE_NOT_FOUND) {
-        bool created = false;
-        status = CreatePath(store, base.path, names, &id, &created);
-      }
-      if (status != ERROR_SUCCESS) return status;
-      return StoreValue(store, id, name, type, data, size);
-    });
-  });
+  return WithKey(
+      root, 0,
+      [&](Registry&, const Handle& base, Store& store) {
+        return store.Write([&]() -> LONG {
+          int64_t id = 0;
+          LONG status = FindKey(store, JoinPath(base.path, names, names.size()), &id);
+          if (status == ERROR_FILE_NOT_FOUND) {
+            bool created = false;
+            status = CreatePath(store, base.path, names, &id, &created);
+          }
+          if (status != ERROR_SUCCESS) return status;
+          return StoreValue(store, id, name, type, data, size);
+        });
+      },
+      Use::kWrite);
 }
 
 LONG DeleteValue(HKEY key, const Units& name) {
-  return WithKey(key, KEY_SET_VALUE, [&](Registry&, const Handle& handle, Store& store) {
-    if (!store.present()) return ERROR_FILE_NOT_FOUND;
-    return store.Write([&]() -> LONG {
-      LONG deleted = store.Exec(kDeleteValue, handle.key_id, FoldedBE(name));
-      if (deleted != ERROR_SUCCESS) return deleted;
-      if (store.Changes() == 0) return ERROR_FILE_NOT_FOUND;
-      return Touch(store, handle.key_id);
-    });
-  });
+  return WithKey(
+      key, KEY_SET_VALUE,
+      [&](Registry&, const Handle& handle, Store& store) {
+        if (!store.present()) return ERROR_FILE_NOT_FOUND;
+        return store.Write([&]() -> LONG {
+          LONG deleted = store.Exec(kDeleteValue, handle.key_id, FoldedBE(name));
+          if (deleted != ERROR_SUCCESS) return deleted;
+          if (store.Changes() == 0) return ERROR_FILE_NOT_FOUND;
+          return Touch(store, handle.key_id);
+        });
+      },
+      Use::kWrite);
 }
 
 // Deletes the key at the folded `path` (`names` below `base`) with
@@ -913,10 +1167,13 @@ LONG DeleteTreeIn(Store& store, const std::string& base, const std::vector<Units
 LONG DeleteTree(HKEY root, const Units& sub_key) {
   std::vector<Units> names;
   if (!SplitPath(sub_key, &names)) return ERROR_INVALID_PARAMETER;
-  return WithKey(root, 0, [&](Registry&, const Handle& base, Store& store) {
-    if (!store.present()) return names.empty() ? ERROR_ACCESS_DENIED : ERROR_FILE_NOT_FOUND;
-    return store.Write([&] { return DeleteTreeIn(store, base.path, names); });
-  });
+  return WithKey(
+      root, 0,
+      [&](Registry&, const Handle& base, Store& store) {
+        if (!store.present()) return names.empty() ? ERROR_ACCESS_DENIED : ERROR_FILE_NOT_FOUND;
+        return store.Write([&] { return DeleteTreeIn(store, base.path, names); });
+      },
+      Use::kWrite);
 }
 
 // One sub-key (name, last-write time) or value (name, kind, data) of an
@@ -1170,9 +1427,13 @@ std::string RegistryStoreFolder() {
 
 void ResetRegistryStores() {
   Registry& reg = State();
+  for (auto& root : reg.connections) {
+    for (Connection& connection : root) {
+      std::lock_guard<std::mutex> lock(connection.mu);
+      connection.store.reset();
+    }
+  }
   std::lock_guard<std::mutex> lock(reg.mu);
-  reg.stores[0].reset();
-  reg.stores[1].reset();
   reg.handles.clear();
   reg.folders_known = false;
 }

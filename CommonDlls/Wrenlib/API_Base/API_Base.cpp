@@ -100,13 +100,58 @@ class DepthLimitedBuilder {
   std::size_t depth_ = 0;
 };
 
+// Hands the request's bytes to the JSON reader. The reader takes a zero
+// byte outside a string for the end of the text, which would accept
+// "{...}\0junk"; here such a zero comes out as a character no rule accepts,
+// so it is a syntax error like any other stray byte (shown as <U+0000> in
+// the error text). Inside a string the zero is passed on as it is, and the
+// reader refuses it as an unescaped control character.
+class RequestBytes {
+ public:
+  using char_type = char;
+  using int_type = std::char_traits<char>::int_type;
+
+  explicit RequestBytes(const std::string& text)
+      : next_(text.data()), end_(text.data() + text.size()) {}
+
+  int_type get_character() noexcept {
+    if (next_ == end_) return std::char_traits<char>::eof();
+    const auto byte = static_cast<unsigned char>(*next_++);
+    if (in_string_) {
+      if (escaped_) {
+        escaped_ = false;
+      } else if (byte == '\\') {
+        escaped_ = true;
+      } else if (byte == '"') {
+        in_string_ = false;
+      }
+    } else if (byte == '"') {
+      in_string_ = true;
+    } else if (byte == 0) {
+      return kStrayZero;
+    }
+    return byte;
+  }
+
+ private:
+  // Not a byte and not the end; turns back into a zero in error texts.
+  static constexpr int_type kStrayZero = 0x100;
+
+  const char* next_;
+  const char* end_;
+  bool in_string_ = false;
+  bool escaped_ = false;
+};
+
 // Parses `text` with strict syntax: no comments, nothing but white space
-// after the value. Raises the library's parse errors.
+// after the value, no zero byte anywhere. Raises the library's parse errors.
 json ParseRequest(const std::string& text) {
   json result;
   DepthLimitedBuilder builder(result);
-  json::sax_parse(text, &builder, json::input_format_t::json, /*strict=*/true,
-                  /*ignore_comments=*/false);
+  nlohmann::detail::parser<json, RequestBytes>(RequestBytes(text), nullptr,
+                                               /*allow_exceptions_=*/true,
+                                               /*skip_comments=*/false)
+      .sax_parse(&builder, /*strict=*/true);
   return result;
 }
 
@@ -154,10 +199,12 @@ std::string HandleApiRequest(const std::string& request, ReplyWriter writer) {
     reply.cmd = std::move(cmd);
     const auto handler = g_commands.find(reply.cmd);
     if (handler == g_commands.end()) {
-      throw std::runtime_error("Unknown command: " + reply.cmd);
-    }
-    if (writer == ReplyWriter::kDom) {
+      // Set here rather than through an exception, whose C-string text
+      // would cut a name that holds a zero byte.
+      reply.error = "Unknown command: " + reply.cmd;
+    } else if (writer == ReplyWriter::kDom) {
       reply.payload = handler->second->handle(payload);
+      reply.ok = true;
     } else {
       // The keys of a success, in order: "cmd", "ok", "payload".
       text = "{\"cmd\":";
@@ -165,8 +212,8 @@ std::string HandleApiRequest(const std::string& request, ReplyWriter writer) {
       text += ",\"ok\":true,\"payload\":";
       handler->second->handleText(payload, text);
       text += '}';
+      reply.ok = true;
     }
-    reply.ok = true;
   } catch (const std::exception& error) {
     // ok stays false and there is no payload: nothing after the handler's
     // return can raise.

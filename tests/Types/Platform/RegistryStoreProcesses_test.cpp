@@ -3,13 +3,17 @@
 //
 // Children are forked with no store open in the parent (a database
 // connection must never cross fork()), do their work and leave with _exit.
+#include <fcntl.h>
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <boost/filesystem.hpp>
 #include <boost/test/unit_test.hpp>
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -230,6 +234,226 @@ BOOST_AUTO_TEST_CASE(StoreThatCannotBeWrittenDeniesWrites) {
                       ERROR_SUCCESS);
   BOOST_TEST(Get(key, "v") == "machine");
   RegCloseKey(key);
+}
+
+// A user who may read the machine store but not make files beside it reads
+// every committed value, also those still in the WAL (whose shared-memory
+// file is gone) and those committed while it reads; its writes are denied.
+BOOST_AUTO_TEST_CASE(ReaderThatCannotWorkBesideTheStoreSeesEveryCommittedValue) {
+  struct Row {
+    const char* what;
+    mode_t file_mode;
+    bool keep_wal;  // committed values left in the WAL, without its -shm
+  };
+  const Row rows[] = {
+      {"read-only file, values in the WAL", 0444, true},
+      {"writable file in a folder the user cannot write", 0666, false},
+      {"writable file, values in the WAL", 0666, true},
+  };
+  const bool as_root = ::geteuid() == 0;
+  for (const Row& row : rows) {
+    BOOST_TEST_CONTEXT(row.what) {
+      tessaron_test::TempRegistry registry;
+      const std::string folder = registry.folder();
+      const std::string machine = folder + "/HKEY_LOCAL_MACHINE.sqlite";
+      // The owner writes and leaves without closing the store, so the
+      // values stay in the WAL; or closes it, so they are in the file.
+      pid_t owner = Spawn([&row] {
+        HKEY key = CreateKey(HKEY_LOCAL_MACHINE, L"Software\\Shared");
+        for (int j = 0; j < 20; ++j) {
+          if (Set(key, "v" + std::to_string(j), Payload(1, j)) != ERROR_SUCCESS) return 1;
+        }
+        if (!row.keep_wal) ResetRegistryStores();
+        return 0;
+      });
+      BOOST_REQUIRE_EQUAL(WaitExit(owner), 0);
+      BOOST_REQUIRE_EQUAL(fs::exists(machine + "-wal"), row.keep_wal);
+      fs::remove(machine + "-shm");
+      ::chmod(folder.c_str(), as_root ? 0755 : 0555);
+      ::chmod(machine.c_str(), row.file_mode);
+      if (row.keep_wal) ::chmod((machine + "-wal").c_str(), row.file_mode);
+      int go[2], ready[2];
+      BOOST_REQUIRE_EQUAL(::pipe(go), 0);
+      BOOST_REQUIRE_EQUAL(::pipe(ready), 0);
+      pid_t reader = Spawn([&] {
+        if (as_root && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return 100;
+        int failed = 0;
+        HKEY key = nullptr;
+        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Shared", 0, KEY_READ, &key) != 0)
+          return 1;
+        for (int j = 0; j < 20; ++j) {
+          if (Get(key, "v" + std::to_string(j)) != Payload(1, j)) failed |= 2;
+        }
+        if (Set(key, "v0", "x") != ERROR_ACCESS_DENIED) failed |= 4;
+        HKEY write = nullptr;
+        if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"Software\\New", 0, nullptr, 0, KEY_WRITE, nullptr,
+                            &write, nullptr) != ERROR_ACCESS_DENIED) {
+          failed |= 8;
+        }
+        // A value the owner commits now is seen on the next read.
+        char byte = 0;
+        if (::write(ready[1], &byte, 1) != 1 || ::read(go[0], &byte, 1) != 1) return 16;
+        if (Get(key, "later") != "committed later") failed |= 32;
+        ResetRegistryStores();  // removes the private copy, if one was taken
+        return failed;
+      });
+      // Only the reader holds the pipes' other ends: a reader that ends
+      // early ends the wait too.
+      ::close(ready[1]);
+      ::close(go[0]);
+      char byte = 0;
+      if (::read(ready[0], &byte, 1) != 1) {
+        BOOST_TEST(WaitExit(reader) == 0);
+        ::close(ready[0]);
+        ::close(go[1]);
+        ::chmod(folder.c_str(), 0755);
+        continue;
+      }
+      if (!as_root) ::chmod(folder.c_str(), 0755);  // the owner may write again
+      ResetRegistryStores();
+      HKEY key = CreateKey(HKEY_LOCAL_MACHINE, L"Software\\Shared");
+      BOOST_TEST(Set(key, "later", "committed later") == ERROR_SUCCESS);
+      RegCloseKey(key);
+      BOOST_REQUIRE_EQUAL(::write(go[1], &byte, 1), 1);
+      BOOST_TEST(WaitExit(reader) == 0);
+      ::close(ready[0]);
+      ::close(go[1]);
+      ResetRegistryStores();
+      ::chmod(folder.c_str(), 0755);
+      ::chmod(machine.c_str(), 0644);
+    }
+  }
+}
+
+// Many processes write and read for a while, and some are killed in the
+// middle of their work and replaced. Afterwards the store passes SQLite's
+// integrity check, every write a writer reported as done is there, and the
+// WAL never grew past a few MB (readers of other processes keep it from
+// starting over unless it is made to).
+BOOST_AUTO_TEST_CASE(LongRunWithKillsKeepsEveryReportedWriteAndBoundsTheWal) {
+  tessaron_test::TempRegistry registry;
+  const std::string wal = registry.CurrentUserFile() + "-wal";
+  constexpr int kWriters = 6;
+  constexpr int kReaders = 4;
+  constexpr int kRounds = 4;
+  constexpr auto kRound = std::chrono::milliseconds(1500);
+  int report[2];
+  BOOST_REQUIRE_EQUAL(::pipe(report), 0);
+  // Writer w of generation g writes "w<w>" values "g<g>:<j>" and reports
+  // each (w, g, j) once it has committed.
+  auto writer = [&report](int w, int g) {
+    return Spawn([&report, w, g] {
+      ::close(report[0]);
+      HKEY key = CreateKey(HKEY_CURRENT_USER, L"Run\\W" + std::to_wstring(w));
+      for (int j = 0;; ++j) {
+        std::string name = "g" + std::to_string(g) + ":" + std::to_string(j);
+        if (Set(key, name, Payload(w, j)) != ERROR_SUCCESS) return 1;
+        int done[3] = {w, g, j};
+        if (::write(report[1], done, sizeof done) != static_cast<ssize_t>(sizeof done)) return 2;
+      }
+    });
+  };
+  auto reader = [] {
+    return Spawn([] {
+      for (;;) {
+        HKEY key = nullptr;
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Run\\W0", 0, KEY_READ, &key) == ERROR_SUCCESS) {
+          DWORD values = 0;
+          RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values,
+                           nullptr, nullptr, nullptr, nullptr);
+          Get(key, "g0:" + std::to_string(values / 2));
+          RegCloseKey(key);
+        }
+      }
+      return 0;
+    });
+  };
+  std::vector<pid_t> writers, readers;
+  for (int w = 0; w < kWriters; ++w) writers.push_back(writer(w, 0));
+  for (int r = 0; r < kReaders; ++r) readers.push_back(reader());
+  std::vector<std::vector<int>> done(kWriters * kRounds);  // [w * kRounds + g] -> indexes
+  int flags = ::fcntl(report[0], F_GETFL);
+  ::fcntl(report[0], F_SETFL, flags | O_NONBLOCK);
+  auto drain = [&] {
+    int entry[3];
+    while (::read(report[0], entry, sizeof entry) == static_cast<ssize_t>(sizeof entry)) {
+      done[entry[0] * kRounds + entry[1]].push_back(entry[2]);
+    }
+  };
+  uintmax_t largest_wal = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    auto until = std::chrono::steady_clock::now() + kRound;
+    while (std::chrono::steady_clock::now() < until) {
+      drain();
+      boost::system::error_code error;
+      uintmax_t size = fs::file_size(wal, error);
+      if (!error) largest_wal = std::max(largest_wal, size);
+      ::usleep(20000);
+    }
+    // Kill half the writers and a reader in the middle of their work;
+    // new ones take their places (writers as a new generation).
+    for (int w = round % 2; w < kWriters; w += 2) {
+      ::kill(writers[w], SIGKILL);
+      BOOST_TEST(WaitExit(writers[w]) == 128 + SIGKILL);
+      if (round + 1 < kRounds)
+        writers[w] = writer(w, round + 1);
+      else
+        writers[w] = 0;
+    }
+    ::kill(readers[round % kReaders], SIGKILL);
+    WaitExit(readers[round % kReaders]);
+    readers[round % kReaders] = reader();
+  }
+  for (pid_t pid : writers) {
+    if (pid != 0) {
+      ::kill(pid, SIGKILL);
+      WaitExit(pid);
+    }
+  }
+  for (pid_t pid : readers) {
+    ::kill(pid, SIGKILL);
+    WaitExit(pid);
+  }
+  // The pipe may still hold reports of writers killed last. Its write end
+  // stayed open here until now: writers started later inherit it.
+  ::close(report[1]);
+  ::fcntl(report[0], F_SETFL, flags);
+  drain();
+  ::close(report[0]);
+
+  BOOST_TEST_MESSAGE("largest WAL " << largest_wal << " bytes");
+  BOOST_TEST(largest_wal <= 8u << 20);
+  sqlite3* raw = nullptr;
+  BOOST_REQUIRE_EQUAL(sqlite3_open(registry.CurrentUserFile().c_str(), &raw), SQLITE_OK);
+  sqlite3_stmt* check = nullptr;
+  BOOST_REQUIRE_EQUAL(sqlite3_prepare_v2(raw, "PRAGMA integrity_check", -1, &check, nullptr),
+                      SQLITE_OK);
+  BOOST_REQUIRE_EQUAL(sqlite3_step(check), SQLITE_ROW);
+  BOOST_TEST(reinterpret_cast<const char*>(sqlite3_column_text(check, 0)) == std::string("ok"));
+  sqlite3_finalize(check);
+  sqlite3_close(raw);
+
+  ResetRegistryStores();
+  std::size_t reported = 0;
+  int missing = 0;
+  for (int w = 0; w < kWriters; ++w) {
+    HKEY key = nullptr;
+    LONG opened = RegOpenKeyExW(HKEY_CURRENT_USER, (L"Run\\W" + std::to_wstring(w)).c_str(), 0,
+                                KEY_READ, &key);
+    for (int g = 0; g < kRounds; ++g) {
+      for (int j : done[w * kRounds + g]) {
+        ++reported;
+        if (opened != ERROR_SUCCESS ||
+            Get(key, "g" + std::to_string(g) + ":" + std::to_string(j)) != Payload(w, j)) {
+          ++missing;
+        }
+      }
+    }
+    if (opened == ERROR_SUCCESS) RegCloseKey(key);
+  }
+  BOOST_TEST_MESSAGE(reported << " reported writes");
+  BOOST_TEST(reported > 1000u);
+  BOOST_TEST(missing == 0, missing << " of " << reported << " reported writes missing or torn");
 }
 
 BOOST_AUTO_TEST_SUITE_END()

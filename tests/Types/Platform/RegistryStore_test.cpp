@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <boost/filesystem.hpp>
 #include <boost/test/unit_test.hpp>
 #include <chrono>
@@ -103,6 +104,21 @@ std::vector<std::wstring> Names(HKEY key, bool values) {
   return names;
 }
 std::vector<std::wstring> SubKeys(HKEY key) { return Names(key, false); }
+
+// The bytes of every store file moved aside in `folder` (not their WAL and
+// shared-memory companions), sorted.
+std::vector<std::string> MovedAside(const std::string& folder) {
+  std::vector<std::string> kept;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    std::string name = entry.path().filename().string();
+    if (name.find(".bad-") != std::string::npos && name.find("-wal") == std::string::npos &&
+        name.find("-shm") == std::string::npos) {
+      kept.push_back(tessaron_test::ReadFileBytes(entry.path().string()));
+    }
+  }
+  std::sort(kept.begin(), kept.end());
+  return kept;
+}
 std::vector<std::wstring> ValueNames(HKEY key) { return Names(key, true); }
 
 }  // namespace
@@ -569,16 +585,8 @@ BOOST_AUTO_TEST_CASE(BadStoreFileIsMovedAside) {
       SetBytes(key, L"v", REG_BINARY, "ok");
       BOOST_TEST(GetBytes(key, L"v") == "ok");
       RegCloseKey(key);
-      int kept = 0;
-      for (const auto& entry : fs::directory_iterator(registry.folder())) {
-        std::string name = entry.path().filename().string();
-        if (name.find(".bad-") != std::string::npos && name.find("-wal") == std::string::npos &&
-            name.find("-shm") == std::string::npos) {
-          BOOST_TEST(tessaron_test::ReadFileBytes(entry.path().string()) == row.bytes);
-          ++kept;
-        }
-      }
-      BOOST_TEST(kept == 1);
+      BOOST_TEST(MovedAside(registry.folder()) == std::vector<std::string>{row.bytes},
+                 boost::test_tools::per_element());
     }
   }
 }
@@ -600,6 +608,92 @@ BOOST_AUTO_TEST_CASE(ForeignDatabaseIsMovedAside) {
   BOOST_TEST(Open(L"Foreign", &key) == ERROR_FILE_NOT_FOUND);
   key = Create(L"Fresh");
   RegCloseKey(key);
+}
+
+// A file that carries the store's marks but not its schema would fail every
+// call: it is moved aside like a damaged one and a new store takes its place.
+BOOST_AUTO_TEST_CASE(StoreWithAnotherSchemaIsMovedAside) {
+  const char* const changes[] = {
+      "DROP TABLE vals",
+      "DROP INDEX vals_by_order",
+      "ALTER TABLE vals ADD COLUMN extra INTEGER",
+      "CREATE TRIGGER t AFTER INSERT ON vals BEGIN DELETE FROM vals; END",
+      "CREATE TABLE other(x)",
+  };
+  for (const char* change : changes) {
+    BOOST_TEST_CONTEXT(change) {
+      tessaron_test::TempRegistry registry;
+      HKEY key = Create(L"Before");
+      SetBytes(key, L"v", REG_BINARY, "old");
+      RegCloseKey(key);
+      ResetRegistryStores();
+      sqlite3* raw = nullptr;
+      BOOST_REQUIRE_EQUAL(sqlite3_open(registry.CurrentUserFile().c_str(), &raw), SQLITE_OK);
+      int rc = sqlite3_exec(raw, change, nullptr, nullptr, nullptr);
+      sqlite3_close(raw);
+      BOOST_REQUIRE_EQUAL(rc, SQLITE_OK);
+
+      key = Create(L"After");
+      SetBytes(key, L"v", REG_BINARY, "new");
+      BOOST_TEST(GetBytes(key, L"v") == "new");
+      RegCloseKey(key);
+      BOOST_TEST(Open(L"Before", &key) == ERROR_FILE_NOT_FOUND);
+      BOOST_TEST(MovedAside(registry.folder()).size() == 1u);
+    }
+  }
+}
+
+// Bad stores moved aside one after another by one process (in one second)
+// are all kept, each byte for byte.
+BOOST_AUTO_TEST_CASE(StoresMovedAsideInOneSecondAreAllKept) {
+  tessaron_test::TempRegistry registry;
+  std::vector<std::string> contents;
+  for (int i = 0; i < 4; ++i) {
+    contents.push_back(std::string(3000 + i, static_cast<char>('A' + i)));
+    ResetRegistryStores();
+    tessaron_test::WriteFileBytes(registry.CurrentUserFile(), contents.back());
+    HKEY key = Create(L"K");
+    RegCloseKey(key);
+  }
+  BOOST_TEST(MovedAside(registry.folder()) == contents, boost::test_tools::per_element());
+}
+
+// A write that waits for another process's lock stalls neither reads of the
+// other root nor reads of its own root from other threads.
+BOOST_AUTO_TEST_CASE(WaitingWriteStallsNoReader) {
+  tessaron_test::TempRegistry registry;
+  Key user;
+  user.h = Create(L"Waiting");
+  SetBytes(user.h, L"v", REG_BINARY, "1");
+  Key machine;
+  BOOST_REQUIRE_EQUAL(RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"Other", 0, nullptr, 0, KEY_ALL_ACCESS,
+                                      nullptr, &machine.h, nullptr),
+                      ERROR_SUCCESS);
+  SetBytes(machine.h, L"m", REG_BINARY, "machine");
+  sqlite3* other = nullptr;
+  BOOST_REQUIRE_EQUAL(sqlite3_open(registry.CurrentUserFile().c_str(), &other), SQLITE_OK);
+  BOOST_REQUIRE_EQUAL(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  LONG written = -1;
+  std::thread writer([&] {
+    written = RegSetValueExW(user.h, L"w", 0, REG_BINARY, reinterpret_cast<const uint8_t*>("2"), 1);
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the writer is waiting now
+  auto start = std::chrono::steady_clock::now();
+  BOOST_TEST(GetBytes(machine.h, L"m") == "machine");
+  BOOST_TEST(GetBytes(user.h, L"v") == "1");
+  HKEY opened = nullptr;
+  BOOST_TEST(Open(L"Waiting", &opened) == ERROR_SUCCESS);
+  RegCloseKey(opened);
+  auto read_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                     std::chrono::steady_clock::now() - start)
+                     .count();
+  BOOST_TEST(read_ms < 1000);
+  BOOST_TEST(written == -1);  // still waiting
+  sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+  writer.join();
+  sqlite3_close(other);
+  BOOST_TEST(written == ERROR_SUCCESS);
+  BOOST_TEST(GetBytes(user.h, L"w") == "2");
 }
 
 BOOST_AUTO_TEST_SUITE_END()

@@ -2,6 +2,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "API_Base/API_Base.h"
@@ -166,6 +167,54 @@ BOOST_AUTO_TEST_CASE(parse_errors_carry_the_json_library_text) {
       BOOST_TEST(reply.at("error").get<std::string>() == expected);
     }
   }
+}
+
+BOOST_AUTO_TEST_CASE(zero_bytes_never_end_a_request) {
+  using namespace std::string_literals;
+  // A zero byte is a stray byte wherever it stands: never the end of the text.
+  const std::pair<std::string, std::string> rows[] = {
+      {R"({"cmd":"GetViews","payload":1})"s + "\0junk"s,
+       "[json.exception.parse_error.101] parse error at line 1, column 31: syntax error while "
+       "parsing value - invalid literal; last read: '1}<U+0000>'; expected end of input"},
+      {R"({"cmd":"GetViews","payload":1})"s + "\0"s,
+       "[json.exception.parse_error.101] parse error at line 1, column 31: syntax error while "
+       "parsing value - invalid literal; last read: '1}<U+0000>'; expected end of input"},
+      {"\0"s,
+       "[json.exception.parse_error.101] parse error at line 1, column 1: syntax error while "
+       "parsing value - invalid literal; last read: '<U+0000>'"},
+      {R"({"cmd":"GetViews",)"s + "\0"s + R"("payload":1})",
+       "[json.exception.parse_error.101] parse error at line 1, column 19: syntax error while "
+       "parsing object key - invalid literal; last read: '\"GetViews\",<U+0000>'; expected string "
+       "literal"},
+      // Inside a string the zero is an unescaped control character; an
+      // escaped quote does not end the string early.
+      {R"({"cmd":"Get\"Vi)"s + "\0"s + R"(ews","payload":1})",
+       "[json.exception.parse_error.101] parse error at line 1, column 16: syntax error while "
+       "parsing value - invalid string: control character U+0000 (NUL) must be escaped to "
+       "\\u0000; last read: '\"Get\\\"Vi<U+0000>'"},
+  };
+  for (const auto& [request, error] : rows) {
+    BOOST_TEST_CONTEXT("request " << json(request).dump()) {
+      const json reply = json::parse(API::HandleApiRequest(request));
+      BOOST_TEST(reply.at("ok") == false);
+      BOOST_TEST(reply.at("cmd") == "");
+      BOOST_TEST(reply.at("error").get<std::string>() == error);
+    }
+  }
+  BOOST_TEST(host.calls.empty());
+}
+
+BOOST_AUTO_TEST_CASE(unknown_command_names_come_back_whole) {
+  using namespace std::string_literals;
+  const std::string name = "Get\0Views\0"s;
+  const std::string reply = API::HandleApiRequest(R"({"cmd":"Get\u0000Views\u0000","payload":{}})");
+  BOOST_TEST(
+      reply ==
+      R"({"cmd":"Get\u0000Views\u0000","error":"Unknown command: Get\u0000Views\u0000","ok":false})");
+  const json parsed = json::parse(reply);
+  BOOST_TEST(parsed.at("cmd").get<std::string>() == name);
+  BOOST_TEST(parsed.at("error").get<std::string>() == "Unknown command: " + name);
+  BOOST_TEST(host.calls.empty());
 }
 
 BOOST_AUTO_TEST_CASE(execute_query_with_null_payload_passes_the_default_request) {

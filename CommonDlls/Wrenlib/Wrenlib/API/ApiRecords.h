@@ -17,6 +17,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Wrenlib/API/ElemTipusa.h"
@@ -52,8 +53,14 @@ struct ScopeDto {
 // One node of a query's filter tree. `type` names a combining node ("And",
 // "Or", "Not") or a leaf condition; which names are accepted is up to the
 // code that turns the tree into a query. A node owns its children and its
-// child: moving a node moves its subtree, destroying it destroys the subtree.
+// child: moving a node moves its subtree, destroying it destroys the subtree
+// (without recursing once per level, so a tree of any depth can go).
 struct FilterDto {
+  FilterDto() = default;
+  FilterDto(FilterDto&&) = default;
+  FilterDto& operator=(FilterDto&&) = default;
+  ~FilterDto();
+
   std::string type;
   std::vector<FilterDto> children;   // operands of "And" / "Or"
   std::unique_ptr<FilterDto> child;  // the single operand of "Not", or none
@@ -65,6 +72,27 @@ struct FilterDto {
   std::optional<double> max;
   std::string value;  // compared text of an equality or containment condition
 };
+
+inline FilterDto::~FilterDto() {
+  if (children.empty() && !child) return;
+  // The subtree's nodes are moved onto a work list and each is destroyed
+  // only once nothing is left below it.
+  std::vector<FilterDto> pending;
+  auto detach = [&pending](FilterDto& node) {
+    for (FilterDto& item : node.children) pending.push_back(std::move(item));
+    node.children.clear();
+    if (node.child) {
+      pending.push_back(std::move(*node.child));
+      node.child.reset();
+    }
+  };
+  detach(*this);
+  while (!pending.empty()) {
+    FilterDto node = std::move(pending.back());
+    pending.pop_back();
+    detach(node);
+  }
+}
 
 // Paging is handed to the host as given; the library applies none.
 struct PagingDto {

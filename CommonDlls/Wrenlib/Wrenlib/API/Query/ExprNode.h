@@ -65,6 +65,9 @@ class WRENLIB_API ExprNode {
   static Ptr create();
 
   explicit ExprNode(Token) {}
+  // Releases the subtree without recursing once per level, so chains of any
+  // depth can be dropped on a small stack.
+  ~ExprNode();
 };
 
 // A built query; an empty root matches every element of a store.
