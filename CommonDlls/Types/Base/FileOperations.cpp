@@ -6,6 +6,7 @@
 #include <set>
 
 #include "Types/Base/File.h"
+#include "Types/Base/PathChars.h"
 #include "Types/Base/StringHelpers.h"
 #include "Types/Platform/CodePage.h"
 #include "Types/Platform/FileOps.h"
@@ -16,18 +17,9 @@ namespace fs = boost::filesystem;
 namespace TypesDll {
 namespace {
 
-template <typename Char>
-using Text = std::basic_string<Char>;
-
-template <typename Char>
-constexpr Char kSlash = static_cast<Char>('\\');
-
-template <typename Char>
-Text<Char> Lit(const char* ascii) {
-  Text<Char> text;
-  for (; *ascii != 0; ++ascii) text.push_back(static_cast<Char>(*ascii));
-  return text;
-}
+using path_chars::kSlash;
+using path_chars::Lit;
+using path_chars::Text;
 
 template <typename Char>
 Text<Char> WithSlash(Text<Char> folder) {

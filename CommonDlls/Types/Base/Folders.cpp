@@ -10,6 +10,7 @@
 #include "Types/Base/Convert.h"
 #include "Types/Base/File.h"
 #include "Types/Base/FolderTable.h"
+#include "Types/Base/PathChars.h"
 #include "Types/Base/Registry.h"
 #include "Types/Platform/KnownFolders.h"
 #include "Types/Platform/PathMapper.h"
@@ -27,19 +28,9 @@ constexpr std::size_t kFolderBuffer = 260;
 constexpr std::size_t kMaxFreeSpacePath = 1023;
 constexpr int32_t kProductYear = 2026;
 
-template <typename Char>
-using Text = std::basic_string<Char>;
-
-template <typename Char>
-constexpr Char kSlash = static_cast<Char>('\\');
-
-// An ASCII literal in either width.
-template <typename Char>
-Text<Char> Lit(const char* ascii) {
-  Text<Char> text;
-  for (; *ascii != 0; ++ascii) text.push_back(static_cast<Char>(*ascii));
-  return text;
-}
+using path_chars::kSlash;
+using path_chars::Lit;
+using path_chars::Text;
 
 template <typename Char>
 struct FolderMap {
