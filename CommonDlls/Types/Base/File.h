@@ -285,9 +285,11 @@ class TYPES_API File {
   // smaller than the piece of `first` at the same place, else true.
   static bool is_requested_version(const std::string& first, const std::string& second);
 
-  // ---- Well-known folders. Paths come in Windows form (the platform's
-  // folders pass through the path mapper); narrow texts are UTF-8 where a
-  // name needs more than ASCII.
+  // ---- Well-known folders. Paths come in Windows form: the system's
+  // folders pass through the path mapper, and their narrow form is UTF-8
+  // (which the mapper reads back losslessly); the narrow side of the folder
+  // table holds the registry values as the narrow registry functions give
+  // them (ANSI code page), the wide side their UTF-16 form.
 
   // The folder of `id` joined with `tail`: one backslash between, the
   // tail's leading backslashes dropped. The folder table is filled on the

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Types/Base/File.h"
+#include "Types/Base/FileSelfTest.h"
 #include "support/MappedDrive.h"
 
 using TypesDll::File;
@@ -88,6 +89,14 @@ BOOST_AUTO_TEST_CASE(ManyThreads) {
   }
   for (auto& thread : threads) thread.join();
   for (int count : good) BOOST_TEST(count == 50);
+}
+
+BOOST_AUTO_TEST_CASE(SelfTestCaseWithTheRealCache) {
+  Write("vector_hibas.txt", std::string("line\0bytes\n", 11), 6000000);
+  auto checks = TypesDll::FileSelfTest::CachedLoad(
+      L"D:\\vector_hibas.txt", [](const std::wstring& path) { return File::cached_load(path); });
+  BOOST_TEST(checks.size() > 1u);
+  for (const auto& check : checks) BOOST_TEST(check.passed, check.message);
 }
 
 BOOST_AUTO_TEST_SUITE_END()
