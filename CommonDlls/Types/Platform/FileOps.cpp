@@ -130,7 +130,9 @@ bool SetEveryoneReadWrite(const std::string& path) {
   Fd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
   struct stat info {};
   if (fd.get() < 0 || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
-  return ::fchmod(fd.get(), 0666) == 0;
+  // The owner's write bit is the read-only attribute, which a change of
+  // rights leaves as it is: a read-only file becomes readable by all.
+  return ::fchmod(fd.get(), (info.st_mode & S_IWUSR) != 0 ? 0666 : 0444) == 0;
 }
 
 }  // namespace platform

@@ -36,7 +36,8 @@ TYPES_API bool CopyFileNative(const std::string& source, const std::string& targ
 TYPES_API bool MoveFileNative(const std::string& source, const std::string& target);
 
 // Makes the regular file readable and writable by everyone, and executable
-// by nobody (permission bits 0666). A symbolic link is not followed: the
+// by nobody (permission bits 0666); a read-only file stays read-only and
+// becomes readable by everyone (0444). A symbolic link is not followed: the
 // call fails on one. False when the file cannot be opened for reading or
 // its permissions cannot be set.
 TYPES_API bool SetEveryoneReadWrite(const std::string& path);

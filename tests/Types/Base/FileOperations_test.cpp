@@ -383,6 +383,9 @@ BOOST_AUTO_TEST_CASE(RightsForEveryone) {
   BOOST_TEST(File::set_file_rights_allow_everyone_all("D:\\d\\f.txt"));
   BOOST_TEST(Mode("d/f.txt") == 0666u);
   BOOST_TEST(!File::set_file_rights_allow_everyone_all("D:\\d\\missing.txt"));
+  Make("d/ro.txt", "ro", 0400);  // the read-only attribute stays
+  BOOST_TEST(File::set_file_rights_allow_everyone_all("D:\\d\\ro.txt"));
+  BOOST_TEST(Mode("d/ro.txt") == 0444u);
   Make("d/target", "t", 0600);
   ::symlink(dir.File("d/target").c_str(), dir.File("d/link").c_str());
   BOOST_TEST(!File::set_file_rights_allow_everyone_all("D:\\d\\link"));
