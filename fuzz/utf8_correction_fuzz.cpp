@@ -3,6 +3,7 @@
 // file, and conversions keep working with whatever it listed.
 #include <unistd.h>
 
+#include <boost/filesystem.hpp>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -15,12 +16,24 @@
 
 namespace {
 
+std::string& Scratch() {
+  static std::string folder;
+  return folder;
+}
+
+void RemoveScratch() {
+  boost::system::error_code ec;
+  boost::filesystem::remove_all(Scratch(), ec);
+}
+
 // A scratch drive D: whose data folder holds the support folder, and a
-// registry store of its own unless the caller chose one.
+// registry store of its own unless the caller chose one; removed at exit.
 bool SetUp() {
   char folder[] = "/tmp/utf8-correction-fuzz-XXXXXX";
   if (::mkdtemp(folder) == nullptr) return false;
   const std::string root = folder;
+  Scratch() = root;
+  std::atexit(RemoveScratch);
   if (std::getenv("TESSARON_REGISTRY_DIR") == nullptr) {
     ::setenv("TESSARON_REGISTRY_DIR", (root + "/registry").c_str(), 1);
   }
