@@ -33,8 +33,10 @@
 namespace TypesDll {
 
 // The well-known folders of the folder table (see File::folderA). Folders 0,
-// 1 and 3 to 7 end with a backslash; the documents folder does not.
-enum Folders {
+// 1 and 3 to 7 end with a backslash; the documents folder does not. The
+// type is fixed, so any 32-bit id is a valid value: ids outside 0 to 7 read
+// as empty folders.
+enum Folders : int32_t {
   COMMONAPPDATADIR = 0,          // registry "COMMONAPPDATADIR", alias expanded
   USERAPPDATADIR = 1,            // registry "USERAPPDATADIR", alias expanded
   DOCUMENTSDIR = 2,              // the user's documents
