@@ -1,7 +1,9 @@
 // Round trip of one request text to its reply text through the command API,
-// for each command, beside a bare nlohmann parse and dump of the same request
-// and reply texts. The ratio of the two shows what the API adds on top of the
-// JSON work itself: reading the records, dispatch and writing the records.
+// for each command, beside its floor: one nlohmann parse of the request and
+// one dump of the reply's JSON value, built beforehand (the least JSON work
+// any round trip needs). The ratio of the two shows what the API adds on top
+// of it: reading the records, dispatch, the host's copy of its records and
+// writing the reply.
 #include <benchmark/benchmark.h>
 
 #include <nlohmann/json.hpp>
@@ -78,14 +80,15 @@ void BM_ApiRoundTrip(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(request.size() + reply_size));
 }
 
-// The same request and reply texts, each parsed and dumped by nlohmann alone.
-void BM_NlohmannParseDump(benchmark::State& state) {
+// The floor: the request parsed once, the reply's value dumped once.
+void BM_Floor_ParseRequestDumpReply(benchmark::State& state) {
   Host();
   const std::string request = kRequests[state.range(0)];
   const std::string reply_text = API::HandleApiRequest(request);
+  const nlohmann::json reply = nlohmann::json::parse(reply_text);
   for (auto _ : state) {
-    std::string in = nlohmann::json::parse(request).dump();
-    std::string out = nlohmann::json::parse(reply_text).dump(-1, ' ', false);
+    nlohmann::json in = nlohmann::json::parse(request);
+    std::string out = reply.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     benchmark::DoNotOptimize(in);
     benchmark::DoNotOptimize(out);
   }
@@ -96,6 +99,6 @@ void BM_NlohmannParseDump(benchmark::State& state) {
 }
 
 BENCHMARK(BM_ApiRoundTrip)->DenseRange(0, 3);
-BENCHMARK(BM_NlohmannParseDump)->DenseRange(0, 3);
+BENCHMARK(BM_Floor_ParseRequestDumpReply)->DenseRange(0, 3);
 
 }  // namespace

@@ -1,7 +1,9 @@
 // Registry settings beside raw SQLite on the same store file: a text read,
 // a numeric read and a text write through the whole registry path (open the
-// key, query, close), against one prepared-statement point read and write.
-// The store lives in a temporary folder, never the user's.
+// key, query or set, close), against one prepared-statement point read and
+// write on a connection with the store's own settings (WAL, synchronous
+// NORMAL, the busy time-out). Both writes store a value that changes every
+// time. The store lives in a temporary folder, never the user's.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -76,6 +78,10 @@ struct RawSqlite {
     sqlite3_open_v2(Store().File().c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
                     nullptr);
     sqlite3_busy_timeout(db, 15000);
+    // What the store sets on its own connection (the journal mode is kept in
+    // the file; synchronous is per connection).
+    sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
     sqlite3_prepare_v3(db,
                        "SELECT data FROM vals WHERE key=(SELECT id FROM keys WHERE path=?1) "
                        "AND fold=?2",
@@ -115,10 +121,20 @@ void BM_Registry_ReadValue(benchmark::State& state) {
 }
 BENCHMARK(BM_Registry_ReadValue);
 
+// kText with its last characters changed to the decimal of `counter`.
+std::string ChangingText(uint64_t counter) {
+  std::string text = kText;
+  for (std::size_t i = text.size(); counter != 0 && i > 0; counter /= 10) {
+    text[--i] = static_cast<char>('0' + counter % 10);
+  }
+  return text;
+}
+
 void BM_Registry_WriteString(benchmark::State& state) {
   Store();
+  uint64_t counter = 0;
   for (auto _ : state) {
-    bool ok = WriteString(platform::HKEY_CURRENT_USER, kKey, "v500", kText, 256);
+    bool ok = WriteString(platform::HKEY_CURRENT_USER, kKey, "v500", ChangingText(++counter), 256);
     benchmark::DoNotOptimize(ok);
   }
   state.SetItemsProcessed(state.iterations());
@@ -145,15 +161,17 @@ void BM_RawSqlite_PointRead(benchmark::State& state) {
 }
 BENCHMARK(BM_RawSqlite_PointRead);
 
-void BM_RawSqlite_PointWrite(benchmark::State& state) {
+void BM_RawSqlite_PointWrite_SamePragmas(benchmark::State& state) {
   Store();
   RawSqlite raw;
-  std::string bytes;
-  for (char c : kText + '\0') {
-    bytes.push_back(c);
-    bytes.push_back('\0');
-  }
+  uint64_t counter = 0;
   for (auto _ : state) {
+    // The stored form of the text: UTF-16LE with its terminator.
+    std::string bytes;
+    for (char c : ChangingText(++counter) + '\0') {
+      bytes.push_back(c);
+      bytes.push_back('\0');
+    }
     sqlite3_bind_blob(raw.write, 1, raw.path.data(), static_cast<int>(raw.path.size()),
                       SQLITE_STATIC);
     sqlite3_bind_blob(raw.write, 2, raw.name.data(), static_cast<int>(raw.name.size()),
@@ -165,6 +183,6 @@ void BM_RawSqlite_PointWrite(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(kText.size()));
 }
-BENCHMARK(BM_RawSqlite_PointWrite);
+BENCHMARK(BM_RawSqlite_PointWrite_SamePragmas);
 
 }  // namespace

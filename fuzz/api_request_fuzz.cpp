@@ -5,7 +5,11 @@
 // the reader produced, and fails on demand with a standard exception whose
 // text is not valid UTF-8. ExecuteQuery turns the request's filter into a
 // query and runs it over a small store, as a host would, so arbitrary filter
-// trees reach the wrapper and the query engine too.
+// trees reach the wrapper and the query engine too. The reply written
+// straight from the records must be byte for byte the reply that building
+// and dumping their JSON values gives; numbers from the request reach the
+// floating-point fields for that.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -49,8 +53,10 @@ class FuzzHost : public API::ITessaronAPI {
     if (request.viewId < 0) throw std::runtime_error("bad view \xff");
     API::GetViewGraphResponse response;
     response.view = {request.viewId, "view", 1};
-    response.buildings = {{1, "b", {{2, "l", 0.5}}}};
-    response.layers = {{3, "n", "c", "t", 1.0, true, false}};
+    const double id = request.viewId;
+    response.buildings = {{1, "b", {{2, "l", 0.5}, {3, "m", id / 7.0}, {4, "n", -0.0 * id}}}};
+    response.layers = {{3, "n", "c", "t", std::ldexp(id, request.viewId % 1100), true, false},
+                       {4, "o", "d", "u", id * 1e-300 / 3.0, false, true}};
     return response;
   }
   API::GetViewsResponse GetViews(const API::GetViewsRequest&) override {
@@ -69,6 +75,9 @@ class FuzzHost : public API::ITessaronAPI {
       API::FailureDto failure;
       failure.message = request.filter.type;
       failure.details = request.filter.name;
+      failure.code = request.filter.value;
+      failure.severity = request.filter.min ? std::to_string(*request.filter.min) : "";
+      if (request.filter.max) failure.details = nlohmann::json::array({*request.filter.max});
       failure.elementIds = {{1, static_cast<int32_t>(request.filter.kinds.size())}};
       response.failures.push_back(failure);
     }
@@ -89,6 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   API::SetAPI(&host);
   const std::string request(reinterpret_cast<const char*>(data), size);
   const std::string reply = API::HandleApiRequest(request);
+  if (reply != API::HandleApiRequest(request, API::ReplyWriter::kDom)) std::abort();
   const nlohmann::json parsed = nlohmann::json::parse(reply, nullptr, /*allow_exceptions=*/false);
   if (parsed.is_discarded() || !parsed.is_object() || !parsed.contains("ok") ||
       !parsed["ok"].is_boolean() || !parsed.contains("cmd") || !parsed["cmd"].is_string()) {

@@ -1,12 +1,14 @@
 // Narrow-text conversions on arbitrary bytes: nothing crashes or reads past
 // the text, and when IsUTF8 accepts a text its UTF-16 form holds U+FFFD only
 // where the bytes hold a form the decoder rejects (overlong, five- or
-// six-byte, encoded surrogate, beyond U+10FFFF) or U+FFFD itself.
+// six-byte, encoded surrogate, beyond U+10FFFF) or U+FFFD itself. Code pages
+// other than 1252 convert as iconv does.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
 #include "Types/Base/Convert.h"
+#include "Types/Platform/CodePage.h"
 
 namespace {
 
@@ -73,5 +75,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (char ch : back) has_high |= static_cast<unsigned char>(ch) >= 0x80;
   if (has_high && !IsUTF8(back.c_str())) std::abort();
   (void)UTF16ToASCII(units);
+
+  // Other code pages: the tables (or the converter kept per thread) give
+  // what iconv itself gives, both ways.
+  static const int kPages[] = {1250, 932, 949, 1258};
+  const int page = kPages[size > 0 ? data[0] % 4 : 0];
+  platform::SetAnsiCodePage(page);
+  const bool same = platform::AnsiToUtf16(text.data(), text.size()) ==
+                        platform::AnsiToUtf16ThroughIconv(page, text.data(), text.size()) &&
+                    platform::Utf16ToAnsi(units.data(), units.size()) ==
+                        platform::Utf16ToAnsiThroughIconv(page, units.data(), units.size());
+  platform::SetAnsiCodePage(platform::kDefaultAnsiCodePage);
+  if (!same) std::abort();
   return 0;
 }

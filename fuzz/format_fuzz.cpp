@@ -3,7 +3,8 @@
 // (up to twelve) one argument whose first byte picks its kind. Narrow and
 // wide templates are both filled.
 // Invariants: nothing crashes; a template without "{" comes back unchanged;
-// the result is never longer than the template plus every argument's text.
+// the result is never longer than the template plus every argument's text;
+// the one-pass worker gives what replacing one argument at a time gives.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -98,12 +99,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TS::formatArguments(narrow, count, list.data());
   Require(narrow.size() <= narrow_budget);
   if (pattern.find('{') == std::string::npos) Require(narrow == pattern);
+  std::string stepwise = pattern;
+  TS::formatArgumentsStepwise(stepwise, count, list.data());
+  Require(narrow == stepwise);
 
   std::wstring wide_pattern(pattern.begin(), pattern.end());
   std::wstring wide = wide_pattern;
   TS::formatArguments(wide, count, list.data());
   Require(wide.size() <= wide_budget);
   if (pattern.find('{') == std::string::npos) Require(wide == wide_pattern);
+  std::wstring wide_stepwise = wide_pattern;
+  TS::formatArgumentsStepwise(wide_stepwise, count, list.data());
+  Require(wide == wide_stepwise);
 
   // The public overloads agree with the worker.
   if (count >= 1) {

@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "Types/Base/Convert.h"
 #include "Types/Base/StringHelpers.h"
@@ -66,6 +68,17 @@ bool IsDigit(Char c) {
   return c >= Char('0') && c <= Char('9');
 }
 
+template <typename Char>
+const Char* Braces();
+template <>
+const char* Braces<char>() {
+  return "{}";
+}
+template <>
+const wchar_t* Braces<wchar_t>() {
+  return L"{}";
+}
+
 // Removes every "{" digits "}" in one left-to-right pass (what replacing all
 // matches of \{[0-9]+\} does): text that closes up after a removal is not
 // examined again.
@@ -93,6 +106,9 @@ void RemoveNumberedPlaceholders(S& text) {
   text.swap(result);
 }
 
+// The step-by-step form of formatArguments: each argument in turn replaces
+// the first "{i}" of the text as it stands (which may lie in the text of an
+// earlier argument), then the leftovers go.
 template <typename S>
 void FillArguments(S& text, int count, const any* const* args) {
   for (int i = 0; i < count; ++i) {
@@ -102,6 +118,76 @@ void FillArguments(S& text, int count, const any* const* args) {
     text.replace(at, placeholder.size(), ArgumentText<S>(*args[i]));
   }
   RemoveNumberedPlaceholders(text);
+}
+
+// The most arguments the one-pass form handles.
+constexpr int kMaxOnePassArguments = 16;
+
+// formatArguments in one pass over `pattern` into a reserved result, for the
+// usual case in which the replacements cannot interact: no argument text
+// holds a brace, and no replaced placeholder follows a "{" or a digit (only
+// then could an argument's digits close up with the text around it into a
+// new placeholder). False, with `out` untouched, when that does not hold;
+// the step-by-step form then gives the result.
+template <typename S>
+bool FormatOnePass(const S& pattern, int count, const any* const* args, S* out) {
+  using Char = typename S::value_type;
+  if (count > kMaxOnePassArguments) return false;
+  struct Piece {
+    std::size_t begin;  // of the placeholder in `pattern`
+    std::size_t end;    // one past its "}"
+    int argument;       // -1: removed
+  };
+  std::vector<Piece> pieces;
+  S texts[kMaxOnePassArguments];
+  bool used[kMaxOnePassArguments] = {};
+  std::size_t added = 0;
+  for (std::size_t open = pattern.find(Char('{')); open != S::npos;) {
+    std::size_t end = open + 1;
+    while (end < pattern.size() && IsDigit(pattern[end])) ++end;
+    if (end == open + 1 || end >= pattern.size() || pattern[end] != Char('}')) {
+      open = pattern.find(Char('{'), open + 1);
+      continue;
+    }
+    // "{i}" spells i without leading zeros.
+    const std::size_t digits = end - open - 1;
+    int argument = -1;
+    if (digits <= 2 && (digits == 1 || pattern[open + 1] != Char('0'))) {
+      int index = 0;
+      for (std::size_t k = open + 1; k < end; ++k) index = index * 10 + (pattern[k] - Char('0'));
+      if (index < count && !used[index]) argument = index;
+    }
+    if (argument >= 0) {
+      if (open > 0 && (pattern[open - 1] == Char('{') || IsDigit(pattern[open - 1]))) return false;
+      S text = ArgumentText<S>(*args[argument]);
+      if (text.find_first_of(Braces<Char>()) != S::npos) return false;
+      added += text.size();
+      texts[argument] = std::move(text);
+      used[argument] = true;
+    }
+    pieces.push_back(Piece{open, end + 1, argument});
+    open = pattern.find(Char('{'), end + 1);
+  }
+  S result;
+  result.reserve(pattern.size() + added);
+  std::size_t from = 0;
+  for (const Piece& piece : pieces) {
+    result.append(pattern, from, piece.begin - from);
+    if (piece.argument >= 0) result += texts[piece.argument];
+    from = piece.end;
+  }
+  result.append(pattern, from, S::npos);
+  *out = std::move(result);
+  return true;
+}
+
+template <typename S>
+S FormatPattern(const S& pattern, int count, const any* const* args) {
+  S result;
+  if (FormatOnePass(pattern, count, args, &result)) return result;
+  result = pattern;
+  FillArguments(result, count, args);
+  return result;
 }
 
 // Copies only the member that the kind names.
@@ -122,9 +208,7 @@ void CopyNamedMember(any& to, const any& from) {
 template <typename S, typename... Args>
 S Format(const S& pattern, const Args&... args) {
   const any* list[] = {&args...};
-  S text(pattern);
-  formatArguments(text, static_cast<int>(sizeof...(Args)), list);
-  return text;
+  return FormatPattern(pattern, static_cast<int>(sizeof...(Args)), list);
 }
 
 }  // namespace
@@ -164,10 +248,18 @@ std::wstring any::toWString() const {
 }
 
 void formatArguments(std::wstring& text, int count, const any* const* args) {
-  FillArguments(text, count, args);
+  text = FormatPattern(text, count, args);
 }
 
 void formatArguments(std::string& text, int count, const any* const* args) {
+  text = FormatPattern(text, count, args);
+}
+
+void formatArgumentsStepwise(std::wstring& text, int count, const any* const* args) {
+  FillArguments(text, count, args);
+}
+
+void formatArgumentsStepwise(std::string& text, int count, const any* const* args) {
   FillArguments(text, count, args);
 }
 

@@ -113,6 +113,12 @@ TYPES_API std::string format(const std::string& pattern, const any& a0, const an
 void formatArguments(std::wstring& text, int count, const any* const* args);
 void formatArguments(std::string& text, int count, const any* const* args);
 
+// The same, one replacement at a time exactly as described above (internal:
+// the reference that formatArguments, which works in one pass where the
+// replacements cannot interact, must match).
+void formatArgumentsStepwise(std::wstring& text, int count, const any* const* args);
+void formatArgumentsStepwise(std::string& text, int count, const any* const* args);
+
 }  // namespace String
 }  // namespace TypesDll
 

@@ -92,6 +92,14 @@ LONG Set(HKEY key, const char* name, DWORD type, const uint8_t* data, DWORD size
 LONG Set(HKEY key, const wchar_t* name, DWORD type, const uint8_t* data, DWORD size) {
   return platform::RegSetValueExW(key, name, 0, type, data, size);
 }
+LONG SetKeyValue(HKEY root, const char* subKey, const char* name, DWORD type, const uint8_t* data,
+                 DWORD size) {
+  return platform::RegSetKeyValueA(root, subKey, name, type, data, size);
+}
+LONG SetKeyValue(HKEY root, const wchar_t* subKey, const wchar_t* name, DWORD type,
+                 const uint8_t* data, DWORD size) {
+  return platform::RegSetKeyValueW(root, subKey, name, type, data, size);
+}
 LONG Remove(HKEY key, const char* name) { return platform::RegDeleteValueA(key, name); }
 LONG Remove(HKEY key, const wchar_t* name) { return platform::RegDeleteValueW(key, name); }
 LONG RemoveTree(HKEY root, const char* subKey) { return platform::RegDeleteTreeA(root, subKey); }
@@ -135,11 +143,17 @@ bool ReadValueBytes(HKEY root, const std::basic_string<Char>& subKey,
          ReadBytes(key.get(), valueName.c_str(), bytes);
 }
 
-// Sets a REG_SZ value of `size` bytes, creating the key when it is missing.
+// Sets a REG_SZ value of `size` bytes, creating the key when it is missing:
+// one transaction of the store for the key and the value.
 template <typename Char>
 bool WriteText(HKEY root, const Char* subKey, const Char* valueName, DWORD access, const void* data,
                std::size_t size) {
   if (size > 0xFFFFFFFFu) return false;
+  const LONG status = SetKeyValue(root, subKey, valueName, platform::REG_SZ,
+                                  static_cast<const uint8_t*>(data), static_cast<DWORD>(size));
+  if (status != platform::ERROR_INVALID_PARAMETER) return status == ERROR_SUCCESS;
+  // A value the store refuses (an over-long name): opening or creating the
+  // key first, as a caller of the key functions does, leaves the key behind.
   ScopedKey key;
   if (OpenOrCreate(root, subKey, access | KEY_WRITE, &key) != ERROR_SUCCESS) return false;
   return Set(key.get(), valueName, platform::REG_SZ, static_cast<const uint8_t*>(data),

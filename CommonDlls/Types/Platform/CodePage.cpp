@@ -1,13 +1,29 @@
 // Linux implementation of the code-page conversions: a table for
-// Windows-1252, iconv for every other ANSI page, and a UTF-8 codec of our own
-// (glibc's iconv stops at the first bad byte instead of replacing it).
+// Windows-1252, tables built from iconv for every other page whose iconv
+// converter works byte by byte or pair by pair (single-byte pages and
+// double-byte pages such as 932), a converter per thread for the rest, and a
+// UTF-8 codec of our own (glibc's iconv stops at the first bad byte instead
+// of replacing it).
+//
+// The tables give exactly what iconv gives with the replacement rules below:
+// they are filled by asking iconv about every byte, every byte pair after a
+// lead byte and every BMP character, and a page keeps them only when iconv
+// converts a text holding every byte pair, and every BMP character, exactly
+// as the tables do. Other pages (stateful ones, ones that compose
+// characters, ones with longer sequences) convert through iconv itself.
 #include "Types/Platform/CodePage.h"
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 namespace platform {
@@ -16,7 +32,9 @@ namespace {
 constexpr wchar_t kReplacement = 0xFFFD;
 constexpr char kDefaultChar = '?';
 
-std::atomic<int> g_ansi_code_page{kDefaultAnsiCodePage};
+// Output goes through a small buffer on the stack and is appended to the
+// result block by block: no zero-filled result of the largest possible size.
+constexpr std::size_t kBlock = 1024;
 
 // Windows-1252 bytes 0x80..0x9F. The five bytes Windows leaves undefined
 // (81, 8D, 8F, 90, 9D) map to the C1 controls of the same value, so every
@@ -26,17 +44,27 @@ constexpr char16_t kCp1252High[32] = {
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-wchar_t Cp1252ToUnit(unsigned char byte) {
-  if (byte >= 0x80 && byte <= 0x9F) return kCp1252High[byte - 0x80];
-  return byte;
-}
+// Highest unit that Windows-1252 holds (U+2122, the trade mark sign).
+constexpr char32_t kCp1252MaxUnit = 0x2122;
 
-int UnitToCp1252(char32_t unit) {
-  if (unit < 0x80 || (unit >= 0xA0 && unit <= 0xFF)) return static_cast<int>(unit);
-  for (int i = 0; i < 32; ++i) {
-    if (kCp1252High[i] == unit) return 0x80 + i;
-  }
-  return -1;
+struct Cp1252Tables {
+  wchar_t to_unit[256];
+  // The byte of each unit up to kCp1252MaxUnit, -1 for none.
+  int16_t to_byte[kCp1252MaxUnit + 1];
+};
+
+const Cp1252Tables& Cp1252() {
+  static const Cp1252Tables* tables = [] {
+    auto* t = new Cp1252Tables();
+    std::fill(std::begin(t->to_byte), std::end(t->to_byte), int16_t{-1});
+    for (int b = 0; b < 256; ++b) {
+      const wchar_t unit = (b >= 0x80 && b <= 0x9F) ? kCp1252High[b - 0x80] : b;
+      t->to_unit[b] = unit;
+      t->to_byte[unit] = static_cast<int16_t>(b);
+    }
+    return t;
+  }();
+  return *tables;
 }
 
 std::string IconvName(int code_page) { return "CP" + std::to_string(code_page); }
@@ -45,6 +73,7 @@ std::string IconvName(int code_page) { return "CP" + std::to_string(code_page); 
 // input whenever the converter refuses a sequence.
 template <typename OnBad>
 void IconvAll(iconv_t cd, const char* in, std::size_t in_size, std::string& out, OnBad on_bad) {
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);  // a reused converter starts afresh
   char* in_ptr = const_cast<char*>(in);
   std::size_t in_left = in_size;
   std::size_t done = out.size();
@@ -75,16 +104,13 @@ void IconvAll(iconv_t cd, const char* in, std::size_t in_size, std::string& out,
   out.resize(done);
 }
 
-std::wstring IconvToUtf16(int code_page, const char* text, std::size_t size) {
-  iconv_t cd = iconv_open("UTF-16LE", IconvName(code_page).c_str());
-  if (cd == reinterpret_cast<iconv_t>(-1)) return std::wstring();
+std::wstring IconvToUtf16(iconv_t cd, const char* text, std::size_t size) {
   std::string bytes;
   IconvAll(cd, text, size, bytes, [](std::string& out, std::size_t& done) {
     out[done++] = static_cast<char>(0xFD);
     out[done++] = static_cast<char>(0xFF);
     return std::size_t{1};
   });
-  iconv_close(cd);
   std::wstring result(bytes.size() / 2, L'\0');
   for (std::size_t i = 0; i < result.size(); ++i) {
     result[i] = static_cast<wchar_t>(static_cast<unsigned char>(bytes[2 * i]) |
@@ -104,39 +130,433 @@ bool IsLowSurrogate(char32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 // A lone surrogate or a value that is no UTF-16 unit.
 bool IsBadUnit(char32_t unit) { return (unit >= 0xD800 && unit <= 0xDFFF) || unit > 0xFFFF; }
 
-// Splits UTF-16 into code points; a lone surrogate or a value that is no unit
-// becomes 0xFFFFFFFF so the encoder replaces it.
-std::vector<char32_t> CodePoints(const wchar_t* text, std::size_t size) {
-  std::vector<char32_t> points;
-  points.reserve(size);
-  for (std::size_t i = 0; i < size; ++i) {
-    char32_t unit = UnitAt(text, i);
-    if (IsHighSurrogate(unit) && i + 1 < size && IsLowSurrogate(UnitAt(text, i + 1))) {
-      points.push_back(0x10000 + ((unit - 0xD800) << 10) + (UnitAt(text, i + 1) - 0xDC00));
-      ++i;
-      continue;
-    }
-    points.push_back(IsBadUnit(unit) ? 0xFFFFFFFF : unit);
+// Marks a lone surrogate or a value that is no unit for replacement.
+constexpr char32_t kNoCodePoint = 0xFFFFFFFF;
+
+// The code point starting at text[*i]; a pair of surrogates is joined and
+// *i moves past its first unit.
+char32_t CodePointAt(const wchar_t* text, std::size_t size, std::size_t* i) {
+  const char32_t unit = UnitAt(text, *i);
+  if (IsHighSurrogate(unit) && *i + 1 < size && IsLowSurrogate(UnitAt(text, *i + 1))) {
+    ++*i;
+    return 0x10000 + ((unit - 0xD800) << 10) + (UnitAt(text, *i) - 0xDC00);
   }
-  return points;
+  return IsBadUnit(unit) ? kNoCodePoint : unit;
 }
 
-std::string IconvFromUtf16(int code_page, const wchar_t* text, std::size_t size) {
-  iconv_t cd = iconv_open(IconvName(code_page).c_str(), "UTF-32LE");
-  if (cd == reinterpret_cast<iconv_t>(-1)) return std::string();
-  std::vector<char32_t> points = CodePoints(text, size);
-  std::string in(points.size() * 4, '\0');
-  for (std::size_t i = 0; i < points.size(); ++i) {
-    for (int b = 0; b < 4; ++b) in[4 * i + b] = static_cast<char>(points[i] >> (8 * b));
+std::string IconvFromUtf16(iconv_t cd, const wchar_t* text, std::size_t size) {
+  std::string in;
+  in.reserve(size * 4);
+  for (std::size_t i = 0; i < size; ++i) {
+    const char32_t point = CodePointAt(text, size, &i);
+    for (int b = 0; b < 4; ++b) in.push_back(static_cast<char>(point >> (8 * b)));
   }
   std::string out;
   IconvAll(cd, in.data(), in.size(), out, [](std::string& o, std::size_t& done) {
     o[done++] = kDefaultChar;
     return std::size_t{4};
   });
-  iconv_close(cd);
   return out;
 }
+
+iconv_t OpenToUtf16(int code_page) { return iconv_open("UTF-16LE", IconvName(code_page).c_str()); }
+iconv_t OpenFromUtf16(int code_page) {
+  return iconv_open(IconvName(code_page).c_str(), "UTF-32LE");
+}
+bool IsOpen(iconv_t cd) { return cd != reinterpret_cast<iconv_t>(-1); }
+
+// One converter, closed when it goes away.
+class Converter {
+ public:
+  explicit Converter(iconv_t cd) : cd_(cd) {}
+  ~Converter() {
+    if (IsOpen(cd_)) iconv_close(cd_);
+  }
+  Converter(const Converter&) = delete;
+  Converter& operator=(const Converter&) = delete;
+  iconv_t get() const { return cd_; }
+  bool ok() const { return IsOpen(cd_); }
+
+ private:
+  iconv_t cd_;
+};
+
+// Converters of this thread for pages that convert through iconv, opened on
+// first use and kept until the thread ends, so a conversion does not pay for
+// opening one.
+class ThreadConverters {
+ public:
+  ThreadConverters() = default;
+  ~ThreadConverters() {
+    for (Slot& slot : slots_) {
+      if (IsOpen(slot.cd)) iconv_close(slot.cd);
+    }
+  }
+  ThreadConverters(const ThreadConverters&) = delete;
+  ThreadConverters& operator=(const ThreadConverters&) = delete;
+
+  iconv_t Get(int code_page, bool to_utf16) {
+    Slot& slot = slots_[to_utf16 ? 0 : 1];
+    if (slot.code_page != code_page || !IsOpen(slot.cd)) {
+      if (IsOpen(slot.cd)) iconv_close(slot.cd);
+      slot.cd = to_utf16 ? OpenToUtf16(code_page) : OpenFromUtf16(code_page);
+      slot.code_page = code_page;
+    }
+    return slot.cd;
+  }
+
+ private:
+  struct Slot {
+    int code_page = 0;
+    iconv_t cd = reinterpret_cast<iconv_t>(-1);
+  };
+  Slot slots_[2];
+};
+
+iconv_t ThreadConverter(int code_page, bool to_utf16) {
+  thread_local ThreadConverters converters;
+  return converters.Get(code_page, to_utf16);
+}
+
+// ---- tables of a page other than 1252 ------------------------------------------
+
+// What a byte starts: a character of its own, the first of two bytes, or
+// nothing the page decodes.
+enum ByteKind : uint8_t { kSingle, kLead, kInvalid };
+
+// Entry of a pair that the page does not decode.
+constexpr int32_t kNoPair = -1;
+// Encoder entry of a character the page lacks.
+constexpr uint8_t kUnmapped = 0xFF;
+// Entries of a single-byte encoding table: no byte for the unit, and a
+// surrogate (which needs a look at its neighbour).
+constexpr int16_t kNoByte = -1;
+constexpr int16_t kSurrogate = -2;
+// The tag characters, which iconv drops.
+constexpr char32_t kFirstTag = 0xE0000;
+constexpr char32_t kLastTag = 0xE007F;
+
+struct PageTables {
+  int code_page = 0;
+
+  bool decode = false;        // false: decode through iconv
+  bool single_byte = false;   // no lead bytes: `to_unit` decodes every byte
+  wchar_t to_unit[256] = {};  // `single`, U+FFFD for an invalid byte
+  ByteKind kind[256] = {};
+  char16_t single[256] = {};
+  uint8_t lead_slot[256] = {};  // the 256-entry block of `pairs` of a lead byte
+  std::vector<int32_t> pairs;   // unit of lead + trail, or kNoPair
+
+  bool encode = false;          // false: encode through iconv
+  std::vector<uint16_t> code;   // per BMP unit: one byte, or two as b0 << 8 | b1
+  std::vector<uint8_t> length;  // per BMP unit: 1, 2 or kUnmapped
+  // A page whose characters are all one byte: the byte of each BMP unit,
+  // kNoByte where it has none, kSurrogate for the surrogates.
+  std::vector<int16_t> to_byte;
+};
+
+// Decodes a single-byte page through its table of 256 units.
+std::wstring DecodeSingleBytes(const wchar_t* to_unit, const char* text, std::size_t size) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+  std::wstring result;
+  result.reserve(size);
+  wchar_t buffer[kBlock];
+  for (std::size_t i = 0; i < size;) {
+    const std::size_t n = std::min(kBlock, size - i);
+    for (std::size_t k = 0; k < n; ++k) buffer[k] = to_unit[bytes[i + k]];
+    result.append(buffer, n);
+    i += n;
+  }
+  return result;
+}
+
+// Decodes with the tables, replacing as iconv is driven above: a byte that
+// starts nothing, and a lead byte whose pair the page refuses (or that ends
+// the text), become U+FFFD and only that byte is skipped.
+std::wstring TableToUtf16(const PageTables& t, const char* text, std::size_t size) {
+  if (t.single_byte) return DecodeSingleBytes(t.to_unit, text, size);
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+  std::wstring result;
+  result.reserve(size);
+  wchar_t buffer[kBlock];
+  std::size_t i = 0;
+  while (i < size) {
+    std::size_t n = 0;
+    while (n < kBlock && i < size) {
+      const unsigned char b = bytes[i];
+      switch (t.kind[b]) {
+        case kSingle:
+          buffer[n++] = t.single[b];
+          ++i;
+          break;
+        case kLead: {
+          const int32_t unit =
+              i + 1 < size ? t.pairs[t.lead_slot[b] * 256u + bytes[i + 1]] : kNoPair;
+          if (unit == kNoPair) {
+            buffer[n++] = kReplacement;
+            ++i;
+          } else {
+            buffer[n++] = static_cast<wchar_t>(unit);
+            i += 2;
+          }
+          break;
+        }
+        default:
+          buffer[n++] = kReplacement;
+          ++i;
+          break;
+      }
+    }
+    result.append(buffer, n);
+  }
+  return result;
+}
+
+// Encodes a single-byte page through its table of the units up to
+// `max_unit`; what the page lacks becomes the default character (one for a
+// pair of surrogates), tag characters vanish when `drop_tags` says so.
+std::string EncodeSingleBytes(const int16_t* to_byte, char32_t max_unit, bool drop_tags,
+                              const wchar_t* text, std::size_t size) {
+  std::string result;
+  result.reserve(size);
+  char buffer[kBlock + 1];
+  std::size_t i = 0;
+  while (i < size) {
+    std::size_t n = 0;
+    for (const std::size_t end = std::min(size, i + kBlock); i < end; ++i) {
+      const char32_t unit = UnitAt(text, i);
+      const int16_t byte = unit <= max_unit ? to_byte[unit] : kSurrogate;
+      if (byte >= 0) {
+        buffer[n++] = static_cast<char>(byte);
+        continue;
+      }
+      if (byte == kSurrogate) {
+        const char32_t point = CodePointAt(text, size, &i);
+        if (drop_tags && point >= kFirstTag && point <= kLastTag) continue;
+      }
+      buffer[n++] = kDefaultChar;
+    }
+    result.append(buffer, n);
+  }
+  return result;
+}
+
+// Encodes with the tables; what the page lacks becomes the default character,
+// tag characters vanish.
+std::string TableFromUtf16(const PageTables& t, const wchar_t* text, std::size_t size) {
+  if (!t.to_byte.empty()) return EncodeSingleBytes(t.to_byte.data(), 0xFFFF, true, text, size);
+  // The tables through local pointers: stores into the char buffer could
+  // otherwise alias the vectors and force a reload on every step.
+  const uint8_t* const lengths = t.length.data();
+  const uint16_t* const codes = t.code.data();
+  std::string result;
+  result.reserve(size);
+  char buffer[2 * kBlock + 2];
+  std::size_t i = 0;
+  while (i < size) {
+    std::size_t n = 0;
+    for (const std::size_t end = std::min(size, i + kBlock); i < end; ++i) {
+      char32_t point = UnitAt(text, i);
+      if (point >= 0xD800) point = CodePointAt(text, size, &i);
+      const uint8_t length = point <= 0xFFFF                           ? lengths[point]
+                             : point >= kFirstTag && point <= kLastTag ? 0
+                                                                       : kUnmapped;
+      if (length == 1) {
+        buffer[n++] = static_cast<char>(codes[point]);
+      } else if (length == 2) {
+        buffer[n++] = static_cast<char>(codes[point] >> 8);
+        buffer[n++] = static_cast<char>(codes[point] & 0xFF);
+      } else if (length != 0) {
+        buffer[n++] = kDefaultChar;
+      }
+    }
+    result.append(buffer, n);
+  }
+  return result;
+}
+
+// The result of converting `in` alone: 0 and the output (after a flush) when
+// iconv converts all of it, else the errno it stops with.
+int ConvertAlone(iconv_t cd, const char* in, std::size_t in_size, char* out,
+                 std::size_t* out_size) {
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  char* in_ptr = const_cast<char*>(in);
+  std::size_t in_left = in_size;
+  char* out_ptr = out;
+  std::size_t out_left = *out_size;
+  if (iconv(cd, &in_ptr, &in_left, &out_ptr, &out_left) == static_cast<std::size_t>(-1)) {
+    return errno;
+  }
+  if (iconv(cd, nullptr, nullptr, &out_ptr, &out_left) == static_cast<std::size_t>(-1)) {
+    return errno;
+  }
+  *out_size = static_cast<std::size_t>(out_ptr - out);
+  return 0;
+}
+
+// One UTF-16LE unit of `out` when it holds exactly one, else -1.
+int32_t OneUnit(const char* out, std::size_t size) {
+  if (size != 2) return -1;
+  return static_cast<unsigned char>(out[0]) | static_cast<unsigned char>(out[1]) << 8;
+}
+
+// Every pair of bytes once (a de Bruijn sequence of order 2): the text the
+// decoding tables are checked on.
+std::string AllBytePairs() {
+  std::string text;
+  text.reserve(65537);
+  // Lexicographically least de Bruijn sequence (Lyndon words over 256 bytes).
+  std::vector<int> a(3, 0);
+  const auto db = [&](auto&& self, int t, int p) -> void {
+    if (t > 2) {
+      if (2 % p == 0) {
+        for (int j = 1; j <= p; ++j) text.push_back(static_cast<char>(a[j]));
+      }
+      return;
+    }
+    a[t] = a[t - p];
+    self(self, t + 1, p);
+    for (int j = a[t - p] + 1; j < 256; ++j) {
+      a[t] = j;
+      self(self, t + 1, t);
+    }
+  };
+  db(db, 1, 1);
+  text.push_back(text.front());  // wrap around: the last pair
+  return text;
+}
+
+bool BuildDecoder(int code_page, PageTables* t) {
+  Converter cd(OpenToUtf16(code_page));
+  if (!cd.ok()) return false;
+  char out[64];
+  int leads = 0;
+  for (int b = 0; b < 256; ++b) {
+    const char in = static_cast<char>(b);
+    std::size_t out_size = sizeof out;
+    const int error = ConvertAlone(cd.get(), &in, 1, out, &out_size);
+    if (error == 0) {
+      const int32_t unit = OneUnit(out, out_size);
+      if (unit < 0) return false;  // a byte giving no or several units
+      t->kind[b] = kSingle;
+      t->single[b] = static_cast<char16_t>(unit);
+    } else if (error == EILSEQ) {
+      t->kind[b] = kInvalid;
+    } else if (error == EINVAL) {
+      t->kind[b] = kLead;
+      t->lead_slot[b] = static_cast<uint8_t>(leads++);
+    } else {
+      return false;
+    }
+  }
+  t->single_byte = leads == 0;
+  for (int b = 0; b < 256; ++b) t->to_unit[b] = t->kind[b] == kSingle ? t->single[b] : kReplacement;
+  t->pairs.assign(static_cast<std::size_t>(leads) * 256, kNoPair);
+  for (int b = 0; b < 256; ++b) {
+    if (t->kind[b] != kLead) continue;
+    for (int trail = 0; trail < 256; ++trail) {
+      const char in[2] = {static_cast<char>(b), static_cast<char>(trail)};
+      std::size_t out_size = sizeof out;
+      const int error = ConvertAlone(cd.get(), in, 2, out, &out_size);
+      if (error == 0) {
+        const int32_t unit = OneUnit(out, out_size);
+        if (unit < 0) return false;
+        t->pairs[t->lead_slot[b] * 256u + static_cast<unsigned>(trail)] = unit;
+      } else if (error != EILSEQ) {
+        return false;  // longer sequences
+      }
+    }
+  }
+  const std::string sample = AllBytePairs();
+  return TableToUtf16(*t, sample.data(), sample.size()) ==
+         IconvToUtf16(cd.get(), sample.data(), sample.size());
+}
+
+bool BuildEncoder(int code_page, PageTables* t) {
+  Converter cd(OpenFromUtf16(code_page));
+  if (!cd.ok()) return false;
+  t->code.assign(0x10000, 0);
+  t->length.assign(0x10000, kUnmapped);
+  char out[64];
+  // The check text below: every character the page has and one in every 256
+  // that it lacks (iconv takes microseconds to recover from each of those).
+  std::wstring sample;
+  for (char32_t point = 0; point <= 0xFFFF; ++point) {
+    if (point >= 0xD800 && point <= 0xDFFF) continue;  // never reaches iconv
+    if (point % 256 == 0) sample.push_back(static_cast<wchar_t>(point));
+    const char in[4] = {static_cast<char>(point), static_cast<char>(point >> 8), 0, 0};
+    std::size_t out_size = sizeof out;
+    const int error = ConvertAlone(cd.get(), in, 4, out, &out_size);
+    if (error == EILSEQ) continue;
+    if (error != 0 || out_size < 1 || out_size > 2) return false;
+    if (point % 256 != 0) sample.push_back(static_cast<wchar_t>(point));
+    t->length[point] = static_cast<uint8_t>(out_size);
+    t->code[point] = out_size == 1 ? static_cast<unsigned char>(out[0])
+                                   : static_cast<uint16_t>(static_cast<unsigned char>(out[0]) << 8 |
+                                                           static_cast<unsigned char>(out[1]));
+  }
+  // Characters beyond the BMP: iconv drops the tag characters (U+E0000 to
+  // U+E007F) and, on the pages that tables serve, lacks the others; check
+  // the tags one by one and the others one in every 64.
+  for (char32_t point = 0x10000; point <= 0x10FFFF; ++point) {
+    const bool tag = point >= kFirstTag && point <= kLastTag;
+    if (!tag && point % 64 != 0) continue;
+    const char in[4] = {static_cast<char>(point), static_cast<char>(point >> 8),
+                        static_cast<char>(point >> 16), 0};
+    std::size_t out_size = sizeof out;
+    const int error = ConvertAlone(cd.get(), in, 4, out, &out_size);
+    if (tag ? (error != 0 || out_size != 0) : error != EILSEQ) return false;
+  }
+  // Lone surrogates, pairs (a tag among them) and values that are no unit.
+  const wchar_t tail[] = {0xD800, L'a',   0xDC00, 0xD83D, 0xDE00,
+                          0xDB40, 0xDC41, 0xDBFF, 0xDFFF, static_cast<wchar_t>(0x110000),
+                          0xD800};
+  sample.append(tail, sizeof tail / sizeof tail[0]);
+  if (std::all_of(t->length.begin(), t->length.end(),
+                  [](uint8_t length) { return length == 1 || length == kUnmapped; })) {
+    t->to_byte.assign(0x10000, kNoByte);
+    for (char32_t point = 0; point <= 0xFFFF; ++point) {
+      if (t->length[point] == 1) t->to_byte[point] = static_cast<int16_t>(t->code[point]);
+    }
+    std::fill(t->to_byte.begin() + 0xD800, t->to_byte.begin() + 0xE000, kSurrogate);
+  }
+  return TableFromUtf16(*t, sample.data(), sample.size()) ==
+         IconvFromUtf16(cd.get(), sample.data(), sample.size());
+}
+
+// Tables of every page set so far, built once per page and kept for the
+// life of the process, so a conversion that read a page's tables may use them
+// while another thread sets another page.
+const PageTables* TablesOf(int code_page) {
+  static std::mutex* mutex = new std::mutex();
+  static auto* built = new std::map<int, std::unique_ptr<const PageTables>>();
+  std::lock_guard<std::mutex> lock(*mutex);
+  auto found = built->find(code_page);
+  if (found != built->end()) return found->second.get();
+  {
+    Converter probe(OpenToUtf16(code_page));
+    if (!probe.ok()) return nullptr;
+  }
+  auto tables = std::make_unique<PageTables>();
+  tables->code_page = code_page;
+  tables->decode = BuildDecoder(code_page, tables.get());
+  if (!tables->decode) tables->pairs.clear();
+  tables->encode = BuildEncoder(code_page, tables.get());
+  if (!tables->encode) {
+    tables->code.clear();
+    tables->length.clear();
+    tables->to_byte.clear();
+  }
+  const PageTables* result = tables.get();
+  built->emplace(code_page, std::move(tables));
+  return result;
+}
+
+// The tables of the ANSI page, or null while it is 1252. The page number and
+// its tables change together.
+std::atomic<const PageTables*> g_tables{nullptr};
+
+std::atomic<int> g_ansi_code_page{kDefaultAnsiCodePage};
 
 bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
@@ -145,145 +565,169 @@ bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 int AnsiCodePage() { return g_ansi_code_page.load(std::memory_order_relaxed); }
 
 bool SetAnsiCodePage(int code_page) {
+  const PageTables* tables = nullptr;
   if (code_page != kDefaultAnsiCodePage) {
-    iconv_t cd = iconv_open("UTF-16LE", IconvName(code_page).c_str());
-    if (cd == reinterpret_cast<iconv_t>(-1)) return false;
-    iconv_close(cd);
+    tables = TablesOf(code_page);
+    if (tables == nullptr) return false;
   }
+  g_tables.store(tables, std::memory_order_release);
   g_ansi_code_page.store(code_page, std::memory_order_relaxed);
   return true;
 }
 
 std::wstring AnsiToUtf16(const char* text, std::size_t size) {
   if (text == nullptr || size == 0) return std::wstring();
-  int code_page = AnsiCodePage();
-  if (code_page != kDefaultAnsiCodePage) return IconvToUtf16(code_page, text, size);
-  std::wstring result(size, L'\0');
-  for (std::size_t i = 0; i < size; ++i) {
-    result[i] = Cp1252ToUnit(static_cast<unsigned char>(text[i]));
+  if (const PageTables* t = g_tables.load(std::memory_order_acquire)) {
+    if (t->decode) return TableToUtf16(*t, text, size);
+    const iconv_t cd = ThreadConverter(t->code_page, true);
+    return IsOpen(cd) ? IconvToUtf16(cd, text, size) : std::wstring();
   }
-  return result;
+  return DecodeSingleBytes(Cp1252().to_unit, text, size);
 }
 
 std::string Utf16ToAnsi(const wchar_t* text, std::size_t size) {
   if (text == nullptr || size == 0) return std::string();
-  int code_page = AnsiCodePage();
-  if (code_page != kDefaultAnsiCodePage) return IconvFromUtf16(code_page, text, size);
-  std::string result;
-  result.reserve(size);
-  for (std::size_t i = 0; i < size; ++i) {
-    char32_t unit = UnitAt(text, i);
-    if (IsHighSurrogate(unit) && i + 1 < size && IsLowSurrogate(UnitAt(text, i + 1))) {
-      ++i;  // A character outside the BMP: one default character for the pair.
-      result.push_back(kDefaultChar);
-      continue;
-    }
-    int byte = UnitToCp1252(unit);
-    result.push_back(byte < 0 ? kDefaultChar : static_cast<char>(byte));
+  if (const PageTables* t = g_tables.load(std::memory_order_acquire)) {
+    if (t->encode) return TableFromUtf16(*t, text, size);
+    const iconv_t cd = ThreadConverter(t->code_page, false);
+    return IsOpen(cd) ? IconvFromUtf16(cd, text, size) : std::string();
   }
-  return result;
+  return EncodeSingleBytes(Cp1252().to_byte, kCp1252MaxUnit, false, text, size);
 }
 
 std::wstring Utf8ToUtf16(const char* text, std::size_t size) {
   if (text == nullptr || size == 0) return std::wstring();
-  // UTF-16 never needs more units than UTF-8 has bytes: allocate once.
-  std::wstring result(size, L'\0');
+  std::wstring result;
+  result.reserve(size);  // UTF-16 never needs more units than UTF-8 has bytes
   const auto* bytes = reinterpret_cast<const unsigned char*>(text);
-  std::size_t out = 0;
+  wchar_t buffer[kBlock + 8];
   std::size_t i = 0;
   while (i < size) {
-    unsigned char lead = bytes[i];
-    if (lead < 0x80) {
-      result[out++] = lead;
-      ++i;
-      continue;
-    }
-    // Well-formed sequences as the Unicode standard's table 3-7 gives them;
-    // anything else is replaced piece by piece (maximal ill-formed subparts).
-    std::size_t need;
-    unsigned char low = 0x80, high = 0xBF;
-    char32_t cp;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      need = 1;
-      cp = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      need = 2;
-      cp = lead & 0x0F;
-      if (lead == 0xE0) low = 0xA0;
-      if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      need = 3;
-      cp = lead & 0x07;
-      if (lead == 0xF0) low = 0x90;
-      if (lead == 0xF4) high = 0x8F;
-    } else {
-      result[out++] = kReplacement;
-      ++i;
-      continue;
-    }
-    std::size_t j = i + 1;
-    bool ok = true;
-    for (std::size_t k = 0; k < need; ++k, ++j) {
-      if (j >= size) {
-        ok = false;
-        break;
+    std::size_t out = 0;
+    // A sequence started inside the block may end up to three bytes after it.
+    const std::size_t block_end = std::min(size, i + kBlock);
+    while (i < block_end) {
+      // Eight ASCII bytes at a time.
+      while (i + 8 <= block_end) {
+        uint64_t word;
+        std::memcpy(&word, bytes + i, 8);
+        if ((word & 0x8080808080808080ull) != 0) break;
+        for (int k = 0; k < 8; ++k) buffer[out + k] = bytes[i + k];
+        out += 8;
+        i += 8;
       }
-      unsigned char c = bytes[j];
-      if (k == 0 ? (c < low || c > high) : !IsContinuation(c)) {
-        ok = false;
-        break;
+      if (i >= block_end) break;
+      unsigned char lead = bytes[i];
+      if (lead < 0x80) {
+        buffer[out++] = lead;
+        ++i;
+        continue;
       }
-      cp = (cp << 6) | (c & 0x3F);
-    }
-    if (!ok) {
-      result[out++] = kReplacement;
+      // Well-formed sequences as the Unicode standard's table 3-7 gives them;
+      // anything else is replaced piece by piece (maximal ill-formed subparts).
+      std::size_t need;
+      unsigned char low = 0x80, high = 0xBF;
+      char32_t cp;
+      if (lead >= 0xC2 && lead <= 0xDF) {
+        need = 1;
+        cp = lead & 0x1F;
+      } else if (lead >= 0xE0 && lead <= 0xEF) {
+        need = 2;
+        cp = lead & 0x0F;
+        if (lead == 0xE0) low = 0xA0;
+        if (lead == 0xED) high = 0x9F;
+      } else if (lead >= 0xF0 && lead <= 0xF4) {
+        need = 3;
+        cp = lead & 0x07;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;
+      } else {
+        buffer[out++] = kReplacement;
+        ++i;
+        continue;
+      }
+      std::size_t j = i + 1;
+      bool ok = true;
+      for (std::size_t k = 0; k < need; ++k, ++j) {
+        if (j >= size) {
+          ok = false;
+          break;
+        }
+        unsigned char c = bytes[j];
+        if (k == 0 ? (c < low || c > high) : !IsContinuation(c)) {
+          ok = false;
+          break;
+        }
+        cp = (cp << 6) | (c & 0x3F);
+      }
+      if (!ok) {
+        buffer[out++] = kReplacement;
+        i = j;
+        continue;
+      }
+      if (cp >= 0x10000) {
+        cp -= 0x10000;
+        buffer[out++] = static_cast<wchar_t>(0xD800 + (cp >> 10));
+        buffer[out++] = static_cast<wchar_t>(0xDC00 + (cp & 0x3FF));
+      } else {
+        buffer[out++] = static_cast<wchar_t>(cp);
+      }
       i = j;
-      continue;
     }
-    if (cp >= 0x10000) {
-      cp -= 0x10000;
-      result[out++] = static_cast<wchar_t>(0xD800 + (cp >> 10));
-      result[out++] = static_cast<wchar_t>(0xDC00 + (cp & 0x3FF));
-    } else {
-      result[out++] = static_cast<wchar_t>(cp);
-    }
-    i = j;
+    result.append(buffer, out);
   }
-  result.resize(out);
   return result;
 }
 
 std::string Utf16ToUtf8(const wchar_t* text, std::size_t size) {
   if (text == nullptr || size == 0) return std::string();
-  // At most three bytes per UTF-16 unit (a pair gives four for two units).
-  std::string result(size * 3, '\0');
-  std::size_t out = 0;
-  for (std::size_t i = 0; i < size; ++i) {
-    char32_t cp = UnitAt(text, i);
-    if (cp < 0x80) {
-      result[out++] = static_cast<char>(cp);
-      continue;
+  std::string result;
+  result.reserve(size + size / 4);
+  // At most three bytes per UTF-16 unit (a pair gives four for two units,
+  // and the block may end inside a pair).
+  char buffer[3 * kBlock + 4];
+  std::size_t i = 0;
+  while (i < size) {
+    std::size_t out = 0;
+    for (const std::size_t end = std::min(size, i + kBlock); i < end; ++i) {
+      char32_t cp = UnitAt(text, i);
+      if (cp < 0x80) {
+        buffer[out++] = static_cast<char>(cp);
+        continue;
+      }
+      if (IsHighSurrogate(cp) && i + 1 < size && IsLowSurrogate(UnitAt(text, i + 1))) {
+        cp = 0x10000 + ((cp - 0xD800) << 10) + (UnitAt(text, i + 1) - 0xDC00);
+        ++i;
+      } else if (IsBadUnit(cp)) {
+        cp = kReplacement;
+      }
+      if (cp < 0x800) {
+        buffer[out++] = static_cast<char>(0xC0 | (cp >> 6));
+      } else if (cp < 0x10000) {
+        buffer[out++] = static_cast<char>(0xE0 | (cp >> 12));
+        buffer[out++] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      } else {
+        buffer[out++] = static_cast<char>(0xF0 | (cp >> 18));
+        buffer[out++] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        buffer[out++] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      }
+      buffer[out++] = static_cast<char>(0x80 | (cp & 0x3F));
     }
-    if (IsHighSurrogate(cp) && i + 1 < size && IsLowSurrogate(UnitAt(text, i + 1))) {
-      cp = 0x10000 + ((cp - 0xD800) << 10) + (UnitAt(text, i + 1) - 0xDC00);
-      ++i;
-    } else if (IsBadUnit(cp)) {
-      cp = kReplacement;
-    }
-    if (cp < 0x800) {
-      result[out++] = static_cast<char>(0xC0 | (cp >> 6));
-    } else if (cp < 0x10000) {
-      result[out++] = static_cast<char>(0xE0 | (cp >> 12));
-      result[out++] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    } else {
-      result[out++] = static_cast<char>(0xF0 | (cp >> 18));
-      result[out++] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-      result[out++] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    }
-    result[out++] = static_cast<char>(0x80 | (cp & 0x3F));
+    result.append(buffer, out);
   }
-  result.resize(out);
   return result;
+}
+
+std::wstring AnsiToUtf16ThroughIconv(int code_page, const char* text, std::size_t size) {
+  if (text == nullptr || size == 0) return std::wstring();
+  Converter cd(OpenToUtf16(code_page));
+  return cd.ok() ? IconvToUtf16(cd.get(), text, size) : std::wstring();
+}
+
+std::string Utf16ToAnsiThroughIconv(int code_page, const wchar_t* text, std::size_t size) {
+  if (text == nullptr || size == 0) return std::string();
+  Converter cd(OpenFromUtf16(code_page));
+  return cd.ok() ? IconvFromUtf16(cd.get(), text, size) : std::string();
 }
 
 }  // namespace platform

@@ -28,7 +28,8 @@ TYPES_API int AnsiCodePage();
 
 // Makes `code_page` the process's ANSI code page. Pages other than 1252 go
 // through iconv ("CP<n>"); returns false and keeps the current page when iconv
-// does not know the page.
+// does not know the page. Setting a page for the first time builds its
+// conversion tables (a few milliseconds); they are kept for the process.
 TYPES_API bool SetAnsiCodePage(int code_page);
 
 // Bytes in the ANSI code page to UTF-16. Bytes the page cannot decode become
@@ -49,6 +50,12 @@ TYPES_API std::wstring Utf8ToUtf16(const char* text, std::size_t size);
 // UTF-16 to UTF-8. Lone surrogates and values beyond 0xFFFF (no UTF-16
 // unit) become U+FFFD.
 TYPES_API std::string Utf16ToUtf8(const wchar_t* text, std::size_t size);
+
+// Internal, for tests: AnsiToUtf16 and Utf16ToAnsi for `code_page` through
+// iconv itself, a converter opened per call, as the conversions of pages
+// other than 1252 must give. Empty when iconv does not know the page.
+std::wstring AnsiToUtf16ThroughIconv(int code_page, const char* text, std::size_t size);
+std::string Utf16ToAnsiThroughIconv(int code_page, const wchar_t* text, std::size_t size);
 
 }  // namespace platform
 

@@ -808,11 +808,27 @@ LONG QueryValue(HKEY key, const Units& name, bool narrow, DWORD* type, uint8_t* 
   return Deliver(View(bytes, kind, narrow), kind, type, data, size);
 }
 
-LONG SetValue(HKEY key, const Units& name, DWORD type, const uint8_t* data, DWORD size) {
+// The checks of a value to set that come before the store is touched.
+LONG CheckValue(const Units& name, const uint8_t* data, DWORD size) {
   if (data == nullptr && size != 0) return ERROR_INVALID_PARAMETER;
   if (name.size() > kMaxValueNameLength) return ERROR_INVALID_PARAMETER;
   // SQLite takes blob sizes as int; larger values are refused, not cut.
   if (size > static_cast<DWORD>(std::numeric_limits<int>::max())) return ERROR_INVALID_PARAMETER;
+  return ERROR_SUCCESS;
+}
+
+// Creates or replaces the value of the key `id` and moves the key's
+// last-write time on. Inside a write.
+LONG StoreValue(Store& store, int64_t id, const Units& name, DWORD type, const uint8_t* data,
+                DWORD size) {
+  LONG set = store.Exec(kUpsertValue, id, BytesLE(name), FoldedBE(name), static_cast<int64_t>(type),
+                        RawBytes{data, static_cast<int>(size)});
+  return set == ERROR_SUCCESS ? Touch(store, id) : set;
+}
+
+LONG SetValue(HKEY key, const Units& name, DWORD type, const uint8_t* data, DWORD size) {
+  const LONG checked = CheckValue(name, data, size);
+  if (checked != ERROR_SUCCESS) return checked;
   return WithKey(key, KEY_SET_VALUE, [&](Registry&, const Handle& handle, Store& store) {
     return store.Write([&]() -> LONG {
       {
@@ -821,9 +837,29 @@ LONG SetValue(HKEY key, const Units& name, DWORD type, const uint8_t* data, DWOR
         if (rc == SQLITE_DONE) return ERROR_KEY_DELETED;
         if (rc != SQLITE_ROW) return FromSqlite(rc);
       }
-      LONG set = store.Exec(kUpsertValue, handle.key_id, BytesLE(name), FoldedBE(name),
-                            static_cast<int64_t>(type), RawBytes{data, static_cast<int>(size)});
-      return set == ERROR_SUCCESS ? Touch(store, handle.key_id) : set;
+      return StoreValue(store, handle.key_id, name, type, data, size);
+    });
+  });
+}
+
+// Sets a value of root\sub_key, creating the key and what is missing above
+// it first, all in one transaction.
+LONG SetKeyValue(HKEY root, const Units& sub_key, const Units& name, DWORD type,
+                 const uint8_t* data, DWORD size) {
+  const LONG checked = CheckValue(name, data, size);
+  if (checked != ERROR_SUCCESS) return checked;
+  std::vector<Units> names;
+  if (!SplitPath(sub_key, &names)) return ERROR_INVALID_PARAMETER;
+  return WithKey(root, 0, [&](Registry&, const Handle& base, Store& store) {
+    return store.Write([&]() -> LONG {
+      int64_t id = 0;
+      LONG status = FindKey(store, JoinPath(base.path, names, names.size()), &id);
+      if (status == ERROR_FILE_NOT_FOUND) {
+        bool created = false;
+        status = CreatePath(store, base.path, names, &id, &created);
+      }
+      if (status != ERROR_SUCCESS) return status;
+      return StoreValue(store, id, name, type, data, size);
     });
   });
 }
@@ -1015,16 +1051,36 @@ LONG RegSetValueExW(HKEY key, const wchar_t* name, DWORD /*reserved*/, DWORD typ
   return SetValue(key, ToUnits(name), type, data, size);
 }
 
-LONG RegSetValueExA(HKEY key, const char* name, DWORD /*reserved*/, DWORD type, const uint8_t* data,
-                    DWORD size) {
+// Calls set(data, size) with the data as the store keeps it: text kinds from
+// the ANSI code page to UTF-16, as the narrow functions take them.
+template <typename Set>
+LONG WithNarrowData(DWORD type, const uint8_t* data, DWORD size, Set set) {
   if (IsTextKind(type) && data != nullptr) {
     std::wstring wide = AnsiToUtf16(reinterpret_cast<const char*>(data), size);
     std::string bytes = BytesLE(Units(wide.begin(), wide.end()));
     if (bytes.size() > 0xFFFFFFFFu) return ERROR_INVALID_PARAMETER;
-    return SetValue(key, ToUnits(name), type, reinterpret_cast<const uint8_t*>(bytes.data()),
-                    static_cast<DWORD>(bytes.size()));
+    return set(reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<DWORD>(bytes.size()));
   }
-  return SetValue(key, ToUnits(name), type, data, size);
+  return set(data, size);
+}
+
+LONG RegSetValueExA(HKEY key, const char* name, DWORD /*reserved*/, DWORD type, const uint8_t* data,
+                    DWORD size) {
+  return WithNarrowData(type, data, size, [&](const uint8_t* bytes, DWORD length) {
+    return SetValue(key, ToUnits(name), type, bytes, length);
+  });
+}
+
+LONG RegSetKeyValueW(HKEY root, const wchar_t* sub_key, const wchar_t* name, DWORD type,
+                     const uint8_t* data, DWORD size) {
+  return SetKeyValue(root, ToUnits(sub_key), ToUnits(name), type, data, size);
+}
+
+LONG RegSetKeyValueA(HKEY root, const char* sub_key, const char* name, DWORD type,
+                     const uint8_t* data, DWORD size) {
+  return WithNarrowData(type, data, size, [&](const uint8_t* bytes, DWORD length) {
+    return SetKeyValue(root, ToUnits(sub_key), ToUnits(name), type, bytes, length);
+  });
 }
 
 LONG RegDeleteValueW(HKEY key, const wchar_t* name) { return DeleteValue(key, ToUnits(name)); }

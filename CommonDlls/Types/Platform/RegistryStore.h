@@ -161,6 +161,16 @@ TYPES_API LONG RegSetValueExW(HKEY key, const wchar_t* name, DWORD reserved, DWO
 TYPES_API LONG RegSetValueExA(HKEY key, const char* name, DWORD reserved, DWORD type,
                               const uint8_t* data, DWORD size);
 
+// Creates or replaces a value of root\sub_key (null or empty: of `root`
+// itself), creating the key and every missing key above it first, all in
+// one transaction: what opening the key with write access, creating it when
+// it is missing, and setting the value do, without the handle. The same
+// checks as RegSetValueEx come first: nothing is created when they fail.
+TYPES_API LONG RegSetKeyValueW(HKEY root, const wchar_t* sub_key, const wchar_t* name, DWORD type,
+                               const uint8_t* data, DWORD size);
+TYPES_API LONG RegSetKeyValueA(HKEY root, const char* sub_key, const char* name, DWORD type,
+                               const uint8_t* data, DWORD size);
+
 // Removes one value; ERROR_FILE_NOT_FOUND when it does not exist.
 TYPES_API LONG RegDeleteValueW(HKEY key, const wchar_t* name);
 TYPES_API LONG RegDeleteValueA(HKEY key, const char* name);

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "API_Base/CommandHandler.h"
+#include "Wrenlib/API/ApiText.h"
 
 namespace API {
 
@@ -120,10 +121,32 @@ std::string WriteApiResponse(ApiResponse reply) {
   return out.dump(-1, ' ', /*ensure_ascii=*/false, json::error_handler_t::replace);
 }
 
+std::string WriteApiResponseText(const ApiResponse& reply) {
+  std::string out = "{\"cmd\":";
+  json_text::String(out, reply.cmd);
+  if (!reply.error.empty()) {
+    out += ",\"error\":";
+    json_text::String(out, reply.error);
+  }
+  out += ",\"ok\":";
+  json_text::Bool(out, reply.ok);
+  if (!reply.payload.is_null()) {
+    out += ",\"payload\":";
+    out += reply.payload.dump(-1, ' ', /*ensure_ascii=*/false, json::error_handler_t::replace);
+  }
+  out += '}';
+  return out;
+}
+
 std::string HandleApiRequest(const std::string& request) {
+  return HandleApiRequest(request, ReplyWriter::kText);
+}
+
+std::string HandleApiRequest(const std::string& request, ReplyWriter writer) {
   std::call_once(g_commands_filled, RegisterCommandHandlers);
 
   ApiResponse reply;
+  std::string text;  // the reply text of a success, written as it goes
   try {
     json parsed = ParseRequest(request);
     std::string cmd = parsed.at("cmd").get<std::string>();
@@ -133,14 +156,24 @@ std::string HandleApiRequest(const std::string& request) {
     if (handler == g_commands.end()) {
       throw std::runtime_error("Unknown command: " + reply.cmd);
     }
-    reply.payload = handler->second->handle(payload);
+    if (writer == ReplyWriter::kDom) {
+      reply.payload = handler->second->handle(payload);
+    } else {
+      // The keys of a success, in order: "cmd", "ok", "payload".
+      text = "{\"cmd\":";
+      json_text::String(text, reply.cmd);
+      text += ",\"ok\":true,\"payload\":";
+      handler->second->handleText(payload, text);
+      text += '}';
+    }
     reply.ok = true;
   } catch (const std::exception& error) {
     // ok stays false and there is no payload: nothing after the handler's
     // return can raise.
     reply.error = error.what();
   }
-  return WriteApiResponse(std::move(reply));
+  if (writer == ReplyWriter::kDom) return WriteApiResponse(std::move(reply));
+  return reply.ok ? text : WriteApiResponseText(reply);
 }
 
 void SetAPI(ITessaronAPI* api) { g_api.store(api, std::memory_order_release); }

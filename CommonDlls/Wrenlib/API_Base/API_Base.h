@@ -56,8 +56,18 @@ WRENLIB_API void SetAPI(ITessaronAPI* api);
 WRENLIB_API ITessaronAPI* GetAPI();
 
 // The reply text of `reply`: compact, keys sorted, non-ASCII unescaped,
-// invalid UTF-8 replaced. Internal.
+// invalid UTF-8 replaced. Internal: WriteApiResponse builds the JSON value
+// and dumps it; WriteApiResponseText writes the same bytes directly.
 std::string WriteApiResponse(ApiResponse reply);
+std::string WriteApiResponseText(const ApiResponse& reply);
+
+// How a reply is written (internal). kText writes the response records
+// straight into the reply text; kDom builds their JSON values and dumps
+// them, the reference that kText matches byte for byte.
+enum class ReplyWriter { kText, kDom };
+
+// HandleApiRequest with the reply written by `writer` (internal).
+std::string HandleApiRequest(const std::string& request, ReplyWriter writer);
 
 }  // namespace API
 

@@ -1,6 +1,7 @@
 // Command handlers of the JSON command API: one per command name, each turning
 // the command's JSON payload into a request record, calling a function object
-// with it and writing the response record back as the reply payload.
+// with it and writing the response record back as the reply payload, either
+// as reply text or as a JSON value (the same bytes once dumped).
 //
 // Handlers hold no state of their own beyond the function object and may be
 // called from several threads at once.
@@ -9,9 +10,11 @@
 
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <string>
 #include <utility>
 
 #include "Wrenlib/API/ApiJson.h"
+#include "Wrenlib/API/ApiText.h"
 
 namespace API {
 
@@ -22,6 +25,8 @@ class ICommandHandler {
   // Raises the reading errors of the request record and whatever the
   // function object raises.
   virtual nlohmann::json handle(const nlohmann::json& payload) const = 0;
+  // The same, with the reply payload appended to `out` as JSON text.
+  virtual void handleText(const nlohmann::json& payload, std::string& out) const = 0;
 };
 
 template <class Request, class Response>
@@ -34,15 +39,23 @@ class CommandHandler : public ICommandHandler {
   // Reads the payload into a default request, calls the function object
   // (std::bad_function_call when it is empty) and writes its response.
   nlohmann::json handle(const nlohmann::json& payload) const override {
-    Request request{};
-    from_json(payload, request);
-    const Response response = function_(request);
+    const Response response = respond(payload);
     nlohmann::json out;
     to_json(out, response);
     return out;
   }
 
+  void handleText(const nlohmann::json& payload, std::string& out) const override {
+    write_json(out, respond(payload));
+  }
+
  private:
+  Response respond(const nlohmann::json& payload) const {
+    Request request{};
+    from_json(payload, request);
+    return function_(request);
+  }
+
   Function function_;
 };
 

@@ -118,6 +118,39 @@ BOOST_AUTO_TEST_CASE(InsertedTextTakesPartInLaterSearches) {
              "X and ");
 }
 
+BOOST_AUTO_TEST_CASE(DigitsCloseUpWithTheTextAround) {
+  struct Row {
+    std::string pattern;
+    std::string a0, a1;
+    std::string result;
+  };
+  const Row rows[] = {
+      {"{{0}}", "1", "X", "X"},      // "{1}" appears and takes the second argument
+      {"{1{0}}", "2", "X", ""},      // "{12}" appears and is removed
+      {"{{0}{1}}", "1", "2", ""},    // "{1{1}}", then "{12}"
+      {"{{0}}", "", "Y", "{}"},      // an empty argument closes "{" and "}" up
+      {"{0}{1}", "5", "6", "56"},    // neighbours that cannot close up
+      {"x{0}", "a}b", "c", "xa}b"},  // a brace in an argument
+      {"{0}1}", "{", "X", "X"},      // "{1}" made of an argument and the text
+      {"9{0}", "1", "2", "91"},      // a digit before, but no "{"
+  };
+  for (const Row& row : rows) {
+    BOOST_TEST_CONTEXT(row.pattern << " with " << row.a0 << ", " << row.a1) {
+      const TS::any a0(row.a0), a1(row.a1);
+      const TS::any* list[] = {&a0, &a1};
+      std::string one_pass = row.pattern;
+      TS::formatArguments(one_pass, 2, list);
+      std::string stepwise = row.pattern;
+      TS::formatArgumentsStepwise(stepwise, 2, list);
+      BOOST_TEST(one_pass == row.result);
+      BOOST_TEST(stepwise == row.result);
+      std::wstring wide = W(row.pattern);
+      TS::formatArguments(wide, 2, list);
+      BOOST_TEST((wide == W(row.result)));
+    }
+  }
+}
+
 BOOST_AUTO_TEST_CASE(TenIsNotOne) {
   const std::wstring pattern = L"{10}|{1}";
   std::wstring args[11];

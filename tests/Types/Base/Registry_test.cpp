@@ -198,6 +198,23 @@ BOOST_AUTO_TEST_CASE(ReadStringBufferAndText) {
   BOOST_TEST(ReadString(HKEY_CURRENT_USER, "a\\b\\c\\", "V", "", k64, false) == "deep");
 }
 
+BOOST_AUTO_TEST_CASE(RefusedWriteStillCreatesTheKey) {
+  tessaron_test::TempRegistry registry;
+  // A value name the store refuses: the write fails, the key it opened (or
+  // created) for it stays.
+  const std::string long_name(platform::kMaxValueNameLength + 1, 'n');
+  BOOST_TEST(!WriteString(HKEY_CURRENT_USER, "Refused\\Key", long_name, "v", k64));
+  BOOST_TEST(!WriteString(HKEY_CURRENT_USER, L"Refused\\Wide",
+                          std::wstring(long_name.begin(), long_name.end()), L"v", k64));
+  for (const char* path : {"Refused\\Key", "Refused\\Wide"}) {
+    platform::HKEY key = nullptr;
+    BOOST_TEST(platform::RegOpenKeyExA(HKEY_CURRENT_USER, path, 0, platform::KEY_READ, &key) ==
+               platform::ERROR_SUCCESS);
+    platform::RegCloseKey(key);
+  }
+  BOOST_TEST(!WriteString(HKEY_CURRENT_USER, "Bad\\\\Path", "v", "v", k64));
+}
+
 BOOST_AUTO_TEST_CASE(WideStrings) {
   tessaron_test::TempRegistry registry;
   // Outside the ANSI code page, with a surrogate pair (U+1F600).

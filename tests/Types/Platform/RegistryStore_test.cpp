@@ -320,6 +320,55 @@ BOOST_AUTO_TEST_CASE(NarrowFunctionsUseTheAnsiCodePage) {
   BOOST_TEST(std::string(name, name_size) == "t\xE9");
 }
 
+BOOST_AUTO_TEST_CASE(SetKeyValueCreatesTheKeyAndSetsInOneGo) {
+  tessaron_test::TempRegistry registry;
+  const std::string text = Utf16Bytes(std::wstring(L"v") + L'\0');
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  const DWORD size = static_cast<DWORD>(text.size());
+  // Missing keys on the way are created; an existing key keeps its values.
+  BOOST_REQUIRE_EQUAL(RegSetKeyValueW(HKEY_CURRENT_USER, L"S\\T\\U\\", L"a", REG_SZ, bytes, size),
+                      ERROR_SUCCESS);
+  BOOST_REQUIRE_EQUAL(RegSetKeyValueW(HKEY_CURRENT_USER, L"s\\t\\u", L"B", REG_SZ, bytes, size),
+                      ERROR_SUCCESS);
+  Key key;
+  BOOST_REQUIRE_EQUAL(Open(L"S\\T\\U", &key.h), ERROR_SUCCESS);
+  BOOST_TEST(GetBytes(key.h, L"A") == text);
+  BOOST_TEST((ValueNames(key.h) == std::vector<std::wstring>{L"a", L"B"}));
+  {
+    Key parent;
+    BOOST_REQUIRE_EQUAL(Open(L"S", &parent.h), ERROR_SUCCESS);
+    BOOST_TEST((SubKeys(parent.h) == std::vector<std::wstring>{L"T"}));
+  }
+  // Below an open key, and on the key itself with no sub-key.
+  BOOST_REQUIRE_EQUAL(RegSetKeyValueW(key.h, L"V", nullptr, REG_DWORD,
+                                      reinterpret_cast<const uint8_t*>("\x01\0\0\0"), 4),
+                      ERROR_SUCCESS);
+  BOOST_REQUIRE_EQUAL(RegSetKeyValueW(key.h, nullptr, L"c", REG_BINARY, bytes, 1), ERROR_SUCCESS);
+  BOOST_TEST(GetBytes(key.h, L"c") == text.substr(0, 1));
+  Key child;
+  BOOST_REQUIRE_EQUAL(Open(L"S\\T\\U\\V", &child.h), ERROR_SUCCESS);
+  BOOST_TEST(GetBytes(child.h, L"") == std::string("\x01\0\0\0", 4));
+  // Narrow: names and text in the ANSI code page.
+  BOOST_REQUIRE_EQUAL(RegSetKeyValueA(HKEY_CURRENT_USER, "S\\\xC4", "t\xE9", REG_SZ,
+                                      reinterpret_cast<const uint8_t*>("caf\xE9"), 5),
+                      ERROR_SUCCESS);
+  Key narrow;
+  BOOST_REQUIRE_EQUAL(Open(L"S\\\x00C4", &narrow.h), ERROR_SUCCESS);
+  BOOST_TEST(GetBytes(narrow.h, L"T\x00C9") == Utf16Bytes(std::wstring(L"caf\x00E9") + L'\0'));
+  // A refused value or path creates nothing.
+  const std::wstring long_name(kMaxValueNameLength + 1, L'n');
+  BOOST_TEST(RegSetKeyValueW(HKEY_CURRENT_USER, L"W", long_name.c_str(), REG_SZ, bytes, size) ==
+             ERROR_INVALID_PARAMETER);
+  BOOST_TEST(RegSetKeyValueW(HKEY_CURRENT_USER, L"W", L"x", REG_SZ, nullptr, 2) ==
+             ERROR_INVALID_PARAMETER);
+  BOOST_TEST(RegSetKeyValueW(HKEY_CURRENT_USER, L"W\\\\X", L"x", REG_SZ, bytes, size) ==
+             ERROR_INVALID_PARAMETER);
+  Key missing;
+  BOOST_TEST(Open(L"W", &missing.h) == ERROR_FILE_NOT_FOUND);
+  BOOST_TEST(RegSetKeyValueW(reinterpret_cast<HKEY>(uintptr_t{0x1234}), L"W", L"x", REG_SZ, bytes,
+                             size) == ERROR_INVALID_HANDLE);
+}
+
 BOOST_AUTO_TEST_CASE(DeleteTreeTakesOnlyTheTree) {
   tessaron_test::TempRegistry registry;
   for (const wchar_t* path : {L"T\\A\\x\\y", L"T\\A\\z", L"T\\AB", L"T\\A]"}) {

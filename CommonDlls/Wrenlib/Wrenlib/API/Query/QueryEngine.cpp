@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cwchar>
 #include <iterator>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -264,7 +265,60 @@ class Evaluator {
     store_.lastErrorMessage.clear();
   }
 
+  // The ids a KindIn test keeps of the whole store, in store order, taken
+  // from the store's kind index at the cost of the result rather than a
+  // scan: the list of one kind as it stands, the lists of several merged by
+  // id when ids ascend. Nothing when the index cannot give that order, or
+  // when ids repeat (a scan then tests the element that each id looks up).
+  std::optional<IdList> kindIds(const std::vector<ElemTipusa>& kinds) const {
+    if (!store_.idsAreUnique()) return std::nullopt;
+    std::vector<const IdList*> lists;
+    std::vector<ElemTipusa> distinct(kinds);
+    std::sort(distinct.begin(), distinct.end());
+    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+    for (ElemTipusa kind : distinct) {
+      const auto found = store_.idsByKind().find(kind);
+      if (found != store_.idsByKind().end() && !found->second.empty()) {
+        lists.push_back(&found->second);
+      }
+    }
+    if (lists.empty()) return IdList();
+    if (lists.size() == 1) return *lists.front();
+    if (!store_.idsAreAscending()) return std::nullopt;
+    std::size_t total = 0;
+    for (const IdList* list : lists) total += list->size();
+    IdList out;
+    out.reserve(total);
+    // A few lists merge one by one; many are sorted at once, so the cost
+    // stays that of sorting the result however many kinds a query names.
+    constexpr std::size_t kMaxMerged = 4;
+    for (const IdList* list : lists) {
+      const std::size_t middle = out.size();
+      out.insert(out.end(), list->begin(), list->end());
+      if (lists.size() <= kMaxMerged) {
+        std::inplace_merge(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(middle),
+                           out.end());
+      }
+    }
+    if (lists.size() > kMaxMerged) std::sort(out.begin(), out.end());
+    return out;
+  }
+
+  // True when some element of the store has one of `kinds`.
+  bool anyOfKinds(const std::vector<ElemTipusa>& kinds) const {
+    return std::any_of(kinds.begin(), kinds.end(), [this](ElemTipusa kind) {
+      const auto found = store_.idsByKind().find(kind);
+      return found != store_.idsByKind().end() && !found->second.empty();
+    });
+  }
+
   IdList leaf(const Condition& condition, Candidates candidates) {
+    if (condition.type == ConditionType::KindIn && candidates.whole) {
+      if (std::optional<IdList> ids = kindIds(condition.kinds)) {
+        if (ids->empty()) setCode(EmptyResultCode(condition.type));
+        return std::move(*ids);
+      }
+    }
     IdList out;
     switch (condition.type) {
       case ConditionType::KindIn:
@@ -347,15 +401,27 @@ class Evaluator {
   // when the second runs over what the first kept.
   IdList fieldPair(const Condition& first, const Condition& second, Candidates candidates) {
     std::size_t passed_first = 0;
-    IdList out = WithFieldPredicate(first, [&](auto passes_first) {
-      return WithFieldPredicate(second, [&](auto passes_second) {
-        return Filter(store_, std::move(candidates), [&](const Element& e) {
-          if (!passes_first(e)) return false;
-          ++passed_first;
-          return passes_second(e);
+    IdList out;
+    std::optional<IdList> of_kind;
+    if (first.type == ConditionType::KindIn && candidates.whole) of_kind = kindIds(first.kinds);
+    if (of_kind) {
+      // The first test straight from the kind index, the second over what
+      // it keeps.
+      passed_first = of_kind->size();
+      out = WithFieldPredicate(second, [&](auto passes_second) {
+        return Filter(store_, Candidates{false, std::move(*of_kind)}, passes_second);
+      });
+    } else {
+      out = WithFieldPredicate(first, [&](auto passes_first) {
+        return WithFieldPredicate(second, [&](auto passes_second) {
+          return Filter(store_, std::move(candidates), [&](const Element& e) {
+            if (!passes_first(e)) return false;
+            ++passed_first;
+            return passes_second(e);
+          });
         });
       });
-    });
+    }
     if (passed_first == 0) {
       setCode(EmptyResultCode(first.type));
     } else if (out.empty()) {
@@ -408,6 +474,14 @@ class Evaluator {
       any_kind.insert(any_kind.end(), child->condition.kinds.begin(), child->condition.kinds.end());
     }
     IdList out;
+    std::optional<IdList> of_kinds;
+    if (all_kinds && candidates.whole) of_kinds = kindIds(any_kind);
+    if (of_kinds) {
+      for (const ExprNode::Ptr& child : group.children) {
+        if (!anyOfKinds(child->condition.kinds)) setCode(EmptyResultCode(ConditionType::KindIn));
+      }
+      return std::move(*of_kinds);
+    }
     if (all_kinds) {
       Condition kinds;
       kinds.type = ConditionType::KindIn;
