@@ -83,6 +83,19 @@ TYPES_API std::string UTF16ToMultiByte(const wchar_t* text);
 TYPES_API std::string ASCIIToUTF8(const char* text);
 TYPES_API std::string ASCIIToUTF8(const std::string& text);
 
+// Rebuilds the UTF-8 correction from the file "utf8." + `language` in the
+// common support folder (File::folderW(COMMONSUPPORTDIR)). Lines holding
+// "#" are comments; a line with "exclude_chars:" lists excluded characters
+// between its first and last double quote (UTF-8 or ANSI); a line with
+// "exclude_sample:" lists one sample's bytes there as hexadecimal values
+// separated by commas. The correction is active when at least one character
+// is listed and no two listed characters share their ANSI form. A language
+// that is not a plain token (ASCII letters, digits, "-", "_"), a missing
+// folder or an unreadable file leave it off with nothing listed. Each call
+// replaces the whole state; conversions on other threads wait while it is
+// rebuilt. Never throws.
+TYPES_API void InitializeUtf8Correction(const std::string& language);
+
 }  // namespace Convert
 }  // namespace TypesDll
 

@@ -25,11 +25,27 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "Types/TypesExport.h"
 
 namespace TypesDll {
+
+// The well-known folders of the folder table (see File::folderA). Folders 0,
+// 1 and 3 to 7 end with a backslash; the documents folder does not. The
+// type is fixed, so any 32-bit id is a valid value: ids outside 0 to 7 read
+// as empty folders.
+enum Folders : int32_t {
+  COMMONAPPDATADIR = 0,          // registry "COMMONAPPDATADIR", alias expanded
+  USERAPPDATADIR = 1,            // registry "USERAPPDATADIR", alias expanded
+  DOCUMENTSDIR = 2,              // the user's documents
+  COMMONSUPPORTDIR = 3,          // folder 0 + "Support\"
+  USERSUPPORTDIR = 4,            // folder 1 + "Support\"
+  COMMONCLASSIFICATIONSDIR = 5,  // folder 3 + "Classifications\"
+  USERCLASSIFICATIONSDIR = 6,    // folder 4 + "Classifications\"
+  COMMONVUNDIR = 7,              // folder 0 + "Vun\"
+};
 
 class TYPES_API File {
  public:
@@ -271,9 +287,180 @@ class TYPES_API File {
   // smaller than the piece of `first` at the same place, else true.
   static bool is_requested_version(const std::string& first, const std::string& second);
 
+  // ---- Well-known folders. Paths come in Windows form: the system's
+  // folders pass through the path mapper, and their narrow form is UTF-8
+  // (which the mapper reads back losslessly); the narrow side of the folder
+  // table holds the registry values as the narrow registry functions give
+  // them (ANSI code page), the wide side their UTF-16 form.
+
+  // The folder of `id` joined with `tail`: one backslash between, the
+  // tail's leading backslashes dropped. The folder table is filled on the
+  // first call that finds the registry value "COMMONAPPDATADIR" under
+  // getRegistryRoot() + "Environment Params" (HKEY_LOCAL_MACHINE) and never
+  // changes afterwards; while it is missing every call gives "" and the
+  // next call tries again. An id outside 0 to 7 reads as an empty folder
+  // ("\" + tail).
+  static std::string folderA(const Folders& id, const std::string& tail);
+  // The wide folder of `id` followed directly by `tail` (nothing added or
+  // removed between); "" while the table cannot be filled, `tail` alone for
+  // an id outside 0 to 7.
+  static std::wstring folderW(const Folders& id, const std::wstring& tail);
+  // Expands a leading "${NAME}" alias in place (the first "}" ends the
+  // head): ${COMMONAPPDATADIR}, ${USERAPPDATADIR}, ${DOCUMENTSDIR} and
+  // ${COMMONSUPPORTDIR} by the folder table as it is (not filled for this),
+  // ${SYSCOMMONAPPDATADIR} and ${SYSUSERAPPDATADIR} by the system's folders,
+  // other "$" heads by "", a head without "$" by itself; the rest is joined
+  // with one backslash and the result ends with a backslash. Without a "}"
+  // only the trailing backslash is added and the result is false.
+  static bool decodeFolderAlias(std::string& path);
+  static bool decodeFolderAlias(std::wstring& path);
+  // The machine's and the user's application data folders; with
+  // `addCompany` followed by "\Velorin" (no trailing backslash).
+  static File getCommonAppDataDir(bool addCompany);
+  static File getUserAppDataDir(bool addCompany);
+  static std::wstring getCommonAppDataDirW(bool addCompany);
+  static std::wstring getUserAppDataDirW(bool addCompany);
+  // The system temporary folder with a trailing backslash; "" when it does
+  // not fit 260 characters.
+  static File getLocalTempDir();
+  // The file-system library's temporary folder. Throws its error when no
+  // temporary folder can be determined.
+  static File getUserTempDir();
+  // "Velorin", with a backslash when `addSlash`.
+  static std::string getCompanyFolder(bool addSlash);
+  static std::wstring getCompanyFolderW(bool addSlash);
+  // getUserAppDataDir(false) + "\Velorin\TessaronQZ2026_RV\".
+  static File getProgramUserDir();
+  // getProgramUserDir() + _tempFolderName, each ending with a backslash.
+  static File getProgramUserTempDir();
+  // The "Path" value of the executable's App Paths key (HKEY_LOCAL_MACHINE),
+  // as stored; a null name asks for this product's executable. "" when it
+  // is not registered or does not fit 260 characters.
+  static std::string getExeDir(const char* exeName);
+  static std::wstring getExeDirW(const wchar_t* exeName);
+  // The user's documents folder, no trailing backslash.
+  static File getDocumentsDir();
+  static std::wstring getDocumentsDirW();
+  // Byte counts of the file system holding `path`; false for a path over
+  // 1023 characters or one that cannot be examined (out-values untouched).
+  static bool getFreeSpace(const std::string& path, std::uint64_t& freeToCaller,
+                           std::uint64_t& total, std::uint64_t& totalFree);
+
+  // ---- File operations. None throws or logs; single-file operations give
+  // a bool, folder-wide ones the number of entries handled before the first
+  // error. A file without its owner's write bit is read-only: it is never
+  // deleted, nor replaced by a copy or a rename.
+
+  // Entry kinds that enumerate_files reports (bit flags).
+  enum eFiles {
+    folders = 1,
+    files = 2,
+    folders_and_files = 3,
+  };
+
+  static bool delete_file(const std::string& path);
+  static bool delete_file(const std::wstring& path);
+  // Copies a regular file; an existing target is refused with
+  // `failIfExists`. The last argument is not used.
+  static bool copy_file_with_deadlock_check(const std::string& source, const std::string& target,
+                                            bool failIfExists, int unused);
+  // Moves a file or folder, replacing an existing file; across file systems
+  // a file is copied and its source deleted.
+  static bool rename_file(const std::string& source, const std::string& target);
+  static bool rename_file(const std::wstring& source, const std::wstring& target);
+  // Renames with target completion: a target without backslash lands in
+  // the source's folder, one without extension takes the source's; a name
+  // equal to the source ignoring case does nothing; a missing target folder
+  // is created. A missing source gives true. The target is replaced only by
+  // a rename that succeeds.
+  static bool unix_rename_file(const std::string& source, const std::string& target);
+  static bool unix_rename_file(const std::wstring& source, const std::wstring& target);
+  // The path up to and including the file name's last dot and at most two
+  // characters after it, then "$" (plan.dwg -> plan.dw$, a.b -> a.b$). A
+  // file name without a dot gives the path unchanged.
+  static std::string makeBackupFileName(const std::string& path);
+  static std::wstring makeBackupFileName(const std::wstring& path);
+  // Moves an existing file to its backup name (replacing an older backup)
+  // and gives that name; gives the path itself when nothing was moved.
+  static std::string create_backup_file(const std::string& path);
+  static std::wstring create_backup_file(const std::wstring& path);
+  // When `path` exists, replaces it with the first free name "base(n).ext"
+  // (n from 1; a trailing "(...)" of the base is replaced; the dot stays
+  // for a name without extension). A `callback` that gives false for a
+  // taken name stops the search: false, path unchanged.
+  static bool create_unique_countered_name(std::string& path,
+                                           const std::function<bool(const std::string&)>& callback);
+  static bool create_unique_countered_name(
+      std::wstring& path, const std::function<bool(const std::wstring&)>& callback);
+  // Makes the file readable and writable by everyone (never executable);
+  // a symbolic link is not followed. False for a missing file.
+  static bool set_file_rights_allow_everyone_all(const std::string& path);
+  // Calls `callback` with the full path of each entry of the pattern's
+  // folder (and, when `recursive`, its sub-folders) whose kind is in
+  // `kinds` and whose name matches the pattern's last part ("*" as base or
+  // extension matches anything; else equal ignoring case). A callback that
+  // gives false stops the walk, that entry uncounted. Gives the count.
+  static int32_t enumerate_files(const std::string& pattern,
+                                 const std::function<bool(const std::string&)>& callback,
+                                 bool recursive, eFiles kinds);
+  static int32_t enumerate_files(const std::wstring& pattern,
+                                 const std::function<bool(const std::wstring&)>& callback,
+                                 bool recursive, eFiles kinds);
+  // Deletes the matching files of the folder tree; folders stay.
+  static int32_t delete_files(const std::string& pattern);
+  static int32_t delete_files(const std::wstring& pattern);
+  // Copies the matching files of the folder tree below `target`, keeping
+  // their sub-folders; the target folders are created as needed.
+  static int32_t copy_files(const std::string& pattern, const std::string& target,
+                            bool failIfExists);
+  // Moves the matching files of the folder tree into `target` itself (which
+  // must exist) and calls `callback` with each new path. A file that this
+  // call moved is neither moved again nor replaced by a later one of the
+  // same name.
+  static int32_t move_files(const std::string& pattern, const std::string& target,
+                            const std::function<void(const std::string&)>& callback);
+
+  // ---- The file cache. The whole file from a process-wide cache keyed by
+  // the exact path, read again only when its modification time (seconds)
+  // changed; an entry whose file is gone is dropped. Thread-safe.
+
+  // The file's bytes; "" when it cannot be read or is empty.
+  static std::string cached_load(const std::wstring& path);
+  // The cached bytes and their count, valid until a later call finds the
+  // file changed; null when the file cannot be read (size untouched) or is
+  // empty (size 0).
+  static const char* cached_load(const std::wstring& path, std::uint64_t& size);
+
+ protected:
+  // Fills the folder table once; throws std::runtime_error("Not
+  // initalized") while "COMMONAPPDATADIR" is not registered.
+  static void initalize_folders();
+  // The sub-folder of the program user folder that getProgramUserTempDir
+  // gives; empty unless the host sets it.
+  static File _tempFolderName;
+
  private:
   std::string path_;
 };
+
+namespace Cache {
+
+// One cached file: its modification time when it was read, its size and
+// its bytes (null for an empty file), owned.
+class TYPES_API Data {
+ public:
+  Data(std::int64_t modified, std::uint64_t byteCount, char* ownedBytes)
+      : time(modified), size(byteCount), bytes(ownedBytes) {}
+  virtual ~Data() { delete[] bytes; }
+  Data(const Data&) = delete;
+  Data& operator=(const Data&) = delete;
+
+  std::int64_t time;
+  std::uint64_t size;
+  char* bytes;
+};
+
+}  // namespace Cache
 
 }  // namespace TypesDll
 

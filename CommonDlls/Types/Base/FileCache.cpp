@@ -1,0 +1,78 @@
+// The process-wide file cache: whole files kept by path and read again only
+// when their modification time changes.
+//
+// Linux file names differ by case, so the key is the path exactly as given
+// (two spellings of one name are two files here), and the modification time
+// is read from that real name.
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "Types/Base/File.h"
+
+namespace TypesDll {
+namespace {
+
+struct CacheStore {
+  std::mutex mutex;
+  std::map<std::wstring, std::unique_ptr<Cache::Data>> entries;
+};
+
+CacheStore& Store() {
+  static CacheStore store;
+  return store;
+}
+
+// The entry of `path`, fresh; null when the file cannot be read. Runs under
+// the store's lock.
+const Cache::Data* Lookup(CacheStore& store, const std::wstring& path) {
+  auto it = store.entries.find(path);
+  if (it != store.entries.end()) {
+    // A time of 0 is also what a missing file reads as: such an entry is
+    // never trusted.
+    const std::int64_t time = File::get_last_modify(path);
+    if (time != 0 && time == it->second->time) return it->second.get();
+    store.entries.erase(it);
+  }
+  const std::int64_t time = File::get_last_modify(path);
+  char* buffer = nullptr;
+  std::uint64_t size = 0;
+  if (!File::load_file(path, buffer, size)) {
+    delete[] buffer;
+    return nullptr;
+  }
+  // load_file's array carries a terminating zero; the entry holds exactly
+  // the file's bytes, and none for an empty file.
+  char* bytes = nullptr;
+  if (size != 0) {
+    bytes = new char[static_cast<std::size_t>(size)];
+    std::copy(buffer, buffer + size, bytes);
+  }
+  delete[] buffer;
+  auto data = std::make_unique<Cache::Data>(time, size, bytes);
+  const Cache::Data* entry = data.get();
+  store.entries[path] = std::move(data);
+  return entry;
+}
+
+}  // namespace
+
+std::string File::cached_load(const std::wstring& path) {
+  CacheStore& store = Store();
+  std::lock_guard<std::mutex> lock(store.mutex);
+  const Cache::Data* entry = Lookup(store, path);
+  if (entry == nullptr || entry->size == 0) return std::string();
+  return std::string(entry->bytes, static_cast<std::size_t>(entry->size));
+}
+
+const char* File::cached_load(const std::wstring& path, std::uint64_t& size) {
+  CacheStore& store = Store();
+  std::lock_guard<std::mutex> lock(store.mutex);
+  const Cache::Data* entry = Lookup(store, path);
+  if (entry == nullptr) return nullptr;
+  size = entry->size;
+  return entry->bytes;
+}
+
+}  // namespace TypesDll

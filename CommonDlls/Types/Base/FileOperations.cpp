@@ -1,0 +1,319 @@
+// File operations that change files or walk folders. Paths are Windows form;
+// the platform's mapper gives the native names, and the platform's file
+// operations give the Windows semantics (read-only files, replacing moves,
+// copies across file systems).
+#include <boost/filesystem.hpp>
+#include <set>
+
+#include "Types/Base/File.h"
+#include "Types/Base/PathChars.h"
+#include "Types/Base/StringHelpers.h"
+#include "Types/Platform/CodePage.h"
+#include "Types/Platform/FileOps.h"
+#include "Types/Platform/PathMapper.h"
+
+namespace fs = boost::filesystem;
+
+namespace TypesDll {
+namespace {
+
+using path_chars::kSlash;
+using path_chars::Lit;
+using path_chars::Text;
+
+template <typename Char>
+Text<Char> WithSlash(Text<Char> folder) {
+  File::add_slash_to_path(folder);
+  return folder;
+}
+
+// A native (UTF-8) name in the caller's width; false when the name is not
+// UTF-8, which no Windows-form path could name.
+bool FromNative(const std::string& native, std::string& out) {
+  for (unsigned char c : native) {
+    if (c >= 0x80) {
+      if (!platform::IsUtf8PathName(native.data(), native.size())) return false;
+      break;
+    }
+  }
+  out = native;
+  return true;
+}
+bool FromNative(const std::string& native, std::wstring& out) {
+  std::string checked;
+  if (!FromNative(native, checked)) return false;
+  out = platform::Utf8ToUtf16(native.data(), native.size());
+  return true;
+}
+
+// The last part of a name pattern: base and extension, lower-cased; "*"
+// matches anything.
+template <typename Char>
+struct NamePattern {
+  Text<Char> base;
+  Text<Char> extension;
+
+  explicit NamePattern(const Text<Char>& pattern) {
+    Text<Char> last = File::get_file_name(pattern);
+    base = File::to_lower(File::get_file_name_cut_extension(last));
+    extension = File::to_lower(File::get_extension(last));
+  }
+
+  bool Matches(const Text<Char>& name) const {
+    const Text<Char> star = Lit<Char>("*");
+    if (base != star && File::to_lower(File::get_file_name_cut_extension(name)) != base) {
+      return false;
+    }
+    return extension == star || File::to_lower(File::get_extension(name)) == extension;
+  }
+};
+
+// One matching entry of a walk: its Windows-form path as the caller spells
+// the pattern, its native path, its name and whether it is a folder.
+template <typename Char>
+struct Entry {
+  Text<Char> path;
+  std::string native;
+  Text<Char> name;
+  bool folder;
+};
+
+// Walks the pattern's folder (recursively: folders before their contents,
+// into every sub-folder, never through a link to a folder) and calls
+// `visit` with each entry of a kind in `kinds` whose name matches. `visit`
+// gives false to stop. Any error of the walk ends it.
+template <typename Char, typename Visit>
+void Walk(const Text<Char>& pattern, bool recursive, int kinds, Visit visit) {
+  const Text<Char> folder = File::get_file_path(pattern);
+  if (folder.empty()) return;
+  const std::string root = platform::ToNativePath(folder);
+  if (root.empty()) return;
+  const NamePattern<Char> names(pattern);
+  const std::string prefix = root.back() == '/' ? root : root + "/";
+  // `settle` runs before a file is visited: the recursive iterator would
+  // otherwise ask, when moving on, whether the entry is a folder to enter,
+  // and fail on a file the visit deleted or moved.
+  auto offer = [&](const fs::directory_entry& item, auto settle) {
+    std::string native = item.path().string();
+    if (native.compare(0, prefix.size(), prefix) != 0) return false;
+    Text<Char> relative;
+    if (!FromNative(native.substr(prefix.size()), relative)) return false;
+    for (Char& c : relative) {
+      if (c == static_cast<Char>('/')) c = kSlash<Char>;
+    }
+    boost::system::error_code ec;
+    bool is_folder = fs::is_directory(item.status(ec));
+    if ((kinds & (is_folder ? File::folders : File::files)) == 0) return true;
+    Text<Char> name = File::get_file_name(relative);
+    if (!names.Matches(name)) return true;
+    if (!is_folder) settle();
+    return visit(Entry<Char>{folder + relative, native, name, is_folder});
+  };
+  boost::system::error_code ec;
+  if (recursive) {
+    for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
+      if (!offer(*it, [&it] { it.disable_recursion_pending(); })) return;
+    }
+  } else {
+    for (fs::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
+      if (!offer(*it, [] {})) return;
+    }
+  }
+}
+
+template <typename Char>
+int32_t Enumerate(const Text<Char>& pattern, const std::function<bool(const Text<Char>&)>& callback,
+                  bool recursive, int kinds) {
+  int32_t count = 0;
+  Walk(pattern, recursive, kinds, [&](const Entry<Char>& entry) {
+    if (callback && !callback(entry.path)) return false;
+    ++count;
+    return true;
+  });
+  return count;
+}
+
+template <typename Char>
+int32_t DeleteFiles(const Text<Char>& pattern) {
+  int32_t count = 0;
+  Walk(pattern, true, File::files, [&](const Entry<Char>& entry) {
+    if (platform::DeleteFileNative(entry.native)) ++count;
+    return true;
+  });
+  return count;
+}
+
+template <typename Char>
+bool UnixRename(const Text<Char>& source, const Text<Char>& target) {
+  if (!File::is_exists(source)) return true;
+  Text<Char> renamed = target;
+  if (source.find(kSlash<Char>) != Text<Char>::npos &&
+      target.find(kSlash<Char>) == Text<Char>::npos) {
+    renamed = File::get_file_path(source) + target;
+  }
+  if (File::has_extension(source) && !File::has_extension(target)) {
+    renamed += static_cast<Char>('.');
+    renamed += File::get_extension(source);
+  }
+  if (String::isEqualNoCase(renamed, source)) return true;
+  // The rename itself replaces an existing file, so the target is never
+  // removed before the file is safely in its place.
+  if (File::rename_file(source, renamed)) return true;
+  if (File::is_exists(renamed)) return false;
+  File::create_directories(File::get_file_path(renamed));
+  return File::rename_file(source, renamed);
+}
+
+template <typename Char>
+Text<Char> BackupName(const Text<Char>& path) {
+  std::size_t dot = path.rfind(static_cast<Char>('.'));
+  std::size_t slash = path.rfind(kSlash<Char>);
+  if (dot == Text<Char>::npos || (slash != Text<Char>::npos && dot < slash)) return path;
+  Text<Char> backup = path.substr(0, dot + 3) + static_cast<Char>('$');
+  // A backup of a backup ("plan.dw$") would otherwise name the file itself.
+  if (backup == path) backup += static_cast<Char>('$');
+  return backup;
+}
+
+template <typename Char>
+Text<Char> Backup(const Text<Char>& path) {
+  if (!File::is_exists(path)) return path;
+  Text<Char> backup = BackupName(path);
+  return UnixRename(path, backup) ? backup : path;
+}
+
+template <typename Char>
+bool UniqueName(Text<Char>& path, const std::function<bool(const Text<Char>&)>& callback) {
+  if (!File::is_exists(path)) return true;
+  Text<Char> folder = File::get_file_path(path);
+  // A bare name stays in its (current) folder.
+  if (!folder.empty()) File::add_slash_to_path(folder);
+  Text<Char> base = File::get_file_name_cut_extension(path);
+  const Text<Char> extension = File::get_extension(path);
+  std::size_t close = base.rfind(static_cast<Char>(')'));
+  std::size_t open = base.rfind(static_cast<Char>('('));
+  if (close != Text<Char>::npos && close + 1 == base.size() && open != Text<Char>::npos &&
+      open < close) {
+    base.erase(open);
+  }
+  // Built by concatenation: braces elsewhere in the path stay as they are.
+  const Text<Char> head = folder + base + static_cast<Char>('(');
+  const Text<Char> tail = Lit<Char>(").") + extension;
+  for (uint64_t n = 1;; ++n) {
+    Text<Char> candidate = head + Lit<Char>(std::to_string(n).c_str()) + tail;
+    if (!File::is_exists(candidate)) {
+      path = candidate;
+      return true;
+    }
+    if (callback && !callback(candidate)) return false;
+  }
+}
+
+}  // namespace
+
+bool File::delete_file(const std::string& path) {
+  return platform::DeleteFileNative(platform::ToNativePath(path));
+}
+bool File::delete_file(const std::wstring& path) {
+  return platform::DeleteFileNative(platform::ToNativePath(path));
+}
+
+bool File::copy_file_with_deadlock_check(const std::string& source, const std::string& target,
+                                         bool failIfExists, int) {
+  return platform::CopyFileNative(platform::ToNativePath(source), platform::ToNativePath(target),
+                                  failIfExists);
+}
+
+bool File::rename_file(const std::string& source, const std::string& target) {
+  return platform::MoveFileNative(platform::ToNativePath(source), platform::ToNativePath(target));
+}
+bool File::rename_file(const std::wstring& source, const std::wstring& target) {
+  return platform::MoveFileNative(platform::ToNativePath(source), platform::ToNativePath(target));
+}
+
+bool File::unix_rename_file(const std::string& source, const std::string& target) {
+  return UnixRename(source, target);
+}
+bool File::unix_rename_file(const std::wstring& source, const std::wstring& target) {
+  return UnixRename(source, target);
+}
+
+std::string File::makeBackupFileName(const std::string& path) { return BackupName(path); }
+std::wstring File::makeBackupFileName(const std::wstring& path) { return BackupName(path); }
+std::string File::create_backup_file(const std::string& path) { return Backup(path); }
+std::wstring File::create_backup_file(const std::wstring& path) { return Backup(path); }
+
+bool File::create_unique_countered_name(std::string& path,
+                                        const std::function<bool(const std::string&)>& callback) {
+  return UniqueName(path, callback);
+}
+bool File::create_unique_countered_name(std::wstring& path,
+                                        const std::function<bool(const std::wstring&)>& callback) {
+  return UniqueName(path, callback);
+}
+
+bool File::set_file_rights_allow_everyone_all(const std::string& path) {
+  return platform::SetEveryoneReadWrite(platform::ToNativePath(path));
+}
+
+int32_t File::enumerate_files(const std::string& pattern,
+                              const std::function<bool(const std::string&)>& callback,
+                              bool recursive, eFiles kinds) {
+  return Enumerate(pattern, callback, recursive, kinds);
+}
+int32_t File::enumerate_files(const std::wstring& pattern,
+                              const std::function<bool(const std::wstring&)>& callback,
+                              bool recursive, eFiles kinds) {
+  return Enumerate(pattern, callback, recursive, kinds);
+}
+
+int32_t File::delete_files(const std::string& pattern) { return DeleteFiles(pattern); }
+int32_t File::delete_files(const std::wstring& pattern) { return DeleteFiles(pattern); }
+
+int32_t File::copy_files(const std::string& pattern, const std::string& target, bool failIfExists) {
+  const std::size_t skip = get_file_path(pattern).size();
+  const std::string base = WithSlash(target);
+  // The copies this call made: when the target lies inside the source
+  // folder, the walk meets them and must not copy them again.
+  std::set<std::string> made;
+  int32_t count = 0;
+  Walk(pattern, true, files, [&](const Entry<char>& entry) {
+    if (made.count(entry.native) != 0) return true;
+    std::string parent = WithSlash(get_file_path(entry.path));
+    std::string folder = base + (parent.size() > skip ? parent.substr(skip) : std::string());
+    // The destination folder, the target itself included, is made at the
+    // first file that goes there.
+    if (!is_directory(folder)) create_directories(folder);
+    std::string destination = platform::ToNativePath(folder + entry.name);
+    if (platform::CopyFileNative(entry.native, destination, failIfExists)) {
+      made.insert(destination);
+      ++count;
+    }
+    return true;
+  });
+  return count;
+}
+
+int32_t File::move_files(const std::string& pattern, const std::string& target,
+                         const std::function<void(const std::string&)>& callback) {
+  const std::string base = WithSlash(target);
+  // The files this call moved: never moved again when the walk meets them,
+  // never replaced by a later file of the same name.
+  std::set<std::string> moved;
+  int32_t count = 0;
+  Walk(pattern, true, files, [&](const Entry<char>& entry) {
+    if (moved.count(entry.native) != 0) return true;
+    std::string destination = base + entry.name;
+    std::string native = platform::ToNativePath(destination);
+    if (moved.count(native) != 0) return true;
+    if (platform::MoveFileNative(entry.native, native)) {
+      moved.insert(native);
+      if (callback) callback(destination);
+      ++count;
+    }
+    return true;
+  });
+  return count;
+}
+
+}  // namespace TypesDll
