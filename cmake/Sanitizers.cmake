@@ -1,7 +1,8 @@
 if(TESSARON_SANITIZE)
-  set(_san -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
-  add_compile_options(${_san})
-  add_link_options(${_san})
+  set(TESSARON_SANITIZE_FLAGS
+      -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_compile_options(${TESSARON_SANITIZE_FLAGS})
+  add_link_options(${TESSARON_SANITIZE_FLAGS})
 endif()
 
 # The fuzzing build instruments every object for coverage; the targets
