@@ -63,32 +63,36 @@ std::string encode(const unsigned char* bytes, uint32_t length) {
 
 std::string decode(const std::string& text) {
   const unsigned char* in = reinterpret_cast<const unsigned char*>(text.data());
-  size_t n = text.size();
-  // Accepted characters run from the start to the first one outside the
-  // alphabet ("=" included).
-  size_t accepted = 0;
-  while (accepted < n && kDecode.index[in[accepted]] >= 0) ++accepted;
-
-  std::string out(accepted / 4 * 3 + (accepted % 4 > 1 ? accepted % 4 - 1 : 0), '\0');
+  const size_t n = text.size();
+  const int8_t* index = kDecode.index;
+  std::string out(n / 4 * 3 + 2, '\0');
   char* o = &out[0];
-  size_t full = accepted - accepted % 4;
-  for (size_t i = 0; i < full; i += 4) {
-    uint32_t group = (uint32_t(kDecode.index[in[i]]) << 18) |
-                     (uint32_t(kDecode.index[in[i + 1]]) << 12) |
-                     (uint32_t(kDecode.index[in[i + 2]]) << 6) | uint32_t(kDecode.index[in[i + 3]]);
+  // Whole groups while all four characters are in the alphabet; any other
+  // byte ("=" included) has a negative index and ends the walk.
+  size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    int a = index[in[i]], b = index[in[i + 1]], c = index[in[i + 2]], d = index[in[i + 3]];
+    if ((a | b | c | d) < 0) break;
+    uint32_t group = (uint32_t(a) << 18) | (uint32_t(b) << 12) | (uint32_t(c) << 6) | uint32_t(d);
     o[0] = static_cast<char>(group >> 16);
     o[1] = static_cast<char>(group >> 8);
     o[2] = static_cast<char>(group);
     o += 3;
   }
-  size_t rest = accepted - full;
-  if (rest >= 2) {
-    uint32_t group =
-        (uint32_t(kDecode.index[in[full]]) << 18) | (uint32_t(kDecode.index[in[full + 1]]) << 12);
-    if (rest == 3) group |= uint32_t(kDecode.index[in[full + 2]]) << 6;
-    o[0] = static_cast<char>(group >> 16);
-    if (rest == 3) o[1] = static_cast<char>(group >> 8);
+  // The last, partial group: two characters give one byte, three give two.
+  int rest[3] = {0, 0, 0};
+  size_t k = 0;
+  while (k < 3 && i + k < n && index[in[i + k]] >= 0) {
+    rest[k] = index[in[i + k]];
+    ++k;
   }
+  if (k >= 2) {
+    uint32_t group =
+        (uint32_t(rest[0]) << 18) | (uint32_t(rest[1]) << 12) | (uint32_t(rest[2]) << 6);
+    *o++ = static_cast<char>(group >> 16);
+    if (k == 3) *o++ = static_cast<char>(group >> 8);
+  }
+  out.resize(static_cast<size_t>(o - out.data()));
   return out;
 }
 

@@ -6,6 +6,10 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -156,10 +160,21 @@ inline uint32_t UpdateCrc(uint32_t running, const unsigned char* data, size_t si
   return ~static_cast<uint32_t>(crc32_z(~running & 0xFFFFFFFFul, data, size));
 }
 
-// Adds every byte of the range to `sum`, wrapping modulo 2^32. Eight bytes
-// at a time: bytes go into four 16-bit lanes of one 64-bit word, each lane
-// gaining at most 510 a word, so 128 words fit before the lanes are folded.
+// Adds every byte of the range to `sum`, wrapping modulo 2^32. SSE2's sum of
+// absolute differences against zero adds 16 bytes into two 64-bit lanes in
+// one step; other processors add eight bytes at a time in four 16-bit lanes
+// of one word, folded every 128 words before a lane can overflow.
 uint32_t AddBytes(uint32_t sum, const unsigned char* data, size_t size) {
+#if defined(__SSE2__)
+  __m128i lanes = _mm_setzero_si128();
+  const __m128i zero = _mm_setzero_si128();
+  for (; size >= 16; data += 16, size -= 16) {
+    __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data));
+    lanes = _mm_add_epi64(lanes, _mm_sad_epu8(block, zero));
+  }
+  sum += static_cast<uint32_t>(_mm_cvtsi128_si64(lanes)) +
+         static_cast<uint32_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(lanes, lanes)));
+#else
   constexpr uint64_t kEven = 0x00FF00FF00FF00FFull;
   constexpr size_t kWordsPerFold = 128;
   while (size >= 8) {
@@ -175,6 +190,7 @@ uint32_t AddBytes(uint32_t sum, const unsigned char* data, size_t size) {
     data += 8 * words;
     size -= 8 * words;
   }
+#endif
   for (size_t i = 0; i < size; ++i) sum += data[i];
   return sum;
 }
