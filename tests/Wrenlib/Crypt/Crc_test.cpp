@@ -108,6 +108,25 @@ BOOST_AUTO_TEST_CASE(StringCrc) {
   BOOST_TEST(crc == 0u);
 }
 
+BOOST_AUTO_TEST_CASE(EverySizeAndAlignmentMatchesZlib) {
+  // The bulk of a range runs in 64- and 16-byte steps, the rest byte-wise:
+  // every size up to 300 at every offset in a 16-byte window crosses each
+  // boundary of those steps.
+  const std::string data = RandomBytes(320, 9);
+  for (size_t offset = 0; offset < 16; ++offset) {
+    for (size_t size = 1; size <= 300; ++size) {
+      const std::string piece = data.substr(offset, size);
+      uint32_t crc = 0;
+      uint32_t sum = 0;
+      CRC::MemCrc32AndCheckSumAssembly(piece.data(), static_cast<uint32_t>(size), crc, sum,
+                                       CRC::Single);
+      if (crc != ZlibCrc(piece) || sum != ByteSum(piece)) {
+        BOOST_ERROR("offset " << offset << ", size " << size);
+      }
+    }
+  }
+}
+
 BOOST_AUTO_TEST_CASE(MemoryPiecesEqualOneSingleCall) {
   const std::string data = RandomBytes(100000, 1);
   const auto* bytes = reinterpret_cast<const unsigned char*>(data.data());

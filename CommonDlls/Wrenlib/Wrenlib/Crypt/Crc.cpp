@@ -6,8 +6,8 @@
 #include <unistd.h>
 #include <zlib.h>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
 #include <algorithm>
@@ -154,27 +154,92 @@ int OpenStream(const std::string& native, FILE*& stream) {
   return 0;
 }
 
-// Continues the uncomplemented running CRC over `size` bytes. zlib's crc32
-// takes and gives the finished (complemented) form, hence the two flips.
-inline uint32_t UpdateCrc(uint32_t running, const unsigned char* data, size_t size) {
+#if defined(__x86_64__)
+// One 128-bit lane folded forward over the next 16 bytes.
+__attribute__((target("sse4.1,pclmul"))) inline __m128i Fold(__m128i x, __m128i k, __m128i next) {
+  return _mm_xor_si128(
+      _mm_xor_si128(_mm_clmulepi64_si128(x, k, 0x00), _mm_clmulepi64_si128(x, k, 0x11)), next);
+}
+
+// CRC-32 and byte sum in one pass by carry-less multiplication: four 128-bit
+// lanes fold 64 bytes per step, then fold into one lane, reduce to 64 and 32
+// bits (Barrett). Constants are powers of x modulo the reflected polynomial.
+// `size` is at least 64 and a multiple of 16; `crc` is the uncomplemented
+// running value and so is the result.
+__attribute__((target("sse4.1,pclmul"))) uint32_t FoldCrcAndSum(const unsigned char* data,
+                                                                size_t size, uint32_t crc,
+                                                                uint32_t& sum) {
+  const __m128i k1k2 = _mm_set_epi64x(0x01c6e41596, 0x0154442bd4);
+  const __m128i k3k4 = _mm_set_epi64x(0x00ccaa009e, 0x01751997d0);
+  const __m128i k5 = _mm_set_epi64x(0, 0x0163cd6124);
+  const __m128i poly = _mm_set_epi64x(0x01f7011641, 0x01db710641);
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i* in = reinterpret_cast<const __m128i*>(data);
+
+  __m128i x1 = _mm_loadu_si128(in);
+  __m128i x2 = _mm_loadu_si128(in + 1);
+  __m128i x3 = _mm_loadu_si128(in + 2);
+  __m128i x4 = _mm_loadu_si128(in + 3);
+  __m128i sums = _mm_add_epi64(_mm_add_epi64(_mm_sad_epu8(x1, zero), _mm_sad_epu8(x2, zero)),
+                               _mm_add_epi64(_mm_sad_epu8(x3, zero), _mm_sad_epu8(x4, zero)));
+  x1 = _mm_xor_si128(x1, _mm_cvtsi32_si128(static_cast<int>(crc)));
+  in += 4;
+  size -= 64;
+
+  for (; size >= 64; in += 4, size -= 64) {
+    __m128i y1 = _mm_loadu_si128(in);
+    __m128i y2 = _mm_loadu_si128(in + 1);
+    __m128i y3 = _mm_loadu_si128(in + 2);
+    __m128i y4 = _mm_loadu_si128(in + 3);
+    sums = _mm_add_epi64(
+        sums, _mm_add_epi64(_mm_add_epi64(_mm_sad_epu8(y1, zero), _mm_sad_epu8(y2, zero)),
+                            _mm_add_epi64(_mm_sad_epu8(y3, zero), _mm_sad_epu8(y4, zero))));
+    x1 = Fold(x1, k1k2, y1);
+    x2 = Fold(x2, k1k2, y2);
+    x3 = Fold(x3, k1k2, y3);
+    x4 = Fold(x4, k1k2, y4);
+  }
+
+  x1 = Fold(x1, k3k4, x2);
+  x1 = Fold(x1, k3k4, x3);
+  x1 = Fold(x1, k3k4, x4);
+  for (; size >= 16; ++in, size -= 16) {
+    __m128i y = _mm_loadu_si128(in);
+    sums = _mm_add_epi64(sums, _mm_sad_epu8(y, zero));
+    x1 = Fold(x1, k3k4, y);
+  }
+
+  // 128 bits to 64, then Barrett reduction to 32.
+  const __m128i low32 = _mm_setr_epi32(-1, 0, -1, 0);
+  x2 = _mm_clmulepi64_si128(x1, k3k4, 0x10);
+  x1 = _mm_xor_si128(_mm_srli_si128(x1, 8), x2);
+  x2 = _mm_srli_si128(x1, 4);
+  x1 = _mm_xor_si128(_mm_clmulepi64_si128(_mm_and_si128(x1, low32), k5, 0x00), x2);
+  x2 = _mm_clmulepi64_si128(_mm_and_si128(x1, low32), poly, 0x10);
+  x2 = _mm_clmulepi64_si128(_mm_and_si128(x2, low32), poly, 0x00);
+  x1 = _mm_xor_si128(x1, x2);
+
+  sum += static_cast<uint32_t>(_mm_cvtsi128_si64(sums)) +
+         static_cast<uint32_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
+  return static_cast<uint32_t>(_mm_extract_epi32(x1, 1));
+}
+
+bool HasFold() {
+  static const bool has = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
+  return has;
+}
+#endif
+
+// Continues the uncomplemented running CRC over `size` bytes through zlib,
+// whose crc32 takes and gives the finished (complemented) form.
+inline uint32_t ZlibCrc(uint32_t running, const unsigned char* data, size_t size) {
   return ~static_cast<uint32_t>(crc32_z(~running & 0xFFFFFFFFul, data, size));
 }
 
-// Adds every byte of the range to `sum`, wrapping modulo 2^32. SSE2's sum of
-// absolute differences against zero adds 16 bytes into two 64-bit lanes in
-// one step; other processors add eight bytes at a time in four 16-bit lanes
-// of one word, folded every 128 words before a lane can overflow.
+// Adds every byte of the range to `sum`, wrapping modulo 2^32, eight bytes
+// at a time in four 16-bit lanes of one word, folded every 128 words before
+// a lane can overflow.
 uint32_t AddBytes(uint32_t sum, const unsigned char* data, size_t size) {
-#if defined(__SSE2__)
-  __m128i lanes = _mm_setzero_si128();
-  const __m128i zero = _mm_setzero_si128();
-  for (; size >= 16; data += 16, size -= 16) {
-    __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data));
-    lanes = _mm_add_epi64(lanes, _mm_sad_epu8(block, zero));
-  }
-  sum += static_cast<uint32_t>(_mm_cvtsi128_si64(lanes)) +
-         static_cast<uint32_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(lanes, lanes)));
-#else
   constexpr uint64_t kEven = 0x00FF00FF00FF00FFull;
   constexpr size_t kWordsPerFold = 128;
   while (size >= 8) {
@@ -190,22 +255,38 @@ uint32_t AddBytes(uint32_t sum, const unsigned char* data, size_t size) {
     data += 8 * words;
     size -= 8 * words;
   }
-#endif
   for (size_t i = 0; i < size; ++i) sum += data[i];
   return sum;
 }
 
-// Continues both running values. Large ranges go in slices that stay in the
-// cache between the CRC pass and the sum pass.
+// Continues both running values. Processors with carry-less multiplication
+// take the bulk in one fused pass; the tail, and every range elsewhere, goes
+// through zlib and the word-wise sum, in slices that stay in the cache
+// between the two passes.
 void Update(const unsigned char* data, size_t size, uint32_t& crc, uint32_t& sum) {
+#if defined(__x86_64__)
+  if (size >= 64 && HasFold()) {
+    size_t bulk = size & ~size_t{15};
+    crc = FoldCrcAndSum(data, bulk, crc, sum);
+    data += bulk;
+    size -= bulk;
+  }
+#endif
   constexpr size_t kSlice = 16384;
   while (size > 0) {
     size_t slice = std::min(size, kSlice);
-    crc = UpdateCrc(crc, data, slice);
+    crc = ZlibCrc(crc, data, slice);
     sum = AddBytes(sum, data, slice);
     data += slice;
     size -= slice;
   }
+}
+
+// The running CRC alone.
+inline uint32_t UpdateCrc(uint32_t running, const unsigned char* data, size_t size) {
+  uint32_t unused_sum = 0;
+  Update(data, size, running, unused_sum);
+  return running;
 }
 
 // The Win32 and Assembly variants: 4096-byte reads until the end.
