@@ -29,6 +29,7 @@ set(TESSARON_INTERNAL_HEADERS
   Types/Base/RegistryExpiry.h
   Types/Base/StringSelfTest.h
   Types/Base/Utf8Correction.h
+  Wrenlib/IFC/RevitTables.h
   API_Base/CommandHandler.h)
 
 set_target_properties(Types Wrenlib PROPERTIES
