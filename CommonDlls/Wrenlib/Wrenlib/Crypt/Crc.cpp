@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 #include "Types/Base/File.h"
 #include "Types/Platform/PathMapper.h"
@@ -102,20 +103,7 @@ class Descriptor {
   int fd_;
 };
 
-// A C stream, closed when it goes away.
-class Stream {
- public:
-  explicit Stream(FILE* stream) : stream_(stream) {}
-  ~Stream() {
-    if (stream_ != nullptr) std::fclose(stream_);
-  }
-  Stream(const Stream&) = delete;
-  Stream& operator=(const Stream&) = delete;
-  FILE* get() const { return stream_; }
-
- private:
-  FILE* stream_;
-};
+using Stream = std::unique_ptr<FILE, int (*)(FILE*)>;
 
 // Opens an existing file for reading as Windows opens one for a sequential
 // scan: a folder cannot be opened as a file (access denied). Returns 0 and
@@ -433,7 +421,7 @@ int CRC::FileCrc32AndCheckSumAssembly(const char* path, uint32_t& crc, uint32_t&
   FILE* opened;
   int code = OpenStream(platform::ToNativePath(windows_path), opened);
   if (code != 0) return code;
-  Stream stream(opened);
+  Stream stream(opened, &std::fclose);
   return StreamFileCrc(stream.get(), size, crc, sum);
 }
 
@@ -445,7 +433,7 @@ int CRC::FileCrc32AndCheckSumAssembly(const wchar_t* path, uint32_t& crc, uint32
   FILE* opened;
   int code = OpenStream(platform::ToNativePath(std::wstring(path != nullptr ? path : L"")), opened);
   if (code != 0) return code;
-  Stream stream(opened);
+  Stream stream(opened, &std::fclose);
   if (::fseeko(stream.get(), 0, SEEK_END) != 0) return kErrorFileNotFound;
   off_t end = ::ftello(stream.get());
   if (end < 0) return kErrorFileNotFound;

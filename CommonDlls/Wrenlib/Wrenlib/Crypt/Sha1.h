@@ -1,6 +1,7 @@
-// SHA-1 digests (FIPS 180-4) of byte texts in two text forms. Pure functions;
-// any thread may call. Not for new security uses: SHA-1 serves the web-form
-// cipher's key and stored checksums, which peers and files fix.
+// SHA-1 digests (FIPS 180-4) of byte texts in two text forms, computed by
+// the system's crypto library. Pure functions; any thread may call. They
+// throw std::runtime_error only when that library cannot give SHA-1 at all. Not for new security
+// uses: SHA-1 serves the web-form cipher's key and stored checksums, which peers and files fix.
 #ifndef WRENLIB_CRYPT_SHA1_H_
 #define WRENLIB_CRYPT_SHA1_H_
 
