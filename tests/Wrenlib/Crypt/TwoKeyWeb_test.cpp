@@ -80,7 +80,7 @@ BOOST_AUTO_TEST_CASE(EdgeTextsAndKeys) {
   BOOST_TEST(TwoKeyWeb::decode(kPrivate, kSession, "p4j5f4h4n4z") == "Hello");
   // Characters outside the alphabet read as the digit -1 in both decoders.
   for (const std::string& cipher : {std::string("P4J5\xff\x80"), std::string("!!~~"),
-                                   std::string("\0\0", 2), std::string("zzzz")}) {
+                                    std::string("\0\0", 2), std::string("zzzz")}) {
     BOOST_TEST_CONTEXT("cipher \"" << cipher << "\"") {
       const std::string quick = TwoKeyWeb::quick_decode(kPrivate, kSession, cipher);
       BOOST_TEST(quick.size() == cipher.size() / 2);
