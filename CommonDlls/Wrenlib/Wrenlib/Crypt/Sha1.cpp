@@ -1,0 +1,67 @@
+#include "Wrenlib/Crypt/Sha1.h"
+
+#include <openssl/evp.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+
+namespace Wrenlib {
+namespace Crypt {
+namespace Sha1 {
+namespace {
+
+constexpr size_t kDigestSize = 20;
+
+struct ContextFree {
+  void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
+};
+
+// The 20 digest bytes. The algorithm is fetched once per process and each
+// thread keeps one context, so a short text costs no allocation.
+void Digest(const std::string& bytes, unsigned char (&digest)[kDigestSize]) {
+  static EVP_MD* const algorithm = EVP_MD_fetch(nullptr, "SHA1", nullptr);
+  thread_local std::unique_ptr<EVP_MD_CTX, ContextFree> context(EVP_MD_CTX_new());
+  unsigned int size = 0;
+  if (algorithm == nullptr || context == nullptr ||
+      EVP_DigestInit_ex(context.get(), algorithm, nullptr) != 1 ||
+      EVP_DigestUpdate(context.get(), bytes.data(), bytes.size()) != 1 ||
+      EVP_DigestFinal_ex(context.get(), digest, &size) != 1 || size != kDigestSize) {
+    throw std::runtime_error("SHA-1 is not available");
+  }
+}
+
+}  // namespace
+
+std::string get(const std::string& bytes) {
+  if (bytes.empty()) return std::string();
+  unsigned char digest[kDigestSize];
+  Digest(bytes, digest);
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string text(2 * kDigestSize, '\0');
+  for (size_t i = 0; i < kDigestSize; ++i) {
+    text[2 * i] = kHex[digest[i] >> 4];
+    text[2 * i + 1] = kHex[digest[i] & 15];
+  }
+  return text;
+}
+
+std::string getTessaronFormat(const std::string& bytes) {
+  if (bytes.empty()) return std::string();
+  unsigned char digest[kDigestSize];
+  Digest(bytes, digest);
+  uint32_t words[5];
+  for (int w = 0; w < 5; ++w) {
+    const unsigned char* b = digest + 4 * w;
+    words[w] =
+        uint32_t{b[0]} | (uint32_t{b[1]} << 8) | (uint32_t{b[2]} << 16) | (uint32_t{b[3]} << 24);
+  }
+  char text[5 * 8 + 1];
+  std::snprintf(text, sizeof text, "%x%x%x%x%x", words[0], words[1], words[2], words[3], words[4]);
+  return text;
+}
+
+}  // namespace Sha1
+}  // namespace Crypt
+}  // namespace Wrenlib
