@@ -26,6 +26,7 @@ set(TESSARON_INSTALL_CMAKEDIR "${CMAKE_INSTALL_LIBDIR}/cmake/Tessaron")
 set(TESSARON_INTERNAL_HEADERS
   Types/Base/NumberScan.h
   Types/Base/ProductIdentity.h
+  Types/Base/FileSelfTest.h
   Types/Base/RegistryExpiry.h
   Types/Base/StringSelfTest.h
   Types/Base/Utf8Correction.h

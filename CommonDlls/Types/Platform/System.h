@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "Types/TypesExport.h"
 
@@ -23,6 +24,10 @@ TYPES_API uint32_t CurrentThreadId();
 // source. Returns false only when the source cannot be read at all; the
 // buffer is then zeroed.
 TYPES_API bool FillRandom(void* buffer, std::size_t size);
+
+// The user's profile (home) folder as a native path: $HOME when it is an
+// absolute path, else the account's entry; empty when neither is known.
+TYPES_API std::string UserProfileFolder();
 
 }  // namespace platform
 

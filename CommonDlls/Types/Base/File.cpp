@@ -1,0 +1,306 @@
+// The text rules of paths: one template per rule serves the narrow and the
+// wide form, so the two cannot drift apart.
+#include "Types/Base/File.h"
+
+#include <locale>
+
+#include "Types/Base/Convert.h"
+#include "Types/Base/StringHelpers.h"
+
+namespace TypesDll {
+namespace {
+
+template <typename Char>
+constexpr Char kSlash = static_cast<Char>('\\');
+template <typename Char>
+constexpr Char kDot = static_cast<Char>('.');
+template <typename Char>
+constexpr Char kColon = static_cast<Char>(':');
+
+constexpr std::size_t kMaxPath = 260;
+
+template <typename Char>
+using Text = std::basic_string<Char>;
+
+template <typename Char>
+bool EndsWithSlash(const Text<Char>& path) {
+  return !path.empty() && path.back() == kSlash<Char>;
+}
+
+template <typename Char>
+bool StartsWithSlash(const Text<Char>& path) {
+  return !path.empty() && path.front() == kSlash<Char>;
+}
+
+// The position of the extension's dot: the last "." after the last
+// backslash, npos when there is none.
+template <typename Char>
+std::size_t ExtensionDot(const Text<Char>& path) {
+  std::size_t dot = path.rfind(kDot<Char>);
+  if (dot == Text<Char>::npos) return dot;
+  std::size_t slash = path.rfind(kSlash<Char>);
+  return slash == Text<Char>::npos || dot > slash ? dot : Text<Char>::npos;
+}
+
+template <typename Char>
+void AddSlash(Text<Char>& path) {
+  if (!EndsWithSlash(path)) path.push_back(kSlash<Char>);
+}
+
+template <typename Char>
+void CutLastSlash(Text<Char>& path) {
+  if (EndsWithSlash(path)) path.pop_back();
+}
+
+template <typename Char>
+void CutExtension(Text<Char>& path) {
+  std::size_t dot = ExtensionDot(path);
+  if (dot != Text<Char>::npos) path.erase(dot);
+}
+
+template <typename Char>
+Text<Char> FileName(const Text<Char>& path) {
+  std::size_t slash = path.rfind(kSlash<Char>);
+  return slash == Text<Char>::npos ? path : path.substr(slash + 1);
+}
+
+template <typename Char>
+Text<Char> FilePath(const Text<Char>& path) {
+  std::size_t slash = path.rfind(kSlash<Char>);
+  return slash == Text<Char>::npos ? Text<Char>() : path.substr(0, slash + 1);
+}
+
+template <typename Char>
+bool HasExtension(const Text<Char>& path) {
+  std::size_t dot = ExtensionDot(path);
+  return dot != Text<Char>::npos && dot + 1 < path.size();
+}
+
+template <typename Char>
+Text<Char> Extension(const Text<Char>& path) {
+  return HasExtension(path) ? path.substr(ExtensionDot(path) + 1) : Text<Char>();
+}
+
+template <typename Char>
+Text<Char> Root(const Text<Char>& path) {
+  std::size_t colon = path.find(kColon<Char>);
+  if (colon != Text<Char>::npos) return path.substr(0, colon + 1);
+  if (path.size() >= 2 && path[0] == kSlash<Char> && path[1] == kSlash<Char>) {
+    if (path.size() == 2) return Text<Char>();
+    std::size_t server_end = path.find(kSlash<Char>, 2);
+    if (server_end == Text<Char>::npos) return Text<Char>();
+    std::size_t share_end = path.find(kSlash<Char>, server_end + 1);
+    if (share_end == Text<Char>::npos) return Text<Char>();
+    return path.substr(0, share_end);
+  }
+  std::size_t slash = path.find(kSlash<Char>);
+  return slash == Text<Char>::npos ? Text<Char>() : path.substr(0, slash);
+}
+
+template <typename Char>
+bool IsAbsolute(const Text<Char>& path) {
+  return path.find(kColon<Char>) != Text<Char>::npos ||
+         (path.size() >= 2 && path[0] == kSlash<Char> && path[1] == kSlash<Char>);
+}
+
+template <typename Char>
+Text<Char> ToLower(const Text<Char>& text) {
+  const auto& ctype = std::use_facet<std::ctype<Char>>(std::locale());
+  Text<Char> lower = text;
+  for (Char& c : lower) c = ctype.tolower(c);
+  return lower;
+}
+
+template <typename Char>
+bool IsUnder(const Text<Char>& path, const Text<Char>& base) {
+  if (path.size() < base.size()) return false;
+  return ToLower(path).compare(0, base.size(), ToLower(base)) == 0;
+}
+
+template <typename Char>
+bool PointsTo(const Text<Char>& a, const Text<Char>& b) {
+  if (a.empty() || b.empty()) return false;
+  Text<Char> lower_a = ToLower(a);
+  Text<Char> lower_b = ToLower(b);
+  CutLastSlash(lower_a);
+  CutLastSlash(lower_b);
+  return lower_b.size() >= lower_a.size() && lower_b.find(lower_a) != Text<Char>::npos;
+}
+
+// The base must end at a separator of the path: cutting it off together with
+// "the character after it" must never drop a real character of a name.
+template <typename Char>
+bool MakeRelative(Text<Char>& path, const Text<Char>& base) {
+  if (!IsAbsolute(base) || !IsUnder(path, base)) return false;
+  Text<Char> trimmed = base;
+  CutLastSlash(trimmed);
+  std::size_t cut = trimmed.size() + 1;
+  if (cut > path.size() || path[trimmed.size()] != kSlash<Char>) return false;
+  path.erase(0, cut);
+  return true;
+}
+
+bool EqualNoCaseUpper(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  const auto& ctype = std::use_facet<std::ctype<char>>(std::locale());
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (ctype.toupper(a[i]) != ctype.toupper(b[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+// ---- Members.
+
+void File::add_slash_to_path() { AddSlash(path_); }
+
+void File::insert_slash_to_path() {
+  if (!StartsWithSlash(path_)) path_.insert(path_.begin(), '\\');
+}
+
+void File::cut_last_slash_from_path() { CutLastSlash(path_); }
+
+void File::cut_last_folder_or_file_name() {
+  CutLastSlash(path_);
+  std::size_t slash = path_.rfind('\\');
+  if (slash != std::string::npos) path_.erase(slash + 1);
+}
+
+File& File::cut_extension() {
+  CutExtension(path_);
+  return *this;
+}
+
+void File::append_folder_or_file_name(const File& name) {
+  if (path_.empty()) {
+    path_ = name.path_;
+    return;
+  }
+  bool ends = EndsWithSlash(path_);
+  bool begins = StartsWithSlash(name.path_);
+  if (ends && begins) {
+    path_.pop_back();
+  } else if (!ends && !begins) {
+    path_.push_back('\\');
+  }
+  path_ += name.path_;
+}
+
+void File::insert_folder_or_file_name(const File& prefix) {
+  if (path_.empty()) {
+    path_ = prefix.path_;
+    return;
+  }
+  bool begins = StartsWithSlash(path_);
+  bool ends = EndsWithSlash(prefix.path_);
+  if (begins && ends) {
+    path_.erase(0, 1);
+  } else if (!begins && !ends) {
+    path_.insert(path_.begin(), '\\');
+  }
+  path_.insert(0, prefix.path_);
+}
+
+File File::cut_root() {
+  std::size_t slash = path_.find('\\');
+  if (slash == std::string::npos) return File();
+  File root(path_.substr(0, slash));
+  path_.erase(0, slash + 1);
+  return root;
+}
+
+bool File::has_root() const { return path_.find('\\') != std::string::npos; }
+bool File::is_first_char_a_slash() const { return StartsWithSlash(path_); }
+bool File::is_last_char_a_slash() const { return EndsWithSlash(path_); }
+bool File::operator==(const std::string& text) const { return EqualNoCaseUpper(path_, text); }
+bool File::operator!=(const std::string& text) const { return !EqualNoCaseUpper(path_, text); }
+File File::get_file_name() const { return File(FileName(path_)); }
+
+bool File::is_extension(const File& extension) const {
+  std::size_t dot = path_.rfind('.');
+  if (dot == std::string::npos) return extension.path_.empty();
+  return EqualNoCaseUpper(path_.substr(dot + 1), extension.path_);
+}
+
+bool File::is_absolute_path() const { return IsAbsolute(path_); }
+bool File::is_relative_path() const { return !IsAbsolute(path_); }
+bool File::is_network_path(bool flag) const { return is_file_on_network(path_, flag); }
+
+// ---- Static text rules.
+
+void File::add_slash_to_path(std::string& path) { AddSlash(path); }
+void File::add_slash_to_path(std::wstring& path) { AddSlash(path); }
+void File::cut_last_slash_from_path(std::string& path) { CutLastSlash(path); }
+void File::cut_last_slash_from_path(std::wstring& path) { CutLastSlash(path); }
+void File::cut_extension(std::string& path) { CutExtension(path); }
+void File::cut_extension(std::wstring& path) { CutExtension(path); }
+
+bool File::make_relative_path(std::string& path, const std::string& base) {
+  return MakeRelative(path, base);
+}
+bool File::make_relative_path(std::wstring& path, const std::wstring& base) {
+  return MakeRelative(path, base);
+}
+
+bool File::is_last_char_a_slash(const std::string& path) { return EndsWithSlash(path); }
+bool File::is_last_char_a_slash(const std::wstring& path) { return EndsWithSlash(path); }
+std::string File::get_file_name(const std::string& path) { return FileName(path); }
+std::wstring File::get_file_name(const std::wstring& path) { return FileName(path); }
+
+std::string File::get_file_name_cut_extension(const std::string& path) {
+  std::string name = FileName(path);
+  CutExtension(name);
+  return name;
+}
+std::wstring File::get_file_name_cut_extension(const std::wstring& path) {
+  std::wstring name = FileName(path);
+  CutExtension(name);
+  return name;
+}
+
+std::string File::get_file_path(const std::string& path) { return FilePath(path); }
+std::wstring File::get_file_path(const std::wstring& path) { return FilePath(path); }
+bool File::has_extension(const std::string& path) { return HasExtension(path); }
+bool File::has_extension(const std::wstring& path) { return HasExtension(path); }
+std::string File::get_extension(const std::string& path) { return Extension(path); }
+std::wstring File::get_extension(const std::wstring& path) { return Extension(path); }
+
+bool File::is_extension(const std::string& path, const std::string& extension) {
+  return String::isEqualNoCase(Extension(path), extension);
+}
+bool File::is_extension(const std::wstring& path, const std::wstring& extension) {
+  return String::isEqualNoCase(Extension(path), extension);
+}
+
+std::string File::get_root(const std::string& path) { return Root(path); }
+std::wstring File::get_root(const std::wstring& path) { return Root(path); }
+bool File::is_absolute_path(const std::string& path) { return IsAbsolute(path); }
+bool File::is_absolute_path(const std::wstring& path) { return IsAbsolute(path); }
+bool File::is_relative_path(const std::string& path) { return !IsAbsolute(path); }
+bool File::is_relative_path(const std::wstring& path) { return !IsAbsolute(path); }
+
+bool File::is_under_path(const std::string& path, const std::string& base) {
+  return IsUnder(path, base);
+}
+bool File::is_under_path(const std::wstring& path, const std::wstring& base) {
+  return IsUnder(path, base);
+}
+bool File::is_file_points_to(const std::string& a, const std::string& b) { return PointsTo(a, b); }
+bool File::is_file_points_to(const std::wstring& a, const std::wstring& b) {
+  return PointsTo(a, b);
+}
+
+std::string File::to_lower(const std::string& text) { return ToLower(text); }
+std::wstring File::to_lower(const std::wstring& text) { return ToLower(text); }
+bool File::is_path_length_valid(const std::string& path) { return path.size() < kMaxPath; }
+bool File::is_path_length_valid(const std::wstring& path) { return path.size() < kMaxPath; }
+
+bool File::is_path_compatible_with_mbcs(const std::wstring& path) {
+  return Convert::UTF8ToUTF16(Convert::UTF16ToASCII(path)) == path;
+}
+bool File::is_path_compatible_with_utf8(const std::wstring& path) {
+  return Convert::UTF8ToUTF16(Convert::UTF16ToUTF8(path)) == path;
+}
+
+}  // namespace TypesDll

@@ -1,0 +1,280 @@
+// TypesDll::File: the value class of a narrow path, and the static path and
+// whole-file operations that apply the same rules to any narrow or wide text.
+//
+// Path text rules: the backslash is the only separator; a forward slash is
+// an ordinary character. Narrow texts are bytes (UTF-8 or the ANSI code
+// page); wide texts hold UTF-16 units. The text rules never fail: empty or
+// unusual texts simply give the results the contracts below describe.
+//
+// File-system access: every path reaches the file system through the
+// platform's path mapper (Windows form inside, native at the boundary). A
+// narrow name is decoded by one rule everywhere, the UTF-8 rule of the mapper
+// (UTF-8 when it is well-formed UTF-8 with a multi-byte sequence, else the
+// ANSI code page), so a name that exists can also be opened, sized and
+// replaced. A path holding a zero byte or unit names nothing.
+//
+// Failures: no operation throws (except is_contains on a bad pattern) or
+// logs; failures read as false, 0, an empty text or an error number.
+//
+// Thread safety: only the two cached OneDrive roots are shared, each under
+// its own mutex. A File or a text changed in place belongs to the calling
+// thread for the call. The case-free comparisons use the process's global
+// locale at the time of the call.
+#ifndef TYPES_BASE_FILE_H_
+#define TYPES_BASE_FILE_H_
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "Types/TypesExport.h"
+
+namespace TypesDll {
+
+class TYPES_API File {
+ public:
+  // Result of get_exists_status.
+  enum existsStatus {
+    exists = 0,            // the path exists
+    folder_not_found = 1,  // neither the path nor its folder exists
+    file_not_found = 2,    // the folder exists, the path does not
+    root_not_found = 3,    // an absolute path whose drive or share is missing
+  };
+
+  File() = default;
+  File(const std::string& path) : path_(path) {}                  // NOLINT: a File is its text
+  File(const char* path) : path_(path != nullptr ? path : "") {}  // NOLINT
+  operator const std::string&() const { return path_; }           // NOLINT
+  const std::string& str() const { return path_; }
+  const char* c_str() const { return path_.c_str(); }
+
+  // ---- Edits of the held path.
+
+  // Appends a backslash unless the path ends with one ("" becomes "\").
+  void add_slash_to_path();
+  // Puts a backslash in front unless the path begins with one ("" -> "\").
+  void insert_slash_to_path();
+  // Removes one trailing backslash, if any.
+  void cut_last_slash_from_path();
+  // Removes one trailing backslash, then everything after the last remaining
+  // backslash (which stays); no change when no backslash remains.
+  void cut_last_folder_or_file_name();
+  // Removes the last "." and what follows when that dot lies after the last
+  // backslash (or there is none); returns this File.
+  File& cut_extension();
+  // Joins `name` at the end with exactly one backslash between; an empty
+  // path becomes `name`, an empty `name` leaves a trailing backslash.
+  void append_folder_or_file_name(const File& name);
+  // Joins `prefix` in front with exactly one backslash between; an empty
+  // path becomes `prefix`.
+  void insert_folder_or_file_name(const File& prefix);
+  // Splits at the first backslash: returns the text before it and keeps the
+  // text after it. Without a backslash: returns "" and keeps the path.
+  File cut_root();
+
+  // ---- Tests and parts of the held path.
+
+  // The path holds a backslash anywhere.
+  bool has_root() const;
+  bool is_first_char_a_slash() const;
+  bool is_last_char_a_slash() const;
+  // Equal length and every character equal after upper-casing by the global
+  // locale's classification.
+  bool operator==(const std::string& text) const;
+  bool operator!=(const std::string& text) const;
+  // The text after the last backslash (the whole path without one).
+  File get_file_name() const;
+  // The text after the last "." anywhere in the path (a later backslash does
+  // not matter) compared with `extension` as operator== compares; without a
+  // dot, true exactly when `extension` is empty.
+  bool is_extension(const File& extension) const;
+  bool is_absolute_path() const;
+  bool is_relative_path() const;
+  // is_file_on_network of the held path.
+  bool is_network_path(bool flag) const;
+
+  // ---- Static text rules, narrow and wide.
+
+  static void add_slash_to_path(std::string& path);
+  static void add_slash_to_path(std::wstring& path);
+  static void cut_last_slash_from_path(std::string& path);
+  static void cut_last_slash_from_path(std::wstring& path);
+  static void cut_extension(std::string& path);
+  static void cut_extension(std::wstring& path);
+  // Cuts `base` off the front of `path` together with the separator after
+  // it. True only when `base` is absolute, `path` lies under it (is_under_path)
+  // and `base` ends at a separator of `path`: `base` ends with a backslash, or
+  // the character of `path` after it is one. Otherwise false, `path`
+  // unchanged; so a path equal to a base without trailing backslash gives
+  // false, and one equal to a base with it becomes "".
+  static bool make_relative_path(std::string& path, const std::string& base);
+  static bool make_relative_path(std::wstring& path, const std::wstring& base);
+  static bool is_last_char_a_slash(const std::string& path);
+  static bool is_last_char_a_slash(const std::wstring& path);
+  static std::string get_file_name(const std::string& path);
+  static std::wstring get_file_name(const std::wstring& path);
+  static std::string get_file_name_cut_extension(const std::string& path);
+  static std::wstring get_file_name_cut_extension(const std::wstring& path);
+  // The text up to and including the last backslash; "" without one.
+  static std::string get_file_path(const std::string& path);
+  static std::wstring get_file_path(const std::wstring& path);
+  // A last "." that is not the last character and lies after the last
+  // backslash.
+  static bool has_extension(const std::string& path);
+  static bool has_extension(const std::wstring& path);
+  // The text after that dot, case kept; "" when has_extension is false.
+  static std::string get_extension(const std::string& path);
+  static std::wstring get_extension(const std::wstring& path);
+  // get_extension(path) equals `extension` (given without its dot) ignoring
+  // case; an empty `extension` matches every path without one.
+  static bool is_extension(const std::string& path, const std::string& extension);
+  static bool is_extension(const std::wstring& path, const std::wstring& extension);
+  // "x:" of "x:\a" (up to the first ":"), "\\server\share" of a UNC path
+  // (empty when server or share is missing), the first name of a relative
+  // path with a backslash, else "".
+  static std::string get_root(const std::string& path);
+  static std::wstring get_root(const std::wstring& path);
+  // Absolute: a ":" anywhere, or two leading backslashes. "\a" is relative.
+  static bool is_absolute_path(const std::string& path);
+  static bool is_absolute_path(const std::wstring& path);
+  static bool is_relative_path(const std::string& path);
+  static bool is_relative_path(const std::wstring& path);
+  // Both lower-cased (to_lower); true when `base` is a prefix of `path`. No
+  // separator boundary is needed; "" is a prefix of every path.
+  static bool is_under_path(const std::string& path, const std::string& base);
+  static bool is_under_path(const std::wstring& path, const std::wstring& base);
+  // Both non-empty, lower-cased, one trailing backslash removed from each;
+  // true when `a` occurs anywhere in `b`.
+  static bool is_file_points_to(const std::string& a, const std::string& b);
+  static bool is_file_points_to(const std::wstring& a, const std::wstring& b);
+  // Every character through the global locale's tolower.
+  static std::string to_lower(const std::string& text);
+  static std::wstring to_lower(const std::wstring& text);
+  // Shorter than 260 bytes (narrow) or UTF-16 units (wide).
+  static bool is_path_length_valid(const std::string& path);
+  static bool is_path_length_valid(const std::wstring& path);
+  // The path survives the ANSI code page (or UTF-8) there and back.
+  static bool is_path_compatible_with_mbcs(const std::wstring& path);
+  static bool is_path_compatible_with_utf8(const std::wstring& path);
+
+  // ---- The file system.
+
+  // The path names an existing file or folder.
+  static bool is_exists(const std::string& path);
+  static bool is_exists(const std::wstring& path);
+  static bool is_directory(const std::string& path);
+  static bool is_directory(const std::wstring& path);
+  static existsStatus get_exists_status(const std::string& path);
+  static existsStatus get_exists_status(const std::wstring& path);
+  // Creates one folder; true only when a new folder was created.
+  static bool create_directory(const std::string& path);
+  static bool create_directory(const std::wstring& path);
+  // Creates every missing folder of the path, walking the prefixes that end
+  // before each backslash (from index 1 on) and then the whole text; the
+  // first prefix that can be neither found nor created is tolerated (the
+  // server of a UNC path), the second gives false. "" gives true.
+  static bool create_directories(const std::string& path);
+  static bool create_directories(const std::wstring& path);
+  // is_file_points_to(OneDrive root, path). The root is the environment
+  // variable "OneDrive" (set and non-empty, shorter than 260 characters),
+  // else the user's profile folder + "\OneDrive" when the variable is not
+  // set; it is cached for the life of the process once found, its
+  // existence never tested. The narrow and the wide form each keep their own
+  // root under their own mutex.
+  static bool is_file_on_one_drive(const std::string& path);
+  static bool is_file_on_one_drive(const std::wstring& path);
+  // Fewer than three characters: false; two leading backslashes: true; a
+  // drive "x:\" on a network file system: true; otherwise, with `flag`,
+  // is_file_on_one_drive, else false.
+  static bool is_file_on_network(const std::string& path, bool flag);
+  static bool is_file_on_network(const std::wstring& path, bool flag);
+  static bool is_network_path(const std::string& path, bool flag);
+  static bool is_network_path(const std::wstring& path, bool flag);
+
+  // ---- Whole files. Contents are bytes; a wide text is stored as UTF-16LE
+  // units without a byte-order mark. A size or character limit of 0 means no
+  // limit.
+
+  // Writes `size` bytes as the whole new content of the file. An empty path
+  // gives false; with `overwrite` false an existing file is refused (also
+  // one created meanwhile). The file is replaced atomically: the bytes go to
+  // a temporary file in the same folder, are flushed to disk, and the
+  // temporary is renamed over the target, so a failure leaves the old
+  // content whole. An existing target keeps its permissions; a read-only
+  // one (no owner write bit, or not writable by the caller) is refused; a
+  // symbolic link is written through, and a target that is no regular file
+  // (a device, a pipe) is written in place. True when every byte was written
+  // and the file closed.
+  static bool save_to_file(const std::wstring& path, const void* data, std::uint64_t size,
+                           bool overwrite);
+  static bool save_to_file(const std::string& path, const void* data, std::uint64_t size,
+                           bool overwrite);
+  static bool save_to_file(const std::string& path, const std::string& text, bool overwrite);
+  static bool save_to_file(const std::string& path, const std::wstring& text, bool overwrite);
+  static bool save_to_file(const std::wstring& path, const std::string& text, bool overwrite);
+  static bool save_to_file(const std::wstring& path, const std::wstring& text, bool overwrite);
+
+  // Reads the file, up to `maxBytes`, into a new array of (count + 1) bytes
+  // whose last byte is zero; the caller releases it with delete[]. `buffer`
+  // is null first; after a short read the array is handed out with the bytes
+  // read and the result is false.
+  static bool load_file(const std::wstring& path, char*& buffer, std::uint64_t& size,
+                        std::uint64_t maxBytes = 0);
+  static bool load_file(const std::string& path, char*& buffer, std::uint64_t& size,
+                        std::uint64_t maxBytes = 0);
+  // The text is emptied first and receives the bytes.
+  static bool load_file(const std::wstring& path, std::string& text, std::uint64_t maxBytes = 0);
+  static bool load_file(const std::string& path, std::string& text, std::uint64_t maxBytes = 0);
+  // Reads up to 2 * maxChars bytes as UTF-16LE units (an odd last byte is
+  // dropped, a byte-order mark kept as a character).
+  static bool load_file(const std::wstring& path, std::wstring& text, std::uint64_t maxChars = 0);
+  static bool load_file(const std::string& path, std::wstring& text, std::uint64_t maxChars = 0);
+
+  // Opens a C stream on the file; 0 or the C library's error number. A null
+  // mode gives 14 (EFAULT) and a null `stream` 22 (EINVAL), `stream`
+  // untouched.
+  static int open_file(FILE** stream, const std::string& path, const char* mode);
+
+  // Appends `text` to the file, after a line feed when the file is not
+  // empty; a missing file is created with the text alone. The old content is
+  // never rewritten: a failed write leaves it as it was. A read-only file is
+  // refused. `unused` is not looked at.
+  static bool append_to_file(const std::string& path, const std::string& text,
+                             std::uint64_t unused = 0);
+
+  // Both files read whole and equal in every byte.
+  static bool compare_content(const std::string& first, const std::string& second);
+
+  // Searches the file's text (up to `maxBytes`, and up to its first zero
+  // byte) for `pattern`, an ECMAScript regular expression in which "^" is the
+  // start of the text and "." matches no line feed. Throws boost::regex_error
+  // when `pattern` is not a valid expression, and std::runtime_error when the
+  // search needs more backtracking memory than the matcher's bound (a
+  // group repeated once per character of a long text); the matcher keeps
+  // that state on the heap, so the stack is never at risk.
+  static bool is_contains(const std::string& path, const std::string& pattern,
+                          std::uint64_t maxBytes = 0);
+
+  // Seconds since 1970 of the last change; 0 when missing or unreadable.
+  static std::int64_t get_last_modify(const std::string& path);
+  static std::int64_t get_last_modify(const std::wstring& path);
+  // The first file's get_last_modify is greater than the second's.
+  static bool is_newer(const std::string& first, const std::string& second);
+  // Size in bytes of a regular file; 0 when it cannot be examined.
+  static std::int64_t get_size(const std::string& path);
+  static std::int64_t get_size(const std::wstring& path);
+  // The file version of a Windows executable's version resource as
+  // "a.b.c.d"; "" for files without one.
+  static std::string get_version(const std::wstring& path);
+  // Walks both dot-separated lists while both have pieces (read as decimal
+  // integers, a non-number as 0); false as soon as a piece of `second` is
+  // smaller than the piece of `first` at the same place, else true.
+  static bool is_requested_version(const std::string& first, const std::string& second);
+
+ private:
+  std::string path_;
+};
+
+}  // namespace TypesDll
+
+#endif  // TYPES_BASE_FILE_H_

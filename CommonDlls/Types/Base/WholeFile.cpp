@@ -1,0 +1,396 @@
+// Whole-file reading and writing. Files are opened through the platform's
+// path mapper with the POSIX calls, binary, close-on-exec.
+//
+// A save never truncates the target in place: it writes a temporary file in
+// the target's folder, flushes it to disk and renames it over the target, so
+// a reader sees the old or the new content, never a mix, and a failed save
+// leaves the old content whole.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <boost/regex.hpp>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "Types/Base/File.h"
+#include "Types/Base/ForEachToken.h"
+#include "Types/Base/NumberText.h"
+#include "Types/Platform/FileVersion.h"
+#include "Types/Platform/PathMapper.h"
+#include "Types/Platform/System.h"
+
+namespace TypesDll {
+namespace {
+
+// Symbolic links are followed at most this deep, as the kernel does.
+constexpr int kMaxLinkDepth = 40;
+// The temporary file's name keeps at most this much of the target's name,
+// so that it stays within the file system's name limit.
+constexpr std::size_t kTempNameKeep = 200;
+
+// Closes a descriptor when it goes out of scope unless released.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+  bool valid() const { return fd_ >= 0; }
+  // Closes now; false when the close reports an error (data not written).
+  bool Close() {
+    int fd = fd_;
+    fd_ = -1;
+    return fd < 0 || ::close(fd) == 0;
+  }
+
+ private:
+  int fd_;
+};
+
+bool WriteAll(int fd, const char* bytes, std::uint64_t size) {
+  while (size > 0) {
+    std::size_t chunk =
+        size > (std::uint64_t{1} << 30) ? (std::size_t{1} << 30) : static_cast<std::size_t>(size);
+    ssize_t written = ::write(fd, bytes, chunk);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    bytes += written;
+    size -= static_cast<std::uint64_t>(written);
+  }
+  return true;
+}
+
+std::string FolderOf(const std::string& native) {
+  std::size_t slash = native.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : native.substr(0, slash);
+}
+
+std::string NameOf(const std::string& native) {
+  std::size_t slash = native.rfind('/');
+  return slash == std::string::npos ? native : native.substr(slash + 1);
+}
+
+// The name a save writes to: symbolic links are followed to their final
+// target, which is replaced (or created) while the links stay. A loop of
+// links gives "".
+std::string FollowLinks(std::string native) {
+  for (int depth = 0; depth < kMaxLinkDepth; ++depth) {
+    struct stat info {};
+    if (::lstat(native.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return native;
+    std::vector<char> target(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 255) + 2);
+    ssize_t length = ::readlink(native.c_str(), target.data(), target.size() - 1);
+    if (length <= 0 || static_cast<std::size_t>(length) >= target.size() - 1) return std::string();
+    std::string next(target.data(), static_cast<std::size_t>(length));
+    native = next[0] == '/' ? next : FolderOf(native) + "/" + next;
+  }
+  return std::string();
+}
+
+// Creates a new temporary file beside `target`; its name goes to `name`.
+// Permissions are the default of a new file (0666 less the umask).
+int CreateTemporary(const std::string& target, std::string& name) {
+  std::string prefix = FolderOf(target) + "/." + NameOf(target).substr(0, kTempNameKeep) + ".";
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    unsigned char random[6];
+    platform::FillRandom(random, sizeof random);
+    char suffix[13];
+    for (int i = 0; i < 6; ++i) std::snprintf(suffix + 2 * i, 3, "%02x", random[i]);
+    name = prefix + suffix + ".tmp";
+    int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+// Renames `from` to `to` unless `to` exists; the test and the rename are one
+// step, so a file created meanwhile is never replaced.
+bool RenameNoReplace(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+    return true;
+  }
+  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return false;
+  // File systems without the flag: a hard link fails on an existing name.
+  if (::link(from.c_str(), to.c_str()) != 0) return false;
+  ::unlink(from.c_str());
+  return true;
+}
+
+// A file the user may not change: no owner write bit (the read-only
+// attribute of this system's files), or no write access for this process.
+// Root passes every access test, so the bit is tested on its own.
+bool IsReadOnly(const std::string& native, const struct stat& info) {
+  return (info.st_mode & S_IWUSR) == 0 || ::access(native.c_str(), W_OK) != 0;
+}
+
+// Writes into an existing file that is no regular file (a device or a pipe),
+// as a plain save would; such a file cannot be replaced.
+bool WriteInPlace(const std::string& native, const char* bytes, std::uint64_t size) {
+  Descriptor fd(::open(native.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY));
+  if (!fd.valid()) return false;
+  bool written = WriteAll(fd.get(), bytes, size);
+  return fd.Close() && written;
+}
+
+bool SaveBytes(const std::string& native, const void* data, std::uint64_t size, bool overwrite) {
+  if (native.empty() || (data == nullptr && size != 0)) return false;
+  const char* bytes = static_cast<const char*>(data);
+  std::string target = FollowLinks(native);
+  if (target.empty()) return false;
+  struct stat info {};
+  bool present = ::stat(target.c_str(), &info) == 0;
+  if (present && !overwrite) return false;
+  if (present) {
+    if (S_ISDIR(info.st_mode) || IsReadOnly(target, info)) return false;
+    if (!S_ISREG(info.st_mode)) return WriteInPlace(target, bytes, size);
+  }
+  std::string temporary;
+  Descriptor fd(CreateTemporary(target, temporary));
+  if (!fd.valid()) return false;
+  bool ok = true;
+  if (present) {
+    // The replacement keeps the owner (where this process may set it) and
+    // the permissions of the file it replaces; the owner first, since a
+    // change of owner clears the set-id bits.
+    if (info.st_uid != ::geteuid() || info.st_gid != ::getegid()) {
+      (void)::fchown(fd.get(), info.st_uid, info.st_gid);
+    }
+    ok = ::fchmod(fd.get(), info.st_mode & 07777) == 0;
+  }
+  ok = ok && WriteAll(fd.get(), bytes, size) && ::fsync(fd.get()) == 0;
+  ok = fd.Close() && ok;
+  if (ok) {
+    ok = overwrite ? ::rename(temporary.c_str(), target.c_str()) == 0
+                   : RenameNoReplace(temporary, target);
+  }
+  if (!ok) ::unlink(temporary.c_str());
+  return ok;
+}
+
+std::string WideBytes(const std::wstring& text) {
+  std::string bytes(text.size() * 2, '\0');
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    auto unit = static_cast<std::uint32_t>(text[i]);
+    bytes[2 * i] = static_cast<char>(unit & 0xFF);
+    bytes[2 * i + 1] = static_cast<char>((unit >> 8) & 0xFF);
+  }
+  return bytes;
+}
+
+bool LoadBytes(const std::string& native, char*& buffer, std::uint64_t& count,
+               std::uint64_t max_bytes) {
+  buffer = nullptr;
+  if (native.empty()) return false;
+  // Non-blocking, so that a named pipe under the name cannot hang the call;
+  // it cannot be sized and fails below.
+  Descriptor fd(::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  struct stat info {};
+  if (!fd.valid() || ::fstat(fd.get(), &info) != 0 || S_ISDIR(info.st_mode)) return false;
+  off_t end = ::lseek(fd.get(), 0, SEEK_END);
+  if (end < 0 || ::lseek(fd.get(), 0, SEEK_SET) != 0) return false;
+  auto amount = static_cast<std::uint64_t>(end);
+  if (max_bytes != 0 && max_bytes < amount) amount = max_bytes;
+  if (amount >= SIZE_MAX) return false;
+  char* array = new (std::nothrow) char[static_cast<std::size_t>(amount) + 1];
+  if (array == nullptr) return false;
+  buffer = array;
+  std::uint64_t got = 0;
+  while (got < amount) {
+    std::uint64_t left = amount - got;
+    std::size_t chunk =
+        left > (std::uint64_t{1} << 30) ? (std::size_t{1} << 30) : static_cast<std::size_t>(left);
+    ssize_t read = ::read(fd.get(), array + got, chunk);
+    if (read < 0 && errno == EINTR) continue;
+    if (read <= 0) break;
+    got += static_cast<std::uint64_t>(read);
+  }
+  count = got;
+  array[got] = 0;
+  return got == amount;
+}
+
+bool LoadText(const std::string& native, std::string& text, std::uint64_t max_bytes) {
+  text.clear();
+  char* buffer = nullptr;
+  std::uint64_t count = 0;
+  bool ok = LoadBytes(native, buffer, count, max_bytes);
+  if (ok) text.assign(buffer, static_cast<std::size_t>(count));
+  delete[] buffer;
+  return ok;
+}
+
+bool LoadWide(const std::string& native, std::wstring& text, std::uint64_t max_chars) {
+  text.clear();
+  std::uint64_t max_bytes = max_chars > UINT64_MAX / 2 ? 0 : 2 * max_chars;
+  std::string bytes;
+  if (!LoadText(native, bytes, max_bytes)) return false;
+  text.resize(bytes.size() / 2);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    text[i] = static_cast<wchar_t>(static_cast<unsigned char>(bytes[2 * i]) |
+                                   static_cast<unsigned char>(bytes[2 * i + 1]) << 8);
+  }
+  return true;
+}
+
+std::int64_t LastModify(const std::string& native) {
+  struct stat info {};
+  if (native.empty() || ::stat(native.c_str(), &info) != 0) return 0;
+  return static_cast<std::int64_t>(info.st_mtim.tv_sec);
+}
+
+std::int64_t Size(const std::string& native) {
+  struct stat info {};
+  if (native.empty() || ::stat(native.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return 0;
+  return static_cast<std::int64_t>(info.st_size);
+}
+
+std::vector<int> VersionPieces(const std::string& text) {
+  std::vector<int> pieces;
+  String::ForEachToken(
+      '.', [&pieces](const char* piece) { pieces.push_back(Convert::StringToInt(piece)); }, text);
+  return pieces;
+}
+
+}  // namespace
+
+bool File::save_to_file(const std::wstring& path, const void* data, std::uint64_t size,
+                        bool overwrite) {
+  return SaveBytes(platform::ToNativePath(path), data, size, overwrite);
+}
+bool File::save_to_file(const std::string& path, const void* data, std::uint64_t size,
+                        bool overwrite) {
+  return SaveBytes(platform::ToNativePath(path), data, size, overwrite);
+}
+bool File::save_to_file(const std::string& path, const std::string& text, bool overwrite) {
+  return save_to_file(path, text.data(), text.size(), overwrite);
+}
+bool File::save_to_file(const std::string& path, const std::wstring& text, bool overwrite) {
+  std::string bytes = WideBytes(text);
+  return save_to_file(path, bytes.data(), bytes.size(), overwrite);
+}
+bool File::save_to_file(const std::wstring& path, const std::string& text, bool overwrite) {
+  return save_to_file(path, text.data(), text.size(), overwrite);
+}
+bool File::save_to_file(const std::wstring& path, const std::wstring& text, bool overwrite) {
+  std::string bytes = WideBytes(text);
+  return save_to_file(path, bytes.data(), bytes.size(), overwrite);
+}
+
+bool File::load_file(const std::wstring& path, char*& buffer, std::uint64_t& size,
+                     std::uint64_t maxBytes) {
+  return LoadBytes(platform::ToNativePath(path), buffer, size, maxBytes);
+}
+bool File::load_file(const std::string& path, char*& buffer, std::uint64_t& size,
+                     std::uint64_t maxBytes) {
+  return LoadBytes(platform::ToNativePath(path), buffer, size, maxBytes);
+}
+bool File::load_file(const std::wstring& path, std::string& text, std::uint64_t maxBytes) {
+  return LoadText(platform::ToNativePath(path), text, maxBytes);
+}
+bool File::load_file(const std::string& path, std::string& text, std::uint64_t maxBytes) {
+  return LoadText(platform::ToNativePath(path), text, maxBytes);
+}
+bool File::load_file(const std::wstring& path, std::wstring& text, std::uint64_t maxChars) {
+  return LoadWide(platform::ToNativePath(path), text, maxChars);
+}
+bool File::load_file(const std::string& path, std::wstring& text, std::uint64_t maxChars) {
+  return LoadWide(platform::ToNativePath(path), text, maxChars);
+}
+
+int File::open_file(FILE** stream, const std::string& path, const char* mode) {
+  if (mode == nullptr) return EFAULT;
+  if (stream == nullptr) return EINVAL;
+  *stream = nullptr;
+  std::string native = platform::ToNativePath(path);
+  if (native.empty()) return ENOENT;
+  // "e": the descriptor is not inherited by programs this process starts.
+  std::string c_mode = std::string(mode) + "e";
+  FILE* opened = std::fopen(native.c_str(), c_mode.c_str());
+  if (opened == nullptr) return errno != 0 ? errno : EINVAL;
+  *stream = opened;
+  return 0;
+}
+
+bool File::append_to_file(const std::string& path, const std::string& text, std::uint64_t) {
+  std::string native = platform::ToNativePath(path);
+  if (native.empty()) return false;
+  Descriptor fd(::open(native.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666));
+  if (!fd.valid()) return false;
+  struct stat info {};
+  if (::fstat(fd.get(), &info) != 0 || (S_ISREG(info.st_mode) && (info.st_mode & S_IWUSR) == 0)) {
+    return false;
+  }
+  std::string added = info.st_size > 0 ? "\n" + text : text;
+  if (!WriteAll(fd.get(), added.data(), added.size())) {
+    // Take back a partly written line; the old content stays as it was.
+    if (S_ISREG(info.st_mode)) (void)::ftruncate(fd.get(), info.st_size);
+    return false;
+  }
+  return fd.Close();
+}
+
+bool File::compare_content(const std::string& first, const std::string& second) {
+  std::string a;
+  std::string b;
+  return load_file(first, a) && load_file(second, b) && a == b;
+}
+
+bool File::is_contains(const std::string& path, const std::string& pattern,
+                       std::uint64_t maxBytes) {
+  char* buffer = nullptr;
+  std::uint64_t count = 0;
+  if (!load_file(path, buffer, count, maxBytes)) {
+    delete[] buffer;
+    return false;
+  }
+  std::string text(buffer);  // up to the first zero byte
+  delete[] buffer;
+  // ECMAScript as the standard facility reads it: "^" and "$" at the ends of
+  // the text only, "." never across a line feed. Boost's matcher keeps its
+  // state on the heap, so long files cannot overflow the stack.
+  boost::regex expression(pattern, boost::regex::ECMAScript);
+  return boost::regex_search(
+      text, expression,
+      boost::match_default | boost::match_single_line | boost::match_not_dot_newline);
+}
+
+std::int64_t File::get_last_modify(const std::string& path) {
+  return LastModify(platform::ToNativePath(path));
+}
+std::int64_t File::get_last_modify(const std::wstring& path) {
+  return LastModify(platform::ToNativePath(path));
+}
+
+bool File::is_newer(const std::string& first, const std::string& second) {
+  return get_last_modify(first) > get_last_modify(second);
+}
+
+std::int64_t File::get_size(const std::string& path) { return Size(platform::ToNativePath(path)); }
+std::int64_t File::get_size(const std::wstring& path) { return Size(platform::ToNativePath(path)); }
+
+std::string File::get_version(const std::wstring& path) {
+  std::uint64_t version = 0;
+  if (!platform::ReadFileVersion(platform::ToNativePath(path), &version)) return std::string();
+  auto high = static_cast<std::uint32_t>(version >> 32);
+  auto low = static_cast<std::uint32_t>(version);
+  return std::to_string(high >> 16) + "." + std::to_string(high & 0xFFFF) + "." +
+         std::to_string(low >> 16) + "." + std::to_string(low & 0xFFFF);
+}
+
+bool File::is_requested_version(const std::string& first, const std::string& second) {
+  std::vector<int> wanted = VersionPieces(first);
+  std::vector<int> given = VersionPieces(second);
+  for (std::size_t i = 0; i < wanted.size() && i < given.size(); ++i) {
+    if (given[i] < wanted[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace TypesDll

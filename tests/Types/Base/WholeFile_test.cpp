@@ -1,0 +1,348 @@
+// Whole-file reading and writing on Windows-form paths (drive D: is a
+// scratch folder), including what an atomic save must keep of a plain one.
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utime.h>
+
+#include <boost/filesystem.hpp>
+#include <boost/regex.hpp>
+#include <boost/test/unit_test.hpp>
+#include <csignal>
+#include <cstring>
+#include <string>
+
+#include "Types/Base/File.h"
+#include "Types/Platform/PathMapper.h"
+#include "support/MappedDrive.h"
+
+using TypesDll::File;
+
+namespace {
+
+struct DriveFixture : tessaron_test::MappedDrive {
+  std::string Read(const std::string& name) const {
+    return tessaron_test::ReadFileBytes(dir.File(name));
+  }
+  void Write(const std::string& name, const std::string& bytes) const {
+    tessaron_test::WriteFileBytes(dir.File(name), bytes);
+  }
+  mode_t Mode(const std::string& name) const {
+    struct stat info {};
+    ::lstat(dir.File(name).c_str(), &info);
+    return info.st_mode;
+  }
+  // Every entry of the folder: a save must leave no temporary behind.
+  int Entries() const {
+    int count = 0;
+    for (boost::filesystem::directory_iterator it(dir.path()), end; it != end; ++it) ++count;
+    return count;
+  }
+};
+
+// Limits the size of files this process may write, for the life of the
+// object; writes beyond it fail with EFBIG instead of raising SIGXFSZ.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &previous_);
+    old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit = previous_;
+    limit.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &previous_);
+    std::signal(SIGXFSZ, old_handler_);
+  }
+
+ private:
+  struct rlimit previous_ {};
+  void (*old_handler_)(int);
+};
+
+}  // namespace
+
+BOOST_FIXTURE_TEST_SUITE(WholeFile, DriveFixture)
+
+BOOST_AUTO_TEST_CASE(SaveAndLoad) {
+  BOOST_TEST(File::save_to_file(std::string("D:\\a.bin"), std::string("0123456789"), true));
+  BOOST_TEST(Read("a.bin") == "0123456789");
+  // Overwrite off: an existing file is refused and kept.
+  BOOST_TEST(!File::save_to_file(std::string("D:\\a.bin"), std::string("new"), false));
+  BOOST_TEST(Read("a.bin") == "0123456789");
+  BOOST_TEST(File::save_to_file(std::wstring(L"D:\\a.bin"), std::string("new"), true));
+  BOOST_TEST(Read("a.bin") == "new");
+  BOOST_TEST(File::save_to_file(std::string("D:\\fresh.bin"), std::string("x"), false));
+  // A byte count of 0 empties the file.
+  BOOST_TEST(File::save_to_file(std::wstring(L"D:\\a.bin"), nullptr, 0, true));
+  BOOST_TEST(Read("a.bin") == "");
+  BOOST_TEST(!File::save_to_file(std::string(), std::string("x"), true));
+  BOOST_TEST(!File::save_to_file(std::string("Q:\\x"), std::string("x"), true));
+  BOOST_TEST(!File::save_to_file(std::string("D:\\nofolder\\x"), std::string("x"), true));
+
+  // Wide text: UTF-16LE units, no byte-order mark.
+  BOOST_TEST(File::save_to_file(std::string("D:\\w.txt"), std::wstring(L"test"), true));
+  BOOST_TEST(Read("w.txt") == std::string("t\0e\0s\0t\0", 8));
+  BOOST_TEST(File::save_to_file(std::wstring(L"D:\\w2.txt"), std::wstring(L"\x0150"), true));
+  BOOST_TEST(Read("w2.txt") == "\x50\x01");
+  std::wstring wide;
+  BOOST_TEST(File::load_file(std::wstring(L"D:\\w.txt"), wide));
+  BOOST_TEST(wide == L"test");
+  BOOST_TEST(File::load_file(std::string("D:\\w.txt"), wide, 2));
+  BOOST_TEST(wide == L"te");
+  Write("odd.txt", std::string("\xFF\xFE"
+                               "a\0b",
+                               5));
+  BOOST_TEST(File::load_file(std::string("D:\\odd.txt"), wide));
+  BOOST_TEST(wide == std::wstring(L"\xFEFF"
+                                  L"a"));  // the mark is a character, the odd byte goes
+  BOOST_TEST(Entries() == 5);
+}
+
+BOOST_AUTO_TEST_CASE(LoadLimitsAndFailures) {
+  Write("ten.bin", "0123456789");
+  char* buffer = nullptr;
+  std::uint64_t count = 0;
+  BOOST_TEST(File::load_file(std::string("D:\\ten.bin"), buffer, count, 3));
+  BOOST_TEST(count == 3u);
+  BOOST_TEST(std::string(buffer) == "012");  // zero byte at index 3
+  delete[] buffer;
+  BOOST_TEST(File::load_file(std::wstring(L"D:\\ten.bin"), buffer, count, 0));
+  BOOST_TEST(count == 10u);
+  BOOST_TEST(buffer[10] == '\0');
+  delete[] buffer;
+  BOOST_TEST(File::load_file(std::wstring(L"D:\\ten.bin"), buffer, count, 100));
+  BOOST_TEST(count == 10u);
+  delete[] buffer;
+
+  buffer = reinterpret_cast<char*>(&count);  // must be set to null
+  BOOST_TEST(!File::load_file(std::string("D:\\missing"), buffer, count));
+  BOOST_TEST(buffer == nullptr);
+  std::string text = "old";
+  BOOST_TEST(!File::load_file(std::string("D:\\missing"), text));
+  BOOST_TEST(text.empty());
+  std::wstring wide = L"old";
+  BOOST_TEST(!File::load_file(std::wstring(L"D:\\missing"), wide));
+  BOOST_TEST(wide.empty());
+  BOOST_TEST(!File::load_file(std::string("D:\\"), text));  // a folder
+  Write("empty", "");
+  BOOST_TEST(File::load_file(std::string("D:\\empty"), text));
+  BOOST_TEST(text.empty());
+}
+
+BOOST_AUTO_TEST_CASE(SaveKeepsWhatAPlainSaveKeeps) {
+  // Permissions stay.
+  Write("perm.txt", "old");
+  ::chmod(dir.File("perm.txt").c_str(), 0640);
+  BOOST_TEST(File::save_to_file(std::string("D:\\perm.txt"), std::string("new"), true));
+  BOOST_TEST(Read("perm.txt") == "new");
+  BOOST_TEST((Mode("perm.txt") & 07777) == 0640u);
+
+  // A read-only file is refused, also for root.
+  Write("ro.txt", "keep");
+  ::chmod(dir.File("ro.txt").c_str(), 0444);
+  BOOST_TEST(!File::save_to_file(std::string("D:\\ro.txt"), std::string("new"), true));
+  BOOST_TEST(Read("ro.txt") == "keep");
+
+  // A symbolic link is written through and stays a link.
+  Write("target.txt", "old");
+  BOOST_TEST(::symlink("target.txt", dir.File("link.txt").c_str()) == 0);
+  BOOST_TEST(File::save_to_file(std::string("D:\\link.txt"), std::string("through"), true));
+  BOOST_TEST(S_ISLNK(Mode("link.txt")));
+  BOOST_TEST(Read("target.txt") == "through");
+  // A dangling link creates its target, as opening it would.
+  BOOST_TEST(::symlink("later.txt", dir.File("dangling").c_str()) == 0);
+  BOOST_TEST(File::save_to_file(std::string("D:\\dangling"), std::string("made"), false));
+  BOOST_TEST(Read("later.txt") == "made");
+  BOOST_TEST(S_ISLNK(Mode("dangling")));
+  // A loop of links is refused.
+  BOOST_TEST(::symlink("loop2", dir.File("loop1").c_str()) == 0);
+  BOOST_TEST(::symlink("loop1", dir.File("loop2").c_str()) == 0);
+  BOOST_TEST(!File::save_to_file(std::string("D:\\loop1"), std::string("x"), true));
+
+  // A folder is not replaced.
+  ::mkdir(dir.File("folder").c_str(), 0755);
+  BOOST_TEST(!File::save_to_file(std::string("D:\\folder"), std::string("x"), true));
+  BOOST_TEST(S_ISDIR(Mode("folder")));
+
+  // A device is written in place, never replaced by a regular file.
+  BOOST_TEST(File::save_to_file(std::string("/dev/null"), std::string("discarded"), true));
+  struct stat null_info {};
+  BOOST_TEST(::stat("/dev/null", &null_info) == 0);
+  BOOST_TEST(S_ISCHR(null_info.st_mode));
+
+  // No temporary file is left behind by any of these.
+  BOOST_TEST(Entries() == 9);
+}
+
+BOOST_AUTO_TEST_CASE(AFailedSaveKeepsTheOldContent) {
+  std::string old(100, 'o');
+  Write("big.txt", old);
+  {
+    FileSizeLimit limit(1000);
+    BOOST_TEST(!File::save_to_file(std::string("D:\\big.txt"), std::string(5000, 'n'), true));
+    BOOST_TEST(!File::save_to_file(std::wstring(L"D:\\new.txt"), std::string(5000, 'n'), true));
+  }
+  BOOST_TEST(Read("big.txt") == old);
+  BOOST_TEST(!boost::filesystem::exists(dir.File("new.txt")));
+  BOOST_TEST(Entries() == 1);
+}
+
+BOOST_AUTO_TEST_CASE(Append) {
+  BOOST_TEST(File::append_to_file("D:\\log.txt", "a", 0));
+  BOOST_TEST(Read("log.txt") == "a");
+  BOOST_TEST(File::append_to_file("D:\\log.txt", "b", 12345));
+  BOOST_TEST(Read("log.txt") == "a\nb");
+  Write("empty.txt", "");
+  BOOST_TEST(File::append_to_file("D:\\empty.txt", "x"));
+  BOOST_TEST(Read("empty.txt") == "x");
+  BOOST_TEST(!File::append_to_file("", "x"));
+  BOOST_TEST(!File::append_to_file("Q:\\x", "x"));
+
+  Write("ro.txt", "keep");
+  ::chmod(dir.File("ro.txt").c_str(), 0444);
+  BOOST_TEST(!File::append_to_file("D:\\ro.txt", "x"));
+  BOOST_TEST(Read("ro.txt") == "keep");
+
+  // The old content is never rewritten: a write that fails half way leaves
+  // exactly the old bytes.
+  std::string old(100, 'o');
+  Write("full.txt", old);
+  {
+    FileSizeLimit limit(150);
+    BOOST_TEST(!File::append_to_file("D:\\full.txt", std::string(500, 'n')));
+  }
+  BOOST_TEST(Read("full.txt") == old);
+}
+
+BOOST_AUTO_TEST_CASE(OpenFile) {
+  Write("f.txt", "abc");
+  FILE* stream = reinterpret_cast<FILE*>(&stream);
+  BOOST_TEST(File::open_file(&stream, "D:\\f.txt", nullptr) == 14);
+  BOOST_TEST(stream == reinterpret_cast<FILE*>(&stream));  // untouched
+  BOOST_TEST(File::open_file(nullptr, "D:\\f.txt", "rb") == 22);
+  BOOST_TEST(File::open_file(&stream, "D:\\missing.txt", "rb") == ENOENT);
+  BOOST_TEST(stream == nullptr);
+  BOOST_TEST(File::open_file(&stream, "Q:\\x", "rb") == ENOENT);
+  BOOST_TEST(File::open_file(&stream, "D:\\f.txt", "rb") == 0);
+  BOOST_REQUIRE(stream != nullptr);
+  char bytes[4] = {};
+  BOOST_TEST(std::fread(bytes, 1, 3, stream) == 3u);
+  BOOST_TEST(std::string(bytes) == "abc");
+  std::fclose(stream);
+}
+
+BOOST_AUTO_TEST_CASE(CompareContent) {
+  Write("a", "same bytes");
+  Write("b", "same bytes");
+  Write("c", "same bytez");
+  Write("d", "same");
+  BOOST_TEST(File::compare_content("D:\\a", "D:\\b"));
+  BOOST_TEST(!File::compare_content("D:\\a", "D:\\c"));
+  BOOST_TEST(!File::compare_content("D:\\a", "D:\\d"));
+  BOOST_TEST(!File::compare_content("D:\\a", "D:\\missing"));
+  BOOST_TEST(!File::compare_content("D:\\missing", "D:\\missing"));
+}
+
+BOOST_AUTO_TEST_CASE(Contains) {
+  Write("t.txt", "abcdef");
+  Write("zero.txt", std::string("abc\0def", 7));
+  Write("lines.txt", "first\nsecond");
+  Write("empty.txt", "");
+  const struct {
+    const char* file;
+    const char* pattern;
+    std::uint64_t max;
+    bool found;
+  } rows[] = {
+      {"t.txt", "de", 0, true},
+      {"t.txt", "^de", 0, false},
+      {"t.txt", "^abc", 0, true},
+      {"t.txt", "ef$", 0, true},
+      {"t.txt", "de", 4, false},           // beyond the byte limit
+      {"zero.txt", "def", 0, false},       // after the zero byte
+      {"lines.txt", "^second", 0, false},  // "^" is the start of the text only
+      {"lines.txt", "first$", 0, false},
+      {"lines.txt", "first.second", 0, false},  // "." does not cross a line feed
+      {"lines.txt", "first\\nsecond", 0, true},
+      {"lines.txt", "[\\s\\S]+", 0, true},
+      {"empty.txt", "", 0, true},
+      {"empty.txt", "x*", 0, true},
+      {"missing.txt", "", 0, false},
+  };
+  for (const auto& row : rows) {
+    BOOST_TEST_CONTEXT("file " << row.file << " pattern " << row.pattern) {
+      BOOST_TEST(File::is_contains(std::string("D:\\") + row.file, row.pattern, row.max) ==
+                 row.found);
+    }
+  }
+  BOOST_CHECK_THROW(File::is_contains("D:\\t.txt", "(unclosed", 0), boost::regex_error);
+}
+
+BOOST_AUTO_TEST_CASE(LongFilesDoNotExhaustTheStack) {
+  std::string text;
+  for (int i = 0; i < 500000; ++i) text += "ab";
+  Write("long.txt", text);
+  BOOST_TEST(File::is_contains("D:\\long.txt", "^[ab]*$", 0));
+  BOOST_TEST(File::is_contains("D:\\long.txt", "ab$", 0));
+  BOOST_TEST(!File::is_contains("D:\\long.txt", "^a*c", 0));
+  // A group repeated once per character keeps its backtracking state on the
+  // heap, within the matcher's bound: it matches or reports the bound as an
+  // error, and never exhausts the stack.
+  for (const char* pattern : {"^(ab|cd)*$", "^(ab)*c"}) {
+    BOOST_TEST_CONTEXT("pattern " << pattern) {
+      try {
+        File::is_contains("D:\\long.txt", pattern, 0);
+      } catch (const std::runtime_error& error) {
+        BOOST_TEST_MESSAGE("bounded: " << error.what());
+      }
+    }
+  }
+}
+
+BOOST_AUTO_TEST_CASE(TimesAndSizes) {
+  Write("old.txt", "0123456789");
+  Write("new.txt", "x");
+  struct utimbuf old_time {
+    1000000000, 1000000000
+  };
+  struct utimbuf new_time {
+    1700000000, 1700000000
+  };
+  ::utime(dir.File("old.txt").c_str(), &old_time);
+  ::utime(dir.File("new.txt").c_str(), &new_time);
+  BOOST_TEST(File::get_last_modify(std::string("D:\\old.txt")) == 1000000000);
+  BOOST_TEST(File::get_last_modify(std::wstring(L"D:\\new.txt")) == 1700000000);
+  BOOST_TEST(File::get_last_modify(std::string("D:\\missing")) == 0);
+  BOOST_TEST(File::is_newer("D:\\new.txt", "D:\\old.txt"));
+  BOOST_TEST(!File::is_newer("D:\\old.txt", "D:\\new.txt"));
+  BOOST_TEST(!File::is_newer("D:\\old.txt", "D:\\old.txt"));
+  BOOST_TEST(!File::is_newer("D:\\missing", "D:\\old.txt"));
+  BOOST_TEST(File::is_newer("D:\\old.txt", "D:\\missing"));
+
+  BOOST_TEST(File::get_size(std::string("D:\\old.txt")) == 10);
+  BOOST_TEST(File::get_size(std::wstring(L"D:\\new.txt")) == 1);
+  BOOST_TEST(File::get_size(std::string("D:\\missing")) == 0);
+  BOOST_TEST(File::get_size(std::string("D:\\")) == 0);
+}
+
+BOOST_AUTO_TEST_CASE(RequestedVersions) {
+  const struct {
+    const char* first;
+    const char* second;
+    bool requested;
+  } rows[] = {
+      {"1.2", "1.3", true},    {"1.5", "2.0", false},  // piece by piece, not an order
+      {"1.2.3", "1.2", true},  {"1.2", "1.2.0", true},    {"", "1.0", true},    {"1.0", "", true},
+      {"1.2", "1.2", true},    {"2", "1.9", false},       {"1.x", "1.0", true}, {"1.", "1.0", true},
+      {"1.0.", "1.0.5", true}, {"3.0.1", "3.0.0", false},
+  };
+  for (const auto& row : rows) {
+    BOOST_TEST_CONTEXT("first " << row.first << " second " << row.second) {
+      BOOST_TEST(File::is_requested_version(row.first, row.second) == row.requested);
+    }
+  }
+}
+
+BOOST_AUTO_TEST_SUITE_END()

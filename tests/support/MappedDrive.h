@@ -1,0 +1,25 @@
+// A scratch folder mapped as drive D: for the life of the object, so tests
+// work on Windows-form paths ("D:\name") as the system does. The path mapper
+// is put back to its defaults before and after.
+#ifndef TESTS_SUPPORT_MAPPEDDRIVE_H_
+#define TESTS_SUPPORT_MAPPEDDRIVE_H_
+
+#include "Types/Platform/PathMapper.h"
+#include "support/Scratch.h"
+
+namespace tessaron_test {
+
+struct MappedDrive {
+  ScratchDir dir;
+  MappedDrive() {
+    platform::ResetPathMapper();
+    platform::SetDriveRoot(L'D', dir.path());
+  }
+  ~MappedDrive() { platform::ResetPathMapper(); }
+  MappedDrive(const MappedDrive&) = delete;
+  MappedDrive& operator=(const MappedDrive&) = delete;
+};
+
+}  // namespace tessaron_test
+
+#endif  // TESTS_SUPPORT_MAPPEDDRIVE_H_
