@@ -359,7 +359,7 @@ BOOST_AUTO_TEST_CASE(Files) {
   kept.Find(Table(), true);
   BOOST_TEST(!kept.fromFile(std::string("D:\\missing.tml")));
   BOOST_TEST(kept.GetText() == "{i:1}1");
-  BOOST_TEST(kept.GetCursor() == 5u);
+  BOOST_TEST(kept.GetCursor() == 6u);
 
   // An empty file gives an empty stream.
   tessaron_test::WriteFileBytes(drive.dir.File("empty.tml"), "");

@@ -31,7 +31,7 @@ bool ParseDecimal(const C* begin, const C* end, std::int64_t min, std::int64_t m
   std::uint64_t magnitude = 0;
   for (; p != end && *p >= '0' && *p <= '9'; ++p) {
     const auto digit = static_cast<std::uint64_t>(*p - '0');
-    if (magnitude > (limit - digit) / 10u) return false;
+    if (digit > limit || magnitude > (limit - digit) / 10u) return false;
     magnitude = magnitude * 10u + digit;
   }
   value =
