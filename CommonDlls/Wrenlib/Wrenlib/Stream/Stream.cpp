@@ -120,19 +120,31 @@ typename stream_base<S, C>::block stream_base<S, C>::Find(const keywords& table,
     return block(this, size, -1);
   };
   if (from >= size) return end_of_stream();
-  const std::size_t open = text_.find(GetOpenChar(), static_cast<std::size_t>(from));
-  if (open == S::npos) return end_of_stream();
+  const C open_char = GetOpenChar();
+  std::size_t open = static_cast<std::size_t>(from);
+  // Records usually follow each other directly.
+  if (data[open] != open_char) {
+    open = text_.find(open_char, open);
+    if (open == S::npos) return end_of_stream();
+  }
   cursor_ = open;
-  const std::size_t close = text_.find(GetCloseChar(), open);
-  if (close == S::npos) return end_of_stream();
-  // The separator is sought only up to the "}": a header without one is a
-  // tag, and a search beyond it would make a run of tags quadratic.
+  // One pass over the header finds its "}" and the first ":" before it; a
+  // ":" after the "}" does not count, so a run of tags stays linear.
+  const C close_char = GetCloseChar();
   const C separator = GetSeparatorChar();
-  const C* const colon = std::char_traits<C>::find(data + open, close - open, separator);
+  const C* colon = nullptr;
+  const C* p = data + open + 1;
+  const C* const text_end = data + size;
+  for (; p != text_end && *p != close_char; ++p) {
+    if (*p == separator && colon == nullptr) colon = p;
+  }
+  if (p == text_end) return end_of_stream();
+  const std::size_t close = static_cast<std::size_t>(p - data);
   std::int64_t length = 0;
   if (colon == nullptr ||
       !ParseDecimal(colon + 1, data + close, 0, std::numeric_limits<std::int32_t>::max(), length)) {
-    // "-0" and the like read as 0, which is not negative: a valid length.
+    // No separator, or a length that is no number, negative or beyond 32
+    // bits ("-0" reads as 0, a valid length): a tag without value.
     cursor_ = close + 1;
     return block(this, close + 1, -1);
   }
