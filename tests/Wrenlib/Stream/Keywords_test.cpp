@@ -2,40 +2,20 @@
 
 #include <boost/test/unit_test.hpp>
 #include <cstdint>
-#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
-namespace {
+#include "support/KeywordChecks.h"
 
-// A table with its map in view.
-template <class Table>
-class Exposed : public Table {
- public:
-  using Table::map_;
-};
-
-// Every index from 0 to size-1 occurs once: no keyword was listed twice.
-template <class Table>
-void CheckDense(std::size_t size) {
-  const Exposed<Table> table;
-  table.GetIndex(std::string());
-  BOOST_TEST(table.map_.size() == size);
-  std::set<int32_t> indices;
-  for (const auto& entry : table.map_) indices.insert(entry.second);
-  BOOST_TEST(indices.size() == size);
-  BOOST_TEST(*indices.begin() == 0);
-  BOOST_TEST(*indices.rbegin() == static_cast<int32_t>(size - 1));
-}
-
-}  // namespace
+using tessaron_test::CheckDense;
+using tessaron_test::ExposedKeywords;
 
 BOOST_AUTO_TEST_SUITE(StreamKeywordsTest)
 
 BOOST_AUTO_TEST_CASE(TablesHoldTheirKeywordsAtTheirPositions) {
-  CheckDense<TypesDll::MEP::Keywords>(138);
-  CheckDense<TypesDll::ItemClassification::Keywords>(10);
+  CheckDense(ExposedKeywords<TypesDll::MEP::Keywords>(), 138);
+  CheckDense(ExposedKeywords<TypesDll::ItemClassification::Keywords>(), 10);
 }
 
 BOOST_AUTO_TEST_CASE(Indices) {

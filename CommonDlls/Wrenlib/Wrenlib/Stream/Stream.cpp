@@ -156,33 +156,27 @@ typename stream_base<S, C>::block stream_base<S, C>::Find(const keywords& table,
 }
 
 template <class S, class C>
-std::int32_t stream_base<S, C>::ReadInt(std::uint64_t end) const {
-  std::int64_t value = 0;
+std::int64_t stream_base<S, C>::ReadDecimal(std::uint64_t end, std::int64_t min,
+                                            std::int64_t max) const {
   const std::uint64_t size = text_.size();
   const std::uint64_t stop = end < size ? end : size;
   const std::uint64_t start = cursor_ < stop ? cursor_ : stop;
   cursor_ = end;
+  std::int64_t value = 0;
   const C* const data = text_.data();
-  if (!ParseDecimal(data + start, data + stop, std::numeric_limits<std::int32_t>::min(),
-                    std::numeric_limits<std::int32_t>::max(), value)) {
-    return 0;
-  }
-  return static_cast<std::int32_t>(value);
+  return ParseDecimal(data + start, data + stop, min, max, value) ? value : 0;
+}
+
+template <class S, class C>
+std::int32_t stream_base<S, C>::ReadInt(std::uint64_t end) const {
+  return static_cast<std::int32_t>(ReadDecimal(end, std::numeric_limits<std::int32_t>::min(),
+                                               std::numeric_limits<std::int32_t>::max()));
 }
 
 template <class S, class C>
 std::int64_t stream_base<S, C>::ReadInt64(std::uint64_t end) const {
-  std::int64_t value = 0;
-  const std::uint64_t size = text_.size();
-  const std::uint64_t stop = end < size ? end : size;
-  const std::uint64_t start = cursor_ < stop ? cursor_ : stop;
-  cursor_ = end;
-  const C* const data = text_.data();
-  if (!ParseDecimal(data + start, data + stop, std::numeric_limits<std::int64_t>::min(),
-                    std::numeric_limits<std::int64_t>::max(), value)) {
-    return 0;
-  }
-  return value;
+  return ReadDecimal(end, std::numeric_limits<std::int64_t>::min(),
+                     std::numeric_limits<std::int64_t>::max());
 }
 
 template <class S, class C>

@@ -158,6 +158,9 @@ class WRENLIB_API stream_base {
   mutable std::uint64_t cursor_ = 0;
 
  private:
+  // The value bytes from the cursor to `end` as a decimal in [min, max], 0
+  // when there is none; the cursor moves to `end`.
+  std::int64_t ReadDecimal(std::uint64_t end, std::int64_t min, std::int64_t max) const;
   // The shared loop of the three block readers: calls `fn` for records whose
   // index `wanted` accepts; stops after the first call unless `every`.
   template <class Wanted>
