@@ -1,0 +1,93 @@
+// The formula language beside muparser on the same expressions: parse and
+// evaluate a text each time, and evaluate one parsed formula many times.
+// Every expression reads a parameter, so muparser cannot fold it to a
+// constant. Our side carries units and builds a value object per operation;
+// muparser evaluates plain doubles from its bytecode.
+#include <benchmark/benchmark.h>
+#include <muParser.h>
+
+#include <memory>
+#include <string>
+
+#include "Types/Elements/Formula.h"
+#include "Types/Elements/FormulaInternal.h"
+
+namespace {
+
+using namespace TypesDll::Property;
+
+struct Case {
+  const wchar_t* ours;
+  const char* theirs;
+  const char* label;
+};
+
+const Case kCases[] = {
+    {L"1 + Height * 3 - 4 / Height", "1 + Height * 3 - 4 / Height", "arithmetic"},
+    {L"SIN(Height) + COS(0.25) * SQRT(Height) - Height^3",
+     "sin(Height) + cos(0.25) * sqrt(Height) - Height^3", "functions"},
+    {L"IF(Height > 2, Height * 3, 4) + ABS(-Height)",
+     "(Height > 2 ? Height * 3 : 4) + abs(-Height)", "condition"},
+};
+
+double height_value = 3.0;
+
+ConstantPtr LookUp(const std::wstring&) {
+  auto number = std::make_shared<NumberConstantExpression>();
+  number->value = height_value;
+  number->unit.setUndefined();
+  return number;
+}
+
+void Label(benchmark::State& state, const Case& c) {
+  state.SetItemsProcessed(state.iterations());
+  state.SetLabel(c.label);
+}
+
+void BM_Formula_ParseEvaluate(benchmark::State& state) {
+  const Case& c = kCases[state.range(0)];
+  for (auto _ : state) {
+    Formula formula;
+    formula.mode = 1;
+    formula.text = c.ours;
+    formula.processFormula(false);
+    benchmark::DoNotOptimize(internal::EvaluateFormula(formula, LookUp));
+  }
+  Label(state, c);
+}
+BENCHMARK(BM_Formula_ParseEvaluate)->DenseRange(0, 2);
+
+void BM_MuParser_ParseEvaluate(benchmark::State& state) {
+  const Case& c = kCases[state.range(0)];
+  mu::Parser parser;
+  parser.DefineVar("Height", &height_value);
+  for (auto _ : state) {
+    parser.SetExpr(c.theirs);
+    benchmark::DoNotOptimize(parser.Eval());
+  }
+  Label(state, c);
+}
+BENCHMARK(BM_MuParser_ParseEvaluate)->DenseRange(0, 2);
+
+void BM_Formula_Evaluate(benchmark::State& state) {
+  const Case& c = kCases[state.range(0)];
+  Formula formula;
+  formula.mode = 1;
+  formula.text = c.ours;
+  formula.processFormula(false);
+  for (auto _ : state) benchmark::DoNotOptimize(internal::EvaluateFormula(formula, LookUp));
+  Label(state, c);
+}
+BENCHMARK(BM_Formula_Evaluate)->DenseRange(0, 2);
+
+void BM_MuParser_Evaluate(benchmark::State& state) {
+  const Case& c = kCases[state.range(0)];
+  mu::Parser parser;
+  parser.DefineVar("Height", &height_value);
+  parser.SetExpr(c.theirs);
+  for (auto _ : state) benchmark::DoNotOptimize(parser.Eval());
+  Label(state, c);
+}
+BENCHMARK(BM_MuParser_Evaluate)->DenseRange(0, 2);
+
+}  // namespace
