@@ -12,8 +12,11 @@
 // Threads: GetIndex may be called from any thread on any table. The first
 // call fills the table exactly once under the table's own lock (Init runs
 // under it and must not call GetIndex on its own table); once the table is
-// full, look-ups read the unchanging map without taking the lock. No other
+// full, look-ups read the unchanging table without taking the lock. No other
 // lock is taken inside.
+//
+// Speed: once filled, a look-up is one hash of the key and, almost always,
+// one comparison, through an index of the map built when the table fills.
 //
 // Failure: an unknown keyword gives -1. An exception thrown while filling
 // (memory exhaustion) leaves the table empty, so the next GetIndex fills it
@@ -29,6 +32,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "Types/TypesExport.h"
 
@@ -75,7 +79,19 @@ class TYPES_API keywords_base {
   // Fills the table under the lock unless it is already full.
   void Fill() const;
 
+  // One entry of the hashed index: a key of map_ (its node never moves)
+  // and its index; an empty key pointer marks a free slot.
+  struct Slot {
+    const C* key = nullptr;
+    std::size_t length = 0;
+    int32_t index = -1;
+  };
+  static std::size_t Hash(const C* text, std::size_t length);
+
   mutable std::mutex lock_;
+  // Open addressing over map_, a power of two at least twice its size;
+  // built under the lock before filled_ is set, then only read.
+  mutable std::vector<Slot> slots_;
   // Set (release) once the map is complete; a reader that sees it set
   // (acquire) searches the map without the lock.
   mutable std::atomic<bool> filled_{false};

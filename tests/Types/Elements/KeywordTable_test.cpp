@@ -10,15 +10,13 @@
 #include <vector>
 
 #include "Types/Elements/ElementKeywords.h"
+#include "support/KeywordChecks.h"
 
 namespace {
 
-// A table with its map in view, for counting what Init stored.
+using tessaron_test::CheckDense;
 template <class Table>
-class Exposed : public Table {
- public:
-  using Table::map_;
-};
+using Exposed = tessaron_test::ExposedKeywords<Table>;
 
 // A table that counts its Init calls and can be told to fail in them.
 class CountingTable : public Wrenlib::TML::KeywordsA {
@@ -36,18 +34,6 @@ class CountingTable : public Wrenlib::TML::KeywordsA {
   mutable bool fail_after_first_key = false;
   using KeywordsA::map_;
 };
-
-// Every index from 0 to size-1 occurs once: no keyword was listed twice.
-template <class Table>
-void CheckDense(const Exposed<Table>& table, std::size_t size) {
-  table.GetIndex(std::string());
-  BOOST_TEST(table.map_.size() == size);
-  std::set<int32_t> indices;
-  for (const auto& entry : table.map_) indices.insert(entry.second);
-  BOOST_TEST(indices.size() == size);
-  BOOST_TEST(*indices.begin() == 0);
-  BOOST_TEST(*indices.rbegin() == static_cast<int32_t>(size - 1));
-}
 
 }  // namespace
 
