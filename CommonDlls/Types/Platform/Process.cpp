@@ -50,8 +50,8 @@ void ReapLater(pid_t pid) {
 class SpawnSetup {
  public:
   SpawnSetup() {
-    ok_ = ::posix_spawnattr_init(&attr_) == 0;
-    if (!ok_) return;
+    attr_ok_ = ::posix_spawnattr_init(&attr_) == 0;
+    if (!attr_ok_) return;
     actions_ok_ = ::posix_spawn_file_actions_init(&actions_) == 0;
     ok_ = actions_ok_;
     if (!ok_) return;
@@ -71,7 +71,7 @@ class SpawnSetup {
   }
   ~SpawnSetup() {
     if (actions_ok_) ::posix_spawn_file_actions_destroy(&actions_);
-    ::posix_spawnattr_destroy(&attr_);
+    if (attr_ok_) ::posix_spawnattr_destroy(&attr_);
   }
   SpawnSetup(const SpawnSetup&) = delete;
   SpawnSetup& operator=(const SpawnSetup&) = delete;
@@ -84,6 +84,7 @@ class SpawnSetup {
   posix_spawnattr_t attr_{};
   posix_spawn_file_actions_t actions_{};
   bool ok_ = false;
+  bool attr_ok_ = false;
   bool actions_ok_ = false;
 };
 
