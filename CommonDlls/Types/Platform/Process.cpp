@@ -279,29 +279,31 @@ bool ListProcesses(std::vector<ProcessEntry>* processes) {
   return true;
 }
 
-int64_t ProcessStartTime(int32_t pid) {
-  if (pid <= 0) return 0;
+bool ProcessStartTicks(int32_t pid, uint64_t* ticks) {
+  if (pid <= 0) return false;
   std::string stat;
-  if (!ReadSmallFile("/proc/" + std::to_string(pid) + "/stat", 4096, &stat)) return 0;
+  if (!ReadSmallFile("/proc/" + std::to_string(pid) + "/stat", 4096, &stat)) return false;
   // The name in parentheses may hold blanks and ")": fields follow the last.
   std::size_t pos = stat.rfind(')');
-  if (pos == std::string::npos) return 0;
+  if (pos == std::string::npos) return false;
   ++pos;
-  // After the name: state is field 3, the start time (clock ticks after
-  // boot) field 22.
+  // After the name: state is field 3, the start time field 22.
   for (int field = 3; field < 22; ++field) {
     while (pos < stat.size() && stat[pos] == ' ') ++pos;
     while (pos < stat.size() && stat[pos] != ' ') ++pos;
   }
   while (pos < stat.size() && stat[pos] == ' ') ++pos;
-  uint64_t ticks = 0;
-  if (!ReadNumber(stat, &pos, UINT64_MAX / 2, &ticks)) return 0;
+  return ReadNumber(stat, &pos, UINT64_MAX / 2, ticks);
+}
 
+int64_t ProcessStartTime(int32_t pid) {
+  uint64_t ticks = 0;
+  if (!ProcessStartTicks(pid, &ticks)) return 0;
   std::string system;
   if (!ReadSmallFile("/proc/stat", 1 << 20, &system)) return 0;
   const std::size_t btime = system.find("\nbtime ");
   if (btime == std::string::npos) return 0;
-  pos = btime + 7;
+  std::size_t pos = btime + 7;
   uint64_t boot = 0;
   if (!ReadNumber(system, &pos, UINT64_MAX / 4, &boot)) return 0;
   const long per_second = ::sysconf(_SC_CLK_TCK);

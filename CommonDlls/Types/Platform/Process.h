@@ -75,6 +75,11 @@ TYPES_API bool ListProcesses(std::vector<ProcessEntry>* processes);
 // can be queried.
 TYPES_API int64_t ProcessStartTime(int32_t pid);
 
+// When process `pid` started, in clock ticks (sysconf(_SC_CLK_TCK) a
+// second) after boot: field 22 of its /proc stat. False when there is no
+// such process or its entry cannot be read.
+TYPES_API bool ProcessStartTicks(int32_t pid, uint64_t* ticks);
+
 // The host's name up to its first "." (the short name a computer is known
 // by), as UTF-8; empty when the system does not give one.
 TYPES_API std::string HostName();
