@@ -1,0 +1,344 @@
+#include "Types/Platform/Process.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/utsname.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <system_error>
+#include <thread>
+
+#include "Types/Platform/CodePage.h"
+#include "Types/Platform/PathMapper.h"
+
+extern char** environ;
+
+namespace platform {
+namespace {
+
+bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t'; }
+
+// Waits for `pid`, retrying when a signal interrupts the wait.
+int WaitForChild(pid_t pid) {
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return 0;
+  }
+  return status;
+}
+
+// Frees the caller from waiting for a child it does not want to wait for:
+// one detached thread per such child reaps it when it ends. The thread only
+// waits on the id it was given and touches no shared state.
+void ReapLater(pid_t pid) {
+  try {
+    std::thread([pid] { WaitForChild(pid); }).detach();
+  } catch (const std::system_error&) {
+    // No thread to be had: the child is reaped with the process instead.
+  }
+}
+
+// RAII holders for the spawn attribute and file-action objects.
+class SpawnSetup {
+ public:
+  SpawnSetup() {
+    attr_ok_ = ::posix_spawnattr_init(&attr_) == 0;
+    if (!attr_ok_) return;
+    actions_ok_ = ::posix_spawn_file_actions_init(&actions_) == 0;
+    ok_ = actions_ok_;
+    if (!ok_) return;
+    sigset_t none;
+    sigset_t all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    // Nothing of the caller's signal state leaks into the child: a blocked or
+    // ignored signal (SIGPIPE is often ignored) would change how it runs.
+    ok_ = ::posix_spawnattr_setsigmask(&attr_, &none) == 0 &&
+          ::posix_spawnattr_setsigdefault(&attr_, &all) == 0 &&
+          ::posix_spawnattr_setflags(&attr_, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF) == 0 &&
+          ::posix_spawn_file_actions_addopen(&actions_, 0, "/dev/null", O_RDONLY, 0) == 0 &&
+          ::posix_spawn_file_actions_addopen(&actions_, 1, "/dev/null", O_WRONLY, 0) == 0 &&
+          ::posix_spawn_file_actions_addopen(&actions_, 2, "/dev/null", O_WRONLY, 0) == 0 &&
+          ::posix_spawn_file_actions_addclosefrom_np(&actions_, 3) == 0;
+  }
+  ~SpawnSetup() {
+    if (actions_ok_) ::posix_spawn_file_actions_destroy(&actions_);
+    if (attr_ok_) ::posix_spawnattr_destroy(&attr_);
+  }
+  SpawnSetup(const SpawnSetup&) = delete;
+  SpawnSetup& operator=(const SpawnSetup&) = delete;
+
+  bool ok() const { return ok_; }
+  const posix_spawnattr_t* attr() const { return &attr_; }
+  const posix_spawn_file_actions_t* actions() const { return &actions_; }
+
+ private:
+  posix_spawnattr_t attr_{};
+  posix_spawn_file_actions_t actions_{};
+  bool ok_ = false;
+  bool attr_ok_ = false;
+  bool actions_ok_ = false;
+};
+
+// The whole of a small file (a /proc entry), at most `limit` bytes; false
+// when it cannot be opened.
+bool ReadSmallFile(const std::string& path, std::size_t limit, std::string* out) {
+  out->clear();
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char buffer[4096];
+  while (out->size() < limit) {
+    const ssize_t got = ::read(fd, buffer, std::min(sizeof buffer, limit - out->size()));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    out->append(buffer, static_cast<std::size_t>(got));
+  }
+  ::close(fd);
+  return true;
+}
+
+std::string BaseName(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string ExecutableName(const std::string& dir) {
+  std::string comm;
+  ReadSmallFile(dir + "/comm", 256, &comm);
+  if (!comm.empty() && comm.back() == '\n') comm.pop_back();
+
+  char link[4096];
+  const ssize_t size = ::readlink((dir + "/exe").c_str(), link, sizeof link - 1);
+  if (size > 0) {
+    std::string target(link, static_cast<std::size_t>(size));
+    static const char kDeleted[] = " (deleted)";
+    const std::size_t deleted = sizeof kDeleted - 1;
+    if (target.size() > deleted && target.compare(target.size() - deleted, deleted, kDeleted) == 0)
+      target.resize(target.size() - deleted);
+    return BaseName(target);
+  }
+  // The executable link needs the rights of its owner; the command line is
+  // readable by all, but a process may have rewritten it, so its first word
+  // counts only when it begins with the kernel's (cut) name.
+  std::string command;
+  ReadSmallFile(dir + "/cmdline", 4096, &command);
+  const std::string first = BaseName(command.substr(0, command.find('\0')));
+  if (!comm.empty() && first.size() > comm.size() && first.compare(0, comm.size(), comm) == 0)
+    return first;
+  return comm;
+}
+
+// Decimal number of `text` from `*pos` on, kept within `limit`; moves `*pos`
+// past the digits. False when no digit stands there.
+bool ReadNumber(const std::string& text, std::size_t* pos, uint64_t limit, uint64_t* value) {
+  std::size_t i = *pos;
+  uint64_t number = 0;
+  while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+    number = std::min<uint64_t>(number * 10 + static_cast<uint64_t>(text[i] - '0'), limit);
+    ++i;
+  }
+  if (i == *pos) return false;
+  *pos = i;
+  *value = number;
+  return true;
+}
+
+bool SystemOsVersion(OsVersion* version) {
+  struct utsname name {};
+  if (::uname(&name) != 0) return false;
+  *version = ParseKernelRelease(name.release);
+  return true;
+}
+
+std::atomic<OsVersionSource> g_version_source{&SystemOsVersion};
+
+}  // namespace
+
+std::vector<std::wstring> SplitWindowsCommandLine(const std::wstring& line) {
+  std::vector<std::wstring> args;
+  const wchar_t* p = line.c_str();
+  if (*p == L'\0') return args;
+
+  // The program: quotes switch quoting and are dropped, nothing is escaped.
+  std::wstring program;
+  bool in_quotes = false;
+  for (; *p != L'\0'; ++p) {
+    if (*p == L'"') {
+      in_quotes = !in_quotes;
+    } else if (!in_quotes && IsBlank(*p)) {
+      break;
+    } else {
+      program.push_back(*p);
+    }
+  }
+  args.push_back(std::move(program));
+
+  for (;;) {
+    while (IsBlank(*p)) ++p;
+    if (*p == L'\0') break;
+    std::wstring arg;
+    in_quotes = false;
+    for (;;) {
+      std::size_t backslashes = 0;
+      while (*p == L'\\') {
+        ++p;
+        ++backslashes;
+      }
+      bool copy = true;
+      if (*p == L'"') {
+        if (backslashes % 2 == 0) {
+          if (in_quotes && p[1] == L'"') {
+            ++p;  // "" inside quotes: one literal quote, quoting goes on
+          } else {
+            copy = false;
+            in_quotes = !in_quotes;
+          }
+        }
+        backslashes /= 2;
+      }
+      arg.append(backslashes, L'\\');
+      if (*p == L'\0' || (!in_quotes && IsBlank(*p))) break;
+      if (copy) arg.push_back(*p);
+      ++p;
+    }
+    args.push_back(std::move(arg));
+  }
+  return args;
+}
+
+bool SpawnProcess(const std::vector<std::string>& argv, bool wait, int* wait_status,
+                  uint32_t* pid) {
+  if (argv.empty() || argv[0].empty()) return false;
+  for (const std::string& arg : argv) {
+    if (arg.find('\0') != std::string::npos) return false;
+  }
+  std::vector<char*> pointers;
+  pointers.reserve(argv.size() + 1);
+  for (const std::string& arg : argv) pointers.push_back(const_cast<char*>(arg.c_str()));
+  pointers.push_back(nullptr);
+
+  SpawnSetup setup;
+  if (!setup.ok()) return false;
+  pid_t child = 0;
+  // posix_spawnp searches PATH only for a name without "/"; glibc reports a
+  // program that cannot be executed as the call's error.
+  if (::posix_spawnp(&child, pointers[0], setup.actions(), setup.attr(), pointers.data(),
+                     environ) != 0) {
+    return false;
+  }
+  if (pid != nullptr) *pid = static_cast<uint32_t>(child);
+  if (wait) {
+    const int status = WaitForChild(child);
+    if (wait_status != nullptr) *wait_status = status;
+  } else {
+    ReapLater(child);
+  }
+  return true;
+}
+
+bool StartCommandLine(const std::wstring& command_line, bool wait, int* wait_status,
+                      uint32_t* pid) {
+  if (command_line.find(L'\0') != std::wstring::npos) return false;
+  const std::vector<std::wstring> args = SplitWindowsCommandLine(command_line);
+  if (args.empty() || args[0].empty()) return false;
+  std::vector<std::string> argv;
+  argv.reserve(args.size());
+  argv.push_back(ToNativePath(args[0]));
+  if (argv[0].empty()) return false;
+  for (std::size_t i = 1; i < args.size(); ++i)
+    argv.push_back(Utf16ToUtf8(args[i].data(), args[i].size()));
+  return SpawnProcess(argv, wait, wait_status, pid);
+}
+
+bool ListProcesses(std::vector<ProcessEntry>* processes) {
+  processes->clear();
+  DIR* dir = ::opendir("/proc");
+  if (dir == nullptr) return false;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    std::size_t pos = 0;
+    uint64_t id = 0;
+    if (!ReadNumber(name, &pos, UINT32_MAX, &id) || pos != name.size()) continue;
+    ProcessEntry process;
+    process.pid = static_cast<uint32_t>(id);
+    process.name = ExecutableName("/proc/" + name);
+    // A process that ended while the list was read has no name left.
+    if (!process.name.empty()) processes->push_back(std::move(process));
+  }
+  ::closedir(dir);
+  std::sort(processes->begin(), processes->end(),
+            [](const ProcessEntry& a, const ProcessEntry& b) { return a.pid < b.pid; });
+  return true;
+}
+
+bool ProcessStartTicks(int32_t pid, uint64_t* ticks) {
+  if (pid <= 0) return false;
+  std::string stat;
+  if (!ReadSmallFile("/proc/" + std::to_string(pid) + "/stat", 4096, &stat)) return false;
+  // The name in parentheses may hold blanks and ")": fields follow the last.
+  std::size_t pos = stat.rfind(')');
+  if (pos == std::string::npos) return false;
+  ++pos;
+  // After the name: state is field 3, the start time field 22.
+  for (int field = 3; field < 22; ++field) {
+    while (pos < stat.size() && stat[pos] == ' ') ++pos;
+    while (pos < stat.size() && stat[pos] != ' ') ++pos;
+  }
+  while (pos < stat.size() && stat[pos] == ' ') ++pos;
+  return ReadNumber(stat, &pos, UINT64_MAX / 2, ticks);
+}
+
+int64_t ProcessStartTime(int32_t pid) {
+  uint64_t ticks = 0;
+  if (!ProcessStartTicks(pid, &ticks)) return 0;
+  std::string system;
+  if (!ReadSmallFile("/proc/stat", 1 << 20, &system)) return 0;
+  const std::size_t btime = system.find("\nbtime ");
+  if (btime == std::string::npos) return 0;
+  std::size_t pos = btime + 7;
+  uint64_t boot = 0;
+  if (!ReadNumber(system, &pos, UINT64_MAX / 4, &boot)) return 0;
+  const long per_second = ::sysconf(_SC_CLK_TCK);
+  if (per_second <= 0) return 0;
+  return static_cast<int64_t>(boot + ticks / static_cast<uint64_t>(per_second));
+}
+
+std::string HostName() {
+  char buffer[256 + 1] = {};
+  if (::gethostname(buffer, sizeof buffer - 1) != 0) return std::string();
+  std::string name(buffer);
+  return name.substr(0, name.find('.'));
+}
+
+bool QueryOsVersion(OsVersion* version) {
+  *version = OsVersion();
+  return g_version_source.load()(version);
+}
+
+OsVersionSource SetOsVersionSource(OsVersionSource source) {
+  return g_version_source.exchange(source != nullptr ? source : &SystemOsVersion);
+}
+
+OsVersion ParseKernelRelease(const std::string& release) {
+  OsVersion version;
+  uint32_t* parts[] = {&version.major, &version.minor, &version.build};
+  std::size_t pos = 0;
+  for (uint32_t* part : parts) {
+    uint64_t number = 0;
+    if (!ReadNumber(release, &pos, 0xFFFF, &number)) break;
+    *part = static_cast<uint32_t>(number);
+    if (pos >= release.size() || release[pos] != '.') break;
+    ++pos;
+  }
+  return version;
+}
+
+}  // namespace platform

@@ -1,0 +1,114 @@
+// Processes of the platform layer: starting programs from an argument vector
+// or a Windows-style command line, the running processes and their start
+// times, the host name and the operating-system version.
+//
+// Programs are started with posix_spawn, never through a shell: no text of a
+// command line is ever interpreted beyond the Windows splitting rules below.
+// A started child has /dev/null as its standard input, output and error,
+// inherits no other descriptor, starts with the default signal dispositions
+// and an empty signal mask, and shares the caller's environment and current
+// folder. A child that is not waited for is still reaped when it ends (a
+// detached thread waits for it), so no zombie is left behind.
+//
+// Thread safety: every function may be called from any thread; the
+// operating-system version source is swapped under a lock.
+#ifndef TYPES_PLATFORM_PROCESS_H_
+#define TYPES_PLATFORM_PROCESS_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Types/TypesExport.h"
+
+namespace platform {
+
+// Splits a Windows command line into its arguments by the rules of the
+// Windows C run-time. `line` holds UTF-16 units, one per wchar_t.
+//  - The first argument (the program) ends at the first blank or tab outside
+//    double quotes; quotes in it only switch quoting on and off and are
+//    dropped; backslashes are plain characters.
+//  - The other arguments are separated by blanks and tabs outside quotes.
+//    2n backslashes before a quote give n backslashes and the quote switches
+//    quoting; 2n+1 backslashes before a quote give n backslashes and a
+//    literal quote; inside quotes, a pair of quotes gives one literal quote;
+//    backslashes not before a quote are plain characters.
+// An empty line gives no argument; a line starting with a blank gives an
+// empty program. Arguments stop at a zero unit, as the C string would.
+TYPES_API std::vector<std::wstring> SplitWindowsCommandLine(const std::wstring& line);
+
+// Starts the program `argv[0]` with arguments `argv` (all UTF-8). A program
+// without "/" is looked up in PATH; any other is a path (relative ones from
+// the current folder). With `wait`, blocks until the child ends and stores
+// its wait status (as waitpid gives it) in `*wait_status` when not null.
+// `*pid`, when not null, receives the child's process id. False when the
+// vector is empty, an argument holds a zero byte, or the program cannot be
+// started (missing, not executable).
+TYPES_API bool SpawnProcess(const std::vector<std::string>& argv, bool wait, int* wait_status,
+                            uint32_t* pid);
+
+// Starts a Windows-style command line: splits it by SplitWindowsCommandLine,
+// maps the program token through the path mapper (a bare name is looked up
+// in PATH), converts every argument to UTF-8 (surrogate pairs combine into
+// one character) and starts it as SpawnProcess does. Arguments other than
+// the program are passed as they stand. False when the line holds a zero
+// unit, gives an empty program or a program path that does not map, or the
+// program cannot be started.
+TYPES_API bool StartCommandLine(const std::wstring& command_line, bool wait, int* wait_status,
+                                uint32_t* pid);
+
+// One running process: its id and its executable's bare file name (UTF-8),
+// in full: the executable's link when it can be read, else the first word
+// of the command line when it agrees with the kernel's short name, else the
+// kernel's short name (cut at 15 bytes; kernel threads have only that).
+struct ProcessEntry {
+  uint32_t pid = 0;
+  std::string name;
+};
+
+// The running processes in ascending id order. False when the process list
+// cannot be read at all (the list is then empty).
+TYPES_API bool ListProcesses(std::vector<ProcessEntry>* processes);
+
+// When process `pid` started, in seconds since 1970-01-01 00:00 UTC (to the
+// second, as the kernel counts from its boot time); 0 when no such process
+// can be queried.
+TYPES_API int64_t ProcessStartTime(int32_t pid);
+
+// When process `pid` started, in clock ticks (sysconf(_SC_CLK_TCK) a
+// second) after boot: field 22 of its /proc stat. False when there is no
+// such process or its entry cannot be read.
+TYPES_API bool ProcessStartTicks(int32_t pid, uint64_t* ticks);
+
+// The host's name up to its first "." (the short name a computer is known
+// by), as UTF-8; empty when the system does not give one.
+TYPES_API std::string HostName();
+
+// The operating system's version as the Windows version queries give it.
+// `family` is 1 for the 9x family, 2 for NT, 3 for CE and 0 for a system that
+// is no Windows (Linux: the kernel's release numbers, each kept within 16
+// bits).
+struct OsVersion {
+  int family = 0;
+  uint32_t major = 0;
+  uint32_t minor = 0;
+  uint32_t build = 0;
+};
+
+// A source of the version; false when the version cannot be read.
+using OsVersionSource = bool (*)(OsVersion* version);
+
+// Reads the version through the current source.
+TYPES_API bool QueryOsVersion(OsVersion* version);
+
+// Replaces the source (null restores the system's own) and returns the
+// previous one; tests use it to stand in any Windows version.
+TYPES_API OsVersionSource SetOsVersionSource(OsVersionSource source);
+
+// The leading "major.minor.patch" numbers of a kernel release text such as
+// "6.1.0-18-amd64"; missing numbers are 0, each is kept within 16 bits.
+TYPES_API OsVersion ParseKernelRelease(const std::string& release);
+
+}  // namespace platform
+
+#endif  // TYPES_PLATFORM_PROCESS_H_

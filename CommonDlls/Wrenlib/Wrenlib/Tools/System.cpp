@@ -1,0 +1,165 @@
+#include "Wrenlib/Tools/System.h"
+
+#include <algorithm>
+#include <boost/regex.hpp>
+#include <cstdio>
+#include <cstring>
+#include <cwchar>
+#include <mutex>
+#include <optional>
+
+#include "Types/Base/Convert.h"
+#include "Types/Base/Registry.h"
+#include "Types/Platform/CodePage.h"
+#include "Types/Platform/Process.h"
+
+namespace Wrenlib {
+namespace System {
+namespace {
+
+constexpr wchar_t kUnknownVersion[] = L"unknown Windows version";
+// Terminator included: "unknown Windows version" and "65535.65535.65535".
+constexpr std::size_t kNameChars = 24;
+constexpr std::size_t kVersionChars = 18;
+
+// Copies at most `size` - 1 characters of `text` and a terminator.
+template <typename Char>
+void CopyBounded(Char* out, const std::basic_string<Char>& text, std::size_t size) {
+  const std::size_t count = std::min(text.size(), size - 1);
+  std::copy(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(count), out);
+  out[count] = Char();
+}
+
+std::mutex g_name_lock;
+std::optional<std::wstring> g_computer_name;
+
+}  // namespace
+
+namespace internal {
+
+const wchar_t* ProductName(int family, uint32_t major, uint32_t minor, uint32_t build) {
+  switch (family) {
+    case 1:  // 9x
+      if (major != 4) break;
+      if (minor < 10) {
+        if (build == 950) return L"Windows 95";
+        if (build >= 951 && build <= 1080) return L"Windows 95 SP1";
+        if (build >= 1081) return L"Windows 95 OSR2";
+      } else if (minor == 10) {
+        if (build == 1998) return L"Windows 98";
+        if (build >= 1999 && build <= 2182) return L"Windows 98 SP1";
+        if (build >= 2183) return L"Windows 98 SE";
+      } else if (minor == 90) {
+        return L"Windows ME";
+      }
+      break;
+    case 2:  // NT
+      if (major == 3 && minor == 51) return L"Windows NT 3.51";
+      if (major == 4 && minor == 0) return L"Windows NT 4";
+      if (major == 5 && minor == 0) return L"Windows 2000";
+      if (major == 5 && minor == 1) return L"Windows XP";
+      if (major == 5 && minor == 2) return L"Windows 2003 Server";
+      if (major == 6 && minor == 0) return L"Windows Vista";
+      if (major == 6 && minor == 1) return L"Windows 7";
+      if (major == 6 && minor == 2) return L"Windows 8";
+      if (major == 6 && minor == 3) return L"Windows 81";
+      if (major == 10 && minor == 0) {
+        if (build < 22000) return L"Windows 10";
+        if (build <= 26100) return L"Windows 11";
+      }
+      break;
+    case 3:  // CE
+      return L"Windows CE";
+    default:
+      break;
+  }
+  return kUnknownVersion;
+}
+
+bool IsWindows10Version(uint32_t major, uint32_t build) { return major >= 10 || build >= 10240; }
+
+void ForgetComputerName() {
+  std::lock_guard<std::mutex> hold(g_name_lock);
+  g_computer_name.reset();
+}
+
+}  // namespace internal
+
+bool GetWinVer(wchar_t* name, wchar_t* version) {
+  if (name == nullptr || version == nullptr) return false;
+  platform::OsVersion os;
+  if (!platform::QueryOsVersion(&os)) os = platform::OsVersion();
+  // The numbers come as 16-bit halves of the version words; kept within 16
+  // bits here too, so the text always fits its 18 characters.
+  const unsigned major = os.major & 0xFFFF;
+  const unsigned minor = os.minor & 0xFFFF;
+  const unsigned build = os.build & 0xFFFF;
+  CopyBounded(name, std::wstring(internal::ProductName(os.family, major, minor, build)),
+              kNameChars);
+  char text[kVersionChars + 8];
+  std::snprintf(text, sizeof text, "%u.%u.%u", major, minor, build);
+  CopyBounded(version, std::wstring(text, text + std::strlen(text)), kVersionChars);
+  return true;
+}
+
+bool GetWinVer(char* name, char* version) {
+  if (name == nullptr || version == nullptr) return false;
+  wchar_t wide_name[56];
+  wchar_t wide_version[56];
+  GetWinVer(wide_name, wide_version);
+  CopyBounded(name, TypesDll::Convert::UTF16ToASCII(wide_name), kNameChars);
+  CopyBounded(version, TypesDll::Convert::UTF16ToASCII(wide_version), kVersionChars);
+  return true;
+}
+
+bool IsWindows10OrGreater() {
+  platform::OsVersion os;
+  if (!platform::QueryOsVersion(&os)) return false;
+  // A system that is no Windows runs what Windows 10 and later run.
+  if (os.family == 0) return true;
+  return internal::IsWindows10Version(os.major & 0xFFFF, os.build & 0xFFFF);
+}
+
+std::vector<uint32_t> getRunningProcessPIDS(const std::wstring& pattern, bool ignoreCase) {
+  std::vector<uint32_t> pids;
+  std::vector<platform::ProcessEntry> processes;
+  if (!platform::ListProcesses(&processes)) return pids;
+  const boost::wregex expression(
+      pattern, ignoreCase ? boost::regex::perl | boost::regex::icase : boost::regex::perl);
+  for (const platform::ProcessEntry& process : processes) {
+    const std::wstring name = platform::Utf8ToUtf16(process.name.data(), process.name.size());
+    if (boost::regex_match(name, expression)) pids.push_back(process.pid);
+  }
+  return pids;
+}
+
+int64_t getProcessStartTime(int pid) { return platform::ProcessStartTime(pid); }
+
+std::wstring getComputerName() {
+  std::lock_guard<std::mutex> hold(g_name_lock);
+  if (g_computer_name) return *g_computer_name;
+  std::wstring name = TypesDll::Registry::ReadStringW(
+      platform::HKEY_LOCAL_MACHINE, TypesDll::Registry::getRegistryRootW() + L"Environment Params",
+      L"ComputerName", nullptr, TypesDll::Registry::getRegSamModifier());
+  if (name.empty()) {
+    const std::string host = platform::HostName();
+    name = platform::Utf8ToUtf16(host.data(), host.size());
+  }
+  g_computer_name = name;
+  return name;
+}
+
+void setComputerName(const std::wstring& name) {
+  std::lock_guard<std::mutex> hold(g_name_lock);
+  g_computer_name = name;
+}
+
+bool CreateProc(const std::wstring& commandLine, bool wait) {
+  // The command line went through a buffer of 4096 units, terminator
+  // included: a longer one is refused rather than cut or overrun.
+  if (commandLine.size() > internal::kMaxCommandLine) return false;
+  return platform::StartCommandLine(commandLine, wait, nullptr, nullptr);
+}
+
+}  // namespace System
+}  // namespace Wrenlib

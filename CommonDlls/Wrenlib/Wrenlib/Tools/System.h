@@ -1,0 +1,84 @@
+// Small system services of Wrenlib: the Windows version, running processes
+// and their start times, the computer name, and starting a command line.
+//
+// Thread safety: every function may be called from any thread. The computer
+// name cache is meant to be set by the host before other threads ask for it.
+#ifndef WRENLIB_TOOLS_SYSTEM_H_
+#define WRENLIB_TOOLS_SYSTEM_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Wrenlib/WrenlibExport.h"
+
+namespace Wrenlib {
+namespace System {
+
+// Writes the product name ("Windows 10", or "unknown Windows version") into
+// `name` and the version "major.minor.build" into `version`. Each buffer must
+// hold 24 and 18 wide characters with the terminator (every caller's holds
+// 56). False only when either pointer is null; nothing is written then.
+// On a system that is no Windows the name is "unknown Windows version" and
+// the version is the kernel's; an unreadable version gives "0.0.0".
+WRENLIB_API bool GetWinVer(wchar_t* name, wchar_t* version);
+
+// The same in the ANSI code page; the buffers must hold 24 and 18 bytes, and
+// at most that much (terminator included) is written. False only when either
+// pointer is null.
+WRENLIB_API bool GetWinVer(char* name, char* version);
+
+// True on Windows 10 and later (major version 10 or more, or build 10240 or
+// more), and on every system that is no Windows; false when the version
+// cannot be read.
+WRENLIB_API bool IsWindows10OrGreater();
+
+// Ids of the running processes, in ascending order, whose whole executable
+// file name (bare name with extension, no folder) matches `pattern`, a Perl
+// regular expression, without regard to case when `ignoreCase`. The caller's
+// own process counts. An empty list when the processes cannot be listed;
+// an invalid pattern throws the regular-expression library's error.
+WRENLIB_API std::vector<uint32_t> getRunningProcessPIDS(const std::wstring& pattern,
+                                                        bool ignoreCase);
+
+// When process `pid` started, in seconds since 1970-01-01 00:00 UTC; 0 when
+// it cannot be queried (no such process).
+WRENLIB_API int64_t getProcessStartTime(int pid);
+
+// The computer name: the cached one; else the non-empty value "ComputerName"
+// of HKEY_LOCAL_MACHINE\<registry root>Environment Params; else the system's
+// host name (empty when unknown). The answer, even an empty one, is cached
+// for the rest of the process.
+WRENLIB_API std::wstring getComputerName();
+
+// Sets the cached computer name that every later getComputerName returns.
+WRENLIB_API void setComputerName(const std::wstring& name);
+
+// Starts `commandLine` (the program is its first token, split by the Windows
+// rules; no shell) without a console, with the caller's environment and
+// current folder; with `wait`, blocks until it ends. True when the process
+// started; the exit code is not looked at. A line of 4096 or more UTF-16
+// units, or one holding a zero unit, is refused (false).
+WRENLIB_API bool CreateProc(const std::wstring& commandLine, bool wait);
+
+namespace internal {
+
+// The product name of a Windows version by the table of known versions;
+// `family` 1 is 9x, 2 NT, 3 CE; any other combination gives
+// "unknown Windows version".
+const wchar_t* ProductName(int family, uint32_t major, uint32_t minor, uint32_t build);
+
+// The Windows 10 rule: major at least 10 or build at least 10240.
+bool IsWindows10Version(uint32_t major, uint32_t build);
+
+// Empties the computer-name cache, as at load (for tests).
+void ForgetComputerName();
+
+// The longest command line CreateProc accepts, in UTF-16 units.
+constexpr std::size_t kMaxCommandLine = 4095;
+
+}  // namespace internal
+}  // namespace System
+}  // namespace Wrenlib
+
+#endif  // WRENLIB_TOOLS_SYSTEM_H_
