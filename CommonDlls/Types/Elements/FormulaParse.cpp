@@ -111,8 +111,8 @@ class Parser {
         auto number = std::make_shared<NumberConstantExpression>();
         number->value = static_cast<const NumericLiteral&>(token).value;
         number->position = token.position;
-        if (i + 1 < tokens.size() && tokens[i + 1] &&
-            typeid(*tokens[i + 1]) == typeid(UnitKeyword)) {
+        const Token* next = i + 1 < tokens.size() ? tokens[i + 1].get() : nullptr;
+        if (next && typeid(*next) == typeid(UnitKeyword)) {
           const auto& unit = static_cast<const UnitKeyword&>(*tokens[i + 1]);
           number->unit = unit.unit;
           number->position.second = unit.position.second;

@@ -230,7 +230,8 @@ void Classify(const std::wstring& text, const Piece& piece,
 }
 
 bool Is(const std::shared_ptr<Token>& token, const std::type_info& type) {
-  return token && typeid(*token) == type;
+  const Token* held = token.get();
+  return held && typeid(*held) == type;
 }
 
 }  // namespace
