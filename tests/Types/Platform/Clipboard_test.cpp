@@ -178,23 +178,24 @@ BOOST_AUTO_TEST_CASE(NoCallOutlastsItsTimeOut) {
   // A copy program that took the text and stays to hold it is left running.
   {
     StandIn tool;
-    platform::CommandClipboard holding({{tool.Run({"hold"}), tool.Run({"paste"}), {}}}, 200);
+    platform::CommandClipboard holding({{tool.Run({"hold"}), {}, {}}}, 200);
+    platform::CommandClipboard reader({tool.Commands()}, 5000);
     const auto start = Clock::now();
     BOOST_TEST(holding.SetText("held"));
     BOOST_TEST((Clock::now() - start < std::chrono::seconds(5)));
     const pid_t pid = tool.StayingPid();
     BOOST_TEST(Running(pid));
     std::string got;
-    BOOST_TEST(holding.GetText(&got));
+    BOOST_TEST(reader.GetText(&got));
     BOOST_TEST(got == "held");
     ::kill(pid, SIGKILL);
     BOOST_TEST(GoneSoon(pid));
     // Programs without a clear command hold the empty text instead.
     tool.ForgetPid();
     BOOST_TEST(holding.Clear());
-    BOOST_TEST(holding.GetText(&got));
-    BOOST_TEST(got == "");
     const pid_t second = tool.StayingPid();
+    BOOST_TEST(reader.GetText(&got));
+    BOOST_TEST(got == "");
     ::kill(second, SIGKILL);
     BOOST_TEST(GoneSoon(second));
   }
