@@ -58,7 +58,7 @@ bool CommandClipboard::SetText(const std::string& text) {
       EndChild(pid);
       return false;
     }
-    int status = 0;
+    int status = -1;
     if (WaitProcessFor(pid, Left(end), &status)) return ExitedWell(status);
     // It took the whole text and stays to hold the selection.
     ReleaseProcess(pid);
@@ -76,7 +76,7 @@ bool CommandClipboard::GetText(std::string* text) {
     std::string bytes;
     const bool read = ReadPipe(pipes.output, &bytes, timeout_ms_);
     ::close(pipes.output);
-    int status = 0;
+    int status = -1;
     if (!read || !WaitProcessFor(pid, Left(end), &status)) {
       EndChild(pid);
       return false;
@@ -98,7 +98,7 @@ bool CommandClipboard::Clear() {
     ChildPipes pipes;
     uint32_t pid = 0;
     if (!SpawnPiped(commands.clear, false, false, &pipes, &pid)) continue;
-    int status = 0;
+    int status = -1;
     if (WaitProcessFor(pid, timeout_ms_, &status)) return ExitedWell(status);
     KillProcess(pid);
     return false;

@@ -78,7 +78,8 @@ TYPES_API bool ReadPipe(int fd, std::string* bytes, int timeout_ms);
 
 // Waits up to `timeout_ms` for the child `pid` of SpawnPiped to end. True,
 // with its wait status in `*wait_status` when not null, once it ended (it
-// is then reaped); false while it still runs.
+// is then reaped); false while it still runs. A `pid` that is no child of
+// this process gives true and leaves `*wait_status` as it was.
 TYPES_API bool WaitProcessFor(uint32_t pid, int timeout_ms, int* wait_status);
 
 // Kills the child `pid` of SpawnPiped and reaps it.
