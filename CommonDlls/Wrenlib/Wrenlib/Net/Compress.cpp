@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <link.h>
 #include <sched.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -9,6 +10,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -175,15 +177,25 @@ bool ReadAllEntries(const ModuleEntries& m, unzFile archive) {
 
 std::string CodeFolder() {
   Dl_info info{};
-  if (::dladdr(reinterpret_cast<void*>(&CodeFolder), &info) == 0 || info.dli_fname == nullptr)
+  link_map* map = nullptr;
+  if (::dladdr1(reinterpret_cast<void*>(&CodeFolder), &info, reinterpret_cast<void**>(&map),
+                RTLD_DL_LINKMAP) == 0 ||
+      map == nullptr || map->l_name == nullptr) {
     return std::string();
-  std::string file = info.dli_fname;
-  // The program itself is named as it was started; its link names it fully.
-  if (file.empty() || file[0] != '/') {
+  }
+  std::string file;
+  if (map->l_name[0] == '\0') {
+    // The program itself: its link names it fully.
     char link[4096];
     const ssize_t size = ::readlink("/proc/self/exe", link, sizeof link);
     if (size <= 0 || static_cast<std::size_t>(size) >= sizeof link) return std::string();
     file.assign(link, static_cast<std::size_t>(size));
+  } else {
+    // A library found through a relative search folder has a relative name.
+    char* resolved = ::realpath(map->l_name, nullptr);
+    if (resolved == nullptr) return std::string();
+    file = resolved;
+    std::free(resolved);
   }
   return file.substr(0, file.rfind('/'));
 }
