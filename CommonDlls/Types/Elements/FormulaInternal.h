@@ -122,7 +122,8 @@ std::vector<char> NeededExpressions(const Formula& formula);
 // and functions through their evaluate. Children always precede their parents
 // in Formula::expressions, so one pass in index order needs no recursion.
 // Throws FormulaException 1982 (no position) when the formula has no
-// expression to evaluate, and whatever the evaluation throws.
+// expression to evaluate, and whatever the evaluation throws. A formula
+// evaluated many times is better compiled once (FormulaProgram.h).
 std::shared_ptr<ConstantExpression> EvaluateFormula(const Formula& formula,
                                                     const ParameterLookup& lookup);
 
