@@ -189,7 +189,8 @@ BOOST_AUTO_TEST_CASE(WhatCompiles) {
 }
 
 // A parameter read three times is one value; a formula without parameters is
-// its folded value; a formula that is a parameter keeps its position.
+// its folded value; a long formula gives the walk's result; a formula that is
+// a parameter keeps its position.
 BOOST_AUTO_TEST_CASE(ParametersAndFolding) {
   const FormulaProgram repeated(Process(L"L * L + A - L * 2 m"), LookupAt(1.0));
   BOOST_TEST(repeated.compiled());
@@ -200,6 +201,11 @@ BOOST_AUTO_TEST_CASE(ParametersAndFolding) {
   BOOST_TEST(constant.parameters().empty());
   BOOST_TEST(constant.evaluate(nullptr) == (3.0 * 2.0) * 0.001 + 1.0);
   BOOST_TEST(Narrow(constant.unit().toString()) == "m^2");
+
+  // More slots than the program keeps on the stack.
+  std::wstring longer = L"L";
+  for (int n = 0; n < 200; ++n) longer += n % 2 == 0 ? L" + 1 mm * U" : L" - L / (2 + U)";
+  BOOST_TEST(CompareWithWalk(Process(longer)));
 
   const Formula alone = Process(L"(L)");
   BOOST_TEST(CompareWithWalk(alone));
