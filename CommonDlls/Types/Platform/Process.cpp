@@ -214,8 +214,12 @@ std::vector<std::wstring> SplitWindowsCommandLine(const std::wstring& line) {
   return args;
 }
 
-bool SpawnProcess(const std::vector<std::string>& argv, bool wait, int* wait_status,
-                  uint32_t* pid) {
+namespace {
+
+// Starts `argv` and gives the child's id in `*child`; the caller waits for it
+// or hands it on. False when the vector is empty, an argument holds a zero
+// byte or the program cannot be started.
+bool SpawnChild(const std::vector<std::string>& argv, pid_t* child) {
   if (argv.empty() || argv[0].empty()) return false;
   for (const std::string& arg : argv) {
     if (arg.find('\0') != std::string::npos) return false;
@@ -227,13 +231,24 @@ bool SpawnProcess(const std::vector<std::string>& argv, bool wait, int* wait_sta
 
   SpawnSetup setup;
   if (!setup.ok()) return false;
-  pid_t child = 0;
   // posix_spawnp searches PATH only for a name without "/"; glibc reports a
   // program that cannot be executed as the call's error.
-  if (::posix_spawnp(&child, pointers[0], setup.actions(), setup.attr(), pointers.data(),
-                     environ) != 0) {
-    return false;
-  }
+  return ::posix_spawnp(child, pointers[0], setup.actions(), setup.attr(), pointers.data(),
+                        environ) == 0;
+}
+
+// The arguments after the program, converted to UTF-8 behind `argv`.
+void AppendArguments(const std::vector<std::wstring>& args, std::vector<std::string>* argv) {
+  for (std::size_t i = 1; i < args.size(); ++i)
+    argv->push_back(Utf16ToUtf8(args[i].data(), args[i].size()));
+}
+
+}  // namespace
+
+bool SpawnProcess(const std::vector<std::string>& argv, bool wait, int* wait_status,
+                  uint32_t* pid) {
+  pid_t child = 0;
+  if (!SpawnChild(argv, &child)) return false;
   if (pid != nullptr) *pid = static_cast<uint32_t>(child);
   if (wait) {
     const int status = WaitForChild(child);
@@ -253,9 +268,70 @@ bool StartCommandLine(const std::wstring& command_line, bool wait, int* wait_sta
   argv.reserve(args.size());
   argv.push_back(ToNativePath(args[0]));
   if (argv[0].empty()) return false;
-  for (std::size_t i = 1; i < args.size(); ++i)
-    argv.push_back(Utf16ToUtf8(args[i].data(), args[i].size()));
+  AppendArguments(args, &argv);
   return SpawnProcess(argv, wait, wait_status, pid);
+}
+
+ChildProcess::~ChildProcess() { Release(); }
+
+ChildProcess::ChildProcess(ChildProcess&& other) noexcept : pid_(other.pid_) { other.pid_ = 0; }
+
+ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
+  if (this != &other) {
+    Release();
+    pid_ = other.pid_;
+    other.pid_ = 0;
+  }
+  return *this;
+}
+
+bool ChildProcess::Start(const std::vector<std::string>& argv) {
+  Release();
+  pid_t child = 0;
+  if (!SpawnChild(argv, &child)) return false;
+  pid_ = child;
+  return true;
+}
+
+bool ChildProcess::Start(const std::wstring& program, const std::wstring& arguments) {
+  if (program.find(L'\0') != std::wstring::npos || arguments.find(L'\0') != std::wstring::npos)
+    return false;
+  std::vector<std::string> argv;
+  argv.push_back(ToNativePath(program));
+  if (argv[0].empty()) return false;
+  // The arguments are split as they would be behind a program token.
+  AppendArguments(SplitWindowsCommandLine(L"p " + arguments), &argv);
+  return Start(argv);
+}
+
+bool ChildProcess::HasEnded() const {
+  if (pid_ <= 0) return true;
+  siginfo_t info{};
+  // WNOWAIT leaves the child waitable, so Wait still reads its status.
+  while (::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) < 0) {
+    if (errno != EINTR) return true;  // no such child: nothing left to wait for
+  }
+  return info.si_pid != 0;
+}
+
+bool ChildProcess::Wait(int* wait_status) {
+  if (pid_ <= 0) return false;
+  int status = 0;
+  pid_t done;
+  while ((done = ::waitpid(pid_, &status, 0)) < 0 && errno == EINTR) {
+  }
+  pid_ = 0;
+  if (done < 0) return false;
+  if (wait_status != nullptr) *wait_status = status;
+  return true;
+}
+
+void ChildProcess::Release() {
+  if (pid_ <= 0) return;
+  const pid_t child = pid_;
+  pid_ = 0;
+  int status = 0;
+  if (::waitpid(child, &status, WNOHANG) == 0) ReapLater(child);
 }
 
 bool ListProcesses(std::vector<ProcessEntry>* processes) {
