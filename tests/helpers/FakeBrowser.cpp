@@ -16,18 +16,18 @@
 //   drain            reads until the pipe closes
 //   exit N           ends with exit code N
 //   crash            ends killed by SIGKILL
+//   side             copies "inputGoogleMaps.txt" of its temporary folder
+//                    ($TMPDIR, else /tmp) to "<script>.side"
 // The end of the script ends it with 0. Paths on its command line are the
 // Windows-form paths the request object wrote (backslashes doubled by the
 // quoting); they are mapped to native paths as the libraries map them.
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -35,7 +35,7 @@
 
 #include "Types/Platform/CodePage.h"
 #include "Types/Platform/PathMapper.h"
-#include "Types/Platform/Pipe.h"
+#include "support/PipeClient.h"
 
 namespace {
 
@@ -70,21 +70,6 @@ bool SendAll(int fd, const std::string& bytes) {
   return ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
 }
 
-int Connect(const std::string& session) {
-  const std::wstring wide = platform::Utf8ToUtf16(session.data(), session.size());
-  const std::string path = platform::PipeSocketPath(L"\\\\.\\pipe\\TSBrowserWPF_" + wide);
-  if (path.empty()) return -1;
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-  if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -105,7 +90,9 @@ int main(int argc, char** argv) {
           !WriteWhole(base + ".args", args))
         return 3;
     } else if (word == "connect") {
-      pipe = Connect(argv[5]);
+      const std::string session = argv[5];
+      pipe = tessaron_test::ConnectPipe(L"\\\\.\\pipe\\TSBrowserWPF_" +
+                                        platform::Utf8ToUtf16(session.data(), session.size()));
       if (pipe < 0) return 11;
     } else if (word == "send") {
       SendAll(pipe, rest + '\0');
@@ -131,6 +118,10 @@ int main(int argc, char** argv) {
       char buffer[64];
       while (::recv(pipe, buffer, sizeof buffer, 0) > 0) {
       }
+    } else if (word == "side") {
+      const char* temp = std::getenv("TMPDIR");
+      const std::string folder = temp != nullptr && temp[0] == '/' ? temp : "/tmp";
+      WriteWhole(base + ".side", ReadWhole(folder + "/inputGoogleMaps.txt"));
     } else if (word == "crash") {
       ::raise(SIGKILL);
     } else if (word == "exit") {

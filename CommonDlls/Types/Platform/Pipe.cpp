@@ -51,15 +51,18 @@ void CloseFd(int* fd) {
   *fd = -1;
 }
 
-// Waits until `fd` is readable; false when `keep_waiting` stops the wait or
-// poll fails.
-bool WaitReadable(int fd, const std::function<bool()>& keep_waiting) {
+// Waits until `fd` is readable: 1 readable, 0 stopped, -1 poll failed.
+// `keep_waiting` is asked before each look, so the last look after it said
+// stop still sees what arrived before (a client that wrote, or connected,
+// and then ended).
+int WaitReadable(int fd, const std::function<bool()>& keep_waiting) {
   for (;;) {
+    const bool last = keep_waiting && !keep_waiting();
     pollfd entry{fd, POLLIN, 0};
-    const int ready = ::poll(&entry, 1, kPollMs);
-    if (ready > 0) return true;
-    if (ready < 0 && errno != EINTR) return false;
-    if (keep_waiting && !keep_waiting()) return false;
+    const int ready = ::poll(&entry, 1, last ? 0 : kPollMs);
+    if (ready > 0) return 1;
+    if (ready < 0 && errno != EINTR) return -1;
+    if (last) return 0;
   }
 }
 
@@ -112,27 +115,22 @@ PipeServer::Wait PipeServer::WaitForClient(const std::function<bool()>& keep_wai
   if (client_ >= 0) return Wait::kConnected;
   if (listener_ < 0) return Wait::kFailed;
   for (;;) {
-    pollfd entry{listener_, POLLIN, 0};
-    const int ready = ::poll(&entry, 1, kPollMs);
-    if (ready < 0 && errno != EINTR) return Wait::kFailed;
-    if (ready > 0) {
-      const int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-      if (client >= 0) {
-        ucred peer{};
-        socklen_t size = sizeof peer;
-        if (::getsockopt(client, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 &&
-            size == sizeof peer && peer.uid == allowed_uid_) {
-          client_ = client;
-          return Wait::kConnected;
-        }
-        ::close(client);  // another user's process: dropped, the wait goes on
-      } else if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR &&
-                 errno != ECONNABORTED) {
-        return Wait::kFailed;
+    const int ready = WaitReadable(listener_, keep_waiting);
+    if (ready < 0) return Wait::kFailed;
+    if (ready == 0) return Wait::kStopped;
+    const int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (client >= 0) {
+      ucred peer{};
+      socklen_t size = sizeof peer;
+      if (::getsockopt(client, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && size == sizeof peer &&
+          peer.uid == allowed_uid_) {
+        client_ = client;
+        return Wait::kConnected;
       }
-      continue;
+      ::close(client);  // another user's process: dropped, the wait goes on
+    } else if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR && errno != ECONNABORTED) {
+      return Wait::kFailed;
     }
-    if (keep_waiting && !keep_waiting()) return Wait::kStopped;
   }
 }
 
@@ -140,7 +138,7 @@ bool PipeServer::Read(std::string* bytes, std::size_t max_bytes,
                       const std::function<bool()>& keep_waiting) {
   bytes->clear();
   if (client_ < 0 || max_bytes == 0) return false;
-  if (!WaitReadable(client_, keep_waiting)) return false;
+  if (WaitReadable(client_, keep_waiting) <= 0) return false;
   bytes->resize(max_bytes);
   ssize_t got;
   while ((got = ::recv(client_, bytes->data(), max_bytes, 0)) < 0 && errno == EINTR) {

@@ -51,9 +51,10 @@ class TYPES_API PipeServer {
   bool Create(const std::wstring& pipe_name);
 
   // Waits until a client of the allowed uid connects; a connection of any
-  // other uid is closed at once and the wait goes on. `keep_waiting` is
-  // asked about every 50 ms while nobody connects: when it gives false the
-  // wait ends with kStopped. A client already connected counts at once.
+  // other uid is closed at once and the wait goes on. `keep_waiting` (may be
+  // empty) is asked before each look, about every 50 ms: when it gives false
+  // one last look still takes a client that connected before, else the wait
+  // ends with kStopped. A client already connected counts at once.
   Wait WaitForClient(const std::function<bool()>& keep_waiting);
 
   // One read of at most `max_bytes` from the connected client into `bytes`,

@@ -12,21 +12,9 @@
 #include "Types/Platform/PathMapper.h"
 #include "Types/Platform/Process.h"
 #include "support/ArgvRecord.h"
+#include "support/ProcessGone.h"
 
-namespace {
-
-// No process and no zombie of that id left.
-bool Reaped(uint32_t pid) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  struct stat info {};
-  while (::stat(("/proc/" + std::to_string(pid)).c_str(), &info) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
-}
-
-}  // namespace
+using tessaron_test::ProcessGone;
 
 BOOST_AUTO_TEST_CASE(ArgumentsAsBehindAWindowsProgram) {
   tessaron_test::ArgvRecord record;
@@ -83,6 +71,6 @@ BOOST_AUTO_TEST_CASE(ReleasedChildrenAreReaped) {
     ended = quick.pid();
     while (!quick.HasEnded()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }  // both go: one has ended, one still runs
-  BOOST_TEST(Reaped(ended));
-  BOOST_TEST(Reaped(running));
+  BOOST_TEST(ProcessGone(ended));
+  BOOST_TEST(ProcessGone(running));
 }

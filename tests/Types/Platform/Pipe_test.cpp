@@ -2,17 +2,16 @@
 
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <boost/test/unit_test.hpp>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <iterator>
 #include <string>
 
 #include "Types/Platform/GuidGenerator.h"
+#include "support/PipeClient.h"
 #include "support/Scratch.h"
 
 namespace {
@@ -25,18 +24,7 @@ std::wstring UniqueName() {
   return name;
 }
 
-int Connect(const std::wstring& name) {
-  const std::string path = platform::PipeSocketPath(name);
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-  if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
-}
+using tessaron_test::ConnectPipe;
 
 // Points the private folder's base at `base` for the life of the object.
 struct RuntimeDir {
@@ -98,7 +86,7 @@ BOOST_AUTO_TEST_CASE(ExchangeAndClose) {
   BOOST_TEST(S_ISSOCK(info.st_mode));
   BOOST_TEST((info.st_mode & 077) == 0u);
 
-  const int client = Connect(name);
+  const int client = ConnectPipe(name);
   BOOST_REQUIRE(client >= 0);
   BOOST_TEST((server.WaitForClient(nullptr) == platform::PipeServer::Wait::kConnected));
   BOOST_TEST((server.WaitForClient(nullptr) == platform::PipeServer::Wait::kConnected));
@@ -137,20 +125,24 @@ BOOST_AUTO_TEST_CASE(WaitsStopWhenAsked) {
   BOOST_TEST(asked == 3);
 
   // A client that connected before the wait was stopped still counts.
-  const int client = Connect(name);
+  const int client = ConnectPipe(name);
   BOOST_REQUIRE(client >= 0);
   BOOST_TEST(
       (server.WaitForClient([] { return false; }) == platform::PipeServer::Wait::kConnected));
   std::string got;
   BOOST_TEST(!server.Read(&got, 10, [] { return false; }));
+  // What a client wrote before it ended is still read after the stop.
+  BOOST_REQUIRE(::send(client, "x", 1, 0) == 1);
   ::close(client);
+  BOOST_TEST(server.Read(&got, 10, [] { return false; }));
+  BOOST_TEST(got == "x");
 }
 
 BOOST_AUTO_TEST_CASE(PeersOfAnotherUserAreDropped) {
   const std::wstring name = UniqueName();
   platform::PipeServer server(::geteuid() + 1);
   BOOST_REQUIRE(server.Create(name));
-  const int client = Connect(name);
+  const int client = ConnectPipe(name);
   BOOST_REQUIRE(client >= 0);
   int asked = 0;
   BOOST_TEST((server.WaitForClient([&asked] { return ++asked < 5; }) ==

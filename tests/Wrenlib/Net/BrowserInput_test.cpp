@@ -15,6 +15,7 @@
 #include "Types/Base/Registry.h"
 #include "Types/Platform/PathMapper.h"
 #include "Wrenlib/Net/BrowserResult.h"
+#include "support/ProcessGone.h"
 #include "support/Scratch.h"
 #include "support/TempRegistry.h"
 
@@ -73,17 +74,6 @@ const char kShowroomResult[] =
     "result <showroomResult><downloaded>D</downloaded><url>U</url></showroomResult>";
 const char kGeneralResult[] =
     "result <generalResult><selectedButton>2</selectedButton></generalResult>";
-
-// No zombie and no process: reaped, whoever waited for it.
-bool Reaped(uint32_t pid) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  struct stat info {};
-  while (::stat(("/proc/" + std::to_string(pid)).c_str(), &info) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -361,7 +351,7 @@ BOOST_AUTO_TEST_CASE(BrowserLeftRunningIsReaped) {
     BOOST_REQUIRE(pid != 0u);
   }
   // The pipe closed with the object, the browser ended and was reaped.
-  BOOST_TEST(Reaped(pid));
+  BOOST_TEST(tessaron_test::ProcessGone(pid));
 }
 
 BOOST_AUTO_TEST_CASE(CacheFolderCleanedUp) {
@@ -392,14 +382,20 @@ BOOST_AUTO_TEST_CASE(MapsSideFile) {
   std::filesystem::create_directories(dir.File("tmp"));
   ::setenv("TMPDIR", dir.File("tmp").c_str(), 1);
   const std::string side = dir.File("tmp/inputGoogleMaps.txt");
+  const std::string expected =
+      "19.500000000000000 -0.125000000000000 -3 4\r\nline\r\ntwo\r\na;x;y\r\nb;2\r\n";
   {
+    // The browser finds the file in the temporary folder it is started with.
+    Script(std::string("side\n") + kGeneralResult + "\n");
     GoogleMapsBrowserInput input(L"", 0, L"", L"", work, false, static_cast<BrowserType>(9),
                                  {{"b", "2"}, {"a", "x;y"}}, 19.5, -0.125, -3, "line\ntwo", 4u);
     BOOST_TEST(input.type == static_cast<BrowserType>(9));
     BOOST_TEST(input.navToolBar);
+    GeneralResult result;
+    BOOST_TEST(input.callBrowser(result));
+    BOOST_TEST(ReadFileBytes(script + ".side") == expected);
   }
-  BOOST_TEST(ReadFileBytes(side) ==
-             "19.500000000000000 -0.125000000000000 -3 4\r\nline\r\ntwo\r\na;x;y\r\nb;2\r\n");
+  BOOST_TEST(ReadFileBytes(side) == expected);
 
   // A link planted under the name is replaced, the file it points to kept.
   WriteFileBytes(dir.File("victim"), "keep");
