@@ -160,6 +160,9 @@ BOOST_AUTO_TEST_CASE(MalformedAndDeepTexts) {
   const std::string deep(std::string(100000, '<') + "a>");
   std::string nested;
   for (int i = 0; i < 100000; ++i) nested += "<a>";
+  // Names may hold quotes; only a quote after "=" opens a value.
+  std::string quoted;
+  for (int i = 0; i < 100000; ++i) quoted += "<a\"b>";
   std::string shallow;
   for (int i = 0; i < internal::kMaxResultDepth; ++i) shallow += "<a>";
   for (int i = 0; i < internal::kMaxResultDepth; ++i) shallow += "</a>";
@@ -175,6 +178,8 @@ BOOST_AUTO_TEST_CASE(MalformedAndDeepTexts) {
   BOOST_TEST(!ReadResultText(std::string("<a>\0</a>", 8), render));
   BOOST_TEST(!ReadResultText(deep, render));
   BOOST_TEST(!ReadResultText(nested, render));
+  BOOST_TEST(!ReadResultText(quoted, render));
+  BOOST_TEST(!ReadResultText("<a\">" + nested + "<c\">", render));
   BOOST_TEST(ReadResultText(shallow, render));
   BOOST_TEST(!ReadResultText("<a>" + shallow + "</a>", render));
   BOOST_TEST(ReadResultText(skipped, render));

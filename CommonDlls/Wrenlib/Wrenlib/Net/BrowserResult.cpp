@@ -4,6 +4,7 @@
 #include <boost/property_tree/stream_translator.hpp>
 #include <boost/property_tree/xml_parser.hpp>
 #include <cstddef>
+#include <cstring>
 #include <locale>
 #include <sstream>
 
@@ -82,22 +83,35 @@ void CheckNesting(const std::string& all) {
       if (depth > 0) --depth;
       i = After(text, i + 2, ">");
     } else {
-      // A start tag: quoted attribute values may hold '>' and '/'.
-      ++i;
-      char last = 0;
-      while (i < text.size() && text[i] != '>') {
-        if (text[i] == '"' || text[i] == '\'') {
-          const std::size_t close = text.find(text[i], i + 1);
-          if (close == std::string::npos) return;  // the parser fails here
-          i = close;
-        }
-        last = text[i];
+      // A start tag, read as the parser reads it: names may hold quotes, so
+      // only a quote after "=" opens a value, which may hold '>' and '/'.
+      const std::size_t name = ++i;
+      while (i < text.size() && !IsXmlBlank(text[i]) && std::strchr("/>?", text[i]) == nullptr) ++i;
+      if (i == name) return;  // the parser fails here
+      for (;;) {
+        while (i < text.size() && IsXmlBlank(text[i])) ++i;
+        const std::size_t attribute = i;
+        while (i < text.size() && !IsXmlBlank(text[i]) && std::strchr("/<>=?!", text[i]) == nullptr)
+          ++i;
+        if (i == attribute) break;
+        while (i < text.size() && IsXmlBlank(text[i])) ++i;
+        if (i >= text.size() || text[i] != '=') return;
+        ++i;
+        while (i < text.size() && IsXmlBlank(text[i])) ++i;
+        if (i >= text.size() || (text[i] != '"' && text[i] != '\'')) return;
+        i = text.find(text[i], i + 1);
+        if (i == std::string::npos) return;
         ++i;
       }
-      if (i >= text.size()) return;
-      ++i;
-      if (last != '/' && ++depth > internal::kMaxResultDepth) {
-        throw pt::xml_parser_error("elements nested too deep", std::string(), 0);
+      if (StartsWith(text, i, "/>")) {
+        i += 2;
+      } else if (i < text.size() && text[i] == '>') {
+        ++i;
+        if (++depth > internal::kMaxResultDepth) {
+          throw pt::xml_parser_error("elements nested too deep", std::string(), 0);
+        }
+      } else {
+        return;  // the parser fails here
       }
     }
     if (i == std::string::npos) return;
