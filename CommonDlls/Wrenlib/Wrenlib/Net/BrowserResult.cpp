@@ -18,15 +18,22 @@ namespace {
 
 namespace pt = boost::property_tree;
 
-// The value at `key` converted by the stream rules of the classic locale,
-// so a host's global locale never changes how numbers read. A bool reads
-// as 0 or 1, else as "true" or "false". Throws ptree_bad_path and
-// ptree_bad_data.
+// The value at `key` converted by the property tree's stream rules under
+// the classic locale, so a host's global locale never changes how numbers
+// read. A bool reads as 0 or 1, else as "true" or "false". Throws
+// ptree_bad_path for a missing key and ptree_bad_data for a value that does
+// not convert as a whole.
 template <typename T>
 T Get(const pt::ptree& tree, const char* key) {
-  const pt::stream_translator<char, std::char_traits<char>, std::allocator<char>, T> classic(
-      std::locale::classic());
-  return tree.get<T>(key, classic);
+  const std::string& text = tree.get_child(key).data();
+  std::istringstream in(text);
+  in.imbue(std::locale::classic());
+  T value{};
+  pt::customize_stream<char, std::char_traits<char>, T>::extract(in, value);
+  if (in.fail() || in.bad() || in.get() != std::char_traits<char>::eof()) {
+    throw pt::ptree_bad_data("conversion of data to type failed", text);
+  }
+  return value;
 }
 
 std::string GetText(const pt::ptree& tree, const char* key) { return tree.get<std::string>(key); }
