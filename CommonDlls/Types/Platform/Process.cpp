@@ -267,6 +267,16 @@ std::vector<std::wstring> SplitWindowsCommandLine(const std::wstring& line) {
   return args;
 }
 
+namespace {
+
+// The arguments after the program, converted to UTF-8 behind `argv`.
+void AppendArguments(const std::vector<std::wstring>& args, std::vector<std::string>* argv) {
+  for (std::size_t i = 1; i < args.size(); ++i)
+    argv->push_back(Utf16ToUtf8(args[i].data(), args[i].size()));
+}
+
+}  // namespace
+
 bool SpawnProcess(const std::vector<std::string>& argv, bool wait, int* wait_status,
                   uint32_t* pid) {
   SpawnSetup setup;
@@ -417,9 +427,71 @@ bool StartCommandLine(const std::wstring& command_line, bool wait, int* wait_sta
   argv.reserve(args.size());
   argv.push_back(ToNativePath(args[0]));
   if (argv[0].empty()) return false;
-  for (std::size_t i = 1; i < args.size(); ++i)
-    argv.push_back(Utf16ToUtf8(args[i].data(), args[i].size()));
+  AppendArguments(args, &argv);
   return SpawnProcess(argv, wait, wait_status, pid);
+}
+
+ChildProcess::~ChildProcess() { Release(); }
+
+ChildProcess::ChildProcess(ChildProcess&& other) noexcept : pid_(other.pid_) { other.pid_ = 0; }
+
+ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
+  if (this != &other) {
+    Release();
+    pid_ = other.pid_;
+    other.pid_ = 0;
+  }
+  return *this;
+}
+
+bool ChildProcess::Start(const std::vector<std::string>& argv) {
+  Release();
+  SpawnSetup setup;
+  pid_t child = 0;
+  if (!Spawn(argv, setup, &child)) return false;
+  pid_ = child;
+  return true;
+}
+
+bool ChildProcess::Start(const std::wstring& program, const std::wstring& arguments) {
+  if (program.find(L'\0') != std::wstring::npos || arguments.find(L'\0') != std::wstring::npos)
+    return false;
+  std::vector<std::string> argv;
+  argv.push_back(ToNativePath(program));
+  if (argv[0].empty()) return false;
+  // The arguments are split as they would be behind a program token.
+  AppendArguments(SplitWindowsCommandLine(L"p " + arguments), &argv);
+  return Start(argv);
+}
+
+bool ChildProcess::HasEnded() const {
+  if (pid_ <= 0) return true;
+  siginfo_t info{};
+  // WNOWAIT leaves the child waitable, so Wait still reads its status.
+  while (::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) < 0) {
+    if (errno != EINTR) return true;  // no such child: nothing left to wait for
+  }
+  return info.si_pid != 0;
+}
+
+bool ChildProcess::Wait(int* wait_status) {
+  if (pid_ <= 0) return false;
+  int status = 0;
+  pid_t done;
+  while ((done = ::waitpid(pid_, &status, 0)) < 0 && errno == EINTR) {
+  }
+  pid_ = 0;
+  if (done < 0) return false;
+  if (wait_status != nullptr) *wait_status = status;
+  return true;
+}
+
+void ChildProcess::Release() {
+  if (pid_ <= 0) return;
+  const pid_t child = pid_;
+  pid_ = 0;
+  int status = 0;
+  if (::waitpid(child, &status, WNOHANG) == 0) ReapLater(child);
 }
 
 bool ListProcesses(std::vector<ProcessEntry>* processes) {

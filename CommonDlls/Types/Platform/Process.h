@@ -98,6 +98,55 @@ TYPES_API void ReleaseProcess(uint32_t pid);
 TYPES_API bool StartCommandLine(const std::wstring& command_line, bool wait, int* wait_status,
                                 uint32_t* pid);
 
+// A started child that the caller keeps: it can be asked whether the child
+// has ended and waited for, and is reaped on every path. Started as
+// SpawnProcess starts a program (no shell, /dev/null for the standard
+// descriptors, nothing else inherited). When the object goes (or Release is
+// called) while the child still runs, the child is handed to a detached
+// thread that reaps it when it ends; the object never blocks on it.
+//
+// Thread safety: one object belongs to one thread at a time.
+class TYPES_API ChildProcess {
+ public:
+  ChildProcess() = default;
+  ~ChildProcess();
+  ChildProcess(ChildProcess&& other) noexcept;
+  ChildProcess& operator=(ChildProcess&& other) noexcept;
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+
+  // Starts `argv` (UTF-8) as SpawnProcess does. A child held before is
+  // released first. False, holding nothing, when the program cannot start.
+  bool Start(const std::vector<std::string>& argv);
+
+  // Starts the program at the Windows-form path `program` (mapped through the
+  // path mapper) with the arguments that `arguments` gives when it follows a
+  // program on a Windows command line (SplitWindowsCommandLine), converted
+  // to UTF-8: the program receives what it would on Windows. False when
+  // either text holds a zero unit, the path does not map, or the program
+  // cannot start.
+  bool Start(const std::wstring& program, const std::wstring& arguments);
+
+  // A child is held (started and not yet waited for or released).
+  bool valid() const { return pid_ > 0; }
+  uint32_t pid() const { return static_cast<uint32_t>(pid_ > 0 ? pid_ : 0); }
+
+  // True when no child is held or the held child has ended; does not reap
+  // it, so Wait still gives its status.
+  bool HasEnded() const;
+
+  // Blocks until the child ends, reaps it and stores its wait status (as
+  // waitpid gives it) in `*wait_status` when not null. The object then holds
+  // nothing. False when no child is held or the wait fails.
+  bool Wait(int* wait_status);
+
+  // Gives the child up: reaped now when it has ended, else when it ends.
+  void Release();
+
+ private:
+  int pid_ = 0;
+};
+
 // One running process: its id and its executable's bare file name (UTF-8),
 // in full: the executable's link when it can be read, else the first word
 // of the command line when it agrees with the kernel's short name, else the

@@ -14,6 +14,7 @@
 
 #include "Types/Platform/PathMapper.h"
 #include "support/ArgvRecord.h"
+#include "support/ProcessGone.h"
 
 namespace {
 
@@ -27,15 +28,7 @@ struct SplitCase {
 // A surrogate pair (U+1F600) as two UTF-16 units.
 std::wstring Smiley() { return std::wstring{wchar_t(0xD83D), wchar_t(0xDE00)}; }
 
-bool ProcessGone(uint32_t pid) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  struct stat info {};
-  while (::stat(("/proc/" + std::to_string(pid)).c_str(), &info) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
-}
+using tessaron_test::ProcessGone;
 
 }  // namespace
 
