@@ -5,6 +5,7 @@
 
 #include <boost/regex.hpp>
 #include <boost/test/unit_test.hpp>
+#include <chrono>
 #include <list>
 #include <string>
 #include <thread>
@@ -54,7 +55,14 @@ BOOST_AUTO_TEST_CASE(EqualNamesInARowMergeIntoOneLine) {
   { Time a("A", &collector); }
   {
     Time b("B", &collector);
-    BOOST_TEST(b.elapsed_time_microseconds() == b.elapsed_time_nanoseconds() / 1000);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    // Read in this order, each later reading is at least the earlier one.
+    const auto ms = b.elapsed_time_milliseconds();
+    const auto us = b.elapsed_time_microseconds();
+    const auto ns = b.elapsed_time_nanoseconds();
+    BOOST_TEST(ms >= 2u);
+    BOOST_TEST(us / 1000 >= ms);
+    BOOST_TEST(ns / 1000 >= us);
   }
   const auto report = Report(collector);
   BOOST_REQUIRE_EQUAL(report.size(), 5u);
