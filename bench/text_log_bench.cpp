@@ -12,8 +12,8 @@
 #include <cstdio>
 #include <string>
 
+#include "MappedTempFolder.h"
 #include "Types/Base/TextLog.h"
-#include "Types/Platform/PathMapper.h"
 
 namespace {
 
@@ -21,22 +21,8 @@ namespace fs = boost::filesystem;
 
 const std::string kMessage = "Connector 17 of system 4 has no partner; the section is left open";
 
-// A folder below the system's temporary folder, mapped as drive B:.
-struct Folder {
-  std::string native;
-  Folder() {
-    native = (fs::temp_directory_path() / fs::unique_path("text-log-%%%%-%%%%")).string();
-    fs::create_directories(native);
-    platform::SetDriveRoot(L'B', native);
-  }
-  ~Folder() {
-    boost::system::error_code ec;
-    fs::remove_all(native, ec);
-  }
-};
-
-Folder& TheFolder() {
-  static Folder folder;
+tessaron_bench::MappedTempFolder& TheFolder() {
+  static tessaron_bench::MappedTempFolder folder("text-log-%%%%-%%%%");
   return folder;
 }
 

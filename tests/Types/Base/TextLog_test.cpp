@@ -2,9 +2,6 @@
 // default paths, dumps, searching, and many threads writing at once.
 #include "Types/Base/TextLog.h"
 
-#include <stdlib.h>
-#include <time.h>
-
 #include <boost/regex.hpp>
 #include <boost/test/unit_test.hpp>
 #include <cstdint>
@@ -18,6 +15,7 @@
 #include "Types/Base/Registry.h"
 #include "Types/Platform/System.h"
 #include "support/LogCapture.h"
+#include "support/ScopedTimeZone.h"
 
 using tessaron_test::LogCapture;
 using tessaron_test::ReadFileBytes;
@@ -44,32 +42,12 @@ void SetLogFolder(const std::string& folder) {
       "LogFolder", folder, 256));
 }
 
-struct UtcZone {
-  UtcZone() {
-    const char* old = getenv("TZ");
-    had = old != nullptr;
-    if (had) previous = old;
-    setenv("TZ", "UTC", 1);
-    tzset();
-  }
-  ~UtcZone() {
-    if (had) {
-      setenv("TZ", previous.c_str(), 1);
-    } else {
-      unsetenv("TZ");
-    }
-    tzset();
-  }
-  bool had = false;
-  std::string previous;
-};
-
 }  // namespace
 
 BOOST_AUTO_TEST_SUITE(TextLogLines)
 
 BOOST_AUTO_TEST_CASE(TimeTextsAreZeroPaddedWithEnglishNames) {
-  UtcZone utc;
+  tessaron_test::ScopedTimeZone utc("UTC");
   BOOST_TEST(TypesDll::Log::detail::AscTimeText(0) == "Thu Jan 01 00:00:00 1970\n");
   BOOST_TEST(TypesDll::Log::detail::AscTimeText(1796367909) == "Fri Dec 04 07:05:09 2026\n");
   BOOST_TEST(TypesDll::Log::detail::MillisecondTimeText(1796367909, 5) ==
