@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <string>
 
+#include "MappedTempFolder.h"
 #include "Types/Base/File.h"
 #include "Types/Platform/PathMapper.h"
 
@@ -24,22 +25,8 @@ namespace {
 
 namespace fs = boost::filesystem;
 
-// A folder below the system's temporary folder, mapped as drive B:.
-struct Folder {
-  std::string native;
-  Folder() {
-    native = (fs::temp_directory_path() / fs::unique_path("whole-file-%%%%-%%%%")).string();
-    fs::create_directories(native);
-    platform::SetDriveRoot(L'B', native);
-  }
-  ~Folder() {
-    boost::system::error_code ec;
-    fs::remove_all(native, ec);
-  }
-};
-
-Folder& TheFolder() {
-  static Folder folder;
+tessaron_bench::MappedTempFolder& TheFolder() {
+  static tessaron_bench::MappedTempFolder folder("whole-file-%%%%-%%%%");
   return folder;
 }
 

@@ -7,34 +7,12 @@
 #include <cstdint>
 #include <string>
 
+#include "support/ScopedTimeZone.h"
+
 namespace {
 
 using namespace TypesDll::Convert;
-
-// Sets the process's time zone (TZ) for the life of the object.
-class ScopedTimeZone {
- public:
-  explicit ScopedTimeZone(const char* zone) {
-    if (const char* old = getenv("TZ")) {
-      had_zone_ = true;
-      previous_ = old;
-    }
-    setenv("TZ", zone, 1);
-    tzset();
-  }
-  ~ScopedTimeZone() {
-    if (had_zone_) {
-      setenv("TZ", previous_.c_str(), 1);
-    } else {
-      unsetenv("TZ");
-    }
-    tzset();
-  }
-
- private:
-  bool had_zone_ = false;
-  std::string previous_;
-};
+using tessaron_test::ScopedTimeZone;
 
 }  // namespace
 

@@ -1,0 +1,333 @@
+#include "Types/Base/MessageStore.h"
+
+#include <algorithm>
+#include <atomic>
+#include <ctime>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+#include "Types/Base/Convert.h"
+#include "Types/Base/File.h"
+#include "Types/Base/FileID.h"
+#include "Types/Base/LogLine.h"
+#include "Types/Base/TextLog.h"
+
+namespace TypesDll {
+namespace Log {
+
+std::function<std::int32_t()> VELMessageFilterIO::_fnLoadPriorityFilter;
+std::function<std::int32_t()> VELMessageFilterIO::_fnLoadThemeFilter;
+std::function<void(std::int32_t)> VELMessageFilterIO::_fnSavePriorityFilter;
+std::function<void(std::int32_t)> VELMessageFilterIO::_fnSaveThemeFilter;
+std::function<std::string()> VELMessageFilterIO::_fnLoadBinLogFilePath;
+
+namespace {
+
+constexpr std::size_t kMaxMessages = 10000;
+constexpr std::size_t kDroppedAtLimit = 10;
+constexpr std::int64_t kMaxAgeSeconds = 172800;  // 48 hours
+constexpr std::int32_t kStoreVersion = 1;
+// Text is read in pieces of this size, so a damaged length allocates no
+// more than the file really holds.
+constexpr std::uint64_t kTextPiece = 64 * 1024;
+
+struct StoreState {
+  std::mutex lock;
+  std::deque<VELMessage> messages;  // newest first
+  std::atomic<std::int32_t> priorityFilter{0};
+  std::atomic<std::uint32_t> themeFilter{0};
+  bool loaded = false;
+};
+
+// Never destroyed, so a message reported while the process ends finds it.
+StoreState& Store() {
+  static StoreState* const state = new StoreState;
+  return *state;
+}
+
+std::int64_t Now() { return static_cast<std::int64_t>(std::time(nullptr)); }
+
+// `time` is younger than 48 hours at `now` (written so no subtraction
+// of a file's time can overflow).
+bool YoungerThanMaxAge(std::int64_t time, std::int64_t now) { return time > now - kMaxAgeSeconds; }
+bool AtMostMaxAge(std::int64_t time, std::int64_t now) { return time >= now - kMaxAgeSeconds; }
+
+// The first-use load; the caller holds the store lock. Gives the line that
+// reports a damaged store file, empty when there is none: the caller writes
+// it after releasing the lock.
+std::string FirstUseLoad(StoreState& state) {
+  if (VELMessageFilterIO::_fnLoadPriorityFilter) {
+    state.priorityFilter = VELMessageFilterIO::_fnLoadPriorityFilter();
+  }
+  if (VELMessageFilterIO::_fnLoadThemeFilter) {
+    state.themeFilter = static_cast<std::uint32_t>(VELMessageFilterIO::_fnLoadThemeFilter());
+  }
+  std::string report;
+  const std::string path = VELMessageFilterIO::_fnLoadBinLogFilePath
+                               ? VELMessageFilterIO::_fnLoadBinLogFilePath()
+                               : std::string();
+  VELFileID file;
+  if (!path.empty() && file.Open(path.c_str(), VELFileID::eRead)) {
+    if (!detail::LoadStoreFile(file, Now(), state.messages)) {
+      report = "Diagnostic message store file is damaged, loaded as far as it is whole: " + path;
+    }
+    file.Close();
+  }
+  if (state.themeFilter == 0) {
+    std::deque<VELMessage> crashes;
+    for (VELMessage& message : state.messages) {
+      if (message.theme == eThemeCrash) crashes.push_back(std::move(message));
+    }
+    state.messages.swap(crashes);
+  }
+  state.loaded = true;
+  return report;
+}
+
+bool Admitted(const StoreState& state, std::uint16_t theme, std::int32_t priority) {
+  if (theme == eThemeCrash) return true;
+  const std::uint32_t filter = state.themeFilter;
+  if (filter == 0) return false;
+  if (filter != 0xFFFF && (filter & theme) != theme) return false;
+  return priority <= state.priorityFilter;
+}
+
+void Report(eTheme theme, std::int32_t code, const VELMessage& message) {
+  bool copy = (code & 0x80) != 0;
+  std::string damage;
+  {
+    StoreState& state = Store();
+    std::lock_guard<std::mutex> guard(state.lock);
+    if (!state.loaded) damage = FirstUseLoad(state);
+    if (Admitted(state, static_cast<std::uint16_t>(theme), message.priority)) {
+      if (state.messages.size() >= kMaxMessages) {
+        state.messages.erase(state.messages.end() - kDroppedAtLimit, state.messages.end());
+      }
+      state.messages.push_front(message);
+      copy = true;
+    }
+  }
+  // Both writes take the text log's lock, so they wait until the store's
+  // lock is released: the store is never locked under the log.
+  if (!damage.empty()) LogError(damage);
+  if (copy) {
+    const std::string path = detail::MainLogPath();
+    VELError(path.c_str(), message.text.c_str(), detail::DefaultLimitKB(), false, false, true);
+  }
+}
+
+std::int32_t PriorityOf(std::int32_t code) { return code & ~std::int32_t{0x180}; }
+
+template <typename Value>
+void ReportValue(eTheme theme, const LocationID& site, std::int32_t code, const Value& value) {
+  Report(theme, code, VELMessage(theme, site, PriorityOf(code), value));
+}
+
+template <typename T>
+bool WriteValue(VELFileID& file, const T& value) {
+  return file.Write(&value, sizeof value);
+}
+
+template <typename T>
+bool ReadValue(VELFileID& file, T& value) {
+  return file.Read(&value, static_cast<std::int32_t>(sizeof value));
+}
+
+}  // namespace
+
+LocationID::LocationID(const std::string& text) : text_(text) {}
+LocationID::LocationID(std::int32_t number) : text_(std::to_string(number)) {}
+LocationID::LocationID(const char* text) : text_(text != nullptr && *text != 0 ? text : "No ID") {}
+LocationID::LocationID(const std::string& file, std::int32_t line, const char* function)
+    : text_(file + " in line: " + std::to_string(line)) {
+  if (function != nullptr) text_ += std::string(": ") + function;
+}
+
+VELMessage::VELMessage(eTheme theme, const LocationID& site, ePriority priority,
+                       const char* value) {
+  Build(theme, site, priority, value != nullptr ? Convert::ASCIIToUTF8(value) : std::string());
+}
+
+VELMessage::VELMessage(eTheme theme, const LocationID& site, ePriority priority,
+                       const std::string& value) {
+  Build(theme, site, priority, Convert::ASCIIToUTF8(value));
+}
+
+VELMessage::VELMessage(eTheme theme, const LocationID& site, ePriority priority,
+                       const std::wstring& value) {
+  Build(theme, site, priority, Convert::UTF16ToUTF8(value));
+}
+
+void VELMessage::Build(eTheme messageTheme, const LocationID& site, ePriority messagePriority,
+                       const std::string& value) {
+  time = Now();
+  theme = static_cast<std::uint16_t>(messageTheme);
+  priority = messagePriority;
+  append_time();
+  text +=
+      std::to_string(theme) + "-" + static_cast<std::string>(site) + "-" + std::to_string(priority);
+  if (!value.empty()) text += ": " + value;
+  remove_enters();
+}
+
+void VELMessage::append_time() {
+  text += detail::ProcessAndThreadText();
+  text += detail::AscTimeText(time);
+  text += ' ';
+}
+
+void VELMessage::remove_enters() {
+  for (char& c : text) {
+    if (c == '\n' || c == '\r') c = ' ';
+  }
+}
+
+bool VELMessage::Save(VELFileID& file) const {
+  const std::uint64_t length = text.size();
+  return WriteValue(file, 'c') && WriteValue(file, time) && WriteValue(file, theme) &&
+         WriteValue(file, priority) && WriteValue(file, length) &&
+         file.Write(text.data(), length) && WriteValue(file, '-');
+}
+
+bool VELMessage::Load(VELFileID& file) {
+  char mark = 0;
+  if (!ReadValue(file, mark) || mark != 'c') return false;
+  std::uint64_t length = 0;
+  if (!ReadValue(file, time) || !ReadValue(file, theme) || !ReadValue(file, priority) ||
+      !ReadValue(file, length)) {
+    return false;
+  }
+  text.clear();
+  while (text.size() < length) {
+    const std::uint64_t piece = std::min(kTextPiece, length - text.size());
+    const std::size_t at = text.size();
+    text.resize(at + piece);
+    if (!file.Read(&text[at], static_cast<std::int32_t>(piece))) return false;
+  }
+  return ReadValue(file, mark) && mark == '-';
+}
+
+void setLogFilter(std::int32_t priorityFilter, std::uint32_t themeFilter) {
+  std::string damage;
+  {
+    StoreState& state = Store();
+    std::lock_guard<std::mutex> guard(state.lock);
+    if (!state.loaded) damage = FirstUseLoad(state);
+    state.priorityFilter = priorityFilter;
+    state.themeFilter = themeFilter;
+  }
+  if (!damage.empty()) LogError(damage);
+  if (VELMessageFilterIO::_fnSavePriorityFilter) {
+    VELMessageFilterIO::_fnSavePriorityFilter(priorityFilter);
+  }
+  if (VELMessageFilterIO::_fnSaveThemeFilter) {
+    VELMessageFilterIO::_fnSaveThemeFilter(static_cast<std::int32_t>(themeFilter));
+  }
+}
+
+bool SaveVelorinLogs() {
+  StoreState& state = Store();
+  std::lock_guard<std::mutex> guard(state.lock);
+  const std::string path = VELMessageFilterIO::_fnLoadBinLogFilePath
+                               ? VELMessageFilterIO::_fnLoadBinLogFilePath()
+                               : std::string();
+  if (state.themeFilter == 0) {
+    if (File::is_exists(path)) File::delete_file(path);
+    return true;
+  }
+  if (path.empty()) return false;
+  // The records are gathered in memory and the file replaced in one step
+  // (temporary file, flush, rename), so a failed save keeps the old file.
+  const std::int64_t now = Now();
+  std::uint64_t count = 0;
+  for (const VELMessage& message : state.messages) {
+    if (AtMostMaxAge(message.time, now)) ++count;
+  }
+  std::vector<std::uint8_t> bytes;
+  VELFileID out;
+  out.Create(nullptr, nullptr, true, &bytes);
+  bool ok = WriteValue(out, kStoreVersion) && WriteValue(out, count);
+  for (auto it = state.messages.begin(); ok && it != state.messages.end(); ++it) {
+    if (AtMostMaxAge(it->time, now)) ok = it->Save(out);
+  }
+  out.Close();
+  return ok && File::save_to_file(path, bytes.data(), bytes.size(), true);
+}
+
+void ExportLogs(std::list<std::string>& messages) {
+  messages.clear();
+  StoreState& state = Store();
+  std::lock_guard<std::mutex> guard(state.lock);
+  const std::int64_t now = Now();
+  for (const VELMessage& message : state.messages) {
+    if (!AtMostMaxAge(message.time, now)) continue;
+    messages.push_back(message.theme == eThemeCrash ? "Crash: " + message.text : message.text);
+  }
+}
+
+namespace detail {
+
+bool LoadStoreFile(VELFileID& file, std::int64_t now, std::deque<VELMessage>& messages) {
+  std::int32_t version = 0;
+  std::uint64_t count = 0;
+  if (!ReadValue(file, version) || version != kStoreVersion || !ReadValue(file, count)) {
+    return false;
+  }
+  for (std::uint64_t read = 0; read < count && read < kMaxMessages; ++read) {
+    VELMessage message;
+    if (!message.Load(file)) return false;
+    if (YoungerThanMaxAge(message.time, now)) messages.push_back(std::move(message));
+  }
+  return true;
+}
+
+void ResetMessageStore() {
+  StoreState& state = Store();
+  std::lock_guard<std::mutex> guard(state.lock);
+  state.messages.clear();
+  state.priorityFilter = 0;
+  state.themeFilter = 0;
+  state.loaded = false;
+}
+
+std::size_t StoredMessageCount() {
+  StoreState& state = Store();
+  std::lock_guard<std::mutex> guard(state.lock);
+  return state.messages.size();
+}
+
+}  // namespace detail
+}  // namespace Log
+}  // namespace TypesDll
+
+using TypesDll::Log::eTheme;
+using TypesDll::Log::LocationID;
+
+void LogErrorForVelorin(eTheme theme, const LocationID& site, std::int32_t code,
+                        const std::string& value) {
+  TypesDll::Log::ReportValue(theme, site, code, value);
+}
+void LogErrorForVelorin(eTheme theme, const LocationID& site, std::int32_t code,
+                        const std::wstring& value) {
+  TypesDll::Log::ReportValue(theme, site, code, value);
+}
+void LogErrorForVelorin(eTheme theme, const LocationID& site, std::int32_t code,
+                        const char* value) {
+  TypesDll::Log::ReportValue(theme, site, code, value);
+}
+void LogErrorForVelorin(eTheme theme, const LocationID& site, std::int32_t code,
+                        std::int32_t value) {
+  TypesDll::Log::ReportValue(theme, site, code, std::to_string(value));
+}
+void LogErrorForVelorin(eTheme theme, const LocationID& site, std::int32_t code, bool value) {
+  TypesDll::Log::ReportValue(theme, site, code, std::string(value ? "true" : "false"));
+}
+void LogErrorForVelorin(eTheme theme, const LocationID& site, std::int32_t code,
+                        const std::int64_t& value) {
+  TypesDll::Log::ReportValue(theme, site, code, std::to_string(value));
+}
+
+void GetLogErrorsForVelorin(std::list<std::string>& messages) {
+  TypesDll::Log::ExportLogs(messages);
+}

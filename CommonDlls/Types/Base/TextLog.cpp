@@ -1,0 +1,308 @@
+#include "Types/Base/TextLog.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cinttypes>
+#include <cstdio>
+#include <ctime>
+#include <deque>
+#include <mutex>
+#include <optional>
+
+#include "Types/Base/Convert.h"
+#include "Types/Base/File.h"
+#include "Types/Base/ForEachToken.h"
+#include "Types/Base/LogLine.h"
+#include "Types/Base/ProcessSettings.h"
+#include "Types/Base/Registry.h"
+#include "Types/Platform/PathMapper.h"
+
+namespace TypesDll {
+namespace Log {
+namespace {
+
+// Process-wide state of the text log, under one lock. Never destroyed, so
+// that a line written while the process ends finds it whole.
+struct LogState {
+  std::mutex lock;
+  std::string localFile;    // set by setLocalFile; empty: the default
+  std::string defaultFile;  // the log folder + "unnamed.log", once computed
+  std::string commandFile;  // the log folder + "command.log", once computed
+  std::deque<std::string> pending;
+  std::uint64_t rotationCounter = 0;
+};
+
+LogState& State() {
+  static LogState* const state = new LogState;
+  return *state;
+}
+
+// The text of "LogFolder", or ".\" when the value is missing.
+std::string LogFolder() {
+  const std::optional<std::string> folder = Registry::ReadStringOptional(
+      platform::HKEY_CURRENT_USER, Registry::GET_REGISTRY_HKEY_ROOTNAME(2026), "LogFolder",
+      Registry::getRegSamModifier());
+  return folder ? *folder : std::string(".\\");
+}
+
+std::string JoinToLogFolder(const std::string& name) {
+  std::string path = LogFolder();
+  if (path.empty() || path.back() != '\\') path += '\\';
+  return path + name;
+}
+
+// The kept default path `member` (computed on first use as the log folder
+// + `name`). The registry is read outside the log lock, which stays
+// innermost; of two threads that compute it at once the first one's stays.
+const std::string& DefaultPath(std::string LogState::*member, const char* name) {
+  LogState& state = State();
+  {
+    std::lock_guard<std::mutex> guard(state.lock);
+    if (!(state.*member).empty()) return state.*member;
+  }
+  std::string computed = JoinToLogFolder(name);
+  std::lock_guard<std::mutex> guard(state.lock);
+  if ((state.*member).empty()) state.*member = std::move(computed);
+  return state.*member;
+}
+
+const std::string& MainPath() {
+  LogState& state = State();
+  {
+    std::lock_guard<std::mutex> guard(state.lock);
+    if (!state.localFile.empty()) return state.localFile;
+  }
+  return DefaultPath(&LogState::defaultFile, "unnamed.log");
+}
+
+void ReplaceLineFeeds(std::string& line) {
+  for (char& c : line) {
+    if (c == '\n') c = ' ';
+  }
+}
+
+// The bytes a text-mode write puts in the file: every line feed as CR LF.
+void AppendTextMode(std::string& out, const std::string& text) {
+  for (char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+}
+
+// Opens the file at `path` for appending, creating it; -1 when it cannot.
+int OpenForAppend(const std::wstring& path) {
+  const std::string native = platform::ToNativePath(path);
+  if (native.empty()) return -1;
+  return ::open(native.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+}
+
+// Writes `bytes` in one write call where the system allows, so lines of
+// concurrent writers (other processes too) never interleave; closes `fd`.
+void WriteAndClose(int fd, const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+}
+
+void QueueLine(std::string line) {
+  LogState& state = State();
+  std::lock_guard<std::mutex> guard(state.lock);
+  // Bounded: while no file opens, the oldest lines make room for new ones.
+  while (state.pending.size() >= kMaxPendingLines) state.pending.pop_front();
+  state.pending.push_back(std::move(line));
+}
+
+}  // namespace
+
+namespace detail {
+
+std::int32_t DefaultLimitKB() { return isDeveloperProgram() ? 500 : 100; }
+
+std::string MainLogPath() {
+  const std::string& path = MainPath();
+  std::lock_guard<std::mutex> guard(State().lock);
+  return path;
+}
+
+void ResetTextLog() {
+  LogState& state = State();
+  std::lock_guard<std::mutex> guard(state.lock);
+  state.localFile.clear();
+  state.defaultFile.clear();
+  state.commandFile.clear();
+  state.pending.clear();
+  state.rotationCounter = 0;
+}
+
+std::size_t PendingLineCount() {
+  LogState& state = State();
+  std::lock_guard<std::mutex> guard(state.lock);
+  return state.pending.size();
+}
+
+}  // namespace detail
+
+VELError::VELError(const char* path, const char* message, std::int32_t maxKB, bool timeStamp,
+                   bool splitLines, bool raw)
+    : path(path != nullptr ? Convert::UTF8ToUTF16(path) : std::wstring()),
+      maxKB(maxKB),
+      timeStamp(timeStamp),
+      splitLines(splitLines),
+      raw(raw) {
+  if (message != nullptr) WriteMessage(message);
+}
+
+VELError::VELError(const char* path, const std::uint8_t* bytes, std::uint64_t count,
+                   std::int32_t maxKB, bool timeStamp)
+    : path(path != nullptr ? Convert::UTF8ToUTF16(path) : std::wstring()),
+      maxKB(maxKB),
+      timeStamp(timeStamp),
+      splitLines(false),
+      raw(false) {
+  if (bytes != nullptr && count > 0) WriteBinaryDump(bytes, count);
+}
+
+VELError::VELError(const char* path, const wchar_t* message, std::int32_t maxKB, bool timeStamp)
+    : path(path != nullptr ? Convert::UTF8ToUTF16(path) : std::wstring()),
+      maxKB(maxKB),
+      timeStamp(timeStamp),
+      splitLines(false),
+      raw(false) {
+  if (message != nullptr) WriteMessage(message);
+}
+
+VELError::~VELError() = default;
+
+void VELError::WriteMessage(const wchar_t* message) {
+  if (message == nullptr) return;
+  const std::string text = Convert::UTF16ToUTF8(message);
+  WriteMessage(text.c_str());
+}
+
+void VELError::WriteMessage(const char* message) {
+  if (message == nullptr || *message == 0) return;
+  std::string prefix;
+  if (!raw) {
+    prefix = detail::ProcessAndThreadText();
+    prefix += timeStamp ? detail::MillisecondTimeText()
+                        : detail::AscTimeText(static_cast<std::int64_t>(std::time(nullptr)));
+  }
+  const auto queue = [&prefix](const char* piece) {
+    std::string line = prefix + Convert::ASCIIToUTF8(piece);
+    ReplaceLineFeeds(line);
+    QueueLine(std::move(line));
+  };
+  if (splitLines) {
+    String::ForEachToken('\n', queue, std::string(message));
+  } else {
+    queue(message);
+  }
+  if (path.empty()) return;
+  std::lock_guard<std::mutex> guard(State().lock);
+  CutLogFile();
+  FlushPending();
+}
+
+void VELError::FlushPending() const {
+  LogState& state = State();
+  if (state.pending.empty()) return;
+  // The file is opened first: while it cannot be, the queue is left as it
+  // is without formatting it.
+  const int fd = OpenForAppend(path);
+  if (fd < 0) return;
+  std::string bytes;
+  for (const std::string& line : state.pending) {
+    AppendTextMode(bytes, line);
+    bytes += "\r\n";
+  }
+  state.pending.clear();
+  WriteAndClose(fd, bytes);
+}
+
+void VELError::CutLogFile() const {
+  if (maxKB <= 0) return;
+  LogState& state = State();
+  if (state.rotationCounter++ % 10 != 0) return;
+  const std::int64_t size = File::get_size(path);
+  if (size <= static_cast<std::int64_t>(maxKB) * 1024) return;
+  const std::wstring backup = path + L".bak";
+  File::delete_file(backup);
+  File::rename_file(path, backup);
+}
+
+void VELError::WriteBinaryDump(const std::uint8_t* bytes, std::uint64_t count) {
+  if (bytes == nullptr || count == 0) return;
+  std::string dump = detail::AscTimeText(static_cast<std::int64_t>(std::time(nullptr)));
+  char hex[16];
+  for (std::uint64_t i = 0; i < count; ++i) {
+    std::snprintf(hex, sizeof hex, i == 0 ? "0x%06X" : " 0x%06X", static_cast<unsigned>(bytes[i]));
+    dump += hex;
+  }
+  char head[64];
+  std::snprintf(head, sizeof head, " Dump at %llx: ",
+                static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(bytes)));
+  std::string line;
+  AppendTextMode(line, head + dump + "\n");
+  std::lock_guard<std::mutex> guard(State().lock);
+  CutLogFile();
+  const int fd = OpenForAppend(path);
+  if (fd >= 0) WriteAndClose(fd, line);
+}
+
+bool VELError::FindMessage(const wchar_t* text) {
+  if (text == nullptr || *text == 0) return false;
+  std::string bytes;
+  {
+    std::lock_guard<std::mutex> guard(State().lock);
+    if (!File::load_file(path, bytes)) return false;
+  }
+  const std::wstring content = File::to_lower(Convert::UTF8ToUTF16(bytes));
+  return content.find(File::to_lower(std::wstring(text))) != std::wstring::npos;
+}
+
+const std::string& getLocalFile() { return MainPath(); }
+
+const std::string& getLocalCommandFile() {
+  return DefaultPath(&LogState::commandFile, "command.log");
+}
+
+void setLocalFile(const std::wstring& path) {
+  const std::string narrow = Convert::UTF16ToUTF8(path);
+  std::string full = File::is_absolute_path(narrow) ? narrow : JoinToLogFolder(narrow);
+  std::lock_guard<std::mutex> guard(State().lock);
+  State().localFile = std::move(full);
+}
+
+void LogCommand(const std::string& message) {
+  std::string path;
+  {
+    const std::string& kept = getLocalCommandFile();
+    std::lock_guard<std::mutex> guard(State().lock);
+    path = kept;
+  }
+  VELError(path.c_str(), message.c_str(), detail::DefaultLimitKB());
+}
+
+}  // namespace Log
+}  // namespace TypesDll
+
+void LogError(const std::string& message) { LogError(message, false); }
+
+void LogError(const std::string& message, bool splitLines) {
+  const std::string path = TypesDll::Log::detail::MainLogPath();
+  TypesDll::Log::VELError(path.c_str(), message.c_str(), TypesDll::Log::detail::DefaultLimitKB(),
+                          false, splitLines, false);
+}
+
+void LogError(const std::wstring& message) {
+  const std::string path = TypesDll::Log::detail::MainLogPath();
+  TypesDll::Log::VELError(path.c_str(), message.c_str(), TypesDll::Log::detail::DefaultLimitKB(),
+                          false);
+}

@@ -1,0 +1,125 @@
+// The text log: human-readable lines appended to log files, each carrying
+// the process id, the thread id and the local time.
+//
+// Two files: the main log (LogError, and the diagnostic message store's
+// copies) and the command log (TypesDll::Log::LogCommand). Both default to
+// the folder of the registry value "LogFolder" (HKEY_CURRENT_USER, version
+// root; ".\" when missing): "unnamed.log" and "command.log".
+//
+// Line form: process id + " : " + thread id + " \t" + the 24-character local
+// time text "Www Mmm dd hh:mm:ss yyyy" and a blank (with timeStamp:
+// "Www Mmm dd hh:mm:ss.<ms> yyyy "), then the message as UTF-8. Every line
+// feed of a finished line becomes a blank; carriage returns stay. In the file
+// each line ends with CR LF, as a text-mode write puts it.
+//
+// All writers of the process share one queue of pending lines and one lock.
+// A write appends its lines to the queue, then opens the file, writes the
+// whole queue in one piece and closes the file; when the file cannot be
+// opened, the lines wait for the next write that opens a file. The queue
+// keeps at most kMaxPendingLines lines, dropping the oldest beyond that.
+// Before each append, every 10th write with a positive limit (counted over
+// all files) tests the file's size; a file larger than the limit is renamed
+// to its name + ".bak", replacing an older one.
+//
+// Failures are never reported or thrown. Any thread may log; the log lock
+// is innermost (nothing else is locked under it), so a component may log
+// while it holds its own lock.
+#ifndef TYPES_BASE_TEXTLOG_H_
+#define TYPES_BASE_TEXTLOG_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "Types/TypesExport.h"
+
+namespace TypesDll {
+namespace Log {
+
+// The number of pending lines kept while no log file can be opened.
+constexpr std::size_t kMaxPendingLines = 10000;
+
+// One write to a log file, made by the constructor.
+class TYPES_API VELError {
+ public:
+  // Writes `message` (when not null) with WriteMessage. `path` is narrow
+  // text decoded by the UTF-8 rule; a null path writes nothing to a file
+  // (the lines stay queued). `maxKB` is the size limit in KiB; 0 or less
+  // never rotates. With `splitLines` each line of the message becomes a log
+  // line of its own; with `raw` the lines have no prefix.
+  VELError(const char* path, const char* message, std::int32_t maxKB, bool timeStamp = false,
+           bool splitLines = false, bool raw = false);
+  // Writes a dump of `count` bytes at `bytes` (when not null and count > 0).
+  // `timeStamp` is kept but the dump does not use it.
+  VELError(const char* path, const std::uint8_t* bytes, std::uint64_t count, std::int32_t maxKB,
+           bool timeStamp);
+  // Writes the wide `message` (when not null), converted to UTF-8.
+  VELError(const char* path, const wchar_t* message, std::int32_t maxKB, bool timeStamp);
+  virtual ~VELError();
+
+  VELError(const VELError&) = default;
+  VELError& operator=(const VELError&) = default;
+
+  // Formats `message` into lines and writes them (see above). A null or
+  // empty message writes nothing.
+  void WriteMessage(const char* message);
+  void WriteMessage(const wchar_t* message);
+  // True when the log file contains `text`, compared without case (both
+  // lower-cased as wide text). False for a null or empty text or a file that
+  // cannot be read.
+  bool FindMessage(const wchar_t* text);
+  // Appends " Dump at <address>: <24-character time text>\n" followed by
+  // the bytes as "0x" and six upper-case hexadecimal digits, separated by
+  // blanks, and a line break; <address> is `bytes` in lower-case hex.
+  void WriteBinaryDump(const std::uint8_t* bytes, std::uint64_t count);
+
+ private:
+  // The rotation step, run under the log lock before each append or dump.
+  void CutLogFile() const;
+  // Appends the pending queue to the file (under the log lock).
+  void FlushPending() const;
+
+  std::wstring path;
+  std::int32_t maxKB;
+  bool timeStamp;
+  bool splitLines;
+  bool raw;
+};
+
+// The main-log path: the one set by setLocalFile, else the log folder +
+// "unnamed.log" (computed on first use and kept). The reference names
+// process-wide text: set the path before other threads log.
+TYPES_API const std::string& getLocalFile();
+// The command-log path: the log folder + "command.log", computed on first
+// use and kept.
+TYPES_API const std::string& getLocalCommandFile();
+// Sets the main-log path: an absolute path as it is (as UTF-8), a relative
+// one below the log folder (the registry value read again).
+TYPES_API void setLocalFile(const std::wstring& path);
+
+// One line into the command log (limit 500 KiB in developer mode, else 100).
+TYPES_API void LogCommand(const std::string& message);
+
+namespace detail {
+// The size limit of LogError, LogCommand and the message store's copies:
+// 500 KiB when isDeveloperProgram(), else 100.
+std::int32_t DefaultLimitKB();
+// A copy of the main-log path, taken under the log lock.
+std::string MainLogPath();
+// Forgets the set and default paths, the pending queue and the rotation
+// counter, as at load. For tests.
+void ResetTextLog();
+// The number of pending lines. For tests.
+std::size_t PendingLineCount();
+}  // namespace detail
+
+}  // namespace Log
+}  // namespace TypesDll
+
+// One line into the main log; with `splitLines` one line per line of the
+// text. Limit 500 KiB in developer mode, else 100.
+TYPES_API void LogError(const std::string& message);
+TYPES_API void LogError(const std::string& message, bool splitLines);
+TYPES_API void LogError(const std::wstring& message);
+
+#endif  // TYPES_BASE_TEXTLOG_H_

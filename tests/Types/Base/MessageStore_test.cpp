@@ -1,0 +1,347 @@
+// The diagnostic message store: message texts, filters and themes, the
+// bound of 10000, the store file (48 hours, damage, atomic saves) and the
+// lock order against the text log.
+#include "Types/Base/MessageStore.h"
+
+#include <sys/stat.h>
+
+#include <boost/filesystem.hpp>
+#include <boost/regex.hpp>
+#include <boost/test/unit_test.hpp>
+#include <cstdint>
+#include <ctime>
+#include <list>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Types/Base/FileID.h"
+#include "Types/Base/TextLog.h"
+#include "Types/Platform/System.h"
+#include "support/FakeHost.h"
+#include "support/LogCapture.h"
+
+using tessaron_test::FakeHost;
+using tessaron_test::ReadFileBytes;
+using tessaron_test::WriteFileBytes;
+using TypesDll::VELFileID;
+using TypesDll::Log::eThemeCrash;
+using TypesDll::Log::eThemeFileIO;
+using TypesDll::Log::eThemeThreads;
+using TypesDll::Log::LocationID;
+using TypesDll::Log::VELMessage;
+using TypesDll::Log::VELMessageFilterIO;
+
+namespace {
+
+const char kSite[] = "0A1B2C3D-0000-4000-8000-00000000000A";
+
+// The store's filters and file come from the fake host: every hook records
+// its call; the path hook names D:\store.bin.
+struct StoreFixture : tessaron_test::LogCapture {
+  StoreFixture() { InstallHooks(); }
+  ~StoreFixture() { FakeHost::Get().Reset(); }
+
+  void InstallHooks() {
+    FakeHost::Get().Reset();
+    VELMessageFilterIO::_fnLoadBinLogFilePath = [] {
+      FakeHost::Get().Record("path");
+      return std::string("D:\\store.bin");
+    };
+    VELMessageFilterIO::_fnSavePriorityFilter = [](std::int32_t value) {
+      FakeHost::Get().Record("savePriority " + std::to_string(value));
+    };
+    VELMessageFilterIO::_fnSaveThemeFilter = [](std::int32_t value) {
+      FakeHost::Get().Record("saveTheme " + std::to_string(value));
+    };
+  }
+
+  void Filters(std::int32_t priority, std::int32_t theme) {
+    VELMessageFilterIO::_fnLoadPriorityFilter = [priority] { return priority; };
+    VELMessageFilterIO::_fnLoadThemeFilter = [theme] { return theme; };
+  }
+
+  std::list<std::string> Exported() {
+    std::list<std::string> list{"stale"};
+    TypesDll::Log::ExportLogs(list);
+    return list;
+  }
+
+  // A store file holding `messages` under `version` with the count `count`.
+  std::string StoreBytes(const std::vector<VELMessage>& messages, std::int32_t version = 1,
+                         std::int64_t count = -1) {
+    std::vector<std::uint8_t> bytes;
+    VELFileID out;
+    out.Create(nullptr, nullptr, true, &bytes);
+    const std::uint64_t stated = count < 0 ? messages.size() : static_cast<std::uint64_t>(count);
+    out.Write(&version, sizeof version);
+    out.Write(&stated, sizeof stated);
+    for (const VELMessage& message : messages) BOOST_REQUIRE(message.Save(out));
+    out.Close();
+    return std::string(bytes.begin(), bytes.end());
+  }
+};
+
+VELMessage Aged(const char* value, std::int64_t ageSeconds,
+                TypesDll::Log::eTheme theme = eThemeFileIO) {
+  VELMessage message(theme, kSite, 0, value);
+  message.time = static_cast<std::int64_t>(std::time(nullptr)) - ageSeconds;
+  return message;
+}
+
+bool EndsWith(const std::string& text, const std::string& tail) {
+  return text.size() >= tail.size() &&
+         text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+}  // namespace
+
+BOOST_AUTO_TEST_SUITE(MessageTexts)
+
+BOOST_AUTO_TEST_CASE(LocationIdForms) {
+  BOOST_TEST(static_cast<std::string>(LocationID(std::string("ABC"))) == "ABC");
+  BOOST_TEST(static_cast<std::string>(LocationID(42)) == "42");
+  BOOST_TEST(static_cast<std::string>(LocationID("")) == "No ID");
+  BOOST_TEST(static_cast<std::string>(LocationID(static_cast<const char*>(nullptr))) == "No ID");
+  BOOST_TEST(static_cast<std::string>(LocationID("file.cpp", 12, "Run")) ==
+             "file.cpp in line: 12: Run");
+  BOOST_TEST(static_cast<std::string>(LocationID("file.cpp", 12, nullptr)) ==
+             "file.cpp in line: 12");
+  BOOST_TEST(static_cast<std::string>(LocationID("f", -3, nullptr)) == "f in line: -3");
+}
+
+BOOST_AUTO_TEST_CASE(MessageLineForm) {
+  const std::string head = std::to_string(platform::CurrentProcessId()) + " : " +
+                           std::to_string(platform::CurrentThreadId()) +
+                           " \\t\\w{3} \\w{3} \\d\\d \\d\\d:\\d\\d:\\d\\d \\d{4}  ";
+  struct Row {
+    VELMessage message;
+    std::string tail;
+  };
+  const Row rows[] = {
+      {VELMessage(eThemeFileIO, kSite, 0, static_cast<const char*>(nullptr)),
+       "64-" + std::string(kSite) + "-0"},
+      {VELMessage(eThemeThreads, "S", -2, std::string("a\r\nb")), "256-S--2: a  b"},
+      {VELMessage(eThemeCrash, "S", 2, std::wstring(L"\u00fc")), "1024-S-2: \xC3\xBC"},
+      {VELMessage(eThemeCrash, "S", 2, std::string("\xE9")), "1024-S-2: \xC3\xA9"},
+  };
+  for (const Row& row : rows) {
+    BOOST_TEST_CONTEXT(row.tail) {
+      BOOST_TEST(boost::regex_match(row.message.text, boost::regex(head + "(.*)")));
+      BOOST_TEST(EndsWith(row.message.text, "  " + row.tail));
+    }
+  }
+}
+
+BOOST_AUTO_TEST_SUITE_END()
+
+BOOST_AUTO_TEST_SUITE(MessageFilters)
+
+BOOST_FIXTURE_TEST_CASE(WithoutHooksOnlyCrashesAreStored, StoreFixture) {
+  VELMessageFilterIO::_fnLoadBinLogFilePath = nullptr;
+  LogErrorForVelorin(eThemeThreads, kSite, 0, "waits");
+  BOOST_TEST(TypesDll::Log::detail::StoredMessageCount() == 0u);
+  BOOST_TEST(MainLog().empty());
+  LogErrorForVelorin(eThemeCrash, kSite, 0, "boom");
+  BOOST_TEST(TypesDll::Log::detail::StoredMessageCount() == 1u);
+  const auto lines = MainLines();
+  BOOST_REQUIRE_EQUAL(lines.size(), 1u);
+  BOOST_TEST(EndsWith(lines[0], "1024-" + std::string(kSite) + "-0: boom"));
+  // The copy is raw: the message's own prefix only, once.
+  BOOST_TEST(lines[0].find(" : ") == lines[0].rfind(" : "));
+  BOOST_TEST(Exported() == std::list<std::string>{"Crash: " + lines[0]});
+}
+
+BOOST_FIXTURE_TEST_CASE(ThemeAndPriorityFilters, StoreFixture) {
+  struct Row {
+    std::int32_t themeFilter;
+    std::int32_t priorityFilter;
+    TypesDll::Log::eTheme theme;
+    std::int32_t code;
+    bool stored;
+    bool copied;
+    const char* tail;
+  };
+  const Row rows[] = {
+      {0xFFFF, 1, eThemeFileIO, 2, false, false, "-2"},
+      {0xFFFF, 1, eThemeFileIO, 1, true, true, "-1"},
+      {0xFFFF, 1, eThemeFileIO, 0x82, false, true, "-2"},
+      {0xFFFF, 2, eThemeThreads, 258, true, true, "-2"},
+      {64, 5, eThemeThreads, 0, false, false, "-0"},
+      {64, 5, eThemeFileIO, 0, true, true, "-0"},
+      {64 | 256, 5, eThemeThreads, 0, true, true, "-0"},
+      {0, 5, eThemeFileIO, 0, false, false, "-0"},
+      {0, -5, eThemeCrash, 0, true, true, "-0"},
+  };
+  for (const Row& row : rows) {
+    BOOST_TEST_CONTEXT("filter " << row.themeFilter << "/" << row.priorityFilter << " theme "
+                                 << row.theme << " code " << row.code) {
+      Reset();
+      InstallHooks();
+      TypesDll::Log::setLocalFile(L"D:\\main.log");
+      WriteFileBytes(dir.File("main.log"), "");
+      Filters(row.priorityFilter, row.themeFilter);
+      LogErrorForVelorin(row.theme, kSite, row.code, std::string());
+      BOOST_TEST(TypesDll::Log::detail::StoredMessageCount() == (row.stored ? 1u : 0u));
+      const auto lines = MainLines();
+      BOOST_TEST(lines.size() == (row.copied ? 1u : 0u));
+      if (!lines.empty()) BOOST_TEST(EndsWith(lines[0], row.tail));
+    }
+  }
+}
+
+BOOST_FIXTURE_TEST_CASE(ValueKinds, StoreFixture) {
+  Filters(10, 0xFFFF);
+  LogErrorForVelorin(eThemeFileIO, "S", 0, std::int32_t{-7});
+  LogErrorForVelorin(eThemeFileIO, "S", 0, true);
+  LogErrorForVelorin(eThemeFileIO, "S", 0, std::int64_t{1} << 40);
+  LogErrorForVelorin(eThemeFileIO, "S", 0, std::wstring(L"w"));
+  const auto list = Exported();
+  const std::vector<std::string> got(list.begin(), list.end());
+  BOOST_REQUIRE_EQUAL(got.size(), 4u);
+  BOOST_TEST(EndsWith(got[0], "-S-0: w"));  // newest first
+  BOOST_TEST(EndsWith(got[1], "-S-0: 1099511627776"));
+  BOOST_TEST(EndsWith(got[2], "-S-0: true"));
+  BOOST_TEST(EndsWith(got[3], "-S-0: -7"));
+}
+
+BOOST_FIXTURE_TEST_CASE(TenOldestGoAtTheBound, StoreFixture) {
+  VELMessageFilterIO::_fnLoadBinLogFilePath = nullptr;
+  TypesDll::Log::setLocalFile(L"D:\\missing\\main.log");  // copies need no file here
+  for (int i = 0; i < 10000; ++i) LogErrorForVelorin(eThemeCrash, "S", 0, std::int32_t{i});
+  BOOST_TEST(TypesDll::Log::detail::StoredMessageCount() == 10000u);
+  LogErrorForVelorin(eThemeCrash, "S", 0, "newest");
+  BOOST_TEST(TypesDll::Log::detail::StoredMessageCount() == 9991u);
+  const auto list = Exported();
+  BOOST_TEST(EndsWith(list.front(), ": newest"));
+  BOOST_TEST(EndsWith(list.back(), ": 10"));
+}
+
+BOOST_FIXTURE_TEST_CASE(SetLogFilterLoadsOnceAndTellsTheHost, StoreFixture) {
+  Filters(3, 64);
+  LogErrorForVelorin(eThemeThreads, "S", 0, "rejected");
+  TypesDll::Log::setLogFilter(7, 0xFFFF);
+  LogErrorForVelorin(eThemeThreads, "S", 7, "admitted");
+  BOOST_TEST(TypesDll::Log::detail::StoredMessageCount() == 1u);
+  BOOST_TEST(FakeHost::Get().Calls() ==
+             std::vector<std::string>({"path", "savePriority 7", "saveTheme 65535"}));
+}
+
+BOOST_AUTO_TEST_SUITE_END()
+
+BOOST_AUTO_TEST_SUITE(MessageStoreFile)
+
+BOOST_FIXTURE_TEST_CASE(SaveKeeps48HoursAndLoadsThemBack, StoreFixture) {
+  const std::vector<VELMessage> three = {Aged("new", 10), Aged("old", 49 * 3600),
+                                         Aged("mid", 3600, eThemeCrash)};
+  WriteFileBytes(dir.File("store.bin"), StoreBytes(three));
+  Filters(0, 0xFFFF);
+  TypesDll::Log::setLogFilter(0, 0xFFFF);  // runs the first-use load
+  BOOST_TEST(TypesDll::Log::detail::StoredMessageCount() == 2u);
+  BOOST_TEST(Exported() == std::list<std::string>({three[0].text, "Crash: " + three[2].text}));
+
+  BOOST_TEST(TypesDll::Log::SaveVelorinLogs());
+  BOOST_TEST(ReadFileBytes(dir.File("store.bin")) == StoreBytes({three[0], three[2]}));
+  BOOST_TEST(MainLog().empty());  // a whole file reports nothing
+}
+
+BOOST_FIXTURE_TEST_CASE(MessagesOlderThan48HoursStayInMemory, StoreFixture) {
+  // Saving leaves out what is too old, but the store keeps it.
+  WriteFileBytes(dir.File("store.bin"), StoreBytes({Aged("recent", 172799)}));
+  Filters(0, 0xFFFF);
+  TypesDll::Log::setLogFilter(0, 0xFFFF);
+  BOOST_TEST(TypesDll::Log::detail::StoredMessageCount() == 1u);
+}
+
+BOOST_FIXTURE_TEST_CASE(ThemeFilterZeroDeletesTheFileAndKeepsCrashes, StoreFixture) {
+  WriteFileBytes(dir.File("store.bin"),
+                 StoreBytes({Aged("plain", 5), Aged("crash", 5, eThemeCrash)}));
+  Filters(0, 0);
+  LogErrorForVelorin(eThemeFileIO, "S", 0, "dropped");
+  BOOST_TEST(Exported().size() == 1u);
+  BOOST_TEST(TypesDll::Log::SaveVelorinLogs());
+  BOOST_TEST(!boost::filesystem::exists(dir.File("store.bin")));
+}
+
+BOOST_FIXTURE_TEST_CASE(FailedSaveKeepsTheOldFile, StoreFixture) {
+  Filters(0, 0xFFFF);
+  LogErrorForVelorin(eThemeFileIO, "S", 0, "one");
+  WriteFileBytes(dir.File("store.bin"), "old bytes");
+  ::chmod(dir.File("store.bin").c_str(), 0444);
+  BOOST_TEST(!TypesDll::Log::SaveVelorinLogs());
+  BOOST_TEST(ReadFileBytes(dir.File("store.bin")) == "old bytes");
+  VELMessageFilterIO::_fnLoadBinLogFilePath = nullptr;
+  BOOST_TEST(!TypesDll::Log::SaveVelorinLogs());  // no path, no file
+}
+
+// Damaged store files load what is whole, never crash, and report the
+// damage once in the text log after the store's lock is released.
+BOOST_FIXTURE_TEST_CASE(DamagedFilesLoadWhatIsWhole, StoreFixture) {
+  const std::vector<VELMessage> two = {Aged("first", 1), Aged("second", 2)};
+  const std::string whole = StoreBytes(two);
+  const std::size_t firstEnd = 12 + 24 + two[0].text.size();
+  std::string hugeLength = whole;
+  hugeLength[12 + 15 + 7] = '\x7F';  // the first record's text length
+  std::string badMark = whole;
+  badMark[firstEnd] = 'x';
+  struct Row {
+    const char* name;
+    std::string bytes;
+    std::size_t loaded;
+    bool reported;
+  };
+  const std::vector<Row> rows = {
+      {"whole", whole, 2, false},
+      {"cut in the second record", whole.substr(0, whole.size() - 3), 1, true},
+      {"cut in the header", whole.substr(0, 7), 0, true},
+      {"empty", "", 0, true},
+      {"version 2", StoreBytes(two, 2), 0, true},
+      {"count beyond the records", StoreBytes(two, 1, 5), 2, true},
+      {"huge text length", hugeLength, 0, true},
+      {"second record without its mark", badMark, 1, true},
+  };
+  for (const Row& row : rows) {
+    BOOST_TEST_CONTEXT(row.name) {
+      Reset();
+      InstallHooks();
+      TypesDll::Log::setLocalFile(L"D:\\main.log");
+      WriteFileBytes(dir.File("main.log"), "");
+      WriteFileBytes(dir.File("store.bin"), row.bytes);
+      Filters(0, 0xFFFF);
+      TypesDll::Log::setLogFilter(0, 0xFFFF);
+      BOOST_TEST(TypesDll::Log::detail::StoredMessageCount() == row.loaded);
+      const std::string log = MainLog();
+      BOOST_TEST((log.find("store file is damaged") != std::string::npos) == row.reported);
+    }
+  }
+}
+
+BOOST_FIXTURE_TEST_CASE(AtMost10000RecordsLoad, StoreFixture) {
+  std::vector<VELMessage> many(20000, Aged("x", 1));
+  WriteFileBytes(dir.File("store.bin"), StoreBytes(many));
+  Filters(0, 0xFFFF);
+  TypesDll::Log::setLogFilter(0, 0xFFFF);
+  BOOST_TEST(TypesDll::Log::detail::StoredMessageCount() == 10000u);
+  BOOST_TEST(MainLog().empty());
+}
+
+BOOST_FIXTURE_TEST_CASE(ThreadsReportAtOnce, StoreFixture) {
+  Filters(0, 0xFFFF);
+  // A hook that logs under the store's lock: the text log's lock nests
+  // inside it without deadlock.
+  VELMessageFilterIO::_fnLoadBinLogFilePath = [] {
+    LogError(std::string("path asked"));
+    return std::string("D:\\store.bin");
+  };
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 6; ++t) {
+    threads.emplace_back([] {
+      for (int i = 0; i < 100; ++i) LogErrorForVelorin(eThemeFileIO, "S", 0, std::int32_t{i});
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  BOOST_TEST(TypesDll::Log::detail::StoredMessageCount() == 600u);
+  BOOST_TEST(MainLines().size() == 601u);
+}
+
+BOOST_AUTO_TEST_SUITE_END()

@@ -1,0 +1,249 @@
+// The text log: the line form, line ends, rotation, the pending queue, the
+// default paths, dumps, searching, and many threads writing at once.
+#include "Types/Base/TextLog.h"
+
+#include <boost/regex.hpp>
+#include <boost/test/unit_test.hpp>
+#include <cstdint>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Types/Base/LogLine.h"
+#include "Types/Base/ProcessSettings.h"
+#include "Types/Base/Registry.h"
+#include "Types/Platform/System.h"
+#include "support/LogCapture.h"
+#include "support/ScopedTimeZone.h"
+
+using tessaron_test::LogCapture;
+using tessaron_test::ReadFileBytes;
+using tessaron_test::WriteFileBytes;
+using TypesDll::Log::VELError;
+
+namespace {
+
+// The prefix of a line written now by this thread, as a pattern.
+std::string PrefixPattern() {
+  return std::to_string(platform::CurrentProcessId()) + " : " +
+         std::to_string(platform::CurrentThreadId()) +
+         " \\t(Sun|Mon|Tue|Wed|Thu|Fri|Sat) (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) "
+         "\\d\\d \\d\\d:\\d\\d:\\d\\d \\d{4} ";
+}
+
+bool Matches(const std::string& text, const std::string& pattern) {
+  return boost::regex_match(text, boost::regex(pattern));
+}
+
+void SetLogFolder(const std::string& folder) {
+  BOOST_REQUIRE(TypesDll::Registry::WriteString(
+      platform::HKEY_CURRENT_USER, TypesDll::Registry::GET_REGISTRY_HKEY_ROOTNAME(2026),
+      "LogFolder", folder, 256));
+}
+
+}  // namespace
+
+BOOST_AUTO_TEST_SUITE(TextLogLines)
+
+BOOST_AUTO_TEST_CASE(TimeTextsAreZeroPaddedWithEnglishNames) {
+  tessaron_test::ScopedTimeZone utc("UTC");
+  BOOST_TEST(TypesDll::Log::detail::AscTimeText(0) == "Thu Jan 01 00:00:00 1970\n");
+  BOOST_TEST(TypesDll::Log::detail::AscTimeText(1796367909) == "Fri Dec 04 07:05:09 2026\n");
+  BOOST_TEST(TypesDll::Log::detail::MillisecondTimeText(1796367909, 5) ==
+             "Fri Dec 04 07:05:09.5 2026 ");
+  BOOST_TEST(TypesDll::Log::detail::MillisecondTimeText(1796367909, 999) ==
+             "Fri Dec 04 07:05:09.999 2026 ");
+}
+
+BOOST_FIXTURE_TEST_CASE(LineFeedsBecomeBlanksAndCarriageReturnsStay, LogCapture) {
+  LogError(std::string("two\nwords"));
+  LogError(std::string("keep\rreturn"));
+  const auto lines = MainLines();
+  BOOST_REQUIRE_EQUAL(lines.size(), 2u);
+  BOOST_TEST(Matches(lines[0], PrefixPattern() + "two words"));
+  BOOST_TEST(Matches(lines[1], PrefixPattern() + "keep\rreturn"));
+  // Each line ends with CR LF, nothing else breaks a line.
+  BOOST_TEST(MainLog().size() == lines[0].size() + lines[1].size() + 4);
+}
+
+BOOST_FIXTURE_TEST_CASE(SplitLinesGivesOneLinePerPieceWithOnePrefix, LogCapture) {
+  LogError(std::string("first\nsecond\n"), true);
+  const auto lines = MainLines();
+  BOOST_REQUIRE_EQUAL(lines.size(), 3u);
+  BOOST_TEST(Matches(lines[0], PrefixPattern() + "first"));
+  BOOST_TEST(Matches(lines[1], PrefixPattern() + "second"));
+  BOOST_TEST(Matches(lines[2], PrefixPattern()));
+  BOOST_TEST(lines[0].substr(0, lines[2].size()) == lines[2]);
+}
+
+BOOST_FIXTURE_TEST_CASE(TimeStampRawAndWideForms, LogCapture) {
+  const std::string path = "D:\\main.log";
+  VELError(path.c_str(), "stamped", 0, true);
+  VELError(path.c_str(), "just\nthis", 0, false, false, true);
+  VELError(path.c_str(), L"wide \u00fc", 0, false);
+  VELError(path.c_str(), "ansi \xE9", 0);
+  const auto lines = MainLines();
+  BOOST_REQUIRE_EQUAL(lines.size(), 4u);
+  BOOST_TEST(
+      Matches(lines[0], std::to_string(platform::CurrentProcessId()) +
+                            " : \\d+ \\t\\w{3} \\w{3} \\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{1,3} "
+                            "\\d{4} stamped"));
+  BOOST_TEST(lines[1] == "just this");
+  BOOST_TEST(Matches(lines[2], PrefixPattern() + "wide \xC3\xBC"));
+  BOOST_TEST(Matches(lines[3], PrefixPattern() + "ansi \xC3\xA9"));
+}
+
+BOOST_FIXTURE_TEST_CASE(BinaryDumpSpansTwoLines, LogCapture) {
+  const std::uint8_t bytes[] = {0x4D, 0x5A};
+  char address[32];
+  std::snprintf(address, sizeof address, "%llx",
+                static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(bytes)));
+  VELError("D:\\main.log", bytes, 2, 0, false);
+  VELError("D:\\main.log", bytes, 0, 0, false);  // nothing for a count of 0
+  const auto lines = MainLines();
+  BOOST_REQUIRE_EQUAL(lines.size(), 2u);
+  BOOST_TEST(Matches(lines[0], " Dump at " + std::string(address) +
+                                   ": \\w{3} \\w{3} \\d\\d \\d\\d:\\d\\d:\\d\\d \\d{4}"));
+  BOOST_TEST(lines[1] == "0x00004D 0x00005A");
+}
+
+BOOST_FIXTURE_TEST_CASE(FindMessageIgnoresCase, LogCapture) {
+  LogError(std::string("Something FAILED badly"));
+  VELError log("D:\\main.log", static_cast<const char*>(nullptr), 0);
+  BOOST_TEST(log.FindMessage(L"something failed"));
+  BOOST_TEST(!log.FindMessage(L"absent"));
+  BOOST_TEST(!log.FindMessage(L""));
+  BOOST_TEST(!log.FindMessage(nullptr));
+  VELError missing("D:\\none.log", static_cast<const char*>(nullptr), 0);
+  BOOST_TEST(!missing.FindMessage(L"something"));
+}
+
+BOOST_AUTO_TEST_SUITE_END()
+
+BOOST_AUTO_TEST_SUITE(TextLogFiles)
+
+BOOST_FIXTURE_TEST_CASE(DefaultPathsFollowTheLogFolder, LogCapture) {
+  TypesDll::Log::detail::ResetTextLog();
+  BOOST_TEST(TypesDll::Log::getLocalFile() == ".\\unnamed.log");
+  BOOST_TEST(TypesDll::Log::getLocalCommandFile() == ".\\command.log");
+
+  TypesDll::Log::detail::ResetTextLog();
+  SetLogFolder("D:\\logs");
+  BOOST_TEST(TypesDll::Log::getLocalFile() == "D:\\logs\\unnamed.log");
+  BOOST_TEST(TypesDll::Log::getLocalCommandFile() == "D:\\logs\\command.log");
+  SetLogFolder("D:\\other\\");  // kept once computed
+  BOOST_TEST(TypesDll::Log::getLocalFile() == "D:\\logs\\unnamed.log");
+
+  TypesDll::Log::setLocalFile(L"sub.log");  // relative: below the folder, read again
+  BOOST_TEST(TypesDll::Log::getLocalFile() == "D:\\other\\sub.log");
+  TypesDll::Log::setLocalFile(L"D:\\abs.log");
+  BOOST_TEST(TypesDll::Log::getLocalFile() == "D:\\abs.log");
+}
+
+BOOST_FIXTURE_TEST_CASE(CommandLogIsItsOwnFile, LogCapture) {
+  TypesDll::Log::detail::ResetTextLog();
+  SetLogFolder("D:\\");
+  TypesDll::Log::LogCommand("a command");
+  const auto lines = Lines(ReadFileBytes(dir.File("command.log")));
+  BOOST_REQUIRE_EQUAL(lines.size(), 1u);
+  BOOST_TEST(Matches(lines[0], PrefixPattern() + "a command"));
+}
+
+BOOST_FIXTURE_TEST_CASE(LinesWaitForAFileThatOpens, LogCapture) {
+  TypesDll::Log::setLocalFile(L"D:\\missing\\a.log");
+  LogError(std::string("one"));
+  LogError(std::string("two"));
+  BOOST_TEST(TypesDll::Log::detail::PendingLineCount() == 2u);
+  TypesDll::Log::setLocalFile(L"D:\\main.log");
+  LogError(std::string("three"));
+  const auto lines = MainLines();
+  BOOST_REQUIRE_EQUAL(lines.size(), 3u);
+  BOOST_TEST(lines[0].substr(lines[0].size() - 3) == "one");
+  BOOST_TEST(lines[1].substr(lines[1].size() - 3) == "two");
+  BOOST_TEST(lines[2].substr(lines[2].size() - 5) == "three");
+  BOOST_TEST(TypesDll::Log::detail::PendingLineCount() == 0u);
+}
+
+BOOST_FIXTURE_TEST_CASE(PendingQueueDropsTheOldestBeyondItsBound, LogCapture) {
+  TypesDll::Log::setLocalFile(L"D:\\missing\\a.log");
+  const std::size_t extra = 5;
+  for (std::size_t i = 0; i < TypesDll::Log::kMaxPendingLines + extra; ++i) {
+    VELError(nullptr, ("line " + std::to_string(i)).c_str(), 0, false, false, true);
+  }
+  BOOST_TEST(TypesDll::Log::detail::PendingLineCount() == TypesDll::Log::kMaxPendingLines);
+  VELError("D:\\main.log", "last", 0, false, false, true);
+  const auto lines = MainLines();
+  BOOST_REQUIRE_EQUAL(lines.size(), TypesDll::Log::kMaxPendingLines);
+  BOOST_TEST(lines.front() == "line " + std::to_string(extra + 1));
+  BOOST_TEST(lines.back() == "last");
+}
+
+// Rotation: the size test runs on the 1st, 11th, 21st ... write with a
+// limit; a file above the limit moves to ".bak", replacing an older one.
+BOOST_FIXTURE_TEST_CASE(RotationAtTheLimit, LogCapture) {
+  struct Row {
+    std::size_t size;
+    bool developer;
+    bool rotated;
+  };
+  const Row rows[] = {
+      {102400, false, false},
+      {102401, false, true},
+      {200000, true, false},
+      {512001, true, true},
+  };
+  for (const Row& row : rows) {
+    BOOST_TEST_CONTEXT("size " << row.size << " developer " << row.developer) {
+      TypesDll::Log::detail::ResetTextLog();
+      TypesDll::Log::setLocalFile(L"D:\\main.log");
+      TypesDll::setDeveloperProgram(row.developer);
+      WriteFileBytes(dir.File("main.log"), std::string(row.size, 'x'));
+      WriteFileBytes(dir.File("main.log.bak"), "old");
+      LogError(std::string(""));  // writes nothing, counts nothing
+      LogError(std::string("next"));
+      const std::string bak = ReadFileBytes(dir.File("main.log.bak"));
+      BOOST_TEST((bak.size() == row.size) == row.rotated);
+      BOOST_TEST((MainLog().size() < row.size) == row.rotated);
+    }
+  }
+}
+
+BOOST_FIXTURE_TEST_CASE(SizeTestRunsOnEveryTenthWrite, LogCapture) {
+  LogError(std::string("first"));  // the size test of write 1
+  WriteFileBytes(dir.File("main.log"), std::string(102401, 'x'));
+  for (int i = 2; i <= 10; ++i) LogError(std::string("more"));
+  BOOST_TEST(ReadFileBytes(dir.File("main.log.bak")).empty());
+  LogError(std::string("eleventh"));
+  BOOST_TEST(ReadFileBytes(dir.File("main.log.bak")).size() > 102401u);
+  BOOST_TEST(MainLines().size() == 1u);
+}
+
+BOOST_FIXTURE_TEST_CASE(ThreadsLoseAndInterleaveNoLine, LogCapture) {
+  TypesDll::setDeveloperProgram(true);  // 500 KiB: no rotation here
+  constexpr int kThreads = 8;
+  constexpr int kLines = 250;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([t] {
+      for (int i = 0; i < kLines; ++i) {
+        LogError("thread " + std::to_string(t) + " line " + std::to_string(i));
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  const auto lines = MainLines();
+  BOOST_REQUIRE_EQUAL(lines.size(), static_cast<std::size_t>(kThreads * kLines));
+  std::set<std::string> seen;
+  const boost::regex form(std::to_string(platform::CurrentProcessId()) +
+                          " : \\d+ \\t\\w{3} \\w{3} \\d\\d \\d\\d:\\d\\d:\\d\\d \\d{4} "
+                          "(thread \\d+ line \\d+)");
+  for (const auto& line : lines) {
+    boost::smatch match;
+    BOOST_REQUIRE(boost::regex_match(line, match, form));
+    seen.insert(match[1]);
+  }
+  BOOST_TEST(seen.size() == static_cast<std::size_t>(kThreads * kLines));
+}
+
+BOOST_AUTO_TEST_SUITE_END()
