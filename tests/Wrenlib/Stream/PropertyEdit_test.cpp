@@ -19,14 +19,9 @@ using TypesDll::Property::Value;
 
 namespace {
 
-Set MakeSet(const std::wstring& id, const std::wstring& name, std::vector<Info> properties,
-            int kind = 4) {
-  Set set;
-  set.ID = id;
-  set.name = name;
-  set.kind = kind;
-  set.properties = std::move(properties);
-  return set;
+// An ordinary set (kind 4).
+Set MakeSet(const std::wstring& id, const std::wstring& name, std::vector<Info> properties) {
+  return tessaron_test::MakeSet(id, name, 4, std::move(properties));
 }
 
 // "name=value" of every property, in order.
