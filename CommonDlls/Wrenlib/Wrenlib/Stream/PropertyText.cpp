@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "Types/Elements/PropertyInfo.h"
 #include "Types/Elements/PropertySet.h"
@@ -62,6 +63,45 @@ Tag NextTag(const std::wstring& text, size_t& position) {
   }
 }
 
+// The writers append straight to `out`, without a temporary for every
+// property.
+void AppendProperty(std::wstring& out, const Info& info) {
+  if (info.name.empty()) return;
+  AppendTag(out, Constants::ePropertyBegin);
+  AppendField(out, Constants::eName, info.name);
+  if (!info.description.empty()) {
+    AppendField(out, Constants::eDescription, info.description);
+  }
+  if (!info.value.valueText.empty() || !info.value.formula.empty() || !info.value.type.empty() ||
+      !info.value.allowedValues.empty()) {
+    AppendField(out, Constants::eValue, info.value.GetDataToStore());
+    if (info.value.valueSource != 0) {
+      AppendTag(out, Constants::eValueSource);
+      out.push_back(kValueSources.Write(info.value.valueSource));
+    }
+    for (const std::wstring& allowed : info.value.allowedValues) {
+      AppendField(out, Constants::eAllowedValue, allowed);
+    }
+    if (!info.value.unit.empty()) AppendField(out, Constants::eUnit, info.value.unit);
+    if (!info.value.formula.empty()) AppendField(out, Constants::eFormula, info.value.formula);
+  }
+  AppendTag(out, Constants::eKind);
+  out.push_back(kPropertyKinds.Write(info.kind));
+  AppendTag(out, Constants::eAccess);
+  out.append(info.readOnly ? L"R" : L"RW");
+  AppendTag(out, Constants::ePropertyEnd);
+}
+
+void AppendSet(std::wstring& out, const Set& set) {
+  AppendTag(out, Constants::eSetBegin);
+  AppendField(out, Constants::eID, set.ID);
+  AppendField(out, Constants::eName, set.name);
+  AppendTag(out, Constants::eSetKind);
+  out.push_back(kSetKinds.Write(set.kind));
+  for (const Info& info : set.properties) AppendProperty(out, info);
+  AppendTag(out, Constants::eSetEnd);
+}
+
 }  // namespace
 
 void Value::SetDataFromStore(const std::wstring& stored) {
@@ -99,28 +139,7 @@ void Value::SetDataFromStore(const std::wstring& stored) {
 
 std::wstring Info::ToString() const {
   std::wstring out;
-  if (name.empty()) return out;
-  AppendTag(out, Constants::ePropertyBegin);
-  AppendField(out, Constants::eName, name);
-  if (!description.empty()) AppendField(out, Constants::eDescription, description);
-  if (!value.valueText.empty() || !value.formula.empty() || !value.type.empty() ||
-      !value.allowedValues.empty()) {
-    AppendField(out, Constants::eValue, value.GetDataToStore());
-    if (value.valueSource != 0) {
-      AppendTag(out, Constants::eValueSource);
-      out.push_back(kValueSources.Write(value.valueSource));
-    }
-    for (const std::wstring& allowed : value.allowedValues) {
-      AppendField(out, Constants::eAllowedValue, allowed);
-    }
-    if (!value.unit.empty()) AppendField(out, Constants::eUnit, value.unit);
-    if (!value.formula.empty()) AppendField(out, Constants::eFormula, value.formula);
-  }
-  AppendTag(out, Constants::eKind);
-  out.push_back(kPropertyKinds.Write(kind));
-  AppendTag(out, Constants::eAccess);
-  out.append(readOnly ? L"R" : L"RW");
-  AppendTag(out, Constants::ePropertyEnd);
+  AppendProperty(out, *this);
   return out;
 }
 
@@ -178,13 +197,7 @@ bool Info::FromString(const std::wstring& text, size_t& position) {
 
 std::wstring Set::ToString() const {
   std::wstring out;
-  AppendTag(out, Constants::eSetBegin);
-  AppendField(out, Constants::eID, ID);
-  AppendField(out, Constants::eName, name);
-  AppendTag(out, Constants::eSetKind);
-  out.push_back(kSetKinds.Write(kind));
-  for (const Info& info : properties) out.append(info.ToString());
-  AppendTag(out, Constants::eSetEnd);
+  AppendSet(out, *this);
   return out;
 }
 
@@ -221,9 +234,19 @@ bool Set::FromString(const std::wstring& text, size_t& position) {
 std::wstring Sets::ToString() const {
   std::wstring out;
   if (Empty()) return out;
+  // Each set is written on its own and the whole is joined in one string of
+  // the final size: growing one large string set by set costs far more in
+  // reallocation than the small per-set strings do.
+  std::vector<std::wstring> texts;
+  texts.reserve(sets.size());
+  size_t size = 0;
   for (const auto& entry : sets) {
-    if (!entry.second.ID.empty()) out.append(entry.second.ToString());
+    if (entry.second.ID.empty()) continue;
+    texts.push_back(entry.second.ToString());
+    size += texts.back().size();
   }
+  out.reserve(size);
+  for (const std::wstring& text : texts) out.append(text);
   return out;
 }
 
