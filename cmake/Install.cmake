@@ -32,6 +32,7 @@ set(TESSARON_INTERNAL_HEADERS
   Types/Base/Utf8Correction.h
   Wrenlib/IFC/RevitTables.h
   Wrenlib/Net/CompressModule.h
+  Wrenlib/Stream/PropertyTagList.h
   API_Base/CommandHandler.h)
 
 set_target_properties(Types Wrenlib PROPERTIES
