@@ -130,12 +130,14 @@ BOOST_AUTO_TEST_CASE(CopiesMissingTexturesByTheirRealNames) {
   map[L"..\\evil.png"] = map[L"evil.png"];
   map[L"sub/evil.png"] = map[L"evil.png"];
   map[L".."] = map[L"evil.png"];
+  map[L"bumpy"] = L"BumpTemplate";
 
   Names still = {L"stale"};
   BOOST_TEST(Check::copyMissingTemplateTextures(
       tree.Path("inst/Walls.tex"),
-      {L"stone.png", L"unknown.png", L"..\\evil.png", L"sub/evil.png", L".."}, map, still));
-  BOOST_TEST(still == (Names{L"unknown.png", L"..\\evil.png", L"sub/evil.png", L".."}));
+      {L"stone.png", L"unknown.png", L"..\\evil.png", L"sub/evil.png", L"..", L"bumpy"}, map,
+      still));
+  BOOST_TEST(still == (Names{L"unknown.png", L"..\\evil.png", L"sub/evil.png", L"..", L"bumpy"}));
   BOOST_TEST(tree.Read("inst/Walls.tex/stone.png") == "stone");
   BOOST_TEST(!tree.Exists("inst/evil.png"));
   BOOST_TEST(!tree.Exists("inst/Walls.tex/sub"));

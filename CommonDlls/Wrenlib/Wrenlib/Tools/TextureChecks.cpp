@@ -161,8 +161,9 @@ bool copyMissingTemplateTextures(const std::wstring& textureFolder,
   for (const std::wstring& name : names) {
     auto entry = textureFiles.find(name);
     // The map holds lower-case paths; the source is opened by its real name.
+    // A bump-map entry names no file.
     bool copied =
-        entry != textureFiles.end() && IsPlainFileName(name) &&
+        entry != textureFiles.end() && entry->second != kBumpTemplate && IsPlainFileName(name) &&
         platform::CopyFileNative(platform::ToNativePath(RealPathNoCase(entry->second)),
                                  platform::ToNativePath(JoinPath(textureFolder, name)), false);
     if (!copied) stillMissing.insert(name);
