@@ -46,6 +46,7 @@ BOOST_AUTO_TEST_CASE(ReferencesOfAText) {
       {"empty reference ignored",
        "<bitmapfile></bitmapfile>m_strFile=\"\"" + Bitmap("d.bmp"),
        {L"d.bmp"}},
+      {"zero byte refused", Bitmap(std::string("a\0b.png", 7)) + Bitmap(std::string(1, '\0')), {}},
       {"markers keep their case", "<BITMAPFILE>x.png</BITMAPFILE>", {}},
       {"UTF-8 name", Bitmap("Z\xC3\xBCrich.PNG"), {L"z\u00FCrich.png"}},
       {"ANSI name", Bitmap("Caf\xE9.png"), {L"caf\u00E9.png"}},

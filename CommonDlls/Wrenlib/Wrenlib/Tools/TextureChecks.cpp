@@ -104,7 +104,11 @@ void addTextureReferences(const std::string& text, std::set<std::wstring>& names
       const std::size_t to = text.find(end, from);
       if (to == std::string::npos) break;
       std::string name = File::to_lower(text.substr(from, to - from));
-      if (!name.empty()) names.insert(TypesDll::Convert::UTF8ToUTF16(name));
+      // A zero byte would cut the name short in the conversion; no file
+      // name holds one, so such a reference names nothing.
+      if (!name.empty() && name.find('\0') == std::string::npos) {
+        names.insert(TypesDll::Convert::UTF8ToUTF16(name));
+      }
       at = text.find(start, to + end.size());
     }
   }

@@ -88,8 +88,9 @@ WRENLIB_API bool checkMaterialTextures(std::wstring folder, const std::wstring& 
 bool collectTextureReferences(const std::wstring& path, std::set<std::wstring>& names);
 
 // Adds the lower-case, non-empty texture references of `text` (narrow, as a
-// file holds it) to `names`. A start marker without end marker after it
-// ends the search for its pair. Internal.
+// file holds it) to `names`; one holding a zero byte names no file and is
+// skipped. A start marker without end marker after it ends the search for
+// its pair. Internal.
 void addTextureReferences(const std::string& text, std::set<std::wstring>& names);
 
 }  // namespace Check
