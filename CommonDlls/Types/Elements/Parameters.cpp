@@ -15,11 +15,6 @@ constexpr uint64_t kMinimumRecordBytes = 4 * 4 + 4 + 3;
 
 }  // namespace
 
-const std::string& Entity::noGroup() {
-  static const std::string group(1, '\xFF');
-  return group;
-}
-
 std::string Entity::getValueAsString() const {
   char buffer[400];  // the fixed form of the largest double needs 316 characters
   std::to_chars_result result{};
@@ -67,7 +62,7 @@ void Entity::merge(Entity& target) const {
 void Entity::clear() {
   name.clear();
   description.clear();
-  group = noGroup();
+  group.assign(1, '\xFF');
   valueType = eDouble;
   parameterType.clear();
   intValue = 0;

@@ -39,9 +39,6 @@ class TYPES_API Entity {
   // The value kinds; any other number means the parameter has no value.
   enum ValueType : int32_t { eInteger = 0, eDouble = 1, eString = 2 };
 
-  // The group of a new or cleared parameter: the one byte 0xFF.
-  static const std::string& noGroup();
-
   int32_t getIntegerValue() const { return intValue; }
   double getDoubleValue() const { return doubleValue; }
   const std::string& getStringValue() const { return stringValue; }
@@ -82,17 +79,17 @@ class TYPES_API Entity {
   Wrenlib::TML::Stream toStream() const;
   bool fromStream(const Wrenlib::TML::Stream& stream);
 
-  std::string name;               // "n"
-  std::string description;        // "d"
-  std::string group = noGroup();  // "XC_G"
-  int32_t valueType = eDouble;    // "XC_ST"
-  std::string parameterType;      // "XC_PT"
-  int32_t intValue = 0;           // "XC_IV"
-  double doubleValue = 0.0;       // "XC_DV"
-  std::string stringValue;        // "XC_SV"
-  uint8_t readOnly = 0;           // "XC_RO"
-  uint8_t visible = 1;            // "XC_U"
-  uint8_t flagAV = 0;             // "XC_AV"
+  std::string name;                            // "n"
+  std::string description;                     // "d"
+  std::string group = std::string(1, '\xFF');  // "XC_G": 0xFF (-1) is no group
+  int32_t valueType = eDouble;                 // "XC_ST"
+  std::string parameterType;                   // "XC_PT"
+  int32_t intValue = 0;                        // "XC_IV"
+  double doubleValue = 0.0;                    // "XC_DV"
+  std::string stringValue;                     // "XC_SV"
+  uint8_t readOnly = 0;                        // "XC_RO"
+  uint8_t visible = 1;                         // "XC_U"
+  uint8_t flagAV = 0;                          // "XC_AV"
 };
 
 class TYPES_API Entities : public std::vector<Entity> {
