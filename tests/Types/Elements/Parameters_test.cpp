@@ -314,9 +314,11 @@ BOOST_AUTO_TEST_CASE(TruncatedRecordsFailWhereTheyEnd) {
   BOOST_TEST(back[1].stringValue.empty());
   BOOST_TEST((back[2] == Entity()));
 
-  // Cut inside the first entry's name.
-  MEMBuffer cut = BufferOf(bytes.substr(0, 10));
-  BOOST_TEST(!back.load(cut));
+  // The first entry's name announces more bytes than remain.
+  std::string bad_name = bytes;
+  std::memcpy(&bad_name[8], &too_long, 4);
+  MEMBuffer corrupt_name = BufferOf(bad_name);
+  BOOST_TEST(!back.load(corrupt_name));
   BOOST_TEST(back.size() == 3u);
   BOOST_TEST((back[0] == Entity()));
 
