@@ -249,17 +249,21 @@ std::shared_ptr<DatabaseList> Databases() {
   return state.list;
 }
 
-// The first database and group with an entry of exactly `code`.
-bool Lookup(const std::string& code, const Rule*& rule, const DataEntry*& entry,
-            std::shared_ptr<DatabaseList>& owner) {
-  owner = Databases();
+// Fills `reference` from the first database and group with an entry of
+// exactly `code`, and `association` (when given) with the group's
+// association name. The list is held alive for the look-up.
+bool Resolve(const std::string& code, ClassificationReference& reference,
+             std::string* association) {
+  const std::shared_ptr<DatabaseList> owner = Databases();
   for (const Database::File& database : *owner) {
     for (const Rule& group : database.groups) {
-      if (const DataEntry* found = FindIn(group.data.root, code, false)) {
-        rule = &group;
-        entry = found;
-        return true;
-      }
+      const DataEntry* entry = FindIn(group.data.root, code, false);
+      if (entry == nullptr) continue;
+      reference = group.relReference.reference;
+      reference.identification = entry->code;
+      reference.name = entry->description;
+      if (association != nullptr) *association = group.relReference.name;
+      return true;
     }
   }
   return false;
@@ -389,27 +393,12 @@ void clearAllClassificationDatabases() {
 
 bool getRelClassificationReferenceByCode(const std::string& code,
                                          ClassificationReference& reference) {
-  std::shared_ptr<DatabaseList> owner;
-  const Rule* rule = nullptr;
-  const DataEntry* entry = nullptr;
-  if (!Lookup(code, rule, entry, owner)) return false;
-  reference = rule->relReference.reference;
-  reference.identification = entry->code;
-  reference.name = entry->description;
-  return true;
+  return Resolve(code, reference, nullptr);
 }
 
 bool getRelClassificationReferenceByCode(const std::string& code,
                                          RelClassificationReference& reference) {
-  std::shared_ptr<DatabaseList> owner;
-  const Rule* rule = nullptr;
-  const DataEntry* entry = nullptr;
-  if (!Lookup(code, rule, entry, owner)) return false;
-  reference.reference = rule->relReference.reference;
-  reference.reference.identification = entry->code;
-  reference.reference.name = entry->description;
-  reference.name = rule->relReference.name;
-  return true;
+  return Resolve(code, reference.reference, &reference.name);
 }
 
 namespace internal {
