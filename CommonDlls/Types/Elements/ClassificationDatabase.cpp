@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "Types/Base/Convert.h"
 #include "Types/Base/File.h"
 #include "Types/Base/ForEachToken.h"
 #include "Types/Base/Initialize.h"
@@ -240,11 +241,14 @@ std::shared_ptr<DatabaseList> Databases() {
   std::lock_guard<std::mutex> guard(state.lock);
   if (!state.list) {
     state.list = std::make_shared<DatabaseList>();
+    // The folders as UTF-8, so that every path built from them follows the
+    // one rule by which narrow paths reach the file system, whatever
+    // characters the folder and the file names hold.
     const std::string language = getLanguage();
-    internal::loadClassificationFolder(::TypesDll::File::folderA(COMMONCLASSIFICATIONSDIR, ""),
-                                       *state.list, language);
-    internal::loadClassificationFolder(::TypesDll::File::folderA(USERCLASSIFICATIONSDIR, ""),
-                                       *state.list, language);
+    for (Folders folder : {COMMONCLASSIFICATIONSDIR, USERCLASSIFICATIONSDIR}) {
+      internal::loadClassificationFolder(
+          Convert::UTF16ToUTF8(::TypesDll::File::folderW(folder, L"")), *state.list, language);
+    }
   }
   return state.list;
 }

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "Types/Base/Convert.h"
 #include "Types/Base/FolderTable.h"
 #include "Types/Base/Initialize.h"
 #include "Types/Base/Registry.h"
@@ -79,14 +80,18 @@ struct DatabaseFolders : tessaron_test::MappedDrive {
     const char params[] = "Software\\Velorin\\ClassificationTest\\Environment Params";
     BOOST_REQUIRE(TypesDll::Registry::WriteString(platform::HKEY_LOCAL_MACHINE, params,
                                                   "COMMONAPPDATADIR", "D:\\common", 0));
-    BOOST_REQUIRE(TypesDll::Registry::WriteString(platform::HKEY_LOCAL_MACHINE, params,
-                                                  "USERAPPDATADIR", "D:\\user", 0));
-    for (const char* folder : {"common", "common/Support", "common/Support/Classifications", "user",
-                               "user/Support", "user/Support/Classifications"}) {
+    // The user's folder has a name beyond ASCII: every path built from it
+    // must still reach the file system.
+    BOOST_REQUIRE(TypesDll::Registry::WriteString(platform::HKEY_LOCAL_MACHINE,
+                                                  TypesDll::Convert::UTF8ToUTF16(params),
+                                                  L"USERAPPDATADIR", L"D:\\\u00FCser", 0));
+    for (const char* folder :
+         {"common", "common/Support", "common/Support/Classifications", "\xC3\xBCser",
+          "\xC3\xBCser/Support", "\xC3\xBCser/Support/Classifications"}) {
       ::mkdir(dir.File(folder).c_str(), 0755);
     }
     common = dir.File("common/Support/Classifications/");
-    user = dir.File("user/Support/Classifications/");
+    user = dir.File("\xC3\xBCser/Support/Classifications/");
     SetLanguage("eng");
     IC::clearAllClassificationDatabases();
   }
@@ -366,7 +371,8 @@ BOOST_FIXTURE_TEST_CASE(LookUpsByCodeAcrossBothFolders, DatabaseFolders) {
   WriteFileBytes(common + "broken.xml", "<Classification>");
   WriteFileBytes(common + "notes.txt", Database(Group("Txt", Nodes("<Node Code=\"Z\"/>"))));
   ::mkdir((common + "folder.xml").c_str(), 0755);
-  WriteFileBytes(user + "Mine.xml",
+  WriteFileBytes(user + "M\xC3\xAEne.eng", "U\ttranslated U\n");
+  WriteFileBytes(user + "M\xC3\xAEne.xml",
                  Database(Group("User", Nodes("<Node Code=\"A\" Description=\"user A\"/>"
                                               "<Node Code=\"U\" Description=\"user U\"/>"))));
 
@@ -380,7 +386,7 @@ BOOST_FIXTURE_TEST_CASE(LookUpsByCodeAcrossBothFolders, DatabaseFolders) {
   RelClassificationReference rel;
   BOOST_TEST(IC::getRelClassificationReferenceByCode("U", rel));
   BOOST_TEST(rel.name == "Assoc User");
-  BOOST_TEST(rel.reference.name == "user U");
+  BOOST_TEST(rel.reference.name == "translated U");
   BOOST_TEST(IC::getRelClassificationReferenceByCode("T", rel));
   BOOST_TEST(rel.reference.name == "translated\tfully");
 
