@@ -1,8 +1,10 @@
 // The formula language beside muparser on the same expressions: parse and
 // evaluate a text each time, and evaluate one parsed formula many times.
 // Every expression reads a parameter, so muparser cannot fold it to a
-// constant. Our side carries units and builds a value object per operation;
-// muparser evaluates plain doubles from its bytecode.
+// constant. The tree walk carries units and builds a value object per
+// operation; the compiled program, like muparser's bytecode, reads the
+// parameter from a bound double and computes on plain doubles, its units
+// settled when it was compiled.
 #include <benchmark/benchmark.h>
 #include <muParser.h>
 
@@ -11,6 +13,7 @@
 
 #include "Types/Elements/Formula.h"
 #include "Types/Elements/FormulaInternal.h"
+#include "Types/Elements/FormulaProgram.h"
 
 namespace {
 
@@ -79,6 +82,22 @@ void BM_Formula_Evaluate(benchmark::State& state) {
   Label(state, c);
 }
 BENCHMARK(BM_Formula_Evaluate)->DenseRange(0, 2);
+
+void BM_Formula_EvaluateProgram(benchmark::State& state) {
+  const Case& c = kCases[state.range(0)];
+  Formula formula;
+  formula.mode = 1;
+  formula.text = c.ours;
+  formula.processFormula(false);
+  const internal::FormulaProgram program(formula, LookUp);
+  if (!program.compiled() || program.parameters().size() != 1) {
+    state.SkipWithError("not compiled");
+    return;
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(program.evaluate(&height_value));
+  Label(state, c);
+}
+BENCHMARK(BM_Formula_EvaluateProgram)->DenseRange(0, 2);
 
 void BM_MuParser_Evaluate(benchmark::State& state) {
   const Case& c = kCases[state.range(0)];

@@ -8,17 +8,22 @@
 //  - a parsed tree keeps every expression at its own index with its children
 //    before it, and the root is the last expression or kNoExpression;
 //  - on short texts the hand-written scanners agree with the regular
-//    expressions they stand for.
+//    expressions they stand for;
+//  - a formula that compiles to a program gives, for two sets of parameter
+//    values of the same kinds and units, what the tree walk gives: the same
+//    kind, the same bits, unit and position, and no error.
 #include <boost/regex.hpp>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "Types/Base/Convert.h"
 #include "Types/Elements/Formula.h"
 #include "Types/Elements/FormulaInternal.h"
+#include "Types/Elements/FormulaProgram.h"
 
 namespace {
 
@@ -69,6 +74,66 @@ void CheckTree(const Formula& formula) {
   }
 }
 
+// A parameter's value, chosen by its name so that formulas meet every kind
+// and several units: `scale` sets the number, the name the rest.
+ConstantPtr ParameterValue(const std::wstring& name, double scale) {
+  const double number = static_cast<double>(name.size()) * scale;
+  const wchar_t first = name.empty() ? L'\0' : name[0];
+  if (first % 7 == 5) {
+    auto truth = std::make_shared<BooleanConstantExpression>();
+    truth->value = name.size() % 2 == 0;
+    return truth;
+  }
+  if (first % 7 == 6) {
+    auto text = std::make_shared<StringConstantExpression>();
+    text->value = name;
+    return text;
+  }
+  using N = SingleUnit::NameEnum;
+  using P = SingleUnit::PrefixEnum;
+  auto value = std::make_shared<NumberConstantExpression>();
+  value->value = number;
+  switch (first % 7) {
+    case 0:
+      value->unit.setUndefined();
+      break;
+    case 1:
+      value->unit = Unit(SingleUnit(N::Metre, P::None, 1));
+      break;
+    case 2:
+      value->unit = Unit(SingleUnit(N::Metre, P::Milli, 2));
+      break;
+    case 3:
+      value->unit = Unit(SingleUnit(N::Degree, P::None, 1));
+      break;
+    default:
+      break;  // no dimension
+  }
+  return value;
+}
+
+// The program against the tree walk, for the values at compile time and for
+// other numbers of the same kinds and units.
+void CheckProgram(const Formula& formula, bool walk_failed) {
+  const internal::FormulaProgram program(
+      formula, [](const std::wstring& name) { return ParameterValue(name, 1.0); });
+  if (!program.compiled()) return;
+  Check(!walk_failed);
+  for (double scale : {1.0, -0.37}) {
+    std::vector<double> values;
+    for (const std::wstring& name : program.parameters()) {
+      const ConstantPtr value = ParameterValue(name, scale);
+      auto* number = dynamic_cast<const NumberConstantExpression*>(value.get());
+      auto* truth = dynamic_cast<const BooleanConstantExpression*>(value.get());
+      Check(number != nullptr || truth != nullptr);
+      values.push_back(number != nullptr ? number->value : truth->value ? 1.0 : 0.0);
+    }
+    const ConstantPtr walked = internal::EvaluateFormula(
+        formula, [scale](const std::wstring& name) { return ParameterValue(name, scale); });
+    Check(internal::IdenticalValues(walked, program.toConstant(program.evaluate(values.data()))));
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -99,15 +164,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   CheckTree(formula);
   if (formula.root == kNoExpression) return 0;
+  bool walk_failed = false;
   try {
-    const ConstantPtr value = internal::EvaluateFormula(formula, [](const std::wstring& name) {
-      auto number = std::make_shared<NumberConstantExpression>();
-      number->value = static_cast<double>(name.size());
-      number->unit = Unit(SingleUnit(SingleUnit::NameEnum::Metre, SingleUnit::PrefixEnum::None, 1));
-      return number;
-    });
+    const ConstantPtr value = internal::EvaluateFormula(
+        formula, [](const std::wstring& name) { return ParameterValue(name, 1.0); });
     Check(value != nullptr);
   } catch (const FormulaException&) {
+    walk_failed = true;
   }
+  CheckProgram(formula, walk_failed);
   return 0;
 }

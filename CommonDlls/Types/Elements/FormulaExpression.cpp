@@ -11,46 +11,7 @@ namespace {
 
 constexpr double kPi = 3.141592653589793;
 
-// Operator types.
-enum : int32_t {
-  kPlus = 1,
-  kMinus = 2,
-  kTimes = 3,
-  kDivide = 4,
-  kPower = 5,
-  kEqual = 6,
-  kGreater = 7,
-  kGreaterEqual = 8,
-  kLess = 9,
-  kLessEqual = 10,
-  kNotEqual = 11,
-};
-
-// Function kinds.
-enum : int32_t {
-  kSin = 1,
-  kCos = 2,
-  kTan = 3,
-  kAsin = 4,
-  kAcos = 5,
-  kAtan = 6,
-  kPiFunction = 7,
-  kAnd = 8,
-  kOr = 9,
-  kNot = 10,
-  kIf = 11,
-  kSqrt = 12,
-  kExp = 13,
-  kLog = 14,
-  kLn = 15,
-  kAbs = 16,
-  kRound = 17,
-  kRoundUp = 18,
-  kRoundDown = 19,
-};
-
-// A power within this distance of a whole number is taken as integral.
-constexpr double kIntegralTolerance = 5e-6;
+using namespace internal;
 
 const NumberConstantExpression* AsNumber(const ConstantPtr& value) {
   return dynamic_cast<const NumberConstantExpression*>(value.get());
@@ -148,26 +109,54 @@ bool IsComparison(int32_t type) { return type >= kEqual && type <= kNotEqual; }
 
 // Left ^ exponent for two numbers whose exponent unit is plain.
 ConstantPtr Power(const Position& position, const NumberConstantExpression& left, double exponent) {
-  const double whole = std::round(exponent);
-  if (std::fabs(exponent - whole) < kIntegralTolerance) {
-    constexpr double kMin = std::numeric_limits<int32_t>::min();
-    constexpr double kMax = std::numeric_limits<int32_t>::max();
-    if (whole >= kMin && whole <= kMax) {
-      const auto n = static_cast<int32_t>(whole);
+  const double value = internal::PowerValue(left.value, exponent);
+  int32_t n = 0;
+  switch (internal::ReadExponent(exponent, n)) {
+    case internal::ExponentForm::kWhole: {
       const Unit unit = AtPosition(position, [&] { return left.unit ^ n; });
-      return MakeNumber(position, internal::RepeatedPower(left.value, n), unit);
+      return MakeNumber(position, value, unit);
     }
-    // Beyond the 32-bit range only a unit without exponents keeps its form.
-    for (const auto& entry : left.unit.units) {
-      if (entry.second.exponent != 0) throw FormulaException(1972, position);
-    }
-    return MakeNumber(position, std::pow(left.value, whole), left.unit);
+    case internal::ExponentForm::kWholeBeyond:
+      // Beyond the 32-bit range only a unit without exponents keeps its form.
+      for (const auto& entry : left.unit.units) {
+        if (entry.second.exponent != 0) throw FormulaException(1972, position);
+      }
+      return MakeNumber(position, value, left.unit);
+    case internal::ExponentForm::kFraction:
+      break;
   }
   if (!IsPlain(left.unit)) throw FormulaException(1972, position);
-  return MakeNumber(position, std::pow(left.value, exponent), left.unit);
+  return MakeNumber(position, value, left.unit);
 }
 
 }  // namespace
+
+namespace internal {
+
+ExponentForm ReadExponent(double exponent, int32_t& n) {
+  const double whole = std::round(exponent);
+  if (!(std::fabs(exponent - whole) < kIntegralTolerance)) return ExponentForm::kFraction;
+  constexpr double kMin = std::numeric_limits<int32_t>::min();
+  constexpr double kMax = std::numeric_limits<int32_t>::max();
+  if (whole < kMin || whole > kMax) return ExponentForm::kWholeBeyond;
+  n = static_cast<int32_t>(whole);
+  return ExponentForm::kWhole;
+}
+
+double PowerValue(double base, double exponent) {
+  int32_t n = 0;
+  switch (ReadExponent(exponent, n)) {
+    case ExponentForm::kWhole:
+      return RepeatedPower(base, n);
+    case ExponentForm::kWholeBeyond:
+      return std::pow(base, std::round(exponent));
+    case ExponentForm::kFraction:
+      break;
+  }
+  return std::pow(base, exponent);
+}
+
+}  // namespace internal
 
 ConstantPtr UnaryOperatorExpression::evaluate(const ConstantPtr& operand) const {
   if (type != kPlus && type != kMinus) throw FormulaException(1982, position);

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace TypesDll {
 namespace Property {
@@ -18,6 +19,44 @@ class ConstantExpression;
 class Formula;
 
 namespace internal {
+
+// Operator types (Operator::type).
+enum OperatorType : int32_t {
+  kPlus = 1,
+  kMinus = 2,
+  kTimes = 3,
+  kDivide = 4,
+  kPower = 5,
+  kEqual = 6,
+  kGreater = 7,
+  kGreaterEqual = 8,
+  kLess = 9,
+  kLessEqual = 10,
+  kNotEqual = 11,
+};
+
+// Function kinds (FunctionKeyword::kind).
+enum FunctionKind : int32_t {
+  kSin = 1,
+  kCos = 2,
+  kTan = 3,
+  kAsin = 4,
+  kAcos = 5,
+  kAtan = 6,
+  kPiFunction = 7,
+  kAnd = 8,
+  kOr = 9,
+  kNot = 10,
+  kIf = 11,
+  kSqrt = 12,
+  kExp = 13,
+  kLog = 14,
+  kLn = 15,
+  kAbs = 16,
+  kRound = 17,
+  kRoundUp = 18,
+  kRoundDown = 19,
+};
 
 // Powers of at most this many steps are formed by repeated multiplication, so
 // their rounding is that of the step-by-step product; longer ones go through
@@ -29,6 +68,19 @@ constexpr uint64_t kMaxStepwisePower = 4096;
 // longer changes (it would not change again, so the result is the same).
 // More than `max_steps` steps give std::pow(base, n).
 double RepeatedPower(double base, int64_t n, uint64_t max_steps = kMaxStepwisePower);
+
+// A power within this distance of a whole number is taken as integral.
+constexpr double kIntegralTolerance = 5e-6;
+
+// How "^" reads its exponent: a whole number (within kIntegralTolerance) in
+// the 32-bit range, which ReadExponent stores in `n`; a whole number beyond
+// it; or a fraction (NaN and the infinities included).
+enum class ExponentForm { kWhole, kWholeBeyond, kFraction };
+ExponentForm ReadExponent(double exponent, int32_t& n);
+
+// The number "^" gives: whole exponents in the 32-bit range step by step
+// (RepeatedPower), other ones through std::pow.
+double PowerValue(double base, double exponent);
 
 // Parentheses nested deeper than this are refused (FormulaException 1977), so
 // parsing a hostile text cannot exhaust the stack.
@@ -60,12 +112,18 @@ std::pair<size_t, size_t> FindOperator(std::wstring_view text, size_t from);
 using ParameterLookup =
     std::function<std::shared_ptr<ConstantExpression>(const std::wstring& name)>;
 
+// Marks (1) the expressions the root of a parsed formula needs, by index up
+// to the root. Throws FormulaException 1982 when there is no root or a
+// needed expression is missing or does not stand after its children.
+std::vector<char> NeededExpressions(const Formula& formula);
+
 // Evaluates a parsed formula bottom-up: constants stand for themselves,
 // a parameter for `lookup`'s answer, a group for its inner value, operators
 // and functions through their evaluate. Children always precede their parents
 // in Formula::expressions, so one pass in index order needs no recursion.
 // Throws FormulaException 1982 (no position) when the formula has no
-// expression to evaluate, and whatever the evaluation throws.
+// expression to evaluate, and whatever the evaluation throws. A formula
+// evaluated many times is better compiled once (FormulaProgram.h).
 std::shared_ptr<ConstantExpression> EvaluateFormula(const Formula& formula,
                                                     const ParameterLookup& lookup);
 

@@ -33,8 +33,7 @@ void ForEachChild(const Expression& expression, Visit visit) {
 
 }  // namespace
 
-std::shared_ptr<ConstantExpression> EvaluateFormula(const Formula& formula,
-                                                    const ParameterLookup& lookup) {
+std::vector<char> NeededExpressions(const Formula& formula) {
   const auto& expressions = formula.expressions;
   const uint64_t root = formula.root;
   if (root >= expressions.size() || !expressions[root]) throw FormulaException(1982);
@@ -52,6 +51,14 @@ std::shared_ptr<ConstantExpression> EvaluateFormula(const Formula& formula,
       needed[child] = 1;
     });
   }
+  return needed;
+}
+
+std::shared_ptr<ConstantExpression> EvaluateFormula(const Formula& formula,
+                                                    const ParameterLookup& lookup) {
+  const auto& expressions = formula.expressions;
+  const std::vector<char> needed = NeededExpressions(formula);
+  const uint64_t root = formula.root;
 
   std::vector<ConstantPtr> values(root + 1);
   std::vector<ConstantPtr> arguments;
