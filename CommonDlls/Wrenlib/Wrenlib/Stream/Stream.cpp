@@ -61,11 +61,11 @@ stream_base<S, C>::block::~block() {
 
 template <class S, class C>
 std::basic_string_view<C> stream_base<S, C>::block::ReadView() const {
-  const std::uint64_t size = stream->text_.size();
+  const std::uint64_t size = stream->size_;
   const std::uint64_t stop = end < size ? end : size;
   const std::uint64_t start = stream->cursor_ < stop ? stream->cursor_ : stop;
   stream->cursor_ = end;
-  return std::basic_string_view<C>(stream->text_.data() + start, stop - start);
+  return std::basic_string_view<C>(stream->Data() + start, stop - start);
 }
 
 template <class S, class C>
@@ -86,7 +86,12 @@ template <class S, class C>
 std::unique_ptr<stream_base<S, C>> stream_base<S, C>::block::ReadSubStream() const {
   std::unique_ptr<stream_base> sub(stream->CreateEmpty());
   const std::basic_string_view<C> value = ReadView();
-  sub->text_.assign(value.data(), value.size());
+  if (!value.empty()) {
+    // A window of the owner's buffer: the value is not copied.
+    sub->buffer_ = stream->buffer_;
+    sub->begin_ = static_cast<std::uint64_t>(value.data() - stream->buffer_->data());
+    sub->size_ = value.size();
+  }
   return sub;
 }
 
@@ -94,6 +99,46 @@ std::unique_ptr<stream_base<S, C>> stream_base<S, C>::block::ReadSubStream() con
 
 template <class S, class C>
 stream_base<S, C>::~stream_base() = default;
+
+template <class S, class C>
+stream_base<S, C>::stream_base(S text) {
+  Assign(std::move(text));
+}
+
+template <class S, class C>
+const S& stream_base<S, C>::GetText() const {
+  static const S empty;
+  if (!buffer_) return empty;
+  if (begin_ != 0 || size_ != buffer_->size()) {
+    // A window: give the stream its own copy, which later reads also use.
+    auto own = std::make_shared<S>(Data(), static_cast<std::size_t>(size_));
+    previous_ = std::move(buffer_);
+    buffer_ = std::move(own);
+    begin_ = 0;
+  }
+  return *buffer_;
+}
+
+template <class S, class C>
+S& stream_base<S, C>::Own() {
+  if (!buffer_) {
+    buffer_ = std::make_shared<S>();
+  } else if (buffer_.use_count() != 1 || begin_ != 0 || size_ != buffer_->size()) {
+    buffer_ = std::make_shared<S>(Data(), static_cast<std::size_t>(size_));
+    begin_ = 0;
+  }
+  previous_.reset();
+  return *buffer_;
+}
+
+template <class S, class C>
+void stream_base<S, C>::Assign(S text) {
+  size_ = text.size();
+  buffer_ = std::make_shared<S>(std::move(text));
+  previous_.reset();
+  begin_ = 0;
+  cursor_ = 0;
+}
 
 // From the cursor C:
 // 1. No "{" at or after C: the cursor goes to the end of the text and the
@@ -112,8 +157,8 @@ stream_base<S, C>::~stream_base() = default;
 template <class S, class C>
 typename stream_base<S, C>::block stream_base<S, C>::Find(const keywords& table,
                                                           bool /*restore*/) const {
-  const C* const data = text_.data();
-  const std::uint64_t size = text_.size();
+  const C* const data = Data();
+  const std::uint64_t size = size_;
   const std::uint64_t from = cursor_;
   const auto end_of_stream = [&] {
     cursor_ = size;
@@ -124,8 +169,8 @@ typename stream_base<S, C>::block stream_base<S, C>::Find(const keywords& table,
   std::size_t open = static_cast<std::size_t>(from);
   // Records usually follow each other directly.
   if (data[open] != open_char) {
-    open = text_.find(open_char, open);
-    if (open == S::npos) return end_of_stream();
+    open = View().find(open_char, open);
+    if (open == std::basic_string_view<C>::npos) return end_of_stream();
   }
   cursor_ = open;
   // One pass over the header finds its "}" and the first ":" before it; a
@@ -158,12 +203,12 @@ typename stream_base<S, C>::block stream_base<S, C>::Find(const keywords& table,
 template <class S, class C>
 std::int64_t stream_base<S, C>::ReadDecimal(std::uint64_t end, std::int64_t min,
                                             std::int64_t max) const {
-  const std::uint64_t size = text_.size();
+  const std::uint64_t size = size_;
   const std::uint64_t stop = end < size ? end : size;
   const std::uint64_t start = cursor_ < stop ? cursor_ : stop;
   cursor_ = end;
   std::int64_t value = 0;
-  const C* const data = text_.data();
+  const C* const data = Data();
   return ParseDecimal(data + start, data + stop, min, max, value) ? value : 0;
 }
 
@@ -187,7 +232,8 @@ bool stream_base<S, C>::ReadBlocks(const keywords& table, const read_function& f
     const block found = Find(table, true);
     if (found.index == -1 && AtEnd()) return true;
     if (!wanted(found.index)) continue;  // skipped by the block
-    // The function reads a copy of the value, held while it runs.
+    // The function reads the value in place, in a sub-stream held while it
+    // runs.
     const std::shared_ptr<const stream_base> sub(found.ReadSubStream());
     const bool result = fn(*sub);
     cursor_ = found.end;
@@ -233,14 +279,16 @@ std::string Stream::GetSeparator() const { return std::string(1, GetSeparatorCha
 void Stream::WriteRecord(const std::string& key, std::string_view value) {
   char digits[24];
   const auto length = std::to_chars(digits, digits + sizeof digits, value.size()).ptr;
-  text_.reserve(text_.size() + key.size() + static_cast<std::size_t>(length - digits) + 3 +
-                value.size());
-  text_ += GetOpenChar();
-  text_ += key;
-  text_ += GetSeparatorChar();
-  text_.append(digits, length);
-  text_ += GetCloseChar();
-  text_.append(value.data(), value.size());
+  std::string& text = Own();
+  text.reserve(text.size() + key.size() + static_cast<std::size_t>(length - digits) + 3 +
+               value.size());
+  text += GetOpenChar();
+  text += key;
+  text += GetSeparatorChar();
+  text.append(digits, length);
+  text += GetCloseChar();
+  text.append(value.data(), value.size());
+  size_ = text.size();
 }
 
 void Stream::Write(const std::string& key, const std::string& value) {
@@ -255,21 +303,24 @@ bool SaveText(const Path& path, const std::string& text) {
   return TypesDll::File::save_to_file(path, text, true);
 }
 
-template <class Path>
-bool LoadText(const Path& path, std::string& text, std::uint64_t& cursor) {
+}  // namespace
+
+bool Stream::toFile(const std::string& path) const { return SaveText(path, GetText()); }
+bool Stream::toFile(const std::wstring& path) const { return SaveText(path, GetText()); }
+
+bool Stream::fromFile(const std::string& path) {
   std::string loaded;
   if (!TypesDll::File::load_file(path, loaded)) return false;
-  text.swap(loaded);
-  cursor = 0;
+  Assign(std::move(loaded));
   return true;
 }
 
-}  // namespace
-
-bool Stream::toFile(const std::string& path) const { return SaveText(path, text_); }
-bool Stream::toFile(const std::wstring& path) const { return SaveText(path, text_); }
-bool Stream::fromFile(const std::string& path) { return LoadText(path, text_, cursor_); }
-bool Stream::fromFile(const std::wstring& path) { return LoadText(path, text_, cursor_); }
+bool Stream::fromFile(const std::wstring& path) {
+  std::string loaded;
+  if (!TypesDll::File::load_file(path, loaded)) return false;
+  Assign(std::move(loaded));
+  return true;
+}
 
 }  // namespace TML
 }  // namespace Wrenlib
