@@ -25,18 +25,41 @@ bool ParseDecimal(const C* begin, const C* end, std::int64_t min, std::int64_t m
     ++p;
   }
   if (p == end || *p < '0' || *p > '9') return false;
-  // The magnitude in an unsigned 64-bit number; beyond 2^63 nothing fits.
+  // Leading zeros add nothing; more than 19 further digits are at least
+  // 10^19, beyond every limit, and up to 19 digits fit in an unsigned 64-bit
+  // number, so the digits are summed without a check per digit.
+  while (p != end && *p == '0') ++p;
+  const C* const digits = p;
+  while (p != end && *p >= '0' && *p <= '9' && p - digits < 20) ++p;
+  if (p - digits == 20) return false;
+  // The magnitude may reach 2^63 for the most negative number.
   const std::uint64_t limit =
       negative ? static_cast<std::uint64_t>(-(min + 1)) + 1u : static_cast<std::uint64_t>(max);
   std::uint64_t magnitude = 0;
-  for (; p != end && *p >= '0' && *p <= '9'; ++p) {
-    const auto digit = static_cast<std::uint64_t>(*p - '0');
-    if (digit > limit || magnitude > (limit - digit) / 10u) return false;
-    magnitude = magnitude * 10u + digit;
+  for (const C* d = digits; d != p; ++d) {
+    magnitude = magnitude * 10u + static_cast<std::uint64_t>(*d - '0');
   }
+  if (magnitude > limit) return false;
   value =
       negative ? static_cast<std::int64_t>(0u - magnitude) : static_cast<std::int64_t>(magnitude);
   return true;
+}
+
+// A header's length text as ParseDecimal reads it in [0, 2^31 - 1]. Writers
+// put plain digits there, and up to nine digits always fit, so that case is
+// summed in one pass; every other text takes the general rules.
+template <class C>
+bool ParseLength(const C* begin, const C* end, std::int64_t& value) {
+  if (begin != end && end - begin <= 9) {
+    std::int64_t sum = 0;
+    const C* p = begin;
+    for (; p != end && *p >= '0' && *p <= '9'; ++p) sum = sum * 10 + (*p - '0');
+    if (p == end) {
+      value = sum;
+      return true;
+    }
+  }
+  return ParseDecimal(begin, end, 0, std::numeric_limits<std::int32_t>::max(), value);
 }
 
 }  // namespace
@@ -52,20 +75,6 @@ template <class S, class C>
 stream_base<S, C>::block::block(block&& other) noexcept
     : stream(other.stream), end(other.end), index(other.index), restore(other.restore) {
   other.restore = false;
-}
-
-template <class S, class C>
-stream_base<S, C>::block::~block() {
-  if (restore && (index == -1 || stream->cursor_ != end)) stream->cursor_ = end;
-}
-
-template <class S, class C>
-std::basic_string_view<C> stream_base<S, C>::block::ReadView() const {
-  const std::uint64_t size = stream->size_;
-  const std::uint64_t stop = end < size ? end : size;
-  const std::uint64_t start = stream->cursor_ < stop ? stream->cursor_ : stop;
-  stream->cursor_ = end;
-  return std::basic_string_view<C>(stream->Data() + start, stop - start);
 }
 
 template <class S, class C>
@@ -186,8 +195,7 @@ typename stream_base<S, C>::block stream_base<S, C>::Find(const keywords& table,
   if (p == text_end) return end_of_stream();
   const std::size_t close = static_cast<std::size_t>(p - data);
   std::int64_t length = 0;
-  if (colon == nullptr ||
-      !ParseDecimal(colon + 1, data + close, 0, std::numeric_limits<std::int32_t>::max(), length)) {
+  if (colon == nullptr || !ParseLength(colon + 1, data + close, length)) {
     // No separator, or a length that is no number, negative or beyond 32
     // bits ("-0" reads as 0, a valid length): a tag without value.
     cursor_ = close + 1;

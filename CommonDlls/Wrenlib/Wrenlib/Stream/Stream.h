@@ -40,6 +40,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 
 #include "Types/Elements/KeywordTable.h"
 #include "Types/Elements/StreamForward.h"
@@ -67,7 +68,9 @@ class WRENLIB_API stream_base {
     block& operator=(block&&) = delete;
     block(const block&) = delete;
     block& operator=(const block&) = delete;
-    ~block();
+    ~block() {
+      if (restore && (index == -1 || stream->cursor_ != end)) stream->cursor_ = end;
+    }
 
     // "1" and "true" are true; every other value, the empty one included, is
     // false. Moves the cursor to `end`.
@@ -80,7 +83,10 @@ class WRENLIB_API stream_base {
     template <class T = stream_base>
     std::unique_ptr<T> ReadStream() const {
       std::unique_ptr<stream_base> sub = ReadSubStream();
-      T* typed = dynamic_cast<T*>(sub.get());
+      // The owner's class is nearly always T itself; the exact type check
+      // is cheaper than the cast through the class tree.
+      T* typed =
+          typeid(*sub) == typeid(T) ? static_cast<T*>(sub.get()) : dynamic_cast<T*>(sub.get());
       if (typed != nullptr) sub.release();
       return std::unique_ptr<T>(typed);
     }
@@ -89,7 +95,13 @@ class WRENLIB_API stream_base {
     // The value bytes where they stand in the owner's text, for readers that
     // compare or convert them without a copy; valid while the owner's text
     // is unchanged. The cursor moves to `end`.
-    std::basic_string_view<C> ReadView() const;
+    std::basic_string_view<C> ReadView() const {
+      const std::uint64_t size = stream->size_;
+      const std::uint64_t stop = end < size ? end : size;
+      const std::uint64_t start = stream->cursor_ < stop ? stream->cursor_ : stop;
+      stream->cursor_ = end;
+      return std::basic_string_view<C>(stream->Data() + start, stop - start);
+    }
 
     const stream_base* stream;
     std::uint64_t end;    // offset just past the value
