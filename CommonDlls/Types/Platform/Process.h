@@ -4,8 +4,9 @@
 //
 // Programs are started with posix_spawn, never through a shell: no text of a
 // command line is ever interpreted beyond the Windows splitting rules below.
-// A started child has /dev/null as its standard input, output and error,
-// inherits no other descriptor, starts with the default signal dispositions
+// A started child has /dev/null as its standard input, output and error
+// (SpawnPiped puts pipes to the caller in place of the first two), inherits
+// no other descriptor, starts with the default signal dispositions
 // and an empty signal mask, and shares the caller's environment and current
 // folder. A child that is not waited for is still reaped when it ends (a
 // detached thread waits for it), so no zombie is left behind.
@@ -46,6 +47,46 @@ TYPES_API std::vector<std::wstring> SplitWindowsCommandLine(const std::wstring& 
 // started (missing, not executable).
 TYPES_API bool SpawnProcess(const std::vector<std::string>& argv, bool wait, int* wait_status,
                             uint32_t* pid);
+
+// The caller's ends of the pipes to a child started by SpawnPiped: `input`
+// writes to the child's standard input, `output` reads its standard output;
+// -1 where no pipe was asked for. Both are non-blocking and close-on-exec;
+// the caller closes them.
+struct ChildPipes {
+  int input = -1;
+  int output = -1;
+};
+
+// Starts `argv` as SpawnProcess does, with a pipe in place of /dev/null for
+// the child's standard input (`pipe_input`) and standard output
+// (`pipe_output`). The child is the caller's: it must be ended with
+// WaitProcessFor (until it reports the end), KillProcess or ReleaseProcess.
+// `*pid` receives its id. False, with no pipe left open, where SpawnProcess
+// fails or a pipe cannot be made.
+TYPES_API bool SpawnPiped(const std::vector<std::string>& argv, bool pipe_input, bool pipe_output,
+                          ChildPipes* pipes, uint32_t* pid);
+
+// Writes all of `bytes` to the pipe `fd`, waiting at most `timeout_ms` in
+// all for the reader. False when the time runs out or the reader has gone
+// (no SIGPIPE reaches the process).
+TYPES_API bool WritePipe(int fd, const std::string& bytes, int timeout_ms);
+
+// Reads the pipe `fd` to its end into `*bytes`, waiting at most `timeout_ms`
+// in all. False when the time runs out first or the read fails; `*bytes`
+// then holds what came.
+TYPES_API bool ReadPipe(int fd, std::string* bytes, int timeout_ms);
+
+// Waits up to `timeout_ms` for the child `pid` of SpawnPiped to end. True,
+// with its wait status in `*wait_status` when not null, once it ended (it
+// is then reaped); false while it still runs. A `pid` that is no child of
+// this process gives true and leaves `*wait_status` as it was.
+TYPES_API bool WaitProcessFor(uint32_t pid, int timeout_ms, int* wait_status);
+
+// Kills the child `pid` of SpawnPiped and reaps it.
+TYPES_API void KillProcess(uint32_t pid);
+
+// Lets the child `pid` of SpawnPiped run on; it is reaped when it ends.
+TYPES_API void ReleaseProcess(uint32_t pid);
 
 // Starts a Windows-style command line: splits it by SplitWindowsCommandLine,
 // maps the program token through the path mapper (a bare name is looked up
