@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "Vorezuz/NetworkJobs.h"
 #include "Vorezuz/Options.h"
 
 namespace vorezuz {
@@ -16,7 +17,9 @@ int RunJobs(const boost::program_options::variables_map& vm) {
   if (vm.count("help")) return 0;
   if (std::optional<int32_t> code = RunSelfTest(vm)) return *code;
   const Parameters params = ReadParameters(vm);
-  (void)params;
+  if (vm.count("install")) return RunInstall(OptionValue(vm, "install"), params);
+  if (vm.count("websetuplink")) return RunWebSetupLink(params);
+  if (vm.count("download")) return RunDownload(OptionValue(vm, "download"), params);
   return -1;
 }
 

@@ -5,7 +5,7 @@
 #   target_link_libraries(app PRIVATE Tessaron::Wrenlib)
 #
 # Layout below the prefix: bin/Vorezuz, lib/libTypes.so.<version> and
-# lib/libWrenlib.so.<version> (with their links), include/Tessaron/ holding
+# lib/libWrenlib.so.<version> (with their links), lib/libcompress.so, include/Tessaron/ holding
 # the headers under their include paths ("Types/Base/Registry.h",
 # "Wrenlib/API/ApiJson.h", "API_Base/API_Base.h"), lib/cmake/Tessaron/.
 #
@@ -31,6 +31,8 @@ set(TESSARON_INTERNAL_HEADERS
   Types/Base/StringSelfTest.h
   Types/Base/Utf8Correction.h
   Wrenlib/IFC/RevitTables.h
+  Wrenlib/Net/CompressModule.h
+  Wrenlib/Stream/PropertyTagList.h
   API_Base/CommandHandler.h)
 
 set_target_properties(Types Wrenlib PROPERTIES
@@ -43,6 +45,9 @@ set_target_properties(Vorezuz PROPERTIES INSTALL_RPATH "$ORIGIN/${_bin_to_lib}")
 install(TARGETS Types Wrenlib EXPORT TessaronTargets
   LIBRARY DESTINATION "${CMAKE_INSTALL_LIBDIR}"
   INCLUDES DESTINATION "${TESSARON_INSTALL_INCLUDEDIR}")
+# The compression module lies beside the libraries: Wrenlib loads it from
+# its own folder.
+install(TARGETS compress_module LIBRARY DESTINATION "${CMAKE_INSTALL_LIBDIR}")
 install(TARGETS Vorezuz RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
 
 # The header set is worked out when installing (InstallHeaders.cmake reads the

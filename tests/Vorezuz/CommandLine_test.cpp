@@ -1,29 +1,19 @@
 // Vorezuz run as a process: option parsing, the job order and the exit
 // codes and output of the jobs that are available.
-#include <sys/wait.h>
-
 #include <boost/test/unit_test.hpp>
 #include <cstdio>
 #include <string>
 
+#include "support/VorezuzRun.h"
+
 namespace {
 
-struct Run {
-  std::string out;
-  int code;
-};
+using Run = tessaron_test::VorezuzRun;
+using tessaron_test::RunVorezuz;
 
-Run RunVorezuz(const std::string& args) {
-  std::string command = std::string("'") + VOREZUZ_PATH + "' " + args + " 2>/dev/null";
-  FILE* pipe = popen(command.c_str(), "r");
-  BOOST_REQUIRE(pipe != nullptr);
-  Run run;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
-  int status = pclose(pipe);
-  run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1000;
-  return run;
+// Jobs whose runs are tested against a local server (NetworkJobs_test).
+bool IsNetworkJob(const std::string& name) {
+  return name == "install" || name == "websetuplink" || name == "download";
 }
 
 }  // namespace
@@ -112,10 +102,12 @@ BOOST_AUTO_TEST_CASE(EveryOptionHasItsKind) {
   for (const char* name : flags) {
     BOOST_TEST_CONTEXT("flag " << name) {
       const std::string option = std::string("--") + name;
-      const Run run = RunVorezuz(option);
-      const std::string expected = option == "--self_test" ? "###ok" : "";
-      BOOST_TEST(run.out == expected);
-      BOOST_TEST(run.code == (option == "--help" || option == "--self_test" ? 0 : 255));
+      if (!IsNetworkJob(name)) {
+        const Run run = RunVorezuz(option);
+        const std::string expected = option == "--self_test" ? "###ok" : "";
+        BOOST_TEST(run.out == expected);
+        BOOST_TEST(run.code == (option == "--help" || option == "--self_test" ? 0 : 255));
+      }
       const Run with_value = RunVorezuz(option + "=x");
       BOOST_TEST(with_value.out ==
                  "exception received: option '" + option + "' does not take any arguments");
@@ -129,9 +121,11 @@ BOOST_AUTO_TEST_CASE(EveryOptionHasItsKind) {
       BOOST_TEST(missing.out == "exception received: the required argument for option '" + option +
                                     "' is missing");
       BOOST_TEST(missing.code == 255);
-      const Run given = RunVorezuz(option + " x");
-      BOOST_TEST(given.out == "");
-      BOOST_TEST(given.code == 255);
+      if (!IsNetworkJob(name)) {
+        const Run given = RunVorezuz(option + " x");
+        BOOST_TEST(given.out == "");
+        BOOST_TEST(given.code == 255);
+      }
     }
   }
 }

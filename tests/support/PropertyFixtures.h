@@ -3,9 +3,12 @@
 #define TESTS_SUPPORT_PROPERTYFIXTURES_H_
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Types/Base/Convert.h"
 #include "Types/Elements/PropertyInfo.h"
+#include "Types/Elements/PropertySet.h"
 
 namespace tessaron_test {
 
@@ -21,6 +24,18 @@ inline TypesDll::Property::Info Prop(const std::wstring& name, const std::wstrin
   info.value.valueText = valueText;
   info.value.type = type;
   return info;
+}
+
+// A set with an ID, a name, a kind and its properties.
+inline TypesDll::Property::Set MakeSet(const std::wstring& id, const std::wstring& name, int kind,
+                                       std::vector<TypesDll::Property::Info> properties = {
+                                           Prop(L"P", L"1")}) {
+  TypesDll::Property::Set set;
+  set.ID = id;
+  set.name = name;
+  set.kind = kind;
+  set.properties = std::move(properties);
+  return set;
 }
 
 }  // namespace tessaron_test

@@ -44,6 +44,24 @@ class TYPES_API Info {
   // every t. Never fails, whatever the text.
   static std::wstring ConvertFromStore(const std::wstring& text, size_t& position);
 
+  // (Wrenlib) The property's text form; empty when the name is empty:
+  //   "{p}{n}" name ["{d}" description]
+  //   [ "{v}" stored value ["{vs}" letter] ("{a}" allowed value)* ["{u}" unit]
+  //     ["{f}" formula] ]      -- when value text, formula, type name or the
+  //                               allowed values are not empty
+  //   "{k}" kind letter "{r}" ("R" | "RW") "{/p}"
+  // Texts are escaped with ConvertToStore. Kind letters: 1 "T", 2 "I",
+  // 3 "Q", 4 "q", else "U"; value-source letters: 1 "C", 2 "D", 3 "I", any
+  // other non-zero value "U", and 0 writes no "{vs}".
+  std::wstring ToString() const;
+  // (Wrenlib) Reads one property from `text` at `position`, just past its
+  // "{p}", up to and including its "{/p}", and leaves `position` after it.
+  // The property is reset first. Unknown tags and stray text are skipped; a
+  // later tag of the same field wins (allowed values accumulate). False when
+  // the text ends before "{/p}": the fields read so far stay, and `position`
+  // is at the end of what could be read. Never throws on any text.
+  bool FromString(const std::wstring& text, size_t& position);
+
   // The property name; the key of every look-up.
   std::wstring name;
   Value value;

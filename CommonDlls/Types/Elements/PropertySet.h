@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "Types/Elements/IfcTypeForward.h"
 #include "Types/Elements/PropertyInfo.h"
 #include "Types/TypesExport.h"
 
@@ -62,6 +63,32 @@ class TYPES_API Set {
   // Sets the read-only flag of the first property named exactly `name`;
   // nothing when there is none.
   void SetPropertyToReadOnly(const std::wstring& name, bool readOnly);
+
+  // (Wrenlib) The set's text form: "{ps}{i}" ID "{n}" name "{sk}" kind letter,
+  // the text of every property in order (Info::ToString), "{/ps}". ID and
+  // name are escaped and written even when empty. Kind letters: 1 "C", 2 "Q",
+  // 3 "A", 4 "S", 5 "I", 6 "K", 7 "q", else "U".
+  std::wstring ToString() const;
+  // (Wrenlib) Reads one set from `text` at `position`, just past its "{ps}",
+  // up to and including its "{/ps}", and leaves `position` after it. ID, name
+  // and properties are emptied first; the kind keeps its value until "{sk}"
+  // is read. A property is appended only when it was read completely. False
+  // when the text ends before "{/ps}" (what was read stays). Never throws on
+  // any text.
+  bool FromString(const std::wstring& text, size_t& position);
+
+  // (Wrenlib) The ID becomes the 22-character compact text of a new
+  // identifier.
+  void GenerateID();
+  // (Wrenlib) The ID becomes `ID` widened (UTF-8 when it is well-formed
+  // UTF-8, else the ANSI code page).
+  void SetID(const std::string& ID);
+
+  // (Wrenlib) Removes every property whose value's type name is exactly the
+  // catalogue name of `type` (for IFC_Type::eNotFound: the empty type name);
+  // the others keep their order. A number outside the catalogue other than
+  // eNotFound removes nothing.
+  void DeleteNotIfcPropertiesByType(IFC_Type::eType type);
 
   // The identifier; the set's key in Sets.
   std::wstring ID;

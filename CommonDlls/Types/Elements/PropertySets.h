@@ -104,6 +104,32 @@ class TYPES_API Sets {
   // recorded special ID that names it.
   void IntersectionWith(const Sets& other);
 
+  // (Wrenlib) The text form of all sets: empty when Empty() is true, else the
+  // text of every set (Set::ToString) in map order, leaving out each set
+  // whose ID is empty. There is no wrapper around the sets.
+  std::wstring ToString() const;
+  // (Wrenlib) Empties the sets completely (map, recorded IDs, initialised
+  // flag), then reads sets from the start of `text` while the next tag is
+  // "{ps}", storing each complete one with Add. The first thing that is not
+  // "{ps}" (another tag, text that is not a tag, the end, or a set cut short
+  // by the end) ends the reading. The sets are initialised afterwards, also
+  // for an empty text. Returns the number of sets held.
+  size_t FromString(const std::wstring& text);
+
+  // (Wrenlib) Merges `set` in: into the set stored under its ID or, when
+  // there is none, the first set of exactly its name (Set::MergeFrom with
+  // overwriting); when neither exists, Add stores a copy, with a new
+  // 22-character compact ID when `set` has none.
+  void MergeFrom(const Set& set);
+  // (Wrenlib) Each set of `other` in map order as above; nothing when
+  // `other` is Empty.
+  void MergeFrom(const Sets& other);
+  // (Wrenlib) As MergeFrom, but the set is looked up by exactly its name
+  // only, and `overwrite` goes to Set::MergeFrom. Not found, it is added as
+  // MergeFrom adds it (replacing a set stored under the same ID).
+  void MergeFromByName(const Set& set, bool overwrite);
+  void MergeFromByName(const Sets& other, bool overwrite);
+
   // The sets by ID.
   Map sets;
   // False after construction; set by Add and by reading the text form.

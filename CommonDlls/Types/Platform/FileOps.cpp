@@ -47,6 +47,17 @@ int TargetKind(const std::string& path) {
   return IsReadOnly(path, info) ? 2 : 3;
 }
 
+bool WriteAll(int to, const char* p, std::size_t size) {
+  while (size > 0) {
+    ssize_t put = ::write(to, p, size);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return false;
+    p += put;
+    size -= static_cast<std::size_t>(put);
+  }
+  return true;
+}
+
 bool CopyAll(int from, int to) {
   std::vector<char> buffer(1 << 16);
   for (;;) {
@@ -54,14 +65,7 @@ bool CopyAll(int from, int to) {
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return false;
     if (got == 0) return true;
-    const char* p = buffer.data();
-    while (got > 0) {
-      ssize_t put = ::write(to, p, static_cast<std::size_t>(got));
-      if (put < 0 && errno == EINTR) continue;
-      if (put <= 0) return false;
-      p += put;
-      got -= put;
-    }
+    if (!WriteAll(to, buffer.data(), static_cast<std::size_t>(got))) return false;
   }
 }
 
@@ -133,6 +137,25 @@ bool SetEveryoneReadWrite(const std::string& path) {
   // The owner's write bit is the read-only attribute, which a change of
   // rights leaves as it is: a read-only file becomes readable by all.
   return ::fchmod(fd.get(), (info.st_mode & S_IWUSR) != 0 ? 0666 : 0444) == 0;
+}
+
+bool ReplaceFileNoFollow(const std::string& path, const std::string& bytes) {
+  if (path.empty()) return false;
+  int kind = TargetKind(path);
+  if (kind < 0 || kind == 1 || kind == 2) return false;
+  std::string name = FolderOf(path) + "/.replace.XXXXXX";
+  Fd out(::mkostemp(name.data(), O_CLOEXEC));
+  if (out.get() < 0) return false;
+  bool ok = WriteAll(out.get(), bytes.data(), bytes.size()) && ::fsync(out.get()) == 0;
+  ok = out.Close() && ok;
+  // rename() replaces a link at `path` itself, never its target.
+  ok = ok && ::rename(name.c_str(), path.c_str()) == 0;
+  if (!ok) ::unlink(name.c_str());
+  return ok;
+}
+
+bool RemoveEmptyFolder(const std::string& path) {
+  return !path.empty() && ::rmdir(path.c_str()) == 0;
 }
 
 }  // namespace platform

@@ -42,6 +42,17 @@ TYPES_API bool MoveFileNative(const std::string& source, const std::string& targ
 // its permissions cannot be set.
 TYPES_API bool SetEveryoneReadWrite(const std::string& path);
 
+// Replaces the file at `path` with `bytes` without following a symbolic
+// link: the bytes go to a new temporary file beside it (mode 0600, created
+// exclusively), are flushed, and the temporary is renamed over `path`, so a
+// link standing there is replaced itself and the file it points to stays
+// untouched. A folder or a read-only file at `path` is refused. The
+// temporary is removed on every failure.
+TYPES_API bool ReplaceFileNoFollow(const std::string& path, const std::string& bytes);
+
+// Removes the folder at `path` when it is empty (a link is not followed).
+TYPES_API bool RemoveEmptyFolder(const std::string& path);
+
 }  // namespace platform
 
 #endif  // TYPES_PLATFORM_FILEOPS_H_

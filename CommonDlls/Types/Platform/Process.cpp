@@ -2,6 +2,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/utsname.h>
@@ -11,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <system_error>
@@ -46,10 +49,12 @@ void ReapLater(pid_t pid) {
   }
 }
 
-// RAII holders for the spawn attribute and file-action objects.
+// RAII holders for the spawn attribute and file-action objects. The child's
+// standard input and output are `input` and `output` where given (>= 0),
+// else /dev/null.
 class SpawnSetup {
  public:
-  SpawnSetup() {
+  explicit SpawnSetup(int input = -1, int output = -1) {
     attr_ok_ = ::posix_spawnattr_init(&attr_) == 0;
     if (!attr_ok_) return;
     actions_ok_ = ::posix_spawn_file_actions_init(&actions_) == 0;
@@ -64,8 +69,7 @@ class SpawnSetup {
     ok_ = ::posix_spawnattr_setsigmask(&attr_, &none) == 0 &&
           ::posix_spawnattr_setsigdefault(&attr_, &all) == 0 &&
           ::posix_spawnattr_setflags(&attr_, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF) == 0 &&
-          ::posix_spawn_file_actions_addopen(&actions_, 0, "/dev/null", O_RDONLY, 0) == 0 &&
-          ::posix_spawn_file_actions_addopen(&actions_, 1, "/dev/null", O_WRONLY, 0) == 0 &&
+          Redirect(0, input, O_RDONLY) && Redirect(1, output, O_WRONLY) &&
           ::posix_spawn_file_actions_addopen(&actions_, 2, "/dev/null", O_WRONLY, 0) == 0 &&
           ::posix_spawn_file_actions_addclosefrom_np(&actions_, 3) == 0;
   }
@@ -81,11 +85,60 @@ class SpawnSetup {
   const posix_spawn_file_actions_t* actions() const { return &actions_; }
 
  private:
+  bool Redirect(int target, int fd, int null_mode) {
+    if (fd < 0)
+      return ::posix_spawn_file_actions_addopen(&actions_, target, "/dev/null", null_mode, 0) == 0;
+    // dup2 onto the standard descriptor clears its close-on-exec flag.
+    return ::posix_spawn_file_actions_adddup2(&actions_, fd, target) == 0;
+  }
+
   posix_spawnattr_t attr_{};
   posix_spawn_file_actions_t actions_{};
   bool ok_ = false;
   bool attr_ok_ = false;
   bool actions_ok_ = false;
+};
+
+// Starts `argv` with `setup`; false when an argument is unusable or the
+// program cannot be started.
+bool Spawn(const std::vector<std::string>& argv, const SpawnSetup& setup, pid_t* child) {
+  if (argv.empty() || argv[0].empty()) return false;
+  for (const std::string& arg : argv) {
+    if (arg.find('\0') != std::string::npos) return false;
+  }
+  std::vector<char*> pointers;
+  pointers.reserve(argv.size() + 1);
+  for (const std::string& arg : argv) pointers.push_back(const_cast<char*>(arg.c_str()));
+  pointers.push_back(nullptr);
+  if (!setup.ok()) return false;
+  // posix_spawnp searches PATH only for a name without "/"; glibc reports a
+  // program that cannot be executed as the call's error.
+  return ::posix_spawnp(child, pointers[0], setup.actions(), setup.attr(), pointers.data(),
+                        environ) == 0;
+}
+
+// The end of a time allowed for pipe transfers.
+class Deadline {
+ public:
+  explicit Deadline(int timeout_ms)
+      : end_(std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms)) {}
+
+  // Waits until `fd` is ready for `events` (or has hung up) within the time
+  // left; false when the time is over first.
+  bool Poll(int fd, short events) const {
+    for (;;) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          end_ - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return false;
+      pollfd entry = {fd, events, 0};
+      const int ready = ::poll(&entry, 1, static_cast<int>(left.count()));
+      if (ready > 0) return true;
+      if (ready < 0 && errno != EINTR) return false;
+    }
+  }
+
+ private:
+  std::chrono::steady_clock::time_point end_;
 };
 
 // The whole of a small file (a /proc entry), at most `limit` bytes; false
@@ -214,26 +267,21 @@ std::vector<std::wstring> SplitWindowsCommandLine(const std::wstring& line) {
   return args;
 }
 
+namespace {
+
+// The arguments after the program, converted to UTF-8 behind `argv`.
+void AppendArguments(const std::vector<std::wstring>& args, std::vector<std::string>* argv) {
+  for (std::size_t i = 1; i < args.size(); ++i)
+    argv->push_back(Utf16ToUtf8(args[i].data(), args[i].size()));
+}
+
+}  // namespace
+
 bool SpawnProcess(const std::vector<std::string>& argv, bool wait, int* wait_status,
                   uint32_t* pid) {
-  if (argv.empty() || argv[0].empty()) return false;
-  for (const std::string& arg : argv) {
-    if (arg.find('\0') != std::string::npos) return false;
-  }
-  std::vector<char*> pointers;
-  pointers.reserve(argv.size() + 1);
-  for (const std::string& arg : argv) pointers.push_back(const_cast<char*>(arg.c_str()));
-  pointers.push_back(nullptr);
-
   SpawnSetup setup;
-  if (!setup.ok()) return false;
   pid_t child = 0;
-  // posix_spawnp searches PATH only for a name without "/"; glibc reports a
-  // program that cannot be executed as the call's error.
-  if (::posix_spawnp(&child, pointers[0], setup.actions(), setup.attr(), pointers.data(),
-                     environ) != 0) {
-    return false;
-  }
+  if (!Spawn(argv, setup, &child)) return false;
   if (pid != nullptr) *pid = static_cast<uint32_t>(child);
   if (wait) {
     const int status = WaitForChild(child);
@@ -244,6 +292,132 @@ bool SpawnProcess(const std::vector<std::string>& argv, bool wait, int* wait_sta
   return true;
 }
 
+bool SpawnPiped(const std::vector<std::string>& argv, bool pipe_input, bool pipe_output,
+                ChildPipes* pipes, uint32_t* pid) {
+  *pipes = ChildPipes();
+  // [0] read end, [1] write end; the child gets the input's read end and the
+  // output's write end, the caller keeps the others.
+  int input[2] = {-1, -1};
+  int output[2] = {-1, -1};
+  auto close_all = [&] {
+    for (int fd : {input[0], input[1], output[0], output[1]})
+      if (fd >= 0) ::close(fd);
+  };
+  if ((pipe_input && ::pipe2(input, O_CLOEXEC) != 0) ||
+      (pipe_output && ::pipe2(output, O_CLOEXEC) != 0)) {
+    close_all();
+    return false;
+  }
+  pid_t child = 0;
+  bool started = false;
+  {
+    SpawnSetup setup(input[0], output[1]);
+    started = Spawn(argv, setup, &child);
+  }
+  // The child's ends belong to the child alone now: the caller holding them
+  // would keep the child's input open or its output from ending.
+  for (int* fd : {&input[0], &output[1]}) {
+    if (*fd >= 0) ::close(*fd);
+    *fd = -1;
+  }
+  if (!started) {
+    close_all();
+    return false;
+  }
+  for (int fd : {input[1], output[0]})
+    if (fd >= 0) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+  pipes->input = input[1];
+  pipes->output = output[0];
+  *pid = static_cast<uint32_t>(child);
+  return true;
+}
+
+bool WritePipe(int fd, const std::string& bytes, int timeout_ms) {
+  // A reader that has gone raises SIGPIPE on the write: it is blocked on
+  // this thread for the call, and one it raised is taken back, so the write
+  // fails with EPIPE instead of ending the process.
+  sigset_t pipe_signal;
+  sigset_t previous;
+  sigemptyset(&pipe_signal);
+  sigaddset(&pipe_signal, SIGPIPE);
+  sigset_t pending;
+  sigpending(&pending);
+  const bool was_pending = sigismember(&pending, SIGPIPE) == 1;
+  ::pthread_sigmask(SIG_BLOCK, &pipe_signal, &previous);
+
+  const Deadline deadline(timeout_ms);
+  std::size_t done = 0;
+  bool ok = true;
+  bool broken = false;
+  while (done < bytes.size()) {
+    const ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (wrote > 0) {
+      done += static_cast<std::size_t>(wrote);
+      continue;
+    }
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote < 0 && errno == EAGAIN && deadline.Poll(fd, POLLOUT)) continue;
+    broken = wrote < 0 && errno == EPIPE;
+    ok = false;
+    break;
+  }
+
+  if (broken && !was_pending) {
+    const timespec now = {0, 0};
+    while (::sigtimedwait(&pipe_signal, nullptr, &now) < 0 && errno == EINTR) {
+    }
+  }
+  ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  return ok;
+}
+
+bool ReadPipe(int fd, std::string* bytes, int timeout_ms) {
+  bytes->clear();
+  const Deadline deadline(timeout_ms);
+  char buffer[65536];
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got > 0) {
+      bytes->append(buffer, static_cast<std::size_t>(got));
+    } else if (got == 0) {
+      return true;
+    } else if (errno == EINTR) {
+      continue;
+    } else if (errno != EAGAIN || !deadline.Poll(fd, POLLIN)) {
+      return false;
+    }
+  }
+}
+
+bool WaitProcessFor(uint32_t pid, int timeout_ms, int* wait_status) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  // Polled in short steps: a child that ends at once costs a few
+  // microseconds, one that stays costs no more than the time-out.
+  auto step = std::chrono::microseconds(200);
+  for (;;) {
+    int status = 0;
+    const pid_t done = ::waitpid(static_cast<pid_t>(pid), &status, WNOHANG);
+    if (done == static_cast<pid_t>(pid)) {
+      if (wait_status != nullptr) *wait_status = status;
+      return true;
+    }
+    if (done < 0 && errno == EINTR) continue;
+    // Not our child (or already reaped): nothing is left to wait for.
+    if (done < 0) return true;
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= end) return false;
+    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(step, end - now));
+    step = std::min(step * 2, std::chrono::microseconds(20000));
+  }
+}
+
+void KillProcess(uint32_t pid) {
+  ::kill(static_cast<pid_t>(pid), SIGKILL);
+  WaitForChild(static_cast<pid_t>(pid));
+}
+
+void ReleaseProcess(uint32_t pid) { ReapLater(static_cast<pid_t>(pid)); }
+
 bool StartCommandLine(const std::wstring& command_line, bool wait, int* wait_status,
                       uint32_t* pid) {
   if (command_line.find(L'\0') != std::wstring::npos) return false;
@@ -253,9 +427,71 @@ bool StartCommandLine(const std::wstring& command_line, bool wait, int* wait_sta
   argv.reserve(args.size());
   argv.push_back(ToNativePath(args[0]));
   if (argv[0].empty()) return false;
-  for (std::size_t i = 1; i < args.size(); ++i)
-    argv.push_back(Utf16ToUtf8(args[i].data(), args[i].size()));
+  AppendArguments(args, &argv);
   return SpawnProcess(argv, wait, wait_status, pid);
+}
+
+ChildProcess::~ChildProcess() { Release(); }
+
+ChildProcess::ChildProcess(ChildProcess&& other) noexcept : pid_(other.pid_) { other.pid_ = 0; }
+
+ChildProcess& ChildProcess::operator=(ChildProcess&& other) noexcept {
+  if (this != &other) {
+    Release();
+    pid_ = other.pid_;
+    other.pid_ = 0;
+  }
+  return *this;
+}
+
+bool ChildProcess::Start(const std::vector<std::string>& argv) {
+  Release();
+  SpawnSetup setup;
+  pid_t child = 0;
+  if (!Spawn(argv, setup, &child)) return false;
+  pid_ = child;
+  return true;
+}
+
+bool ChildProcess::Start(const std::wstring& program, const std::wstring& arguments) {
+  if (program.find(L'\0') != std::wstring::npos || arguments.find(L'\0') != std::wstring::npos)
+    return false;
+  std::vector<std::string> argv;
+  argv.push_back(ToNativePath(program));
+  if (argv[0].empty()) return false;
+  // The arguments are split as they would be behind a program token.
+  AppendArguments(SplitWindowsCommandLine(L"p " + arguments), &argv);
+  return Start(argv);
+}
+
+bool ChildProcess::HasEnded() const {
+  if (pid_ <= 0) return true;
+  siginfo_t info{};
+  // WNOWAIT leaves the child waitable, so Wait still reads its status.
+  while (::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) < 0) {
+    if (errno != EINTR) return true;  // no such child: nothing left to wait for
+  }
+  return info.si_pid != 0;
+}
+
+bool ChildProcess::Wait(int* wait_status) {
+  if (pid_ <= 0) return false;
+  int status = 0;
+  pid_t done;
+  while ((done = ::waitpid(pid_, &status, 0)) < 0 && errno == EINTR) {
+  }
+  pid_ = 0;
+  if (done < 0) return false;
+  if (wait_status != nullptr) *wait_status = status;
+  return true;
+}
+
+void ChildProcess::Release() {
+  if (pid_ <= 0) return;
+  const pid_t child = pid_;
+  pid_ = 0;
+  int status = 0;
+  if (::waitpid(child, &status, WNOHANG) == 0) ReapLater(child);
 }
 
 bool ListProcesses(std::vector<ProcessEntry>* processes) {

@@ -4,8 +4,9 @@
 //
 // Programs are started with posix_spawn, never through a shell: no text of a
 // command line is ever interpreted beyond the Windows splitting rules below.
-// A started child has /dev/null as its standard input, output and error,
-// inherits no other descriptor, starts with the default signal dispositions
+// A started child has /dev/null as its standard input, output and error
+// (SpawnPiped puts pipes to the caller in place of the first two), inherits
+// no other descriptor, starts with the default signal dispositions
 // and an empty signal mask, and shares the caller's environment and current
 // folder. A child that is not waited for is still reaped when it ends (a
 // detached thread waits for it), so no zombie is left behind.
@@ -47,6 +48,46 @@ TYPES_API std::vector<std::wstring> SplitWindowsCommandLine(const std::wstring& 
 TYPES_API bool SpawnProcess(const std::vector<std::string>& argv, bool wait, int* wait_status,
                             uint32_t* pid);
 
+// The caller's ends of the pipes to a child started by SpawnPiped: `input`
+// writes to the child's standard input, `output` reads its standard output;
+// -1 where no pipe was asked for. Both are non-blocking and close-on-exec;
+// the caller closes them.
+struct ChildPipes {
+  int input = -1;
+  int output = -1;
+};
+
+// Starts `argv` as SpawnProcess does, with a pipe in place of /dev/null for
+// the child's standard input (`pipe_input`) and standard output
+// (`pipe_output`). The child is the caller's: it must be ended with
+// WaitProcessFor (until it reports the end), KillProcess or ReleaseProcess.
+// `*pid` receives its id. False, with no pipe left open, where SpawnProcess
+// fails or a pipe cannot be made.
+TYPES_API bool SpawnPiped(const std::vector<std::string>& argv, bool pipe_input, bool pipe_output,
+                          ChildPipes* pipes, uint32_t* pid);
+
+// Writes all of `bytes` to the pipe `fd`, waiting at most `timeout_ms` in
+// all for the reader. False when the time runs out or the reader has gone
+// (no SIGPIPE reaches the process).
+TYPES_API bool WritePipe(int fd, const std::string& bytes, int timeout_ms);
+
+// Reads the pipe `fd` to its end into `*bytes`, waiting at most `timeout_ms`
+// in all. False when the time runs out first or the read fails; `*bytes`
+// then holds what came.
+TYPES_API bool ReadPipe(int fd, std::string* bytes, int timeout_ms);
+
+// Waits up to `timeout_ms` for the child `pid` of SpawnPiped to end. True,
+// with its wait status in `*wait_status` when not null, once it ended (it
+// is then reaped); false while it still runs. A `pid` that is no child of
+// this process gives true and leaves `*wait_status` as it was.
+TYPES_API bool WaitProcessFor(uint32_t pid, int timeout_ms, int* wait_status);
+
+// Kills the child `pid` of SpawnPiped and reaps it.
+TYPES_API void KillProcess(uint32_t pid);
+
+// Lets the child `pid` of SpawnPiped run on; it is reaped when it ends.
+TYPES_API void ReleaseProcess(uint32_t pid);
+
 // Starts a Windows-style command line: splits it by SplitWindowsCommandLine,
 // maps the program token through the path mapper (a bare name is looked up
 // in PATH), converts every argument to UTF-8 (surrogate pairs combine into
@@ -56,6 +97,55 @@ TYPES_API bool SpawnProcess(const std::vector<std::string>& argv, bool wait, int
 // program cannot be started.
 TYPES_API bool StartCommandLine(const std::wstring& command_line, bool wait, int* wait_status,
                                 uint32_t* pid);
+
+// A started child that the caller keeps: it can be asked whether the child
+// has ended and waited for, and is reaped on every path. Started as
+// SpawnProcess starts a program (no shell, /dev/null for the standard
+// descriptors, nothing else inherited). When the object goes (or Release is
+// called) while the child still runs, the child is handed to a detached
+// thread that reaps it when it ends; the object never blocks on it.
+//
+// Thread safety: one object belongs to one thread at a time.
+class TYPES_API ChildProcess {
+ public:
+  ChildProcess() = default;
+  ~ChildProcess();
+  ChildProcess(ChildProcess&& other) noexcept;
+  ChildProcess& operator=(ChildProcess&& other) noexcept;
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+
+  // Starts `argv` (UTF-8) as SpawnProcess does. A child held before is
+  // released first. False, holding nothing, when the program cannot start.
+  bool Start(const std::vector<std::string>& argv);
+
+  // Starts the program at the Windows-form path `program` (mapped through the
+  // path mapper) with the arguments that `arguments` gives when it follows a
+  // program on a Windows command line (SplitWindowsCommandLine), converted
+  // to UTF-8: the program receives what it would on Windows. False when
+  // either text holds a zero unit, the path does not map, or the program
+  // cannot start.
+  bool Start(const std::wstring& program, const std::wstring& arguments);
+
+  // A child is held (started and not yet waited for or released).
+  bool valid() const { return pid_ > 0; }
+  uint32_t pid() const { return static_cast<uint32_t>(pid_ > 0 ? pid_ : 0); }
+
+  // True when no child is held or the held child has ended; does not reap
+  // it, so Wait still gives its status.
+  bool HasEnded() const;
+
+  // Blocks until the child ends, reaps it and stores its wait status (as
+  // waitpid gives it) in `*wait_status` when not null. The object then holds
+  // nothing. False when no child is held or the wait fails.
+  bool Wait(int* wait_status);
+
+  // Gives the child up: reaped now when it has ended, else when it ends.
+  void Release();
+
+ private:
+  int pid_ = 0;
+};
 
 // One running process: its id and its executable's bare file name (UTF-8),
 // in full: the executable's link when it can be read, else the first word

@@ -11,6 +11,7 @@
 
 #include "support/PropertyFixtures.h"
 
+using tessaron_test::MakeSet;
 using tessaron_test::Narrow;
 using tessaron_test::Prop;
 using TypesDll::Property::Info;
@@ -18,16 +19,6 @@ using TypesDll::Property::Set;
 using TypesDll::Property::Sets;
 
 namespace {
-
-Set MakeSet(const std::wstring& id, const std::wstring& name, int kind,
-            std::vector<Info> properties = {Prop(L"P", L"1")}) {
-  Set set;
-  set.ID = id;
-  set.name = name;
-  set.kind = kind;
-  set.properties = std::move(properties);
-  return set;
-}
 
 // The whole state in one line: "id:name:kind ... | common,quantity,own",
 // sets in map order, so a test compares everything at once.

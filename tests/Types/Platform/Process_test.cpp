@@ -1,5 +1,6 @@
 #include "Types/Platform/Process.h"
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 
 #include "Types/Platform/PathMapper.h"
 #include "support/ArgvRecord.h"
+#include "support/ProcessGone.h"
 
 namespace {
 
@@ -26,15 +28,7 @@ struct SplitCase {
 // A surrogate pair (U+1F600) as two UTF-16 units.
 std::wstring Smiley() { return std::wstring{wchar_t(0xD83D), wchar_t(0xDE00)}; }
 
-bool ProcessGone(uint32_t pid) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  struct stat info {};
-  while (::stat(("/proc/" + std::to_string(pid)).c_str(), &info) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
-}
+using tessaron_test::ProcessGone;
 
 }  // namespace
 
@@ -125,6 +119,88 @@ BOOST_AUTO_TEST_CASE(ChildNotWaitedForIsReaped) {
   std::string fds;
   BOOST_TEST(record.Wait(&got, &fds));
   // A zombie would keep its /proc entry until reaped.
+  BOOST_TEST(ProcessGone(pid));
+}
+
+BOOST_AUTO_TEST_CASE(PipedChildGetsPipesInPlaceOfStandardStreams) {
+  tessaron_test::ArgvRecord record;
+  platform::ChildPipes pipes;
+  uint32_t pid = 0;
+  BOOST_TEST_REQUIRE(platform::SpawnPiped({ARGV_RECORDER_PATH, "x"}, true, true, &pipes, &pid));
+  BOOST_TEST(pipes.input >= 0);
+  BOOST_TEST(pipes.output >= 0);
+  std::vector<std::string> got;
+  std::string fds;
+  BOOST_TEST_REQUIRE(record.Wait(&got, &fds));
+  BOOST_TEST(fds.find("0 pipe:") == 0u);
+  BOOST_TEST(fds.find("\n1 pipe:") != std::string::npos);
+  BOOST_TEST(fds.find("\n2 /dev/null\n") != std::string::npos);
+  BOOST_TEST(fds.find("\n3 ") == std::string::npos);
+  ::close(pipes.input);
+  ::close(pipes.output);
+  int status = -1;
+  BOOST_TEST(platform::WaitProcessFor(pid, 10000, &status));
+  BOOST_TEST(WIFEXITED(status));
+
+  // Only the pipes asked for.
+  BOOST_TEST_REQUIRE(platform::SpawnPiped({"true"}, false, false, &pipes, &pid));
+  BOOST_TEST(pipes.input == -1);
+  BOOST_TEST(pipes.output == -1);
+  BOOST_TEST(platform::WaitProcessFor(pid, 10000, nullptr));
+  BOOST_TEST(!platform::SpawnPiped({"tessaron-no-such-program"}, true, true, &pipes, &pid));
+  BOOST_TEST(pipes.input == -1);
+  BOOST_TEST(pipes.output == -1);
+}
+
+BOOST_AUTO_TEST_CASE(PipesCarryBytesBothWays) {
+  platform::ChildPipes pipes;
+  uint32_t pid = 0;
+  BOOST_TEST_REQUIRE(platform::SpawnPiped({"cat"}, true, true, &pipes, &pid));
+  // Larger than a pipe's buffer, with zero bytes and no final line break:
+  // the writer must wait for the reader without blocking for good.
+  std::string bytes(300000, 'a');
+  bytes[7] = '\0';
+  bytes[200000] = '\n';
+  std::string echoed;
+  std::thread reader([&] { platform::ReadPipe(pipes.output, &echoed, 10000); });
+  BOOST_TEST(platform::WritePipe(pipes.input, bytes, 10000));
+  ::close(pipes.input);
+  reader.join();
+  ::close(pipes.output);
+  BOOST_TEST((echoed == bytes));
+  int status = -1;
+  BOOST_TEST(platform::WaitProcessFor(pid, 10000, &status));
+  BOOST_TEST(WEXITSTATUS(status) == 0);
+}
+
+BOOST_AUTO_TEST_CASE(PipeWaitsEndInTime) {
+  // A child that neither reads, writes nor ends.
+  platform::ChildPipes pipes;
+  uint32_t pid = 0;
+  BOOST_TEST_REQUIRE(platform::SpawnPiped({"sleep", "30"}, true, true, &pipes, &pid));
+  const auto start = std::chrono::steady_clock::now();
+  std::string got;
+  BOOST_TEST(!platform::ReadPipe(pipes.output, &got, 100));
+  BOOST_TEST(!platform::WritePipe(pipes.input, std::string(1 << 20, 'x'), 100));
+  BOOST_TEST(!platform::WaitProcessFor(pid, 100, nullptr));
+  BOOST_TEST((std::chrono::steady_clock::now() - start < std::chrono::seconds(5)));
+  platform::KillProcess(pid);
+  BOOST_TEST(ProcessGone(pid));
+  ::close(pipes.input);
+  ::close(pipes.output);
+
+  // A reader that has gone: the write fails and no SIGPIPE ends this test.
+  BOOST_TEST_REQUIRE(platform::SpawnPiped({"true"}, true, false, &pipes, &pid));
+  BOOST_TEST(platform::WaitProcessFor(pid, 10000, nullptr));
+  BOOST_TEST(!platform::WritePipe(pipes.input, "text", 1000));
+  ::close(pipes.input);
+  sigset_t pending;
+  sigpending(&pending);
+  BOOST_TEST(sigismember(&pending, SIGPIPE) == 0);
+
+  // A child left to run on is reaped when it ends.
+  BOOST_TEST_REQUIRE(platform::SpawnPiped({"sleep", "0.05"}, false, false, &pipes, &pid));
+  platform::ReleaseProcess(pid);
   BOOST_TEST(ProcessGone(pid));
 }
 

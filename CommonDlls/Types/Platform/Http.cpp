@@ -1,0 +1,165 @@
+#include "Types/Platform/Http.h"
+
+#include <curl/curl.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
+#include <mutex>
+
+namespace platform {
+namespace {
+
+std::mutex& CaFileLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+std::string& CaFile() {
+  static std::string path;
+  return path;
+}
+
+std::string CurrentCaFile() {
+  std::lock_guard<std::mutex> hold(CaFileLock());
+  return CaFile();
+}
+
+// libcurl's global set-up is done once, before the first transfer; it is
+// left in place until the process ends, as other users of libcurl in the
+// process may rely on it.
+bool GlobalInit() {
+  static const bool ok = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+  return ok;
+}
+
+struct EasyDeleter {
+  void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+};
+
+struct SinkState {
+  const HttpSink* sink;
+  bool sink_failed = false;
+};
+
+size_t WriteBody(char* data, size_t size, size_t count, void* user) {
+  auto* state = static_cast<SinkState*>(user);
+  const size_t bytes = size * count;
+  if (bytes == 0) return 0;
+  try {
+    if ((*state->sink)(data, bytes)) return bytes;
+  } catch (...) {
+    // No exception may cross libcurl's C frames; the transfer fails instead.
+  }
+  state->sink_failed = true;
+  return 0;  // Anything but `bytes` makes libcurl stop with a write error.
+}
+
+// True for "http://" and "https://" in any case. libcurl would also guess a
+// scheme for a URL without one; such a URL is refused here instead.
+bool HasWebScheme(const std::string& url) {
+  auto starts = [&url](const char* prefix) {
+    return curl_strnequal(url.c_str(), prefix, std::char_traits<char>::length(prefix)) != 0;
+  };
+  return starts("http://") || starts("https://");
+}
+
+bool WriteAll(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    ssize_t written = ::write(fd, data, size);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    data += written;
+    size -= static_cast<size_t>(written);
+  }
+  return true;
+}
+
+}  // namespace
+
+HttpResult HttpGet(const std::string& url, const HttpSink& sink, bool fail_on_error_status) {
+  HttpResult result;
+  if (url.find('\0') != std::string::npos) {
+    result.error = "the URL holds a zero byte";
+    return result;
+  }
+  if (!HasWebScheme(url)) {
+    result.error = "only http and https URLs are fetched";
+    return result;
+  }
+  if (!GlobalInit()) {
+    result.error = "the web client cannot be set up";
+    return result;
+  }
+  std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
+  if (!easy) {
+    result.error = "the web client cannot be set up";
+    return result;
+  }
+  CURL* h = easy.get();
+  SinkState state{&sink};
+  char error_text[CURL_ERROR_SIZE] = {};
+  const std::string ca_file = CurrentCaFile();
+  bool set = curl_easy_setopt(h, CURLOPT_URL, url.c_str()) == CURLE_OK &&
+             curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK &&
+             curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") == CURLE_OK &&
+             curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK &&
+             curl_easy_setopt(h, CURLOPT_MAXREDIRS, kHttpMaxRedirects) == CURLE_OK &&
+             curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK &&
+             curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK &&
+             curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, kHttpConnectTimeoutSeconds) == CURLE_OK &&
+             curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, kHttpLowSpeedBytes) == CURLE_OK &&
+             curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, kHttpLowSpeedSeconds) == CURLE_OK &&
+             // No signals: the transfer may run on any thread of the host.
+             curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
+             curl_easy_setopt(h, CURLOPT_FAILONERROR, fail_on_error_status ? 1L : 0L) == CURLE_OK &&
+             curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &WriteBody) == CURLE_OK &&
+             curl_easy_setopt(h, CURLOPT_WRITEDATA, &state) == CURLE_OK &&
+             curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error_text) == CURLE_OK &&
+             (ca_file.empty() || curl_easy_setopt(h, CURLOPT_CAINFO, ca_file.c_str()) == CURLE_OK);
+  if (!set) {
+    result.error = "the web client does not support a required option";
+    return result;
+  }
+  CURLcode code = curl_easy_perform(h);
+  long status = 0;
+  if (curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK) result.status = status;
+  if (code == CURLE_OK) {
+    result.ok = true;
+  } else if (state.sink_failed) {
+    result.error = "the receiver of the reply failed";
+  } else {
+    result.error = error_text[0] != '\0' ? error_text : curl_easy_strerror(code);
+  }
+  return result;
+}
+
+HttpResult HttpDownloadToNewFile(const std::string& url, const std::string& native_path) {
+  HttpResult result;
+  if (native_path.empty() || native_path.find('\0') != std::string::npos) {
+    result.error = "no file name";
+    return result;
+  }
+  int fd = ::open(native_path.c_str(),
+                  O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
+  if (fd < 0) {
+    result.error = "the file cannot be created";
+    return result;
+  }
+  result = HttpGet(
+      url, [fd](const char* data, std::size_t size) { return WriteAll(fd, data, size); }, true);
+  if (::close(fd) != 0 && result.ok) {
+    result.ok = false;
+    result.error = "the file cannot be written";
+  }
+  if (!result.ok) ::unlink(native_path.c_str());
+  return result;
+}
+
+void SetHttpCaFileForTesting(const std::string& native_path) {
+  std::lock_guard<std::mutex> hold(CaFileLock());
+  CaFile() = native_path;
+}
+
+}  // namespace platform

@@ -1,0 +1,141 @@
+// The platform's web client against a local server: bodies, statuses,
+// redirects, refused schemes, TLS verification, and the file it creates.
+#include "Types/Platform/Http.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <boost/test/unit_test.hpp>
+#include <stdexcept>
+#include <string>
+
+#include "support/LocalHttpServer.h"
+#include "support/Scratch.h"
+
+using tessaron_test::LocalHttpServer;
+using tessaron_test::ReadFileBytes;
+using tessaron_test::ScratchDir;
+using tessaron_test::WriteFileBytes;
+
+namespace {
+
+struct Fetched {
+  platform::HttpResult result;
+  std::string body;
+};
+
+Fetched Fetch(const std::string& url, bool fail_on_error_status = true) {
+  Fetched fetched;
+  fetched.result = platform::HttpGet(
+      url,
+      [&fetched](const char* data, std::size_t size) {
+        fetched.body.append(data, size);
+        return true;
+      },
+      fail_on_error_status);
+  return fetched;
+}
+
+}  // namespace
+
+BOOST_AUTO_TEST_CASE(FetchesOverHttp) {
+  LocalHttpServer server;
+  const std::string big(300000, 'x');
+  WriteFileBytes(server.root() + "/big.bin", big);
+  const std::string closed = "http://127.0.0.1:" + std::to_string(LocalHttpServer::ClosedPort());
+  const struct {
+    std::string url;
+    bool fail_on_error_status;
+    bool ok;
+    long status;
+    std::string body;
+  } rows[] = {
+      {server.url() + "/big.bin", true, true, 200, big},
+      {server.url() + "/status/404", true, false, 404, ""},
+      {server.url() + "/status/500", true, false, 500, ""},
+      // A caller that reads error replies gets the status and the body.
+      {server.url() + "/status/404", false, true, 404, "status 404"},
+      {server.url() + "/redirect?to=/big.bin", true, true, 200, big},
+      {server.url() + "/redirect?to=" + server.url() + "/status/204", true, true, 204, ""},
+      // A redirect to another scheme is refused, not followed.
+      {server.url() + "/redirect?to=file:///etc/passwd", true, false, 302, ""},
+      {closed + "/big.bin", true, false, 0, ""},
+      {"file:///etc/passwd", true, false, 0, ""},
+      {"ftp://127.0.0.1/x", true, false, 0, ""},
+      {"127.0.0.1/big.bin", true, false, 0, ""},  // no scheme: not guessed
+      {server.url() + std::string("/big.bin\0x", 10), true, false, 0, ""},
+  };
+  for (const auto& row : rows) {
+    BOOST_TEST_CONTEXT("url " << row.url << " fail_on_error " << row.fail_on_error_status) {
+      Fetched fetched = Fetch(row.url, row.fail_on_error_status);
+      BOOST_TEST(fetched.result.ok == row.ok);
+      BOOST_TEST(fetched.result.status == row.status);
+      BOOST_TEST(fetched.body == row.body);
+      BOOST_TEST(fetched.result.error.empty() == row.ok);
+    }
+  }
+}
+
+BOOST_AUTO_TEST_CASE(SinkThatStopsOrThrowsFailsTheTransfer) {
+  LocalHttpServer server;
+  WriteFileBytes(server.root() + "/a.txt", "abc");
+  platform::HttpResult stopped = platform::HttpGet(
+      server.url() + "/a.txt", [](const char*, std::size_t) { return false; }, true);
+  BOOST_TEST(!stopped.ok);
+  platform::HttpResult threw = platform::HttpGet(
+      server.url() + "/a.txt",
+      [](const char*, std::size_t) -> bool { throw std::runtime_error("full"); }, true);
+  BOOST_TEST(!threw.ok);
+}
+
+BOOST_AUTO_TEST_CASE(VerifiesTheServersCertificate) {
+  LocalHttpServer server(true);
+  WriteFileBytes(server.root() + "/a.txt", "secret");
+  // The system's store does not know the test authority: refused.
+  Fetched untrusted = Fetch(server.url() + "/a.txt");
+  BOOST_TEST(!untrusted.result.ok);
+  BOOST_TEST(untrusted.body.empty());
+  platform::SetHttpCaFileForTesting(server.ca_file());
+  Fetched trusted = Fetch(server.url() + "/a.txt");
+  // The certificate names 127.0.0.1, not localhost: the name is checked.
+  Fetched wrong_name =
+      Fetch("https://localhost:" + server.url().substr(server.url().rfind(':') + 1) + "/a.txt");
+  platform::SetHttpCaFileForTesting("");
+  BOOST_TEST(trusted.result.ok);
+  BOOST_TEST(trusted.body == "secret");
+  BOOST_TEST(!wrong_name.result.ok);
+  BOOST_TEST(server.requests().size() == 1u);
+}
+
+BOOST_AUTO_TEST_CASE(DownloadToNewFile) {
+  LocalHttpServer server;
+  ScratchDir dir;
+  WriteFileBytes(server.root() + "/a.txt", "content");
+
+  const std::string target = dir.File("new");
+  BOOST_TEST(platform::HttpDownloadToNewFile(server.url() + "/a.txt", target).ok);
+  BOOST_TEST(ReadFileBytes(target) == "content");
+  struct stat info {};
+  BOOST_TEST_REQUIRE(::stat(target.c_str(), &info) == 0);
+  BOOST_TEST((info.st_mode & 07777) == 0600u);
+
+  // An existing name is never written over, nor removed.
+  WriteFileBytes(dir.File("old"), "old");
+  BOOST_TEST(!platform::HttpDownloadToNewFile(server.url() + "/a.txt", dir.File("old")).ok);
+  BOOST_TEST(ReadFileBytes(dir.File("old")) == "old");
+
+  // A symbolic link is not followed, whether its target exists or not.
+  WriteFileBytes(dir.File("victim"), "victim");
+  BOOST_TEST_REQUIRE(::symlink(dir.File("victim").c_str(), dir.File("link").c_str()) == 0);
+  BOOST_TEST_REQUIRE(::symlink(dir.File("nowhere").c_str(), dir.File("dangling").c_str()) == 0);
+  BOOST_TEST(!platform::HttpDownloadToNewFile(server.url() + "/a.txt", dir.File("link")).ok);
+  BOOST_TEST(!platform::HttpDownloadToNewFile(server.url() + "/a.txt", dir.File("dangling")).ok);
+  BOOST_TEST(ReadFileBytes(dir.File("victim")) == "victim");
+  BOOST_TEST(::access(dir.File("nowhere").c_str(), F_OK) != 0);
+  BOOST_TEST(::access(dir.File("link").c_str(), F_OK) == 0);
+
+  // A failed download removes the file it created.
+  BOOST_TEST(!platform::HttpDownloadToNewFile(server.url() + "/status/404", dir.File("gone")).ok);
+  BOOST_TEST(::access(dir.File("gone").c_str(), F_OK) != 0);
+  BOOST_TEST(!platform::HttpDownloadToNewFile(server.url() + "/a.txt", "").ok);
+}

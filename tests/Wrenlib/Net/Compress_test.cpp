@@ -1,0 +1,353 @@
+#include "Wrenlib/Net/Compress.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+#include <zip.h>
+#include <zlib.h>
+
+#include <boost/test/unit_test.hpp>
+#include <chrono>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Types/Platform/PathMapper.h"
+#include "Wrenlib/Net/CompressModule.h"
+#include "support/Scratch.h"
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+namespace Zlib = Wrenlib::Compress::Zlib;
+
+// Loads the module from where the build put it; the test program's own
+// folder does not hold it.
+struct BuiltModule {
+  BuiltModule() { Wrenlib::Compress::SetModuleFolder(COMPRESS_MODULE_DIR); }
+  ~BuiltModule() { Wrenlib::Compress::SetModuleFolder(""); }
+};
+
+// A pointer no operation may have written.
+unsigned char* Untouched() {
+  static unsigned char sentinel;
+  return &sentinel;
+}
+
+Bytes RandomBytes(std::size_t size, unsigned seed) {
+  std::mt19937 random(seed);
+  Bytes bytes(size);
+  for (unsigned char& b : bytes) b = static_cast<unsigned char>(random());
+  return bytes;
+}
+
+// Compress through the module, into a vector.
+Bytes Compressed(const Bytes& data) {
+  unsigned char* out = nullptr;
+  const uint32_t size = Zlib::Compress(data.data(), static_cast<uint32_t>(data.size()), out);
+  BOOST_TEST_REQUIRE(size > 4u);
+  Bytes result(out, out + size);
+  delete[] out;
+  return result;
+}
+
+// One entry of a test archive.
+struct Entry {
+  std::string name;
+  std::string data;
+  int method;  // 0 stored, Z_DEFLATED
+};
+
+// Writes an archive with minizip's zip API (never encrypted).
+void WriteZip(const std::string& path, const std::vector<Entry>& entries) {
+  zipFile zip = zipOpen(path.c_str(), APPEND_STATUS_CREATE);
+  BOOST_TEST_REQUIRE(zip != nullptr);
+  for (const Entry& e : entries) {
+    zip_fileinfo info{};
+    BOOST_TEST_REQUIRE(zipOpenNewFileInZip(zip, e.name.c_str(), &info, nullptr, 0, nullptr, 0,
+                                           nullptr, e.method, Z_DEFAULT_COMPRESSION) == ZIP_OK);
+    if (!e.data.empty()) {
+      BOOST_TEST_REQUIRE(
+          zipWriteInFileInZip(zip, e.data.data(), static_cast<unsigned>(e.data.size())) == ZIP_OK);
+    }
+    BOOST_TEST_REQUIRE(zipCloseFileInZip(zip) == ZIP_OK);
+  }
+  BOOST_TEST_REQUIRE(zipClose(zip, nullptr) == ZIP_OK);
+}
+
+void PutLe32(std::string* bytes, std::size_t at, uint32_t value) {
+  for (int i = 0; i < 4; ++i) (*bytes)[at + i] = static_cast<char>(value >> (8 * i));
+}
+
+// Archive corruptions, one fault each.
+std::string FlipByteOf(std::string zip, const std::string& data) {
+  const std::size_t at = zip.find(data);
+  BOOST_TEST_REQUIRE(at != std::string::npos);
+  zip[at + data.size() / 2] ^= 0x20;
+  return zip;
+}
+std::string Cut(std::string zip, std::size_t size) {
+  zip.resize(size);
+  return zip;
+}
+// Records a far larger size for the (stored) first entry, in its local and
+// its central header alike, so the archive stays coherent but the entry
+// holds fewer bytes than it claims.
+std::string Lengthen(std::string zip, uint32_t size) {
+  const std::size_t local = zip.find("PK\x03\x04");
+  const std::size_t central = zip.find("PK\x01\x02");
+  BOOST_TEST_REQUIRE(local != std::string::npos);
+  BOOST_TEST_REQUIRE(central != std::string::npos);
+  PutLe32(&zip, local + 22, size);
+  PutLe32(&zip, central + 24, size);
+  return zip;
+}
+
+// An archive's end record without entries, followed by `comment`; `entries`
+// is written into both entry counts.
+std::string EndRecord(const std::string& comment, uint16_t entries = 0) {
+  std::string record("PK\x05\x06", 4);
+  record += std::string(4, '\0');
+  for (int i = 0; i < 2; ++i) {
+    record.push_back(static_cast<char>(entries & 0xFF));
+    record.push_back(static_cast<char>(entries >> 8));
+  }
+  record += std::string(8, '\0');
+  record.push_back(static_cast<char>(comment.size() & 0xFF));
+  record.push_back(static_cast<char>(comment.size() >> 8));
+  return record + comment;
+}
+
+// The Windows form of a native path, as callers pass it.
+std::string WindowsPath(const std::string& native) { return platform::FromNativePath(native); }
+
+}  // namespace
+
+BOOST_AUTO_TEST_SUITE(Buffers, *boost::unit_test::fixture<BuiltModule>())
+
+BOOST_AUTO_TEST_CASE(LengthHeaderThenZlibStreamAtTheDefaultLevel) {
+  const Bytes zeros(1000, 0);
+  const Bytes buffer = Compressed(zeros);
+  BOOST_TEST((Bytes(buffer.begin(), buffer.begin() + 4) == Bytes{0xE8, 0x03, 0x00, 0x00}),
+             boost::test_tools::per_element());
+  // The stream is the one zlib's own compress gives.
+  Bytes reference(compressBound(1000));
+  uLongf size = reference.size();
+  BOOST_TEST_REQUIRE(compress(reference.data(), &size, zeros.data(), zeros.size()) == Z_OK);
+  reference.resize(size);
+  BOOST_TEST((Bytes(buffer.begin() + 4, buffer.end()) == reference));
+
+  unsigned char* out = nullptr;
+  BOOST_TEST(Zlib::Decompress(buffer.data(), static_cast<uint32_t>(buffer.size()), out) == 1000u);
+  BOOST_TEST_REQUIRE(out != nullptr);
+  BOOST_TEST((Bytes(out, out + 1000) == zeros));
+  delete[] out;
+}
+
+BOOST_AUTO_TEST_CASE(RoundTripsAnyBytes) {
+  const Bytes inputs[] = {Bytes{42}, RandomBytes(1000, 1), RandomBytes(300000, 2),
+                          Bytes(1 << 20, 'x')};
+  for (const Bytes& input : inputs) {
+    BOOST_TEST_CONTEXT("size " << input.size()) {
+      const Bytes buffer = Compressed(input);
+      unsigned char* out = nullptr;
+      const uint32_t size =
+          Zlib::Decompress(buffer.data(), static_cast<uint32_t>(buffer.size()), out);
+      BOOST_TEST_REQUIRE(size == input.size());
+      BOOST_TEST((Bytes(out, out + size) == input));
+      delete[] out;
+    }
+  }
+}
+
+BOOST_AUTO_TEST_CASE(RefusedBuffersGiveZeroAndANullPointer) {
+  const Bytes good = Compressed(Bytes(1000, 0));
+  auto with_header = [&](uint32_t length) {
+    Bytes b = good;
+    for (int i = 0; i < 4; ++i) b[i] = static_cast<unsigned char>(length >> (8 * i));
+    return b;
+  };
+  struct Row {
+    const char* fault;
+    Bytes buffer;
+  };
+  const Row rows[] = {
+      {"header short of the stream", with_header(999)},
+      {"header beyond the stream", with_header(1001)},
+      {"header of 0", with_header(0)},
+      // Beyond what the stream could expand to: refused before allocating.
+      {"header of 4 GiB", with_header(0xFFFFFFFF)},
+      {"stream cut", Bytes(good.begin(), good.end() - 3)},
+      {"header alone", Bytes(good.begin(), good.begin() + 4)},
+      {"no zlib stream", Bytes{0xE8, 0x03, 0, 0, 'n', 'o', 't', ' ', 'z', 'l', 'i', 'b'}},
+  };
+  for (const Row& row : rows) {
+    BOOST_TEST_CONTEXT(row.fault) {
+      unsigned char* out = Untouched();
+      BOOST_TEST(
+          Zlib::Decompress(row.buffer.data(), static_cast<uint32_t>(row.buffer.size()), out) == 0u);
+      BOOST_TEST(out == nullptr);
+    }
+  }
+}
+
+BOOST_AUTO_TEST_CASE(EmptyOrNullInputLeavesTheOutPointer) {
+  const unsigned char bytes[4] = {1, 0, 0, 0};
+  unsigned char* out = Untouched();
+  BOOST_TEST(Zlib::Compress(bytes, 0, out) == 0u);
+  BOOST_TEST(Zlib::Compress(nullptr, 4, out) == 0u);
+  BOOST_TEST(Zlib::Decompress(bytes, 0, out) == 0u);
+  BOOST_TEST(Zlib::Decompress(nullptr, 4, out) == 0u);
+  // Shorter than the length header.
+  for (uint32_t length = 1; length <= 3; ++length)
+    BOOST_TEST(Zlib::Decompress(bytes, length, out) == 0u);
+  BOOST_TEST(out == Untouched());
+}
+
+BOOST_AUTO_TEST_SUITE_END()
+
+BOOST_AUTO_TEST_CASE(ModuleIsLoadedOnFirstUseAndAgainAfterAFailure) {
+  tessaron_test::ScratchDir empty;
+  Wrenlib::Compress::SetModuleFolder(empty.path());
+  const unsigned char data[3] = {1, 2, 3};
+  unsigned char* out = Untouched();
+  BOOST_TEST(Zlib::Compress(data, 3, out) == 0u);
+  BOOST_TEST(Zlib::Decompress(data, 3, out) == 0u);
+  BOOST_TEST(out == Untouched());
+  BOOST_TEST(!Zlib::TestZipFile(WindowsPath(empty.File("none.zip")), 0));
+  BOOST_TEST(!Wrenlib::Compress::ModuleLoaded());
+
+  // The module appears: the next operation loads it.
+  Wrenlib::Compress::SetModuleFolder(COMPRESS_MODULE_DIR);
+  BOOST_TEST(!Wrenlib::Compress::ModuleLoaded());
+  const uint32_t size = Zlib::Compress(data, 3, out);
+  BOOST_TEST(size > 4u);
+  BOOST_TEST(Wrenlib::Compress::ModuleLoaded());
+  delete[] out;
+
+  // Every entry point is found by name in the module.
+  const Wrenlib::Compress::ModuleEntries m = Wrenlib::Compress::LoadModule();
+  const void* entries[] = {reinterpret_cast<void*>(m.compress),
+                           reinterpret_cast<void*>(m.uncompress),
+                           reinterpret_cast<void*>(m.compressBound),
+                           m.zipOpen,
+                           m.zipClose,
+                           m.zipOpenNewFileInZip,
+                           m.zipWriteInFileInZip,
+                           m.zipCloseFileInZip,
+                           reinterpret_cast<void*>(m.unzOpen),
+                           reinterpret_cast<void*>(m.unzClose),
+                           reinterpret_cast<void*>(m.unzGoToFirstFile),
+                           reinterpret_cast<void*>(m.unzGoToNextFile),
+                           m.unzLocateFile,
+                           reinterpret_cast<void*>(m.unzGetCurrentFileInfo),
+                           reinterpret_cast<void*>(m.unzOpenCurrentFile2),
+                           reinterpret_cast<void*>(m.unzCloseCurrentFile),
+                           reinterpret_cast<void*>(m.unzReadCurrentFile),
+                           m.unzGetGlobalComment,
+                           m.unzGetGlobalInfo};
+  for (std::size_t i = 0; i < sizeof entries / sizeof entries[0]; ++i)
+    BOOST_TEST_CONTEXT("entry " << i) { BOOST_TEST(entries[i] != nullptr); }
+  Wrenlib::Compress::SetModuleFolder("");
+}
+
+BOOST_AUTO_TEST_CASE(MissingEntryPointsFailAndLeaveTheOutPointer) {
+  // A module with "compressBound" alone.
+  Wrenlib::Compress::SetModuleFolder(PARTIAL_COMPRESS_MODULE_DIR);
+  tessaron_test::ScratchDir dir;
+  WriteZip(dir.File("a.zip"), {{"a.txt", "text", Z_DEFLATED}});
+  const Bytes data(100, 7);
+  unsigned char* out = Untouched();
+  BOOST_TEST(Zlib::Compress(data.data(), 100, out) == 0u);
+  BOOST_TEST(Zlib::Decompress(data.data(), 100, out) == 0u);
+  BOOST_TEST(out == Untouched());
+  BOOST_TEST(!Zlib::TestZipFile(WindowsPath(dir.File("a.zip")), 0));
+  BOOST_TEST(Wrenlib::Compress::ModuleLoaded());
+  Wrenlib::Compress::SetModuleFolder("");
+}
+
+BOOST_AUTO_TEST_CASE(ModuleIsLookedForBesideTheCode) {
+  char link[4096];
+  const ssize_t size = ::readlink("/proc/self/exe", link, sizeof link);
+  BOOST_TEST_REQUIRE(size > 0);
+  const std::string program(link, static_cast<std::size_t>(size));
+  // This program holds the library's code itself.
+  BOOST_TEST(Wrenlib::Compress::CodeFolder() == program.substr(0, program.rfind('/')));
+}
+
+BOOST_AUTO_TEST_SUITE(ZipArchives, *boost::unit_test::fixture<BuiltModule>())
+
+BOOST_AUTO_TEST_CASE(ArchivesAreCheckedEntryByEntry) {
+  tessaron_test::ScratchDir dir;
+  const std::string stored = "stored entry text that is long enough to flip";
+  // Larger than the pieces entries are read in, and not a multiple of them.
+  const std::string big(200001, 'b');
+  WriteZip(dir.File("valid.zip"), {{"s.txt", stored, 0},
+                                   {"d.bin", big, Z_DEFLATED},
+                                   {"empty.txt", "", Z_DEFLATED},
+                                   {"folder/", "", 0}});
+  WriteZip(dir.File("empty.zip"), {});
+  const std::string valid = tessaron_test::ReadFileBytes(dir.File("valid.zip"));
+
+  struct Row {
+    const char* file;
+    std::string bytes;  // written first when not empty
+    bool valid;
+  };
+  const Row rows[] = {
+      {"valid.zip", "", true},
+      {"empty.zip", "", true},
+      {"flipped.zip", FlipByteOf(valid, stored), false},
+      {"cut.zip", Cut(valid, valid.size() / 2), false},
+      {"cut-end.zip", Cut(valid, valid.size() - 12), false},
+      {"lengthened.zip", Lengthen(valid, 0xFFFFFF00u), false},
+      // Archives without entries are their end record alone.
+      {"empty-comment.zip", EndRecord("a comment"), true},
+      {"empty-claiming-entries.zip", EndRecord("", 1), false},
+      {"empty-with-trailing-bytes.zip", EndRecord("") + "x", false},
+      {"text.zip", "no archive at all\n", false},
+      {"missing.zip", "", false},
+  };
+  for (const Row& row : rows) {
+    BOOST_TEST_CONTEXT(row.file) {
+      if (!row.bytes.empty()) tessaron_test::WriteFileBytes(dir.File(row.file), row.bytes);
+      BOOST_TEST(Zlib::TestZipFile(WindowsPath(dir.File(row.file)), 0) == row.valid);
+    }
+  }
+  // A drive that maps nowhere names no file.
+  BOOST_TEST(!Zlib::TestZipFile("Q:\\valid.zip", 0));
+}
+
+BOOST_AUTO_TEST_CASE(LockedArchiveIsWaitedForThenTestedAnyway) {
+  tessaron_test::ScratchDir dir;
+  WriteZip(dir.File("a.zip"), {{"a.txt", "text", Z_DEFLATED}});
+  const std::string path = WindowsPath(dir.File("a.zip"));
+  const int holder = ::open(dir.File("a.zip").c_str(), O_RDONLY | O_CLOEXEC);
+  BOOST_TEST_REQUIRE(holder >= 0);
+  BOOST_TEST_REQUIRE(::flock(holder, LOCK_EX) == 0);
+
+  // A wait of 0 tries once.
+  auto start = std::chrono::steady_clock::now();
+  BOOST_TEST(Zlib::TestZipFile(path, 0));
+  BOOST_TEST((std::chrono::steady_clock::now() - start < std::chrono::milliseconds(900)));
+
+  // A wait of 1 tries for a whole second.
+  start = std::chrono::steady_clock::now();
+  BOOST_TEST(Zlib::TestZipFile(path, 1));
+  BOOST_TEST((std::chrono::steady_clock::now() - start >= std::chrono::seconds(1)));
+
+  // The lock freed during the wait ends it.
+  std::thread release([holder] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ::flock(holder, LOCK_UN);
+  });
+  start = std::chrono::steady_clock::now();
+  BOOST_TEST(Zlib::TestZipFile(path, 30));
+  BOOST_TEST((std::chrono::steady_clock::now() - start < std::chrono::seconds(10)));
+  release.join();
+  ::close(holder);
+}
+
+BOOST_AUTO_TEST_SUITE_END()
