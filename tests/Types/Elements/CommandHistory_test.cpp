@@ -10,6 +10,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Types/Base/Registry.h"
@@ -363,24 +364,26 @@ BOOST_FIXTURE_TEST_CASE(ListViewKeepsTheLastValueAtEachPath, Recorder) {
   history.addSelection({2, 3});
   history.addCheckItem(1);
   const auto tree = Json(history.getList());
-  BOOST_TEST(tree.get<std::string>("listSize") == "4");
-  BOOST_TEST(tree.get<std::string>("cmd.1.type") == "cmd");
-  BOOST_TEST(tree.get<std::string>("cmd.1.command") == "10");
-  BOOST_TEST(tree.get<std::string>("cmd.1.break") == "0");
-  BOOST_TEST(tree.get<std::string>("cmd.1.active") == "1");
-  BOOST_TEST(tree.get<std::string>("cmd.1.time") == "0");
-  BOOST_TEST(tree.get<std::string>("cmd.1.location.metFileID") == "-2");
-  BOOST_TEST(tree.get<std::string>("cmd.1.location.buildingID") == "B");
-  BOOST_TEST(tree.get<std::string>("cmd.1.location.floorID") == "F");
-  BOOST_TEST(tree.get<std::string>("cmd.1.location.Crt") ==
-             "( 1.000000; 2.500000) (-3.000000; 4.000000)");
-  BOOST_TEST(tree.get<std::string>("cmd.1.location.Cursor") == "(0.125000; 0.000000; 0.000000)");
-  BOOST_TEST(tree.get<std::string>("cmd.1.location.ShiftDown") == "1");
-  BOOST_TEST(tree.get<std::string>("cmd.1.location.FixDirection") == "90.000000");
-  BOOST_TEST(tree.get<std::string>("cmd.2.type") == "sel");
-  BOOST_TEST(tree.get<std::string>("cmd.4.type") == "chk");
-  BOOST_TEST(tree.get<std::string>("cmd.command") == "3");
-  BOOST_TEST(tree.get<std::string>("cmd.data") == "props");
+  const std::pair<const char*, const char*> expected[] = {
+      {"listSize", "4"},
+      {"cmd.1.type", "cmd"},
+      {"cmd.1.command", "10"},
+      {"cmd.1.break", "0"},
+      {"cmd.1.active", "1"},
+      {"cmd.1.time", "0"},
+      {"cmd.1.location.metFileID", "-2"},
+      {"cmd.1.location.buildingID", "B"},
+      {"cmd.1.location.floorID", "F"},
+      {"cmd.1.location.Crt", "( 1.000000; 2.500000) (-3.000000; 4.000000)"},
+      {"cmd.1.location.Cursor", "(0.125000; 0.000000; 0.000000)"},
+      {"cmd.1.location.ShiftDown", "1"},
+      {"cmd.1.location.FixDirection", "90.000000"},
+      {"cmd.2.type", "sel"},
+      {"cmd.4.type", "chk"},
+      {"cmd.command", "3"},
+      {"cmd.data", "props"},
+  };
+  for (const auto& [path, value] : expected) BOOST_TEST(tree.get<std::string>(path) == value, path);
   BOOST_TEST(!tree.get_child("cmd.2").get_child_optional("command"));
 }
 
