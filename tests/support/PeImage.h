@@ -1,6 +1,6 @@
 // A small PE image built in memory for the tests of file versions: a DOS
 // stub, PE headers, one resource section holding a version resource. The
-// spec fields choose the version numbers and break one thing each.
+// layout fields choose the version numbers and break one thing each.
 #ifndef TESTS_SUPPORT_PEIMAGE_H_
 #define TESTS_SUPPORT_PEIMAGE_H_
 
@@ -11,7 +11,7 @@
 
 namespace tessaron_test {
 
-struct ImageSpec {
+struct ImageLayout {
   bool pe32_plus = true;
   std::uint32_t file_ms = 0x00010002;  // 1.2
   std::uint32_t file_ls = 0x00030004;  // 3.4
@@ -31,7 +31,7 @@ constexpr std::size_t kSectionRaw = 0x200;
 void Put16(std::vector<unsigned char>& b, std::size_t at, std::uint32_t v);
 void Put32(std::vector<unsigned char>& b, std::size_t at, std::uint32_t v);
 
-std::vector<unsigned char> BuildImage(const ImageSpec& spec = ImageSpec());
+std::vector<unsigned char> BuildImage(const ImageLayout& layout = ImageLayout());
 
 // The image of file version major.minor.build.revision, as file bytes.
 std::string ImageOfVersion(std::uint16_t major, std::uint16_t minor, std::uint16_t build,

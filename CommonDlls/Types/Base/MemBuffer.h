@@ -88,6 +88,10 @@ class TYPES_API MEMBuffer {
     return true;
   }
 
+  // The bytes between the read position and the write end: what readers
+  // check a count read from the buffer against before allocating for it.
+  uint64_t remaining() const { return length - readPosition; }
+
   // Reads a plain value written by add(value).
   template <typename T>
   bool get(T& value) const {
@@ -101,7 +105,6 @@ class TYPES_API MEMBuffer {
   }
 
  private:
-  uint64_t remaining() const { return length - readPosition; }
   // The capacity doubled, or 1024 for an empty buffer.
   uint64_t getNewSize() const;
   // Makes room for `count` more bytes after the length; throws

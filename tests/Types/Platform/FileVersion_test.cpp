@@ -16,7 +16,7 @@
 namespace {
 
 using tessaron_test::BuildImage;
-using tessaron_test::ImageSpec;
+using tessaron_test::ImageLayout;
 using tessaron_test::kPeHeader;
 using tessaron_test::kSectionRaw;
 using tessaron_test::Put16;
@@ -33,14 +33,14 @@ BOOST_AUTO_TEST_SUITE(FileVersion)
 BOOST_AUTO_TEST_CASE(ReadsTheFileVersionNotTheProductVersion) {
   for (bool plus : {true, false}) {
     BOOST_TEST_CONTEXT("PE32+ " << plus) {
-      ImageSpec spec;
-      spec.pe32_plus = plus;
+      ImageLayout layout;
+      layout.pe32_plus = plus;
       std::uint64_t version = 0;
-      BOOST_TEST(Parse(BuildImage(spec), &version));
+      BOOST_TEST(Parse(BuildImage(layout), &version));
       BOOST_TEST(version == 0x0001000200030004ull);
     }
   }
-  ImageSpec named;
+  ImageLayout named;
   named.named_entry_first = true;
   std::uint64_t version = 0;
   BOOST_TEST(Parse(BuildImage(named), &version));
@@ -53,9 +53,9 @@ BOOST_AUTO_TEST_CASE(EachFaultGivesNoVersion) {
     std::vector<unsigned char> bytes;
   };
   auto with = [](auto change) {
-    ImageSpec spec;
-    change(spec);
-    return BuildImage(spec);
+    ImageLayout layout;
+    change(layout);
+    return BuildImage(layout);
   };
   auto flipped = [](std::size_t at) {
     std::vector<unsigned char> b = BuildImage();
@@ -74,10 +74,10 @@ BOOST_AUTO_TEST_CASE(EachFaultGivesNoVersion) {
       {"no PE signature", flipped(kPeHeader)},
       {"PE offset beyond the file", huge_offset},
       {"unknown optional-header magic", flipped(kPeHeader + 24)},
-      {"wrong fixed-info signature", with([](ImageSpec& s) { s.signature = 0xFEEF04BC; })},
-      {"empty fixed info", with([](ImageSpec& s) { s.value_length = 0; })},
-      {"short fixed info", with([](ImageSpec& s) { s.value_length = 51; })},
-      {"no version resource", with([](ImageSpec& s) { s.resource_type = 3; })},
+      {"wrong fixed-info signature", with([](ImageLayout& s) { s.signature = 0xFEEF04BC; })},
+      {"empty fixed info", with([](ImageLayout& s) { s.value_length = 0; })},
+      {"short fixed info", with([](ImageLayout& s) { s.value_length = 51; })},
+      {"no version resource", with([](ImageLayout& s) { s.resource_type = 3; })},
       {"entry counts beyond the file", many_entries},
       {"data outside every section", data_outside},
       {"empty file", {}},
@@ -113,7 +113,7 @@ BOOST_AUTO_TEST_CASE(GetVersionOfFiles) {
   BOOST_TEST(TypesDll::File::get_version(folder + L"\\missing.exe") == "");
   BOOST_TEST(TypesDll::File::get_version(folder) == "");  // a folder
 
-  ImageSpec wide;
+  ImageLayout wide;
   wide.file_ms = 0xFFFF0000;
   wide.file_ls = 0x0000FFFF;
   image = BuildImage(wide);

@@ -5,6 +5,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/MappedDrive.h"
@@ -281,6 +282,33 @@ BOOST_AUTO_TEST_CASE(CopyAndMoveKeepTextAndCursor) {
   // Sub-streams are owned and deleted through the base.
   std::unique_ptr<Stream::stream_base> empty(stream.CreateEmpty());
   BOOST_TEST(empty->GetText().empty());
+}
+
+// Sub-streams and copies share the bytes they read: each must keep its own
+// bytes whatever happens to the others.
+BOOST_AUTO_TEST_CASE(SharedBytesStayIndependent) {
+  auto parent = std::make_unique<Stream>("{s:14}{n:3}abc{i:1}7{i:1}9");
+  std::unique_ptr<Stream> sub;
+  {
+    const auto block = parent->Find(Table(), true);
+    sub = block.ReadStream<Stream>();
+  }
+  Stream copy(*parent);
+  parent->Write("n", "appended");  // the writer gets bytes of its own
+  BOOST_TEST(copy.GetText() == "{s:14}{n:3}abc{i:1}7{i:1}9");
+  BOOST_TEST(copy.GetCursor() == 20u);
+  const auto first = sub->Find(Table(), true);
+  const std::string_view view = first.ReadView();
+  parent.reset();  // the sub-stream outlives its parent
+  BOOST_TEST(sub->GetText() == "{n:3}abc{i:1}7");
+  BOOST_TEST(view == "abc");  // a view read before GetText stays valid
+  Record record;
+  sub->Write("i", "5");  // appends to the window's bytes only
+  BOOST_TEST(sub->GetText() == "{n:3}abc{i:1}7{i:1}5");
+  BOOST_TEST(record.fromStream(Stream(sub->GetText())));
+  BOOST_TEST(record.i == 5);
+  const auto last = copy.Find(Table(), true);
+  BOOST_TEST(copy.ReadInt(last.end) == 9);
 }
 
 BOOST_AUTO_TEST_CASE(BlockReaders) {

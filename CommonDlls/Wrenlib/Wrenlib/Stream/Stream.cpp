@@ -25,18 +25,41 @@ bool ParseDecimal(const C* begin, const C* end, std::int64_t min, std::int64_t m
     ++p;
   }
   if (p == end || *p < '0' || *p > '9') return false;
-  // The magnitude in an unsigned 64-bit number; beyond 2^63 nothing fits.
+  // Leading zeros add nothing; more than 19 further digits are at least
+  // 10^19, beyond every limit, and up to 19 digits fit in an unsigned 64-bit
+  // number, so the digits are summed without a check per digit.
+  while (p != end && *p == '0') ++p;
+  const C* const digits = p;
+  while (p != end && *p >= '0' && *p <= '9' && p - digits < 20) ++p;
+  if (p - digits == 20) return false;
+  // The magnitude may reach 2^63 for the most negative number.
   const std::uint64_t limit =
       negative ? static_cast<std::uint64_t>(-(min + 1)) + 1u : static_cast<std::uint64_t>(max);
   std::uint64_t magnitude = 0;
-  for (; p != end && *p >= '0' && *p <= '9'; ++p) {
-    const auto digit = static_cast<std::uint64_t>(*p - '0');
-    if (digit > limit || magnitude > (limit - digit) / 10u) return false;
-    magnitude = magnitude * 10u + digit;
+  for (const C* d = digits; d != p; ++d) {
+    magnitude = magnitude * 10u + static_cast<std::uint64_t>(*d - '0');
   }
+  if (magnitude > limit) return false;
   value =
       negative ? static_cast<std::int64_t>(0u - magnitude) : static_cast<std::int64_t>(magnitude);
   return true;
+}
+
+// A header's length text as ParseDecimal reads it in [0, 2^31 - 1]. Writers
+// put plain digits there, and up to nine digits always fit, so that case is
+// summed in one pass; every other text takes the general rules.
+template <class C>
+bool ParseLength(const C* begin, const C* end, std::int64_t& value) {
+  if (begin != end && end - begin <= 9) {
+    std::int64_t sum = 0;
+    const C* p = begin;
+    for (; p != end && *p >= '0' && *p <= '9'; ++p) sum = sum * 10 + (*p - '0');
+    if (p == end) {
+      value = sum;
+      return true;
+    }
+  }
+  return ParseDecimal(begin, end, 0, std::numeric_limits<std::int32_t>::max(), value);
 }
 
 }  // namespace
@@ -52,20 +75,6 @@ template <class S, class C>
 stream_base<S, C>::block::block(block&& other) noexcept
     : stream(other.stream), end(other.end), index(other.index), restore(other.restore) {
   other.restore = false;
-}
-
-template <class S, class C>
-stream_base<S, C>::block::~block() {
-  if (restore && (index == -1 || stream->cursor_ != end)) stream->cursor_ = end;
-}
-
-template <class S, class C>
-std::basic_string_view<C> stream_base<S, C>::block::ReadView() const {
-  const std::uint64_t size = stream->text_.size();
-  const std::uint64_t stop = end < size ? end : size;
-  const std::uint64_t start = stream->cursor_ < stop ? stream->cursor_ : stop;
-  stream->cursor_ = end;
-  return std::basic_string_view<C>(stream->text_.data() + start, stop - start);
 }
 
 template <class S, class C>
@@ -86,7 +95,12 @@ template <class S, class C>
 std::unique_ptr<stream_base<S, C>> stream_base<S, C>::block::ReadSubStream() const {
   std::unique_ptr<stream_base> sub(stream->CreateEmpty());
   const std::basic_string_view<C> value = ReadView();
-  sub->text_.assign(value.data(), value.size());
+  if (!value.empty()) {
+    // A window of the owner's buffer: the value is not copied.
+    sub->buffer_ = stream->buffer_;
+    sub->begin_ = static_cast<std::uint64_t>(value.data() - stream->buffer_->data());
+    sub->size_ = value.size();
+  }
   return sub;
 }
 
@@ -94,6 +108,46 @@ std::unique_ptr<stream_base<S, C>> stream_base<S, C>::block::ReadSubStream() con
 
 template <class S, class C>
 stream_base<S, C>::~stream_base() = default;
+
+template <class S, class C>
+stream_base<S, C>::stream_base(S text) {
+  Assign(std::move(text));
+}
+
+template <class S, class C>
+const S& stream_base<S, C>::GetText() const {
+  static const S empty;
+  if (!buffer_) return empty;
+  if (begin_ != 0 || size_ != buffer_->size()) {
+    // A window: give the stream its own copy, which later reads also use.
+    auto own = std::make_shared<S>(Data(), static_cast<std::size_t>(size_));
+    previous_ = std::move(buffer_);
+    buffer_ = std::move(own);
+    begin_ = 0;
+  }
+  return *buffer_;
+}
+
+template <class S, class C>
+S& stream_base<S, C>::Own() {
+  if (!buffer_) {
+    buffer_ = std::make_shared<S>();
+  } else if (buffer_.use_count() != 1 || begin_ != 0 || size_ != buffer_->size()) {
+    buffer_ = std::make_shared<S>(Data(), static_cast<std::size_t>(size_));
+    begin_ = 0;
+  }
+  previous_.reset();
+  return *buffer_;
+}
+
+template <class S, class C>
+void stream_base<S, C>::Assign(S text) {
+  size_ = text.size();
+  buffer_ = std::make_shared<S>(std::move(text));
+  previous_.reset();
+  begin_ = 0;
+  cursor_ = 0;
+}
 
 // From the cursor C:
 // 1. No "{" at or after C: the cursor goes to the end of the text and the
@@ -112,8 +166,8 @@ stream_base<S, C>::~stream_base() = default;
 template <class S, class C>
 typename stream_base<S, C>::block stream_base<S, C>::Find(const keywords& table,
                                                           bool /*restore*/) const {
-  const C* const data = text_.data();
-  const std::uint64_t size = text_.size();
+  const C* const data = Data();
+  const std::uint64_t size = size_;
   const std::uint64_t from = cursor_;
   const auto end_of_stream = [&] {
     cursor_ = size;
@@ -124,8 +178,8 @@ typename stream_base<S, C>::block stream_base<S, C>::Find(const keywords& table,
   std::size_t open = static_cast<std::size_t>(from);
   // Records usually follow each other directly.
   if (data[open] != open_char) {
-    open = text_.find(open_char, open);
-    if (open == S::npos) return end_of_stream();
+    open = View().find(open_char, open);
+    if (open == std::basic_string_view<C>::npos) return end_of_stream();
   }
   cursor_ = open;
   // One pass over the header finds its "}" and the first ":" before it; a
@@ -141,8 +195,7 @@ typename stream_base<S, C>::block stream_base<S, C>::Find(const keywords& table,
   if (p == text_end) return end_of_stream();
   const std::size_t close = static_cast<std::size_t>(p - data);
   std::int64_t length = 0;
-  if (colon == nullptr ||
-      !ParseDecimal(colon + 1, data + close, 0, std::numeric_limits<std::int32_t>::max(), length)) {
+  if (colon == nullptr || !ParseLength(colon + 1, data + close, length)) {
     // No separator, or a length that is no number, negative or beyond 32
     // bits ("-0" reads as 0, a valid length): a tag without value.
     cursor_ = close + 1;
@@ -158,12 +211,12 @@ typename stream_base<S, C>::block stream_base<S, C>::Find(const keywords& table,
 template <class S, class C>
 std::int64_t stream_base<S, C>::ReadDecimal(std::uint64_t end, std::int64_t min,
                                             std::int64_t max) const {
-  const std::uint64_t size = text_.size();
+  const std::uint64_t size = size_;
   const std::uint64_t stop = end < size ? end : size;
   const std::uint64_t start = cursor_ < stop ? cursor_ : stop;
   cursor_ = end;
   std::int64_t value = 0;
-  const C* const data = text_.data();
+  const C* const data = Data();
   return ParseDecimal(data + start, data + stop, min, max, value) ? value : 0;
 }
 
@@ -187,7 +240,8 @@ bool stream_base<S, C>::ReadBlocks(const keywords& table, const read_function& f
     const block found = Find(table, true);
     if (found.index == -1 && AtEnd()) return true;
     if (!wanted(found.index)) continue;  // skipped by the block
-    // The function reads a copy of the value, held while it runs.
+    // The function reads the value in place, in a sub-stream held while it
+    // runs.
     const std::shared_ptr<const stream_base> sub(found.ReadSubStream());
     const bool result = fn(*sub);
     cursor_ = found.end;
@@ -233,14 +287,16 @@ std::string Stream::GetSeparator() const { return std::string(1, GetSeparatorCha
 void Stream::WriteRecord(const std::string& key, std::string_view value) {
   char digits[24];
   const auto length = std::to_chars(digits, digits + sizeof digits, value.size()).ptr;
-  text_.reserve(text_.size() + key.size() + static_cast<std::size_t>(length - digits) + 3 +
-                value.size());
-  text_ += GetOpenChar();
-  text_ += key;
-  text_ += GetSeparatorChar();
-  text_.append(digits, length);
-  text_ += GetCloseChar();
-  text_.append(value.data(), value.size());
+  std::string& text = Own();
+  text.reserve(text.size() + key.size() + static_cast<std::size_t>(length - digits) + 3 +
+               value.size());
+  text += GetOpenChar();
+  text += key;
+  text += GetSeparatorChar();
+  text.append(digits, length);
+  text += GetCloseChar();
+  text.append(value.data(), value.size());
+  size_ = text.size();
 }
 
 void Stream::Write(const std::string& key, const std::string& value) {
@@ -255,21 +311,24 @@ bool SaveText(const Path& path, const std::string& text) {
   return TypesDll::File::save_to_file(path, text, true);
 }
 
-template <class Path>
-bool LoadText(const Path& path, std::string& text, std::uint64_t& cursor) {
+}  // namespace
+
+bool Stream::toFile(const std::string& path) const { return SaveText(path, GetText()); }
+bool Stream::toFile(const std::wstring& path) const { return SaveText(path, GetText()); }
+
+bool Stream::fromFile(const std::string& path) {
   std::string loaded;
   if (!TypesDll::File::load_file(path, loaded)) return false;
-  text.swap(loaded);
-  cursor = 0;
+  Assign(std::move(loaded));
   return true;
 }
 
-}  // namespace
-
-bool Stream::toFile(const std::string& path) const { return SaveText(path, text_); }
-bool Stream::toFile(const std::wstring& path) const { return SaveText(path, text_); }
-bool Stream::fromFile(const std::string& path) { return LoadText(path, text_, cursor_); }
-bool Stream::fromFile(const std::wstring& path) { return LoadText(path, text_, cursor_); }
+bool Stream::fromFile(const std::wstring& path) {
+  std::string loaded;
+  if (!TypesDll::File::load_file(path, loaded)) return false;
+  Assign(std::move(loaded));
+  return true;
+}
 
 }  // namespace TML
 }  // namespace Wrenlib

@@ -10,6 +10,13 @@
 // Records follow each other directly; a reader skips any bytes before the
 // next "{". There is no header, version or checksum.
 //
+// Storage: the bytes lie in one shared, reference-counted buffer. A copied
+// stream and every sub-stream that a block reads (ReadStream, the block
+// readers) share their parent's buffer and see only their window of it, so
+// reading nested records copies no bytes at any depth. A stream copies its
+// bytes into a buffer of its own only when it is written to while the buffer
+// is shared, or when GetText must hand out a sub-stream's window as a string.
+//
 // Writers append records. Readers walk the records from the cursor with Find,
 // which looks each key up in the domain's keyword table, and decode the
 // values they know; unknown keys, malformed headers and values a reader left
@@ -33,6 +40,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 
 #include "Types/Elements/KeywordTable.h"
 #include "Types/Elements/StreamForward.h"
@@ -60,19 +68,25 @@ class WRENLIB_API stream_base {
     block& operator=(block&&) = delete;
     block(const block&) = delete;
     block& operator=(const block&) = delete;
-    ~block();
+    ~block() {
+      if (restore && (index == -1 || stream->cursor_ != end)) stream->cursor_ = end;
+    }
 
     // "1" and "true" are true; every other value, the empty one included, is
     // false. Moves the cursor to `end`.
     bool ReadBool() const;
     // A new stream from the owner's CreateEmpty holding the value bytes
-    // (never past the end of the text); the cursor moves to `end`. The caller
-    // owns the result. T names the concrete class the caller reads it as
-    // (Stream); the result is null only when the owner makes another class.
+    // (never past the end of the text), shared with the owner, not copied;
+    // the cursor moves to `end`. The caller owns the result, which stays
+    // valid after the owner is changed or destroyed. T names the concrete class the caller reads it
+    // as (Stream); the result is null only when the owner makes another class.
     template <class T = stream_base>
     std::unique_ptr<T> ReadStream() const {
       std::unique_ptr<stream_base> sub = ReadSubStream();
-      T* typed = dynamic_cast<T*>(sub.get());
+      // The owner's class is nearly always T itself; the exact type check
+      // is cheaper than the cast through the class tree.
+      T* typed =
+          typeid(*sub) == typeid(T) ? static_cast<T*>(sub.get()) : dynamic_cast<T*>(sub.get());
       if (typed != nullptr) sub.release();
       return std::unique_ptr<T>(typed);
     }
@@ -81,7 +95,13 @@ class WRENLIB_API stream_base {
     // The value bytes where they stand in the owner's text, for readers that
     // compare or convert them without a copy; valid while the owner's text
     // is unchanged. The cursor moves to `end`.
-    std::basic_string_view<C> ReadView() const;
+    std::basic_string_view<C> ReadView() const {
+      const std::uint64_t size = stream->size_;
+      const std::uint64_t stop = end < size ? end : size;
+      const std::uint64_t start = stream->cursor_ < stop ? stream->cursor_ : stop;
+      stream->cursor_ = end;
+      return std::basic_string_view<C>(stream->Data() + start, stop - start);
+    }
 
     const stream_base* stream;
     std::uint64_t end;    // offset just past the value
@@ -121,26 +141,48 @@ class WRENLIB_API stream_base {
   std::int64_t ReadInt64(std::uint64_t end) const;
 
   // The cursor has reached (or passed) the end of the text.
-  bool AtEnd() const { return cursor_ >= text_.size(); }
+  bool AtEnd() const { return cursor_ >= size_; }
 
-  const S& GetText() const { return text_; }
+  // The stream's bytes as a string. A sub-stream's window is copied into a
+  // buffer of its own on the first call; views read before stay valid.
+  const S& GetText() const;
   std::uint64_t GetCursor() const { return cursor_; }
 
  protected:
   stream_base() = default;
-  explicit stream_base(S text) : text_(std::move(text)) {}
+  explicit stream_base(S text);
   stream_base(const stream_base&) = default;
   stream_base(stream_base&& other) noexcept
-      : text_(std::move(other.text_)), cursor_(other.cursor_) {
+      : buffer_(std::move(other.buffer_)),
+        previous_(std::move(other.previous_)),
+        begin_(other.begin_),
+        size_(other.size_),
+        cursor_(other.cursor_) {
+    other.begin_ = 0;
+    other.size_ = 0;
     other.cursor_ = 0;
   }
   stream_base& operator=(const stream_base&) = default;
   stream_base& operator=(stream_base&& other) noexcept {
-    text_ = std::move(other.text_);
+    buffer_ = std::move(other.buffer_);
+    previous_ = std::move(other.previous_);
+    begin_ = other.begin_;
+    size_ = other.size_;
     cursor_ = other.cursor_;
+    other.begin_ = 0;
+    other.size_ = 0;
     other.cursor_ = 0;
     return *this;
   }
+
+  // The first of the stream's bytes (null when it has none).
+  const C* Data() const { return buffer_ ? buffer_->data() + begin_ : nullptr; }
+  std::basic_string_view<C> View() const { return std::basic_string_view<C>(Data(), size_); }
+  // The stream's bytes in a buffer it alone holds, for appending to; copies
+  // them first when the buffer is shared or holds more than the window.
+  S& Own();
+  // Replaces the bytes and puts the cursor at 0.
+  void Assign(S text);
 
   // For the first record with index `index` from the cursor: calls `fn` with
   // a sub-stream of its value and returns its result, the cursor after that
@@ -154,7 +196,13 @@ class WRENLIB_API stream_base {
   bool ReadBlockWithCompatibility(const keywords& table, read_function fn,
                                   const std::set<int>& indices) const;
 
-  S text_;
+  // The bytes are [begin_, begin_ + size_) of *buffer_; null when empty.
+  mutable std::shared_ptr<S> buffer_;
+  // The shared buffer a sub-stream read before GetText gave it its own,
+  // kept so that views read from it stay valid.
+  mutable std::shared_ptr<S> previous_;
+  mutable std::uint64_t begin_ = 0;
+  std::uint64_t size_ = 0;
   mutable std::uint64_t cursor_ = 0;
 
  private:

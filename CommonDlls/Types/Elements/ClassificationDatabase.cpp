@@ -1,0 +1,485 @@
+#include "Types/Elements/ClassificationDatabase.h"
+
+#include <cstdint>
+#include <mutex>
+#include <stdexcept>
+#include <unordered_map>
+#include <utility>
+
+#include "Types/Base/Convert.h"
+#include "Types/Base/File.h"
+#include "Types/Base/ForEachToken.h"
+#include "Types/Base/Initialize.h"
+#include "Types/Elements/XmlDocument.h"
+
+namespace TypesDll {
+namespace ItemClassification {
+
+using Database::Data;
+using Database::DataEntry;
+using Database::Rule;
+using DatabaseList = std::vector<Database::File>;
+
+namespace {
+
+[[noreturn]] void ThrowNotFound() { throw std::runtime_error("not found"); }
+
+// The first entry of the subtree in pre-order whose code is `code`; null
+// when there is none. In prefix mode a subtree whose non-empty code does not
+// occur within `code` is given up.
+const DataEntry* FindIn(const DataEntry& entry, const std::string& code, bool prefix) {
+  if (entry.code == code) return &entry;
+  if (prefix && !entry.code.empty() && code.find(entry.code) == std::string::npos) return nullptr;
+  for (const DataEntry& child : entry.children) {
+    if (const DataEntry* found = FindIn(child, code, prefix)) return found;
+  }
+  return nullptr;
+}
+
+// Files a new entry below the deepest entry that one of the prefixes names,
+// descending one prefix at a time; prefixes not longer than `start` are
+// already behind.
+void FileEntry(DataEntry& at, const std::string& code, uint64_t start,
+               const std::string& description, const std::vector<std::string>& prefixes) {
+  for (const std::string& prefix : prefixes) {
+    if (prefix.size() <= start) continue;
+    const DataEntry* found = FindIn(at, prefix, true);
+    if (found == nullptr || found == &at) continue;
+    FileEntry(const_cast<DataEntry&>(*found), code, prefix.size(), description, prefixes);
+    return;
+  }
+  at.children.emplace_back(code, description);
+}
+
+// The prefixes of a code split into `pieces`, each piece but the first
+// joined by the separator that ended the piece before it (left out while the
+// prefix so far is empty).
+std::vector<std::string> Prefixes(const std::vector<std::string>& pieces,
+                                  const std::string& separators_after) {
+  std::vector<std::string> prefixes;
+  prefixes.reserve(pieces.size());
+  std::string prefix;
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    if (i > 0 && !prefix.empty()) prefix += separators_after[i - 1];
+    prefix += pieces[i];
+    prefixes.push_back(prefix);
+  }
+  return prefixes;
+}
+
+// A 32-bit decimal integer with an optional sign and optional blanks around
+// it, as the attributes of a date must be.
+bool ParseInt(const std::string& text, int32_t& value) {
+  std::size_t i = 0;
+  auto space = [&text](std::size_t at) {
+    return at < text.size() && (text[at] == ' ' || text[at] == '\t' || text[at] == '\n');
+  };
+  while (space(i)) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+  const std::size_t digits = i;
+  int64_t number = 0;
+  while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+    number = number * 10 + (text[i++] - '0');
+    if (number > int64_t{1} << 31) return false;
+  }
+  if (i == digits) return false;
+  while (space(i)) ++i;
+  if (i != text.size()) return false;
+  if (negative) number = -number;
+  if (number > INT32_MAX) return false;
+  value = static_cast<int32_t>(number);
+  return true;
+}
+
+DataEntry ReadNode(const Xml::Element& node) {
+  const std::string* code = node.attribute("Code");
+  const std::string* description = node.attribute("Description");
+  DataEntry entry(code ? *code : std::string(), description ? *description : std::string());
+  for (const Xml::Element& child : node.children) {
+    if (child.name == "Node") entry.children.push_back(ReadNode(child));
+  }
+  return entry;
+}
+
+// Fills `rule` from a "Group"; false when a required element or attribute
+// is missing or a date attribute is not an integer.
+bool ReadGroup(const Xml::Element& group, Rule& rule) {
+  auto text = [&group](const char* key, std::string& out) {
+    const Xml::Element* element = group.child(key);
+    if (element == nullptr) return false;
+    out = element->text;
+    return true;
+  };
+  ClassificationReference& reference = rule.relReference.reference;
+  Classification& classification = reference.classification;
+  if (!text("Name", rule.name) || !text("Description", rule.description) ||
+      !text("RelAssociatesClassificationName", rule.relReference.name) ||
+      !text("ClassificationReferenceLocation", reference.location) ||
+      !text("ClassificationSource", classification.source) ||
+      !text("ClassificationName", classification.name) ||
+      !text("ClassificationEdition", classification.edition)) {
+    return false;
+  }
+  for (const Xml::Element& child : group.children) {
+    if (child.name == "ClassificationDate") {
+      const std::string* day = child.attribute("Day");
+      const std::string* month = child.attribute("Month");
+      const std::string* year = child.attribute("Year");
+      Date date;
+      if (!day || !month || !year || !ParseInt(*day, date.day) || !ParseInt(*month, date.month) ||
+          !ParseInt(*year, date.year)) {
+        return false;
+      }
+      classification.date = date;
+    } else if (child.name == "Type") {
+      for (const Xml::Element& name : child.children) {
+        if (name.name == "ClassName") rule.classNames.push_back(name.text);
+      }
+    } else if (child.name == "DataSet") {
+      for (const Xml::Element& part : child.children) {
+        if (part.name == "HeaderName") {
+          const std::string* code = part.attribute("Code");
+          const std::string* description = part.attribute("Description");
+          if (!code || !description) return false;
+          rule.data.headerCode = *code;
+          rule.data.headerDescription = *description;
+        } else if (part.name == "ListOfNodes") {
+          for (const Xml::Element& node : part.children) {
+            if (node.name == "Node") rule.data.root.children.push_back(ReadNode(node));
+          }
+        }
+      }
+    }
+  }
+  return true;
+}
+
+Xml::Element TextElement(const char* name, const std::string& text) {
+  Xml::Element element;
+  element.name = name;
+  element.text = text;
+  return element;
+}
+
+Xml::Element NodeElement(const DataEntry& entry) {
+  Xml::Element node;
+  node.name = "Node";
+  node.attributes = {{"Code", entry.code}, {"Description", entry.description}};
+  for (const DataEntry& child : entry.children) node.children.push_back(NodeElement(child));
+  return node;
+}
+
+Xml::Element GroupElement(const Rule& rule) {
+  const ClassificationReference& reference = rule.relReference.reference;
+  const Classification& classification = reference.classification;
+  Xml::Element group;
+  group.name = "Group";
+  auto& out = group.children;
+  out.push_back(TextElement("RelAssociatesClassificationName", rule.relReference.name));
+  out.push_back(TextElement("ClassificationReferenceLocation", reference.location));
+  out.push_back(TextElement("ClassificationSource", classification.source));
+  out.push_back(TextElement("ClassificationName", classification.name));
+  out.push_back(TextElement("ClassificationEdition", classification.edition));
+  Xml::Element date;
+  date.name = "ClassificationDate";
+  date.attributes = {{"Day", std::to_string(classification.date.day)},
+                     {"Month", std::to_string(classification.date.month)},
+                     {"Year", std::to_string(classification.date.year)}};
+  out.push_back(std::move(date));
+  out.push_back(TextElement("Name", rule.name));
+  out.push_back(TextElement("Description", rule.description));
+  Xml::Element type;
+  type.name = "Type";
+  for (const std::string& name : rule.classNames) {
+    type.children.push_back(TextElement("ClassName", name));
+  }
+  out.push_back(std::move(type));
+  Xml::Element header;
+  header.name = "HeaderName";
+  header.attributes = {{"Code", rule.data.headerCode},
+                       {"Description", rule.data.headerDescription}};
+  Xml::Element nodes;
+  nodes.name = "ListOfNodes";
+  for (const DataEntry& child : rule.data.root.children) {
+    nodes.children.push_back(NodeElement(child));
+  }
+  Xml::Element data_set;
+  data_set.name = "DataSet";
+  data_set.children.push_back(std::move(header));
+  data_set.children.push_back(std::move(nodes));
+  out.push_back(std::move(data_set));
+  return group;
+}
+
+// Letters, digits, "-" and "_": a language code that can become part of a
+// file name without naming another folder or file.
+bool IsPlainToken(const std::string& text) {
+  if (text.empty()) return false;
+  for (char c : text) {
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                       c == '-' || c == '_';
+    if (!plain) return false;
+  }
+  return true;
+}
+
+// The process-wide list and the mutex that guards its creation and release.
+struct DatabaseState {
+  std::mutex lock;
+  std::shared_ptr<DatabaseList> list;
+};
+
+DatabaseState& State() {
+  static DatabaseState state;
+  return state;
+}
+
+// The list, loaded on first use; the caller's owner keeps it alive.
+std::shared_ptr<DatabaseList> Databases() {
+  DatabaseState& state = State();
+  std::lock_guard<std::mutex> guard(state.lock);
+  if (!state.list) {
+    state.list = std::make_shared<DatabaseList>();
+    // The folders as UTF-8, so that every path built from them follows the
+    // one rule by which narrow paths reach the file system, whatever
+    // characters the folder and the file names hold.
+    const std::string language = getLanguage();
+    for (Folders folder : {COMMONCLASSIFICATIONSDIR, USERCLASSIFICATIONSDIR}) {
+      internal::loadClassificationFolder(
+          Convert::UTF16ToUTF8(::TypesDll::File::folderW(folder, L"")), *state.list, language);
+    }
+  }
+  return state.list;
+}
+
+// Fills `reference` from the first database and group with an entry of
+// exactly `code`, and `association` (when given) with the group's
+// association name. The list is held alive for the look-up.
+bool Resolve(const std::string& code, ClassificationReference& reference,
+             std::string* association) {
+  const std::shared_ptr<DatabaseList> owner = Databases();
+  for (const Database::File& database : *owner) {
+    for (const Rule& group : database.groups) {
+      const DataEntry* entry = FindIn(group.data.root, code, false);
+      if (entry == nullptr) continue;
+      reference = group.relReference.reference;
+      reference.identification = entry->code;
+      reference.name = entry->description;
+      if (association != nullptr) *association = group.relReference.name;
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+namespace Database {
+
+DataEntry::DataEntry(std::string code, std::string description)
+    : code(std::move(code)), description(std::move(description)) {}
+
+DataEntry::~DataEntry() {
+  // Frees the subtree one level at a time from a work list, so that every
+  // entry reaches its destructor without children and a deep tree never
+  // recurses.
+  if (children.empty()) return;
+  std::vector<DataEntry> pending = std::move(children);
+  while (!pending.empty()) {
+    DataEntry last = std::move(pending.back());
+    pending.pop_back();
+    for (DataEntry& child : last.children) pending.push_back(std::move(child));
+    last.children.clear();
+  }
+}
+
+bool DataEntry::empty() const { return code.empty() && description.empty(); }
+
+std::string DataEntry::getVisibleName() const { return code + " " + description; }
+
+DataEntry& DataEntry::findEntry(const std::string& sought, bool prefix) {
+  return const_cast<DataEntry&>(static_cast<const DataEntry&>(*this).findEntry(sought, prefix));
+}
+
+const DataEntry& DataEntry::findEntry(const std::string& sought, bool prefix) const {
+  const DataEntry* found = FindIn(*this, sought, prefix);
+  if (found == nullptr) ThrowNotFound();
+  return *found;
+}
+
+void DataEntry::forEach(std::function<void(DataEntry&)> function) {
+  function(*this);
+  // By index: the function may add children.
+  for (std::size_t i = 0; i < children.size(); ++i) children[i].forEach(function);
+}
+
+void DataEntry::addEntry(const std::string& newCode, uint64_t start,
+                         const std::string& newDescription, boost::optional<char> separator) {
+  if (!separator) return;
+  std::vector<std::string> pieces;
+  String::ForEachToken(
+      *separator, [&pieces](const char* piece) { pieces.emplace_back(piece); }, newCode);
+  const std::string after(pieces.empty() ? 0 : pieces.size() - 1, *separator);
+  FileEntry(*this, newCode, start, newDescription, Prefixes(pieces, after));
+}
+
+void DataEntry::addEntry(const std::string& newCode, uint64_t start,
+                         const std::string& newDescription, const std::string& separators) {
+  if (separators.empty()) return;
+  std::vector<std::string> pieces(1);
+  std::string after;
+  for (char c : newCode) {
+    if (separators.find(c) != std::string::npos) {
+      after += c;
+      pieces.emplace_back();
+    } else {
+      pieces.back() += c;
+    }
+  }
+  FileEntry(*this, newCode, start, newDescription, Prefixes(pieces, after));
+}
+
+void Data::addEntry(const std::string& code, const std::string& description,
+                    boost::optional<char> separator) {
+  root.addEntry(code, 0, description, separator);
+}
+
+void Data::addEntry(const std::string& code, const std::string& description,
+                    const std::string& separators) {
+  root.addEntry(code, 0, description, separators);
+}
+
+DataEntry& Rule::findEntry(const std::string& code) { return data.root.findEntry(code, false); }
+
+void File::clear() {
+  name.clear();
+  groups.clear();
+}
+
+bool File::empty() const { return groups.empty(); }
+
+bool File::load(const std::string& path) {
+  clear();
+  std::string text;
+  if (!::TypesDll::File::load_file(path, text)) return false;
+  return internal::LoadDatabaseText(text, *this);
+}
+
+bool File::save(const std::string& path) const {
+  return ::TypesDll::File::save_to_file(path, internal::SaveDatabaseText(*this), true);
+}
+
+DataEntry& File::findEntry(const std::string& code, Rule*& rule) {
+  for (Rule& group : groups) {
+    if (const DataEntry* found = FindIn(group.data.root, code, false)) {
+      rule = &group;
+      return const_cast<DataEntry&>(*found);
+    }
+  }
+  ThrowNotFound();
+}
+
+}  // namespace Database
+
+std::vector<Database::File>& getClassifications() { return *Databases(); }
+
+void clearAllClassificationDatabases() {
+  std::shared_ptr<DatabaseList> released;
+  {
+    DatabaseState& state = State();
+    std::lock_guard<std::mutex> guard(state.lock);
+    released.swap(state.list);
+  }
+  // The databases are freed here, outside the lock, unless a look-up still
+  // holds them.
+}
+
+bool getRelClassificationReferenceByCode(const std::string& code,
+                                         ClassificationReference& reference) {
+  return Resolve(code, reference, nullptr);
+}
+
+bool getRelClassificationReferenceByCode(const std::string& code,
+                                         RelClassificationReference& reference) {
+  return Resolve(code, reference.reference, &reference.name);
+}
+
+namespace internal {
+
+bool LoadDatabaseText(const std::string& text, Database::File& database) {
+  database.clear();
+  Xml::Element root;
+  if (!Xml::Parse(text, root) || root.name != "Classification") return false;
+  if (const std::string* name = root.attribute("Name")) database.name = *name;
+  for (const Xml::Element& child : root.children) {
+    if (child.name != "Group") continue;
+    Rule rule;
+    if (!ReadGroup(child, rule)) break;
+    database.groups.push_back(std::move(rule));
+  }
+  return !database.groups.empty();
+}
+
+std::string SaveDatabaseText(const Database::File& database) {
+  Xml::Element root;
+  root.name = "Classification";
+  root.attributes = {{"Name", database.name}};
+  for (const Rule& rule : database.groups) root.children.push_back(GroupElement(rule));
+  // Line ends as a text-mode file of the system has them.
+  return Xml::Write(root, "\r\n");
+}
+
+void loadClassificationFolder(const std::string& folder, std::vector<Database::File>& list,
+                              const std::string& language) {
+  if (folder.empty()) return;
+  std::string pattern = folder;
+  if (pattern.back() != '\\') pattern += '\\';
+  pattern += "*.xml";
+  const bool translate = IsPlainToken(language);
+  ::TypesDll::File::enumerate_files(
+      pattern,
+      [&](const std::string& path) {
+        Database::File database;
+        if (!database.load(path)) return true;
+        if (translate) {
+          std::string translations = path;
+          ::TypesDll::File::cut_extension(translations);
+          loadClassificationTranslations(translations + "." + language, database);
+        }
+        list.push_back(std::move(database));
+        return true;
+      },
+      false, ::TypesDll::File::files);
+}
+
+void loadClassificationTranslations(const std::string& path, Database::File& database) {
+  if (!::TypesDll::File::is_exists(path)) return;
+  std::string text;
+  if (!::TypesDll::File::load_file(path, text)) return;
+  std::unordered_map<std::string, std::string> translations;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    const bool ended = end != std::string::npos;
+    if (!ended) end = text.size();
+    std::string line = text.substr(start, end - start);
+    // A text-mode read drops the "\r" of each "\r\n".
+    if (ended && !line.empty() && line.back() == '\r') line.pop_back();
+    const std::size_t tab = line.find('\t');
+    if (tab != std::string::npos) translations.emplace(line.substr(0, tab), line.substr(tab + 1));
+    start = end + 1;
+  }
+  if (translations.empty()) return;
+  for (Rule& group : database.groups) {
+    group.data.root.forEach([&translations](DataEntry& entry) {
+      auto found = translations.find(entry.code);
+      if (found != translations.end()) entry.description = found->second;
+    });
+  }
+}
+
+}  // namespace internal
+
+}  // namespace ItemClassification
+}  // namespace TypesDll

@@ -1,0 +1,189 @@
+// Classification databases: the entries of a classification system (codes
+// with descriptions, as a tree) and what a reference to the system needs,
+// kept as XML files in the two "Classifications\" folders.
+//
+// The first look-up loads every database of the common folder and then of
+// the user's folder once, translates each with the file named after the
+// database and the user's language, and keeps the list for the process; a
+// code then becomes a filled ClassificationReference. The same classes build
+// databases in memory (entries filed by separator characters) and write them
+// back as XML.
+//
+// XML form (root "Classification" with attribute "Name"; per "Group" the
+// texts "Name", "Description", "RelAssociatesClassificationName",
+// "ClassificationReferenceLocation", "ClassificationSource",
+// "ClassificationName" and "ClassificationEdition", the optional
+// "ClassificationDate" with attributes "Day", "Month" and "Year", "Type" with
+// "ClassName" texts and "DataSet" with "HeaderName" (attributes "Code",
+// "Description") and "ListOfNodes" of nested "Node" elements (attributes
+// "Code", "Description")). Texts are the bytes of the file as they stand and
+// compare byte for byte. The reader resolves no document type or external
+// entity and refuses nesting beyond 256 levels.
+//
+// Failures: load and save give false, look-ups by code give false; the
+// findEntry members throw std::runtime_error("not found") (a std::exception).
+//
+// Threads: one mutex guards the creation and the release of the process-wide
+// list; loading runs on the first caller's thread under it. The look-ups by
+// code hold the list alive while they read it, so releasing it meanwhile is
+// safe for them. The reference that getClassifications hands out is not
+// held: the caller must not use it after clearAllClassificationDatabases.
+#ifndef TYPES_ELEMENTS_CLASSIFICATIONDATABASE_H_
+#define TYPES_ELEMENTS_CLASSIFICATIONDATABASE_H_
+
+#include <boost/optional.hpp>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Types/Elements/ItemClassification.h"
+#include "Types/TypesExport.h"
+
+namespace TypesDll {
+namespace ItemClassification {
+namespace Database {
+
+// One node of the code tree. Copying copies the whole subtree; destroying a
+// deep tree does not recurse.
+class TYPES_API DataEntry {
+ public:
+  DataEntry() = default;
+  DataEntry(std::string code, std::string description);
+  DataEntry(const DataEntry& other) = default;
+  DataEntry(DataEntry&& other) noexcept = default;
+  DataEntry& operator=(const DataEntry& other) = default;
+  DataEntry& operator=(DataEntry&& other) noexcept = default;
+  ~DataEntry();
+
+  // Code and description both empty (children not looked at).
+  bool empty() const;
+  // code + " " + description.
+  std::string getVisibleName() const;
+
+  // The first entry of this subtree, in pre-order, whose code is `code`.
+  // With `prefix`, a subtree whose non-empty code does not occur within
+  // `code` is given up without searching it. Throws "not found".
+  DataEntry& findEntry(const std::string& code, bool prefix);
+  const DataEntry& findEntry(const std::string& code, bool prefix) const;
+
+  // Calls `function` on this entry and then on every descendant in
+  // pre-order, handing each child's call a copy of the function as it is
+  // then. An empty function throws std::bad_function_call.
+  void forEach(std::function<void(DataEntry&)> function);
+
+  // Files a new entry (`code`, `description`) below the existing entries
+  // whose codes are prefixes of `code` ending at a separator, from the
+  // shortest such prefix to the longer ones; prefixes not longer than
+  // `start` are passed over. With one separator character the pieces are
+  // those of String::ForEachToken; with a separator text every character of
+  // it ends a piece. Without a separator (empty optional or empty text)
+  // nothing happens.
+  void addEntry(const std::string& code, uint64_t start, const std::string& description,
+                boost::optional<char> separator);
+  void addEntry(const std::string& code, uint64_t start, const std::string& description,
+                const std::string& separators);
+
+  std::string code;         // attribute "Code" of a "Node"
+  std::string description;  // attribute "Description" of a "Node"
+  std::vector<DataEntry> children;
+};
+
+// The data set of a group.
+class TYPES_API Data {
+ public:
+  // root.addEntry with start length 0.
+  void addEntry(const std::string& code, const std::string& description,
+                boost::optional<char> separator);
+  void addEntry(const std::string& code, const std::string& description,
+                const std::string& separators);
+
+  std::string headerCode;         // attribute "Code" of "HeaderName"
+  std::string headerDescription;  // attribute "Description" of "HeaderName"
+  DataEntry root;                 // its children: the "Node"s of "ListOfNodes"
+};
+
+// One "Group" of a database.
+class TYPES_API Rule {
+ public:
+  // root.findEntry(code, false) of the group's data.
+  DataEntry& findEntry(const std::string& code);
+
+  std::string name;                     // "Name"
+  std::string description;              // "Description"
+  std::vector<std::string> classNames;  // "ClassName"s of "Type"
+  Data data;                            // "DataSet"
+  // The association name and the reference's location and classification;
+  // the reference's identification and name stay empty here.
+  RelClassificationReference relReference;
+};
+
+// One database.
+class TYPES_API File {
+ public:
+  void clear();
+  // No groups.
+  bool empty() const;
+  // Reads the database at `path` (cleared first). A group that lacks a
+  // required element or attribute, or whose date is not made of integers,
+  // ends the reading there; the groups before it stay. True when at least
+  // one group was read.
+  bool load(const std::string& path);
+  // Writes the database as XML (tab-indented, every element and attribute
+  // written even when empty), replacing the file atomically.
+  bool save(const std::string& path) const;
+  // Rule::findEntry on each group in order; the first group that has the
+  // code wins and `rule` points to it. Throws "not found".
+  DataEntry& findEntry(const std::string& code, Rule*& rule);
+
+  std::string name;  // attribute "Name" of "Classification"
+  std::vector<Rule> groups;
+};
+
+}  // namespace Database
+
+// The process-wide list of databases, loaded on the first call: the common
+// "Classifications\" folder (Folders 5), then the user's (Folders 6).
+TYPES_API std::vector<Database::File>& getClassifications();
+// Releases the list; the next call loads the folders again.
+TYPES_API void clearAllClassificationDatabases();
+
+// The first database and group, in list order, with an entry of exactly
+// `code`: `reference` becomes the group's reference with identification the
+// entry's code and name its description. False, `reference` unchanged, when
+// no database has the code. The second form also sets the association name.
+TYPES_API bool getRelClassificationReferenceByCode(const std::string& code,
+                                                   ClassificationReference& reference);
+TYPES_API bool getRelClassificationReferenceByCode(const std::string& code,
+                                                   RelClassificationReference& reference);
+
+namespace internal {
+
+// Reads a database from the text of an XML document (File::load without
+// the file).
+bool LoadDatabaseText(const std::string& text, Database::File& database);
+// The XML text that File::save writes.
+std::string SaveDatabaseText(const Database::File& database);
+
+// Appends each database of the folder (Windows form, with or without its
+// trailing backslash) to `list`, in the order the file system gives them:
+// the files whose extension is ".xml" in any case that load, each
+// translated with loadClassificationTranslations from the file of its name
+// with the extension `language`. A language that is not a plain token
+// (letters, digits, "-" and "_") names no translation file. A folder that
+// cannot be listed adds nothing.
+void loadClassificationFolder(const std::string& folder, std::vector<Database::File>& list,
+                              const std::string& language);
+// Applies the translation file at `path`, when it exists: lines of a code,
+// a tab and its description (the first line of a code counts; lines
+// without a tab are passed over) replace the descriptions of every entry
+// of every group with that code.
+void loadClassificationTranslations(const std::string& path, Database::File& database);
+
+}  // namespace internal
+
+}  // namespace ItemClassification
+}  // namespace TypesDll
+
+#endif  // TYPES_ELEMENTS_CLASSIFICATIONDATABASE_H_
