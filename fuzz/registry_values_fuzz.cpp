@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "TemporaryStore.h"
 #include "Types/Base/Registry.h"
 #include "Types/Base/RegistryExpiry.h"
 
@@ -37,24 +38,11 @@ void Check(bool condition, const char* what) {
   }
 }
 
-// Never the user's store: without a store folder given, use a fresh one.
-void UseTemporaryStore() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  const char* folder = std::getenv("TESSARON_REGISTRY_DIR");
-  if (folder == nullptr || *folder == 0) {
-    char temp[] = "/tmp/registry-fuzz-XXXXXX";
-    if (::mkdtemp(temp) == nullptr) std::abort();
-    ::setenv("TESSARON_REGISTRY_DIR", temp, 1);
-  }
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2 || size > 4096) return 0;
-  UseTemporaryStore();
+  UseTemporaryStore("/tmp/registry-fuzz-XXXXXX");
   const DWORD kind = kKinds[data[0] % (sizeof kKinds / sizeof kKinds[0])];
   const int64_t lifetime = static_cast<int64_t>(data[1]) - 8;
   const std::string bytes(reinterpret_cast<const char*>(data + 2), size - 2);

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "TemporaryStore.h"
 #include "Types/Platform/RegistryStore.h"
 #include "Vorezuz/InstallationIds.h"
 
@@ -31,19 +32,6 @@ void Check(bool condition, const char* what) {
   if (!condition) {
     std::fprintf(stderr, "invariant broken: %s\n", what);
     std::abort();
-  }
-}
-
-// Never the user's store: without a store folder given, use a fresh one.
-void UseTemporaryStore() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  const char* folder = std::getenv("TESSARON_REGISTRY_DIR");
-  if (folder == nullptr || *folder == 0) {
-    char temp[] = "/tmp/vorezuz-ids-fuzz-XXXXXX";
-    if (::mkdtemp(temp) == nullptr) std::abort();
-    ::setenv("TESSARON_REGISTRY_DIR", temp, 1);
   }
 }
 
@@ -69,7 +57,7 @@ std::string StoredNarrow(DWORD* type) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1 || size > 2048) return 0;
-  UseTemporaryStore();
+  UseTemporaryStore("/tmp/vorezuz-ids-fuzz-XXXXXX");
   const DWORD kind = kKinds[data[0] % (sizeof kKinds / sizeof kKinds[0])];
   if (RegSetKeyValueW(HKEY_CURRENT_USER, kKeyW, L"s", kind, data + 1,
                       static_cast<DWORD>(size - 1)) != ERROR_SUCCESS) {

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/EnvVar.h"
 #include "support/Scratch.h"
 
 namespace {
@@ -83,32 +84,7 @@ bool GoneSoon(pid_t pid) {
   return true;
 }
 
-// Sets an environment variable for the scope, restoring it after.
-class EnvVar {
- public:
-  EnvVar(const char* name, const char* value) : name_(name) {
-    const char* old = std::getenv(name);
-    had_ = old != nullptr;
-    if (had_) old_ = old;
-    if (value != nullptr) {
-      ::setenv(name, value, 1);
-    } else {
-      ::unsetenv(name);
-    }
-  }
-  ~EnvVar() {
-    if (had_) {
-      ::setenv(name_, old_.c_str(), 1);
-    } else {
-      ::unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  bool had_ = false;
-  std::string old_;
-};
+using tessaron_test::EnvVar;
 
 }  // namespace
 

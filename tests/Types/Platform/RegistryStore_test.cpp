@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "Types/Platform/CodePage.h"
+#include "support/EnvVar.h"
 #include "support/Scratch.h"
 #include "support/TempRegistry.h"
 
@@ -62,32 +63,7 @@ std::string GetBytes(HKEY key, const wchar_t* name, DWORD* type = nullptr) {
 
 using tessaron_test::Utf16Bytes;
 
-// Sets (or with null, removes) an environment variable for one scope.
-class EnvVar {
- public:
-  EnvVar(const char* name, const char* value) : name_(name) {
-    const char* old = std::getenv(name);
-    had_ = old != nullptr;
-    if (had_) old_ = old;
-    if (value != nullptr) {
-      ::setenv(name, value, 1);
-    } else {
-      ::unsetenv(name);
-    }
-  }
-  ~EnvVar() {
-    if (had_) {
-      ::setenv(name_, old_.c_str(), 1);
-    } else {
-      ::unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  bool had_ = false;
-  std::string old_;
-};
+using tessaron_test::EnvVar;
 
 // The names of the key's sub-keys or values, in enumeration order.
 std::vector<std::wstring> Names(HKEY key, bool values) {
