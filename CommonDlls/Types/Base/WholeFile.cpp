@@ -19,6 +19,7 @@
 #include "Types/Base/File.h"
 #include "Types/Base/ForEachToken.h"
 #include "Types/Base/NumberText.h"
+#include "Types/Platform/Descriptor.h"
 #include "Types/Platform/FileVersion.h"
 #include "Types/Platform/PathMapper.h"
 #include "Types/Platform/System.h"
@@ -26,33 +27,13 @@
 namespace TypesDll {
 namespace {
 
+using platform::Descriptor;
+
 // Symbolic links are followed at most this deep, as the kernel does.
 constexpr int kMaxLinkDepth = 40;
 // The temporary file's name keeps at most this much of the target's name,
 // so that it stays within the file system's name limit.
 constexpr std::size_t kTempNameKeep = 200;
-
-// Closes a descriptor when it goes out of scope unless released.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-  bool valid() const { return fd_ >= 0; }
-  // Closes now; false when the close reports an error (data not written).
-  bool Close() {
-    int fd = fd_;
-    fd_ = -1;
-    return fd < 0 || ::close(fd) == 0;
-  }
-
- private:
-  int fd_;
-};
 
 bool WriteAll(int fd, const char* bytes, std::uint64_t size) {
   while (size > 0) {

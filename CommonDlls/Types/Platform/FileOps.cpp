@@ -8,27 +8,10 @@
 #include <cstdlib>
 #include <vector>
 
+#include "Types/Platform/Descriptor.h"
+
 namespace platform {
 namespace {
-
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-  bool Close() {
-    int fd = fd_;
-    fd_ = -1;
-    return fd < 0 || ::close(fd) == 0;
-  }
-
- private:
-  int fd_;
-};
 
 // Read-only in the sense of the file attribute: no owner write bit, or no
 // write access for this process. Root passes every access test, so the bit
@@ -98,11 +81,11 @@ bool CopyFileNative(const std::string& source, const std::string& target, bool f
   if (source.empty() || target.empty()) return false;
   int kind = TargetKind(target);
   if (kind < 0 || kind == 1 || kind == 2 || (kind == 3 && fail_if_exists)) return false;
-  Fd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  Descriptor in(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   struct stat info {};
   if (in.get() < 0 || ::fstat(in.get(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
   std::string name = FolderOf(target) + "/.copy.XXXXXX";
-  Fd out(::mkostemp(name.data(), O_CLOEXEC));
+  Descriptor out(::mkostemp(name.data(), O_CLOEXEC));
   if (out.get() < 0) return false;
   bool ok = ::fchmod(out.get(), info.st_mode & 07777) == 0 && CopyAll(in.get(), out.get());
   if (ok) {
@@ -131,7 +114,7 @@ bool MoveFileNative(const std::string& source, const std::string& target) {
 
 bool SetEveryoneReadWrite(const std::string& path) {
   if (path.empty()) return false;
-  Fd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+  Descriptor fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
   struct stat info {};
   if (fd.get() < 0 || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
   // The owner's write bit is the read-only attribute, which a change of
@@ -144,7 +127,7 @@ bool ReplaceFileNoFollow(const std::string& path, const std::string& bytes) {
   int kind = TargetKind(path);
   if (kind < 0 || kind == 1 || kind == 2) return false;
   std::string name = FolderOf(path) + "/.replace.XXXXXX";
-  Fd out(::mkostemp(name.data(), O_CLOEXEC));
+  Descriptor out(::mkostemp(name.data(), O_CLOEXEC));
   if (out.get() < 0) return false;
   bool ok = WriteAll(out.get(), bytes.data(), bytes.size()) && ::fsync(out.get()) == 0;
   ok = out.Close() && ok;

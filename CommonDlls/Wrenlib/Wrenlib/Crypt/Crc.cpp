@@ -16,11 +16,14 @@
 #include <memory>
 
 #include "Types/Base/File.h"
+#include "Types/Platform/Descriptor.h"
 #include "Types/Platform/PathMapper.h"
 
 namespace Wrenlib {
 namespace Crypt {
 namespace {
+
+using platform::Descriptor;
 
 // Windows system error codes the file functions return.
 constexpr int kErrorSuccess = 0;
@@ -87,21 +90,6 @@ int SystemCode(int error, const std::string& native = std::string()) {
       return kErrorGenFailure;
   }
 }
-
-// An open file descriptor, closed when it goes away.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 using Stream = std::unique_ptr<FILE, int (*)(FILE*)>;
 
