@@ -73,10 +73,10 @@ class TYPES_API MinMaxValue : public Value<T> {
 // TypesDll::Registry::setRegistryRoot), in the 64-bit view.
 //
 // get reads the stored number once, on the first call before any set; a
-// missing key or value gives the default. A stored number outside the
-// bounds is clamped as set clamps it; the stored value itself is left as
-// it is. set clamps, keeps the value and writes it (REG_DWORD for 32-bit
-// numbers), creating the key when it does not exist.
+// missing key or value gives the default. The stored number is taken as it
+// is, also outside the bounds: only set clamps. set clamps, keeps the value
+// and writes it (REG_DWORD for 32-bit numbers), creating the key when it
+// does not exist.
 template <typename T>
 class TYPES_API MinMaxValueReg : public MinMaxValue<T> {
  public:
@@ -90,8 +90,8 @@ class TYPES_API MinMaxValueReg : public MinMaxValue<T> {
 
   T get() const override {
     if (!this->isSet_) {
-      this->value_ = this->Clamp(Registry::ReadValue<T>(KeyName(), name_, this->defaultValue_,
-                                                        Registry::getRegSamModifier()));
+      this->value_ = Registry::ReadValue<T>(KeyName(), name_, this->defaultValue_,
+                                            Registry::getRegSamModifier());
       this->isSet_ = true;
     }
     return this->value_;

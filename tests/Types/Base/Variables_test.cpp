@@ -2,6 +2,7 @@
 // the "Interface" key below the registry root, and the self-test case.
 #include "Types/Base/Variables.h"
 
+#include <algorithm>
 #include <boost/test/unit_test.hpp>
 #include <string>
 
@@ -114,20 +115,15 @@ BOOST_AUTO_TEST_CASE(StoredValueIsReadOnceAndSetNeedsNoRead) {
 }
 
 // A stored number outside the bounds (edited by hand, or left by a version
-// with other bounds) reads clamped; the stored value stays as it is.
-BOOST_AUTO_TEST_CASE(StoredValueOutsideBoundsReadsClamped) {
-  struct Row {
-    int stored;
-    int expected;
-  };
-  const Row rows[] = {{-5, 1}, {0, 1}, {1, 1}, {100, 100}, {1000, 100}};
-  for (const Row& row : rows) {
-    BOOST_TEST_CONTEXT("stored " << row.stored) {
-      Store("width", row.stored);
+// with other bounds) reads as stored; only set clamps.
+BOOST_AUTO_TEST_CASE(StoredValueOutsideBoundsReadsAsStored) {
+  for (int stored : {-5, 0, 1, 100, 1000}) {
+    BOOST_TEST_CONTEXT("stored " << stored) {
+      Store("width", stored);
       MinMaxValueReg<int> value("width", 50, 1, 100);
-      BOOST_TEST(value.get() == row.expected);
-      BOOST_TEST(Registry::ReadValue<int>(kKey, "width", 0, Registry::getRegSamModifier()) ==
-                 row.stored);
+      BOOST_TEST(value.get() == stored);
+      value.set(stored);
+      BOOST_TEST(value.get() == std::clamp(stored, 1, 100));
     }
   }
 }
