@@ -6,6 +6,7 @@
 //   DRIVER_SETTINGS=1 print the settings and stop, running nothing
 //   DRIVER_FIXTURES=1 also register the small suites below
 //   DRIVER_WRITER=1   record pattern files instead of reading them
+//   DRIVER_TWICE=1    register one suite name twice below the master suite
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -97,6 +98,12 @@ int main() {
     return 0;
   }
   if (EnvSet("DRIVER_FIXTURES")) RegisterFixtures();
+  if (EnvSet("DRIVER_TWICE")) {
+    T::PushTestSuite("Twice", __FILE__, __LINE__);
+    T::PopTestSuite();
+    T::PushTestSuite("Twice", __FILE__, __LINE__);
+    T::PopTestSuite();
+  }
   if (EnvSet("DRIVER_WRITER")) T::settings::start_test_writer();
 
   Print("before", T::GetLastTestResultString());

@@ -110,6 +110,7 @@ bool& WriterFlag() {
 
 struct LastResults {
   bool has_run = false;
+  bool broken = false;  // the run broke off with an error of the framework
   ut::test_results results;
 };
 
@@ -339,6 +340,7 @@ int32_t TessaronRunAutoTests() {
   static char filter[] = "--run_test=*";
   char* argv[] = {program, filter, nullptr};
 
+  bool broken = false;
   try {
     ut::framework::init(&BuildTestTree, 2, argv);
     OpenOutputs();
@@ -346,17 +348,31 @@ int32_t TessaronRunAutoTests() {
     ut::framework::run();
   } catch (const ut::framework::setup_error& error) {
     platform::ShowMessageBox("boost::unit_test::framework::setup_error", error.what());
+    broken = true;
   } catch (const std::exception& error) {
     platform::ShowMessageBox("TestFrameworkException", error.what());
     Error(error.what(), __FILE__, __LINE__);
+    broken = true;
   }
-  OpenOutputs();
   const ut::test_unit_id master = ut::framework::master_test_suite().p_id;
-  ut::results_reporter::detailed_report(master);
+  // When the result folder cannot be had, there is no report to write; the
+  // run still gives its code.
+  bool reportable = true;
+  try {
+    OpenOutputs();
+  } catch (const std::exception&) {
+    reportable = false;
+  }
+  if (reportable) ut::results_reporter::detailed_report(master);
   const ut::test_results& results = ut::results_collector.results(master);
   Last().results = results;
+  Last().broken = broken;
   Last().has_run = true;
-  const int32_t code = results.passed() ? 0 : results.result_code();
+  int32_t code = results.passed() ? 0 : results.result_code();
+  // A run that broke off before its tests ran has results that look
+  // passed; it is never reported as such (200: failure through an
+  // exception, as the framework counts it).
+  if (broken && code == 0) code = 200;
   platform::ShowMessageBox("Tests finished with result code: " + std::to_string(code),
                            "Tests finished");
   CloseOutputs();
@@ -366,6 +382,7 @@ int32_t TessaronRunAutoTests() {
 std::string GetLastTestResultString() {
   const LastResults& last = Last();
   if (!last.has_run) return "no_results";
+  if (last.broken && last.results.passed()) return "aborted";
   if (last.results.passed()) return "passed";
   if (last.results.p_aborted) return "aborted";
   if (last.results.p_skipped) return "skipped";

@@ -346,6 +346,37 @@ BOOST_AUTO_TEST_CASE(MissingPatternFailsItsCase) {
   BOOST_TEST(!fs::exists(host.PatternFolder() + "/s1"));
 }
 
+// Errors of the framework are shown in boxes and never end as a pass.
+BOOST_AUTO_TEST_CASE(BrokenRunsAreShownAndNotPassed) {
+  {
+    Host host;
+    EnvVar test_program("TESSARON_IS_TEST_PROGRAM", "1");
+    const Printed printed = RunDriver({"DRIVER_TWICE"});
+    const std::vector<std::string>& boxes = printed.at("box");
+    BOOST_REQUIRE(boxes.size() == 2u);
+    BOOST_TEST(boxes[0].find("|boost::unit_test::framework::setup_error") != std::string::npos,
+               boxes[0]);
+    BOOST_TEST(boxes[1] == "Tests finished|Tests finished with result code: 200");
+    BOOST_TEST(One(printed, "code") == "200");
+    BOOST_TEST(One(printed, "word") == "aborted");
+    BOOST_TEST(fs::exists(host.ResultFolder() + "/result.xml"));
+  }
+  {
+    // The result folder is a file: the folder cannot be made.
+    Host host;
+    EnvVar test_program("TESSARON_IS_TEST_PROGRAM", "1");
+    WriteFileBytes(host.documents.File("taken"), "x");
+    host.SetText("ResultPath", platform::FromNativePath(host.documents.File("taken")));
+    const Printed printed = RunDriver({"DRIVER_FIXTURES"});
+    const std::vector<std::string>& boxes = printed.at("box");
+    BOOST_REQUIRE(boxes.size() == 2u);
+    BOOST_TEST(boxes[0].find("|TestFrameworkException") != std::string::npos, boxes[0]);
+    BOOST_TEST(One(printed, "code") == "200");
+    BOOST_TEST(One(printed, "word") == "aborted");
+    BOOST_TEST(ReadFileBytes(host.documents.File("taken")) == "x");
+  }
+}
+
 BOOST_AUTO_TEST_SUITE_END()
 
 BOOST_AUTO_TEST_SUITE(SelfTestHelpers)
