@@ -1,5 +1,6 @@
 // The base library's own self-test suites, registered while the library
-// loads: "TypesDll_File", "TypesDll_Pointer" and "TypesDll_String".
+// loads: "TypesDll_File", "TypesDll_Pointer", "TypesDll_String" and
+// "TypesDll_Variables".
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "Types/Base/PointerSelfTest.h"
 #include "Types/Base/StringSelfTest.h"
 #include "Types/Base/Test.h"
+#include "Types/Base/VariablesSelfTest.h"
 #include "Types/Platform/PathMapper.h"
 
 namespace TypesDll {
@@ -48,6 +50,10 @@ struct Registration {
     PushTestSuite("TypesDll_String", __FILE__, __LINE__);
     AddTestCase(&Run<String::SelfTest::HelloWorld>, "HelloWorld", __FILE__, __LINE__);
     AddTestCase(&Run<String::SelfTest::ResourceLoader>, "ResourceLoader", __FILE__, __LINE__);
+    PopTestSuite();
+
+    PushTestSuite("TypesDll_Variables", __FILE__, __LINE__);
+    AddTestCase(&Run<Variables::SelfTest::MinMaxValue>, "MinMaxValue", __FILE__, __LINE__);
     PopTestSuite();
   }
 } registration;

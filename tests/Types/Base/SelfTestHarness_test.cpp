@@ -252,8 +252,9 @@ BOOST_AUTO_TEST_CASE(RunWritesReportAndLog) {
   const Units report = ReadXml(host.ResultFolder() + "/result.xml", "TestResult");
   const std::string main = "TessaronTestMain";
   BOOST_TEST(Attr(report, main, "result") == "failed");
-  const std::vector<std::string> suites = {"TypesDll_File", "TypesDll_Pointer", "TypesDll_String",
-                                           "s1", "Harness"};
+  const std::vector<std::string> suites = {
+      "TypesDll_File", "TypesDll_Pointer", "TypesDll_String", "TypesDll_Variables", "s1",
+      "Harness"};
   std::vector<std::string> top = Children(report, main);
   BOOST_TEST(std::set<std::string>(top.begin(), top.end()) ==
                  std::set<std::string>(suites.begin(), suites.end()),
@@ -273,6 +274,7 @@ BOOST_AUTO_TEST_CASE(RunWritesReportAndLog) {
       {"TypesDll_String/HelloWorld", "passed"},
       // No host answers the text hook in the driver.
       {"TypesDll_String/ResourceLoader", "failed"},
+      {"TypesDll_Variables/MinMaxValue", "passed"},
       {"s1/s2/c1", "passed"},
       {"Harness/CheckGoesOn", "failed"},
       {"Harness/RequireEnds", "aborted"},
