@@ -23,10 +23,14 @@
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define TYPES_WIDE_VECTORS 1
 // g++ 12 flags the headers' own "undefined" vector sources as uninitialised.
+#if !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <immintrin.h>
+#if !defined(__clang__)
 #pragma GCC diagnostic pop
+#endif
 #else
 #define TYPES_WIDE_VECTORS 0
 #endif
