@@ -179,7 +179,25 @@ bool HasWideVectors() {
 }
 
 #define TYPES_WIDE_TARGET __attribute__((target("avx512f,avx512bw,avx512vbmi2")))
+#define TYPES_WIDE_INLINE TYPES_WIDE_TARGET inline __attribute__((always_inline))
 
+// How many of the 16 units, from the first on, are BMP characters and no
+// surrogates.
+TYPES_WIDE_INLINE unsigned LeadingBmpLanes(__m512i units) {
+  const __mmask16 beyond = _mm512_cmpgt_epu32_mask(units, _mm512_set1_epi32(0xFFFF));
+  const __mmask16 surrogate = _mm512_cmpeq_epi32_mask(
+      _mm512_and_si512(units, _mm512_set1_epi32(0xF800)), _mm512_set1_epi32(0xD800));
+  return static_cast<unsigned>(__builtin_ctz(static_cast<unsigned>(beyond | surrogate) | 0x10000u));
+}
+
+// Writes the low bytes of each lane of `words` one after another to `out`
+// (64 bytes written); `counts` holds how many bytes of a lane to keep (0 to
+// 4) in every byte of that lane. Returns the number of bytes kept.
+TYPES_WIDE_INLINE std::size_t StoreLaneBytes(__m512i words, __m512i counts, char* out) {
+  const __mmask64 keep = _mm512_cmplt_epu8_mask(_mm512_set1_epi32(0x03020100), counts);
+  _mm512_storeu_si512(out, _mm512_maskz_compress_epi8(keep, words));
+  return static_cast<std::size_t>(__builtin_popcountll(keep));
+}
 #endif
 
 std::string IconvFromUtf16(iconv_t cd, const wchar_t* text, std::size_t size) {
@@ -427,24 +445,17 @@ TYPES_WIDE_TARGET std::string TableFromUtf16Wide(const uint32_t* encoded, const 
     for (const std::size_t end = std::min(size, i + kBlock); i < end;) {
       if (i + 16 <= end) {
         const __m512i units = _mm512_loadu_si512(text + i);
-        const __mmask16 beyond = _mm512_cmpgt_epu32_mask(units, _mm512_set1_epi32(0xFFFF));
-        const __mmask16 surrogate = _mm512_cmpeq_epi32_mask(
-            _mm512_and_si512(units, _mm512_set1_epi32(0xF800)), _mm512_set1_epi32(0xD800));
-        const unsigned count = static_cast<unsigned>(
-            __builtin_ctz(static_cast<unsigned>(beyond | surrogate) | 0x10000u));
+        const unsigned count = LeadingBmpLanes(units);
         if (count != 0) {
           // Only the lanes before the first surrogate or non-unit are looked up.
           const __mmask16 lanes = static_cast<__mmask16>((1u << count) - 1);
           const __m512i entries =
               _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), lanes, units, encoded, 4);
-          // Each lane's byte count in every byte of it; a byte is kept when
-          // its place in the lane is below the count.
+          // Each lane's byte count (0 past `count`) in every byte of it.
           const __m512i counts = _mm512_mullo_epi32(
               _mm512_and_si512(_mm512_srli_epi32(entries, 16), _mm512_set1_epi32(0xFF)),
               _mm512_set1_epi32(0x01010101));
-          const __mmask64 keep = _mm512_cmplt_epu8_mask(_mm512_set1_epi32(0x03020100), counts);
-          _mm512_storeu_si512(buffer + n, _mm512_maskz_compress_epi8(keep, entries));
-          n += static_cast<std::size_t>(__builtin_popcountll(keep));
+          n += StoreLaneBytes(entries, counts, buffer + n);
           i += count;
           continue;
         }
@@ -865,15 +876,10 @@ void AppendUtf8(const wchar_t* text, std::size_t size, std::string& result) {
 // surrogates, at most 16, as UTF-8 into `out`, which must have room for 64
 // bytes (all 64 are written). Returns how many units it encoded (0 when the
 // first one is a surrogate or no unit) and sets *written to the bytes kept.
-TYPES_WIDE_TARGET inline __attribute__((always_inline)) std::size_t Utf8Bmp16(
-    const wchar_t* text, char* out, std::size_t* written) {
+TYPES_WIDE_INLINE std::size_t Utf8Bmp16(const wchar_t* text, char* out, std::size_t* written) {
   static_assert(sizeof(wchar_t) == 4, "sixteen units in 64 bytes");
   const __m512i units = _mm512_loadu_si512(text);
-  const __mmask16 beyond = _mm512_cmpgt_epu32_mask(units, _mm512_set1_epi32(0xFFFF));
-  const __mmask16 surrogate = _mm512_cmpeq_epi32_mask(
-      _mm512_and_si512(units, _mm512_set1_epi32(0xF800)), _mm512_set1_epi32(0xD800));
-  const unsigned count =
-      static_cast<unsigned>(__builtin_ctz(static_cast<unsigned>(beyond | surrogate) | 0x10000u));
+  const unsigned count = LeadingBmpLanes(units);
   if (count == 0) return 0;
   // Each unit's bytes in the low bytes of its lane: the one, two and three
   // byte forms, chosen per lane.
@@ -889,16 +895,13 @@ TYPES_WIDE_TARGET inline __attribute__((always_inline)) std::size_t Utf8Bmp16(
   const __mmask16 from_800 = _mm512_cmpge_epu32_mask(units, _mm512_set1_epi32(0x800));
   __m512i words = _mm512_mask_mov_epi32(units, from_80, two);
   words = _mm512_mask_mov_epi32(words, from_800, three);
-  // The length of each lane in every byte of it; a byte is kept when its
-  // place in the lane is below the length.
+  // The length of each lane (none past `count`) in every byte of it.
   const __m512i ones = _mm512_set1_epi32(0x01010101);
   const __m512i lengths =
       _mm512_add_epi32(ones, _mm512_add_epi32(_mm512_maskz_mov_epi32(from_80, ones),
                                               _mm512_maskz_mov_epi32(from_800, ones)));
-  __mmask64 keep = _mm512_cmplt_epu8_mask(_mm512_set1_epi32(0x03020100), lengths);
-  if (count < 16) keep &= (uint64_t{1} << (4 * count)) - 1;
-  _mm512_storeu_si512(out, _mm512_maskz_compress_epi8(keep, words));
-  *written = static_cast<std::size_t>(__builtin_popcountll(keep));
+  const __mmask16 lanes = static_cast<__mmask16>((1u << count) - 1);
+  *written = StoreLaneBytes(words, _mm512_maskz_mov_epi32(lanes, lengths), out);
   return count;
 }
 // The bytes the UTF-8 form of `size` units needs at most, as Utf8Bound
