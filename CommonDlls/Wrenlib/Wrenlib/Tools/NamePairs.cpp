@@ -1,0 +1,145 @@
+#include "Wrenlib/Tools/NamePairs.h"
+
+#include <cstring>
+#include <cwchar>
+#include <limits>
+#include <vector>
+
+#include "Types/Base/Convert.h"
+#include "Types/Base/File.h"
+#include "Types/Base/StringHelpers.h"
+#include "Wrenlib/Crypt/Hash.h"
+
+namespace Wrenlib {
+namespace Translat {
+namespace {
+
+using TypesDll::VELFileID;
+
+// The smallest record: four zero counts, two hashes and the flag.
+constexpr std::uint64_t kMinRecordBytes = 4 * 4 + 4 + 4 + 1;
+
+std::size_t Length(const char* text) { return std::strlen(text); }
+std::size_t Length(const wchar_t* text) { return std::wcslen(text); }
+void Trim(char* text) { TypesDll::String::strtrim(text, text); }
+void Trim(wchar_t* text) { TypesDll::String::wstrtrim(text, text); }
+
+// A new shared copy of `text` (null: empty), trimmed when asked.
+template <typename Char>
+std::shared_ptr<Char[]> Copy(const Char* text, bool trim) {
+  const std::size_t length = text != nullptr ? Length(text) : 0;
+  std::shared_ptr<Char[]> copy(new Char[length + 1]);
+  if (length != 0) std::memcpy(copy.get(), text, length * sizeof(Char));
+  copy[length] = 0;
+  if (trim) Trim(copy.get());
+  return copy;
+}
+
+template <typename Char>
+std::shared_ptr<Char[]> Copy(const std::basic_string<Char>& text) {
+  return Copy(text.c_str(), false);
+}
+
+void SetFromWide(const wchar_t* text, bool trim, std::shared_ptr<wchar_t[]>& wide,
+                 std::shared_ptr<char[]>& narrow, std::int32_t& hash) {
+  wide = Copy(text, trim);
+  narrow = Copy(TypesDll::Convert::UTF16ToASCII(wide.get()));
+  hash = Crypt::Hash::calc_lower(wide.get());
+}
+
+void SetFromNarrow(const char* text, bool trim, std::shared_ptr<wchar_t[]>& wide,
+                   std::shared_ptr<char[]>& narrow, std::int32_t& hash) {
+  narrow = Copy(text, trim);
+  wide = Copy(TypesDll::Convert::ASCIIToUTF16(narrow.get()));
+  hash = Crypt::Hash::calc_lower(wide.get());
+}
+
+bool HasZero(const std::string& path) { return path.find('\0') != std::string::npos; }
+
+}  // namespace
+
+void NamePairW::SetEng(const wchar_t* text) { SetFromWide(text, true, m_engW, m_eng, m_engHash); }
+void NamePairW::SetEng(const char* text) { SetFromNarrow(text, true, m_engW, m_eng, m_engHash); }
+void NamePairW::SetNat(const wchar_t* text) { SetFromWide(text, false, m_natW, m_nat, m_natHash); }
+void NamePairW::SetNat(const char* text) { SetFromNarrow(text, false, m_natW, m_nat, m_natHash); }
+
+void NamePairW::clear() {
+  m_engW.reset();
+  m_natW.reset();
+  m_eng.reset();
+  m_nat.reset();
+  m_engHash = 0;
+  m_natHash = 0;
+}
+
+bool NamePairW::WriteBin(VELFileID& file) const {
+  // Every field is attempted; a failed one fails the record.
+  bool ok = file.Write(m_engW);
+  ok = file.Write(m_natW) && ok;
+  ok = file.Write(m_eng) && ok;
+  ok = file.Write(m_nat) && ok;
+  ok = file.Write(&m_engHash, sizeof m_engHash) && ok;
+  ok = file.Write(&m_natHash, sizeof m_natHash) && ok;
+  ok = file.Write(&m_flag, sizeof m_flag) && ok;
+  return ok;
+}
+
+bool NamePairW::ReadBin(VELFileID& file) {
+  bool ok = file.Read(m_engW);
+  ok = file.Read(m_natW) && ok;
+  ok = file.Read(m_eng) && ok;
+  ok = file.Read(m_nat) && ok;
+  ok = file.Read(&m_engHash, sizeof m_engHash) && ok;
+  ok = file.Read(&m_natHash, sizeof m_natHash) && ok;
+  ok = file.Read(&m_flag, sizeof m_flag) && ok;
+  return ok;
+}
+
+bool readList(VELFileID& file, NamePairW*& list, int& count) {
+  const std::int64_t size = file.GetAndSetPositionTo(2);
+  std::uint64_t stored = 0;
+  bool ok = size >= 0 && file.SetPosition(0) && file.Read(&stored, sizeof stored);
+  // The count is checked against what the rest of the file can hold before
+  // anything is allocated for it.
+  if (ok) {
+    const std::uint64_t room = (static_cast<std::uint64_t>(size) - sizeof stored) / kMinRecordBytes;
+    ok = stored <= room && stored <= static_cast<std::uint64_t>(std::numeric_limits<int>::max());
+  }
+  std::unique_ptr<NamePairW[]> pairs;
+  if (ok && stored != 0) {
+    pairs.reset(new NamePairW[stored]);
+    for (std::uint64_t i = 0; ok && i < stored; ++i) ok = pairs[i].ReadBin(file);
+  }
+  if (!ok) {
+    list = nullptr;
+    return false;
+  }
+  if (pairs) list = pairs.release();
+  count = static_cast<int>(stored);
+  return true;
+}
+
+bool readList(const std::string& path, NamePairW*& list, int& count) {
+  VELFileID file;
+  if (HasZero(path) || !file.Open(path.c_str(), VELFileID::eRead)) return false;
+  const bool ok = readList(file, list, count);
+  file.Close();
+  return ok;
+}
+
+bool saveList(const std::string& path, const NamePairW* list, int count) {
+  if (count < 0 || (count > 0 && list == nullptr) || HasZero(path)) return false;
+  // The list is put together in memory and then replaces the file in one
+  // step, so a failure never leaves a partial list behind.
+  std::vector<std::uint8_t> bytes;
+  VELFileID file;
+  file.Create(nullptr, nullptr, true, &bytes);
+  const std::uint64_t stored = static_cast<std::uint64_t>(count);
+  bool ok = file.Write(&stored, sizeof stored);
+  for (int i = 0; ok && i < count; ++i) ok = list[i].WriteBin(file);
+  file.Close();
+  return ok && TypesDll::File::save_to_file(path, bytes.data(), bytes.size(), true);
+}
+
+}  // namespace Translat
+}  // namespace Wrenlib
