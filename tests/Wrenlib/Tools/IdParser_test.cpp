@@ -1,27 +1,15 @@
 #include "Wrenlib/Tools/IdParser.h"
 
-#include <boost/filesystem.hpp>
 #include <boost/test/unit_test.hpp>
 #include <stdexcept>
 #include <string>
 
-#include "Types/Platform/PathMapper.h"
-#include "support/Scratch.h"
+#include "support/ScratchTree.h"
 
 namespace {
 
 using IdParser::IdEntries;
-using tessaron_test::ReadFileBytes;
-using tessaron_test::WriteFileBytes;
-
-// A scratch folder whose files the parser sees by their Windows-form names.
-struct Files {
-  tessaron_test::ScratchDir dir;
-  std::string Native(const std::string& name) const { return dir.File(name); }
-  std::string Path(const std::string& name) const {
-    return platform::FromNativePath(dir.File(name));
-  }
-};
+using Files = tessaron_test::ScratchTree;
 
 // Entries as "name=id" lines, for comparing and printing.
 std::string Show(const IdEntries& entries) {
@@ -104,48 +92,50 @@ BOOST_AUTO_TEST_CASE(NumberBeyondIntRangeThrowsTheStandardText) {
 
 BOOST_AUTO_TEST_CASE(LookupFilesFromHeaders) {
   Files files;
-  WriteFileBytes(files.Native("resource.h"),
-                 "#define IDD_ABOUT 100\n"
-                 "#define PMNU_MAIN (7) // main menu\r\n"
-                 "#define IDD_ABOUT 101\n"
-                 "#define IDD_OPTIONS 0x20\n"
-                 "#define PMNU_EDIT 8\n");
-  IdParser::create_id_lookup_file_idd(files.Path("resource.h"), files.Path("idds.csv"));
-  IdParser::create_id_lookup_file_pmnu(files.Path("resource.h"), files.Path("pmnu.csv"));
-  BOOST_TEST(ReadFileBytes(files.Native("idds.csv")) == "IDD_ABOUT;100\r\nIDD_ABOUT;101\r\n");
-  BOOST_TEST(ReadFileBytes(files.Native("pmnu.csv")) == "PMNU_MAIN;7\r\nPMNU_EDIT;8\r\n");
+  files.Write("resource.h",
+              "#define IDD_ABOUT 100\n"
+              "#define PMNU_MAIN (7) // main menu\r\n"
+              "#define IDD_ABOUT 101\n"
+              "#define IDD_OPTIONS 0x20\n"
+              "#define PMNU_EDIT 8\n");
+  IdParser::create_id_lookup_file_idd(files.NarrowPath("resource.h"), files.NarrowPath("idds.csv"));
+  IdParser::create_id_lookup_file_pmnu(files.NarrowPath("resource.h"),
+                                       files.NarrowPath("pmnu.csv"));
+  BOOST_TEST(files.Read("idds.csv") == "IDD_ABOUT;100\r\nIDD_ABOUT;101\r\n");
+  BOOST_TEST(files.Read("pmnu.csv") == "PMNU_MAIN;7\r\nPMNU_EDIT;8\r\n");
 }
 
 BOOST_AUTO_TEST_CASE(HeaderWithoutEntriesGivesAnEmptyFile) {
   Files files;
-  WriteFileBytes(files.Native("plain.h"), "#define OTHER 1\n");
-  WriteFileBytes(files.Native("old.csv"), "IDD_OLD;1\r\n");
-  IdParser::create_id_lookup_file_idd(files.Path("plain.h"), files.Path("old.csv"));
-  IdParser::create_id_lookup_file_idd(files.Path("missing.h"), files.Path("new.csv"));
-  BOOST_TEST(ReadFileBytes(files.Native("old.csv")) == "");
-  BOOST_TEST(boost::filesystem::exists(files.Native("new.csv")));
-  BOOST_TEST(ReadFileBytes(files.Native("new.csv")) == "");
+  files.Write("plain.h", "#define OTHER 1\n");
+  files.Write("old.csv", "IDD_OLD;1\r\n");
+  IdParser::create_id_lookup_file_idd(files.NarrowPath("plain.h"), files.NarrowPath("old.csv"));
+  IdParser::create_id_lookup_file_idd(files.NarrowPath("missing.h"), files.NarrowPath("new.csv"));
+  BOOST_TEST(files.Read("old.csv") == "");
+  BOOST_TEST(files.Exists("new.csv"));
+  BOOST_TEST(files.Read("new.csv") == "");
 }
 
 BOOST_AUTO_TEST_CASE(NumberOutOfRangeWritesNoFile) {
   Files files;
-  WriteFileBytes(files.Native("big.h"), "#define PMNU_A 1\n#define PMNU_B 4294967296\n");
-  WriteFileBytes(files.Native("kept.csv"), "PMNU_OLD;1\r\n");
+  files.Write("big.h", "#define PMNU_A 1\n#define PMNU_B 4294967296\n");
+  files.Write("kept.csv", "PMNU_OLD;1\r\n");
   BOOST_CHECK_THROW(
-      IdParser::create_id_lookup_file_pmnu(files.Path("big.h"), files.Path("pmnu.csv")),
+      IdParser::create_id_lookup_file_pmnu(files.NarrowPath("big.h"), files.NarrowPath("pmnu.csv")),
       std::out_of_range);
   BOOST_CHECK_THROW(
-      IdParser::create_id_lookup_file_pmnu(files.Path("big.h"), files.Path("kept.csv")),
+      IdParser::create_id_lookup_file_pmnu(files.NarrowPath("big.h"), files.NarrowPath("kept.csv")),
       std::out_of_range);
-  BOOST_TEST(!boost::filesystem::exists(files.Native("pmnu.csv")));
-  BOOST_TEST(ReadFileBytes(files.Native("kept.csv")) == "PMNU_OLD;1\r\n");
+  BOOST_TEST(!files.Exists("pmnu.csv"));
+  BOOST_TEST(files.Read("kept.csv") == "PMNU_OLD;1\r\n");
 }
 
 BOOST_AUTO_TEST_CASE(UnicodeFileNamesFollowTheNarrowPathRule) {
   Files files;
-  WriteFileBytes(files.Native("r\xC3\xA9s.h"), "#define IDD_A 1\n");
-  IdParser::create_id_lookup_file_idd(files.Path("r\xC3\xA9s.h"), files.Path("\xC3\xBC.csv"));
-  BOOST_TEST(ReadFileBytes(files.Native("\xC3\xBC.csv")) == "IDD_A;1\r\n");
+  files.Write("r\xC3\xA9s.h", "#define IDD_A 1\n");
+  IdParser::create_id_lookup_file_idd(files.NarrowPath("r\xC3\xA9s.h"),
+                                      files.NarrowPath("\xC3\xBC.csv"));
+  BOOST_TEST(files.Read("\xC3\xBC.csv") == "IDD_A;1\r\n");
 }
 
 BOOST_AUTO_TEST_SUITE_END()
@@ -154,18 +144,18 @@ BOOST_AUTO_TEST_SUITE(IdParserTables)
 
 BOOST_AUTO_TEST_CASE(LoadingAndLookingUp) {
   Files files;
-  WriteFileBytes(files.Native("idds.csv"),
-                 "IDD_ABOUT;100\r\n"
-                 "IDD_ABOUT;101\r\n"  // the name keeps its first id
-                 "IDD_OTHER;100\r\n"  // the id keeps its first name
-                 "IDD_SIGNED; -5\r\n"
-                 "IDD_TAIL;12abc\r\n"
-                 "IDD_BAD;abc\r\n"           // skipped
-                 "\r\n"                      // skipped
-                 "IDD_HUGE;99999999999\r\n"  // skipped
-                 "77\r\n"                    // no ';': number and name
-                 "IDD_LAST;9\n");
-  IdParser::load_id_lookup_idd(files.Path("idds.csv"));
+  files.Write("idds.csv",
+              "IDD_ABOUT;100\r\n"
+              "IDD_ABOUT;101\r\n"  // the name keeps its first id
+              "IDD_OTHER;100\r\n"  // the id keeps its first name
+              "IDD_SIGNED; -5\r\n"
+              "IDD_TAIL;12abc\r\n"
+              "IDD_BAD;abc\r\n"           // skipped
+              "\r\n"                      // skipped
+              "IDD_HUGE;99999999999\r\n"  // skipped
+              "77\r\n"                    // no ';': number and name
+              "IDD_LAST;9\n");
+  IdParser::load_id_lookup_idd(files.NarrowPath("idds.csv"));
 
   struct Row {
     int id;
@@ -190,20 +180,20 @@ BOOST_AUTO_TEST_CASE(LoadingAndLookingUp) {
 
 BOOST_AUTO_TEST_CASE(KindsAreSeparateAndALoadReplacesItsKind) {
   Files files;
-  WriteFileBytes(files.Native("a.csv"), "IDD_A;1\r\n");
-  WriteFileBytes(files.Native("b.csv"), "PMNU_B;2\r\n");
-  IdParser::load_id_lookup_idd(files.Path("a.csv"));
-  IdParser::load_id_lookup_pmnu(files.Path("b.csv"));
+  files.Write("a.csv", "IDD_A;1\r\n");
+  files.Write("b.csv", "PMNU_B;2\r\n");
+  IdParser::load_id_lookup_idd(files.NarrowPath("a.csv"));
+  IdParser::load_id_lookup_pmnu(files.NarrowPath("b.csv"));
   BOOST_TEST(IdParser::get_id_for_name_idd("IDD_A") == 1);
   BOOST_TEST(IdParser::get_id_for_name_idd("PMNU_B") == -1);
   BOOST_TEST(IdParser::get_name_for_id_pmnu(2) == "PMNU_B");
   BOOST_TEST(IdParser::get_name_for_id_pmnu(1) == "1");
 
-  IdParser::load_id_lookup_idd(files.Path("b.csv"));
+  IdParser::load_id_lookup_idd(files.NarrowPath("b.csv"));
   BOOST_TEST(IdParser::get_id_for_name_idd("IDD_A") == -1);
   BOOST_TEST(IdParser::get_id_for_name_idd("PMNU_B") == 2);
 
-  IdParser::load_id_lookup_pmnu(files.Path("missing.csv"));
+  IdParser::load_id_lookup_pmnu(files.NarrowPath("missing.csv"));
   BOOST_TEST(IdParser::get_id_for_name_pmnu("PMNU_B") == -1);
   BOOST_TEST(IdParser::get_name_for_id_pmnu(2) == "2");
   BOOST_TEST(IdParser::get_id_for_name_idd("PMNU_B") == 2);
@@ -211,10 +201,9 @@ BOOST_AUTO_TEST_CASE(KindsAreSeparateAndALoadReplacesItsKind) {
 
 BOOST_AUTO_TEST_CASE(HeaderToTablesRoundTrip) {
   Files files;
-  WriteFileBytes(files.Native("resource.h"),
-                 "#define IDD_B 2\n#define IDD_A 1\n#define IDD_B 3\n#define IDD_C 2\n");
-  IdParser::create_id_lookup_file_idd(files.Path("resource.h"), files.Path("idds.csv"));
-  IdParser::load_id_lookup_idd(files.Path("idds.csv"));
+  files.Write("resource.h", "#define IDD_B 2\n#define IDD_A 1\n#define IDD_B 3\n#define IDD_C 2\n");
+  IdParser::create_id_lookup_file_idd(files.NarrowPath("resource.h"), files.NarrowPath("idds.csv"));
+  IdParser::load_id_lookup_idd(files.NarrowPath("idds.csv"));
   BOOST_TEST(IdParser::get_id_for_name_idd("IDD_B") == 2);
   BOOST_TEST(IdParser::get_id_for_name_idd("IDD_C") == 2);
   BOOST_TEST(IdParser::get_name_for_id_idd(2) == "IDD_B");

@@ -1,19 +1,16 @@
 #include "Wrenlib/Tools/NamePairs.h"
 
-#include <boost/filesystem.hpp>
 #include <boost/test/unit_test.hpp>
 #include <cstdint>
 #include <memory>
 #include <string>
 
-#include "Types/Platform/PathMapper.h"
 #include "Wrenlib/Crypt/Hash.h"
-#include "support/Scratch.h"
+#include "support/ScratchTree.h"
 
 namespace {
 
-using tessaron_test::ReadFileBytes;
-using tessaron_test::WriteFileBytes;
+using Files = tessaron_test::ScratchTree;
 using Wrenlib::Translat::NamePairW;
 
 // Little-endian pieces of a list file.
@@ -41,14 +38,6 @@ std::wstring W(const std::shared_ptr<wchar_t[]>& text) {
 std::string N(const std::shared_ptr<char[]>& text) {
   return text ? std::string(text.get()) : std::string("<null>");
 }
-
-struct Files {
-  tessaron_test::ScratchDir dir;
-  std::string Native(const std::string& name) const { return dir.File(name); }
-  std::string Path(const std::string& name) const {
-    return platform::FromNativePath(dir.File(name));
-  }
-};
 
 // readList's results, the array owned.
 struct ReadResult {
@@ -132,16 +121,16 @@ BOOST_AUTO_TEST_CASE(FileLayout) {
   pairs[1].SetEng(L"Door");
   pairs[1].SetNat(L"T\u00FCr");
   pairs[1].m_flag = 1;
-  BOOST_TEST(Wrenlib::Translat::saveList(files.Path("list.bin"), pairs, 2));
+  BOOST_TEST(Wrenlib::Translat::saveList(files.NarrowPath("list.bin"), pairs, 2));
   const std::string unset = std::string(24, '\0') + "\xA5";
   BOOST_TEST(unset.size() == 25u);
   const std::string set = Wide(u"Door") + Wide(u"T\u00FCr") + Narrow("Door") + Narrow("T\xFCr") +
                           U32(0x6B662) + U32(pairs[1].m_natHash) + "\x01";
-  BOOST_TEST(ReadFileBytes(files.Native("list.bin")) == U64(2) + unset + set);
+  BOOST_TEST(files.Read("list.bin") == U64(2) + unset + set);
 
-  BOOST_TEST(Wrenlib::Translat::saveList(files.Path("empty.bin"), nullptr, 0));
-  BOOST_TEST(ReadFileBytes(files.Native("empty.bin")) == std::string(8, '\0'));
-  ReadResult empty = Read(files.Path("empty.bin"));
+  BOOST_TEST(Wrenlib::Translat::saveList(files.NarrowPath("empty.bin"), nullptr, 0));
+  BOOST_TEST(files.Read("empty.bin") == std::string(8, '\0'));
+  ReadResult empty = Read(files.NarrowPath("empty.bin"));
   BOOST_TEST(empty.ok);
   BOOST_TEST(empty.count == 0);
   BOOST_TEST(empty.listNull);
@@ -157,9 +146,9 @@ BOOST_AUTO_TEST_CASE(RoundTripKeepsEverything) {
   pairs[2].SetEng("\xF0\x9F\x98\x80 x");
   pairs[2].SetNat(L"\u00C9tage");
   pairs[2].m_natHash = -123;  // stored as it stands, not recomputed
-  BOOST_TEST(Wrenlib::Translat::saveList(files.Path("list.bin"), pairs, 3));
+  BOOST_TEST(Wrenlib::Translat::saveList(files.NarrowPath("list.bin"), pairs, 3));
 
-  ReadResult read = Read(files.Path("list.bin"));
+  ReadResult read = Read(files.NarrowPath("list.bin"));
   BOOST_REQUIRE(read.ok);
   BOOST_REQUIRE(read.count == 3);
   BOOST_REQUIRE(!read.listNull);
@@ -201,20 +190,20 @@ BOOST_AUTO_TEST_CASE(DamagedFilesGiveNoList) {
   Files files;
   for (const Row& row : rows) {
     BOOST_TEST_CONTEXT(row.name) {
-      WriteFileBytes(files.Native("bad.bin"), row.bytes);
-      ReadResult read = Read(files.Path("bad.bin"));
+      files.Write("bad.bin", row.bytes);
+      ReadResult read = Read(files.NarrowPath("bad.bin"));
       BOOST_TEST(!read.ok);
       BOOST_TEST(read.listNull);
       BOOST_TEST(read.count == -7);
     }
   }
-  WriteFileBytes(files.Native("good.bin"), whole + "trailing");
-  ReadResult good = Read(files.Path("good.bin"));
+  files.Write("good.bin", whole + "trailing");
+  ReadResult good = Read(files.NarrowPath("good.bin"));
   BOOST_TEST(good.ok);
   BOOST_TEST(good.count == 1);
   BOOST_TEST(W(good.list[0].m_natW) == L"T\u00FCr");
 
-  ReadResult missing = Read(files.Path("missing.bin"));
+  ReadResult missing = Read(files.NarrowPath("missing.bin"));
   BOOST_TEST(!missing.ok);
   BOOST_TEST(missing.count == -7);
 }
@@ -223,21 +212,20 @@ BOOST_AUTO_TEST_CASE(SavingRefusesBadArgumentsAndReplacesWhole) {
   Files files;
   NamePairW pair;
   pair.SetEng(L"Door");
-  WriteFileBytes(files.Native("list.bin"), std::string(100, 'x'));
-  BOOST_TEST(!Wrenlib::Translat::saveList(files.Path("list.bin"), &pair, -1));
-  BOOST_TEST(!Wrenlib::Translat::saveList(files.Path("list.bin"), nullptr, 1));
-  BOOST_TEST(!Wrenlib::Translat::saveList(files.Path("new.bin"), &pair, -1));
-  BOOST_TEST(ReadFileBytes(files.Native("list.bin")) == std::string(100, 'x'));
-  BOOST_TEST(!boost::filesystem::exists(files.Native("new.bin")));
-  BOOST_TEST(!Wrenlib::Translat::saveList(files.Path("no/such/folder.bin"), &pair, 1));
+  files.Write("list.bin", std::string(100, 'x'));
+  BOOST_TEST(!Wrenlib::Translat::saveList(files.NarrowPath("list.bin"), &pair, -1));
+  BOOST_TEST(!Wrenlib::Translat::saveList(files.NarrowPath("list.bin"), nullptr, 1));
+  BOOST_TEST(!Wrenlib::Translat::saveList(files.NarrowPath("new.bin"), &pair, -1));
+  BOOST_TEST(files.Read("list.bin") == std::string(100, 'x'));
+  BOOST_TEST(!files.Exists("new.bin"));
+  BOOST_TEST(!Wrenlib::Translat::saveList(files.NarrowPath("no/such/folder.bin"), &pair, 1));
 
   // A shorter list replaces a longer file whole; the narrow path is UTF-8.
-  BOOST_TEST(Wrenlib::Translat::saveList(files.Path("\xC3\xBC.bin"), &pair, 1));
-  WriteFileBytes(files.Native("list.bin"), ReadFileBytes(files.Native("\xC3\xBC.bin")) + "old");
-  BOOST_TEST(Wrenlib::Translat::saveList(files.Path("list.bin"), &pair, 1));
-  BOOST_TEST(ReadFileBytes(files.Native("list.bin")) ==
-             ReadFileBytes(files.Native("\xC3\xBC.bin")));
-  ReadResult read = Read(files.Path("\xC3\xBC.bin"));
+  BOOST_TEST(Wrenlib::Translat::saveList(files.NarrowPath("\xC3\xBC.bin"), &pair, 1));
+  files.Write("list.bin", files.Read("\xC3\xBC.bin") + "old");
+  BOOST_TEST(Wrenlib::Translat::saveList(files.NarrowPath("list.bin"), &pair, 1));
+  BOOST_TEST(files.Read("list.bin") == files.Read("\xC3\xBC.bin"));
+  ReadResult read = Read(files.NarrowPath("\xC3\xBC.bin"));
   BOOST_TEST(read.ok);
   BOOST_TEST(read.count == 1);
 }

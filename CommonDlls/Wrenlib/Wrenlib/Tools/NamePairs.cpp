@@ -3,6 +3,7 @@
 #include <cstring>
 #include <cwchar>
 #include <limits>
+#include <type_traits>
 #include <vector>
 
 #include "Types/Base/Convert.h"
@@ -54,6 +55,20 @@ void SetFromNarrow(const char* text, bool trim, std::shared_ptr<wchar_t[]>& wide
   hash = Crypt::Hash::calc_lower(wide.get());
 }
 
+// Calls `transfer` with each field of the record in its order. Every field
+// is attempted; the result is true only when every transfer succeeded.
+template <typename Pair, typename Transfer>
+bool ForEachField(Pair& pair, Transfer transfer) {
+  bool ok = transfer(pair.m_engW);
+  ok = transfer(pair.m_natW) && ok;
+  ok = transfer(pair.m_eng) && ok;
+  ok = transfer(pair.m_nat) && ok;
+  ok = transfer(pair.m_engHash) && ok;
+  ok = transfer(pair.m_natHash) && ok;
+  ok = transfer(pair.m_flag) && ok;
+  return ok;
+}
+
 bool HasZero(const std::string& path) { return path.find('\0') != std::string::npos; }
 
 }  // namespace
@@ -73,26 +88,23 @@ void NamePairW::clear() {
 }
 
 bool NamePairW::WriteBin(VELFileID& file) const {
-  // Every field is attempted; a failed one fails the record.
-  bool ok = file.Write(m_engW);
-  ok = file.Write(m_natW) && ok;
-  ok = file.Write(m_eng) && ok;
-  ok = file.Write(m_nat) && ok;
-  ok = file.Write(&m_engHash, sizeof m_engHash) && ok;
-  ok = file.Write(&m_natHash, sizeof m_natHash) && ok;
-  ok = file.Write(&m_flag, sizeof m_flag) && ok;
-  return ok;
+  return ForEachField(*this, [&](const auto& field) {
+    if constexpr (std::is_arithmetic_v<std::decay_t<decltype(field)>>) {
+      return file.Write(&field, sizeof field);
+    } else {
+      return file.Write(field);
+    }
+  });
 }
 
 bool NamePairW::ReadBin(VELFileID& file) {
-  bool ok = file.Read(m_engW);
-  ok = file.Read(m_natW) && ok;
-  ok = file.Read(m_eng) && ok;
-  ok = file.Read(m_nat) && ok;
-  ok = file.Read(&m_engHash, sizeof m_engHash) && ok;
-  ok = file.Read(&m_natHash, sizeof m_natHash) && ok;
-  ok = file.Read(&m_flag, sizeof m_flag) && ok;
-  return ok;
+  return ForEachField(*this, [&](auto& field) {
+    if constexpr (std::is_arithmetic_v<std::decay_t<decltype(field)>>) {
+      return file.Read(&field, sizeof field);
+    } else {
+      return file.Read(field);
+    }
+  });
 }
 
 bool readList(VELFileID& file, NamePairW*& list, int& count) {
