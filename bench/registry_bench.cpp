@@ -2,7 +2,7 @@
 // a numeric read and a text write through the whole registry path (open the
 // key, query or set, close), against one prepared-statement point read and
 // write on a connection with the store's own settings (WAL, synchronous
-// NORMAL, the busy time-out). Both writes store a value that changes every
+// NORMAL, the WAL's size limit, the busy time-out). Both writes store a value that changes every
 // time. The store lives in a temporary folder, never the user's.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -79,9 +79,10 @@ struct RawSqlite {
                     nullptr);
     sqlite3_busy_timeout(db, 15000);
     // What the store sets on its own connection (the journal mode is kept in
-    // the file; synchronous is per connection).
+    // the file; synchronous and the WAL's size limit are per connection).
     sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
     sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "PRAGMA journal_size_limit=1048576", nullptr, nullptr, nullptr);
     sqlite3_prepare_v3(db,
                        "SELECT data FROM vals WHERE key=(SELECT id FROM keys WHERE path=?1) "
                        "AND fold=?2",

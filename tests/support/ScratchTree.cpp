@@ -10,6 +10,10 @@ std::wstring ScratchTree::Path(const std::string& relative) const {
   return platform::FromNativePathW(relative.empty() ? dir_.path() : Native(relative));
 }
 
+std::string ScratchTree::NarrowPath(const std::string& relative) const {
+  return platform::FromNativePath(relative.empty() ? dir_.path() : Native(relative));
+}
+
 void ScratchTree::Write(const std::string& relative, const std::string& bytes) const {
   boost::filesystem::create_directories(boost::filesystem::path(Native(relative)).parent_path());
   WriteFileBytes(Native(relative), bytes);

@@ -14,6 +14,8 @@ class ScratchTree {
  public:
   // The Windows form of the folder, or of `relative` inside it.
   std::wstring Path(const std::string& relative = "") const;
+  // The same as narrow text (UTF-8 names).
+  std::string NarrowPath(const std::string& relative = "") const;
   // The native path of `relative` inside the folder.
   std::string Native(const std::string& relative) const { return dir_.File(relative); }
 

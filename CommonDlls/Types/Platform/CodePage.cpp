@@ -15,12 +15,33 @@
 
 #include <iconv.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+// 512-bit vectors for the UTF-8 encoder, used when the processor has them
+// (chosen at run time; the build itself targets the base instruction set).
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define TYPES_WIDE_VECTORS 1
+// g++ 12 flags the headers' own "undefined" vector sources as uninitialised.
+#if !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+#include <immintrin.h>
+#if !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+#else
+#define TYPES_WIDE_VECTORS 0
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -129,6 +150,7 @@ bool IsHighSurrogate(char32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool IsLowSurrogate(char32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 // A lone surrogate or a value that is no UTF-16 unit.
 bool IsBadUnit(char32_t unit) { return (unit >= 0xD800 && unit <= 0xDFFF) || unit > 0xFFFF; }
+bool IsSurrogate(char32_t unit) { return (unit & 0xF800) == 0xD800; }
 
 // Marks a lone surrogate or a value that is no unit for replacement.
 constexpr char32_t kNoCodePoint = 0xFFFFFFFF;
@@ -143,6 +165,40 @@ char32_t CodePointAt(const wchar_t* text, std::size_t size, std::size_t* i) {
   }
   return IsBadUnit(unit) ? kNoCodePoint : unit;
 }
+
+#if TYPES_WIDE_VECTORS
+// True when the processor has the 512-bit vector instructions that
+// the encoders below use (byte compression among them).
+bool HasWideVectors() {
+  static const bool has = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+           __builtin_cpu_supports("avx512vbmi2");
+  }();
+  return has;
+}
+
+#define TYPES_WIDE_TARGET __attribute__((target("avx512f,avx512bw,avx512vbmi2")))
+#define TYPES_WIDE_INLINE TYPES_WIDE_TARGET inline __attribute__((always_inline))
+
+// How many of the 16 units, from the first on, are BMP characters and no
+// surrogates.
+TYPES_WIDE_INLINE unsigned LeadingBmpLanes(__m512i units) {
+  const __mmask16 beyond = _mm512_cmpgt_epu32_mask(units, _mm512_set1_epi32(0xFFFF));
+  const __mmask16 surrogate = _mm512_cmpeq_epi32_mask(
+      _mm512_and_si512(units, _mm512_set1_epi32(0xF800)), _mm512_set1_epi32(0xD800));
+  return static_cast<unsigned>(__builtin_ctz(static_cast<unsigned>(beyond | surrogate) | 0x10000u));
+}
+
+// Writes the low bytes of each lane of `words` one after another to `out`
+// (64 bytes written); `counts` holds how many bytes of a lane to keep (0 to
+// 4) in every byte of that lane. Returns the number of bytes kept.
+TYPES_WIDE_INLINE std::size_t StoreLaneBytes(__m512i words, __m512i counts, char* out) {
+  const __mmask64 keep = _mm512_cmplt_epu8_mask(_mm512_set1_epi32(0x03020100), counts);
+  _mm512_storeu_si512(out, _mm512_maskz_compress_epi8(keep, words));
+  return static_cast<std::size_t>(__builtin_popcountll(keep));
+}
+#endif
 
 std::string IconvFromUtf16(iconv_t cd, const wchar_t* text, std::size_t size) {
   std::string in;
@@ -226,8 +282,9 @@ enum ByteKind : uint8_t { kSingle, kLead, kInvalid };
 
 // Entry of a pair that the page does not decode.
 constexpr int32_t kNoPair = -1;
-// Encoder entry of a character the page lacks.
-constexpr uint8_t kUnmapped = 0xFF;
+// Flag of an `encoded` entry for a character the page lacks.
+constexpr uint32_t kLacked = 1u << 24;
+constexpr uint32_t kLackedEntry = kLacked | 1u << 16 | static_cast<unsigned char>('?');
 // Entries of a single-byte encoding table: no byte for the unit, and a
 // surrogate (which needs a look at its neighbour).
 constexpr int16_t kNoByte = -1;
@@ -247,9 +304,11 @@ struct PageTables {
   uint8_t lead_slot[256] = {};  // the 256-entry block of `pairs` of a lead byte
   std::vector<int32_t> pairs;   // unit of lead + trail, or kNoPair
 
-  bool encode = false;          // false: encode through iconv
-  std::vector<uint16_t> code;   // per BMP unit: one byte, or two as b0 << 8 | b1
-  std::vector<uint8_t> length;  // per BMP unit: 1, 2 or kUnmapped
+  bool encode = false;  // false: encode through iconv
+  // Per BMP unit: its bytes in the order written in bits 0-15, how many
+  // (1 or 2) in bits 16-23, and kLacked for a character the page lacks,
+  // which holds the default character instead.
+  std::vector<uint32_t> encoded;
   // A page whose characters are all one byte: the byte of each BMP unit,
   // kNoByte where it has none, kSurrogate for the surrogates.
   std::vector<int16_t> to_byte;
@@ -341,34 +400,89 @@ std::string EncodeSingleBytes(const int16_t* to_byte, char32_t max_unit, bool dr
   return result;
 }
 
+// Room for a block of double-byte output: two bytes per unit (and one
+// more unit when the block ends inside a pair), and for one 64-byte store.
+constexpr std::size_t kPageBlockBytes = 2 * kBlock + 64;
+
+// Encodes the unit at text[*i] that is a surrogate or no unit, or the pair
+// starting there, and moves *i past it: a tag character vanishes, anything
+// else becomes the default character. The new end of the output.
+std::size_t EncodeBeyondBmp(const wchar_t* text, std::size_t size, std::size_t* i, char* buffer,
+                            std::size_t n) {
+  const char32_t point = CodePointAt(text, size, i);
+  ++*i;
+  if (point < kFirstTag || point > kLastTag) buffer[n++] = kDefaultChar;
+  return n;
+}
+
+// Encodes the unit at text[*i] through the table, or hands it on.
+inline std::size_t EncodeStep(const uint32_t* encoded, const wchar_t* text, std::size_t size,
+                              std::size_t* i, char* buffer, std::size_t n) {
+  const char32_t unit = UnitAt(text, *i);
+  if (unit > 0xFFFF || IsSurrogate(unit)) return EncodeBeyondBmp(text, size, i, buffer, n);
+  ++*i;
+  const uint32_t entry = encoded[unit];
+  buffer[n] = static_cast<char>(entry);
+  // A branch, not an add of the looked-up count: predicted, it keeps the
+  // next store from waiting for this look-up.
+  if ((entry & 0xFF0000) == 2u << 16) {
+    buffer[n + 1] = static_cast<char>(entry >> 8);
+    return n + 2;
+  }
+  return n + 1;
+}
+
+#if TYPES_WIDE_VECTORS
+// TableFromUtf16 for a double-byte page with up to 16 BMP characters
+// looked up and written at once.
+TYPES_WIDE_TARGET std::string TableFromUtf16Wide(const uint32_t* encoded, const wchar_t* text,
+                                                 std::size_t size) {
+  std::string result;
+  result.reserve(size);
+  char buffer[kPageBlockBytes];
+  for (std::size_t i = 0; i < size;) {
+    std::size_t n = 0;
+    for (const std::size_t end = std::min(size, i + kBlock); i < end;) {
+      if (i + 16 <= end) {
+        const __m512i units = _mm512_loadu_si512(text + i);
+        const unsigned count = LeadingBmpLanes(units);
+        if (count != 0) {
+          // Only the lanes before the first surrogate or non-unit are looked up.
+          const __mmask16 lanes = static_cast<__mmask16>((1u << count) - 1);
+          const __m512i entries =
+              _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), lanes, units, encoded, 4);
+          // Each lane's byte count (0 past `count`) in every byte of it.
+          const __m512i counts = _mm512_mullo_epi32(
+              _mm512_and_si512(_mm512_srli_epi32(entries, 16), _mm512_set1_epi32(0xFF)),
+              _mm512_set1_epi32(0x01010101));
+          n += StoreLaneBytes(entries, counts, buffer + n);
+          i += count;
+          continue;
+        }
+      }
+      n = EncodeStep(encoded, text, size, &i, buffer, n);
+    }
+    result.append(buffer, n);
+  }
+  return result;
+}
+#endif
+
 // Encodes with the tables; what the page lacks becomes the default character,
 // tag characters vanish.
 std::string TableFromUtf16(const PageTables& t, const wchar_t* text, std::size_t size) {
   if (!t.to_byte.empty()) return EncodeSingleBytes(t.to_byte.data(), 0xFFFF, true, text, size);
-  // The tables through local pointers: stores into the char buffer could
-  // otherwise alias the vectors and force a reload on every step.
-  const uint8_t* const lengths = t.length.data();
-  const uint16_t* const codes = t.code.data();
+#if TYPES_WIDE_VECTORS
+  if (HasWideVectors()) return TableFromUtf16Wide(t.encoded.data(), text, size);
+#endif
+  const uint32_t* const encoded = t.encoded.data();
   std::string result;
   result.reserve(size);
-  char buffer[2 * kBlock + 2];
-  std::size_t i = 0;
-  while (i < size) {
+  char buffer[kPageBlockBytes];
+  for (std::size_t i = 0; i < size;) {
     std::size_t n = 0;
-    for (const std::size_t end = std::min(size, i + kBlock); i < end; ++i) {
-      char32_t point = UnitAt(text, i);
-      if (point >= 0xD800) point = CodePointAt(text, size, &i);
-      const uint8_t length = point <= 0xFFFF                           ? lengths[point]
-                             : point >= kFirstTag && point <= kLastTag ? 0
-                                                                       : kUnmapped;
-      if (length == 1) {
-        buffer[n++] = static_cast<char>(codes[point]);
-      } else if (length == 2) {
-        buffer[n++] = static_cast<char>(codes[point] >> 8);
-        buffer[n++] = static_cast<char>(codes[point] & 0xFF);
-      } else if (length != 0) {
-        buffer[n++] = kDefaultChar;
-      }
+    for (const std::size_t end = std::min(size, i + kBlock); i < end;) {
+      n = EncodeStep(encoded, text, size, &i, buffer, n);
     }
     result.append(buffer, n);
   }
@@ -475,8 +589,7 @@ bool BuildDecoder(int code_page, PageTables* t) {
 bool BuildEncoder(int code_page, PageTables* t) {
   Converter cd(OpenFromUtf16(code_page));
   if (!cd.ok()) return false;
-  t->code.assign(0x10000, 0);
-  t->length.assign(0x10000, kUnmapped);
+  t->encoded.assign(0x10000, kLackedEntry);
   char out[64];
   // The check text below: every character the page has and one in every 256
   // that it lacks (iconv takes microseconds to recover from each of those).
@@ -490,10 +603,9 @@ bool BuildEncoder(int code_page, PageTables* t) {
     if (error == EILSEQ) continue;
     if (error != 0 || out_size < 1 || out_size > 2) return false;
     if (point % 256 != 0) sample.push_back(static_cast<wchar_t>(point));
-    t->length[point] = static_cast<uint8_t>(out_size);
-    t->code[point] = out_size == 1 ? static_cast<unsigned char>(out[0])
-                                   : static_cast<uint16_t>(static_cast<unsigned char>(out[0]) << 8 |
-                                                           static_cast<unsigned char>(out[1]));
+    t->encoded[point] =
+        static_cast<uint32_t>(out_size) << 16 | static_cast<unsigned char>(out[0]) |
+        (out_size == 2 ? static_cast<uint32_t>(static_cast<unsigned char>(out[1])) << 8 : 0u);
   }
   // Characters beyond the BMP: iconv drops the tag characters (U+E0000 to
   // U+E007F) and, on the pages that tables serve, lacks the others; check
@@ -512,11 +624,12 @@ bool BuildEncoder(int code_page, PageTables* t) {
                           0xDB40, 0xDC41, 0xDBFF, 0xDFFF, static_cast<wchar_t>(0x110000),
                           0xD800};
   sample.append(tail, sizeof tail / sizeof tail[0]);
-  if (std::all_of(t->length.begin(), t->length.end(),
-                  [](uint8_t length) { return length == 1 || length == kUnmapped; })) {
+  if (std::all_of(t->encoded.begin(), t->encoded.end(),
+                  [](uint32_t entry) { return (entry & kLacked) != 0 || (entry >> 16) == 1; })) {
     t->to_byte.assign(0x10000, kNoByte);
     for (char32_t point = 0; point <= 0xFFFF; ++point) {
-      if (t->length[point] == 1) t->to_byte[point] = static_cast<int16_t>(t->code[point]);
+      const uint32_t entry = t->encoded[point];
+      if ((entry & kLacked) == 0) t->to_byte[point] = static_cast<int16_t>(entry & 0xFF);
     }
     std::fill(t->to_byte.begin() + 0xD800, t->to_byte.begin() + 0xE000, kSurrogate);
   }
@@ -543,8 +656,7 @@ const PageTables* TablesOf(int code_page) {
   if (!tables->decode) tables->pairs.clear();
   tables->encode = BuildEncoder(code_page, tables.get());
   if (!tables->encode) {
-    tables->code.clear();
-    tables->length.clear();
+    tables->encoded.clear();
     tables->to_byte.clear();
   }
   const PageTables* result = tables.get();
@@ -559,6 +671,38 @@ std::atomic<const PageTables*> g_tables{nullptr};
 std::atomic<int> g_ansi_code_page{kDefaultAnsiCodePage};
 
 bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+
+// Bytes the UTF-8 form of `size` units needs at most: one per unit, one
+// more from U+0080 and another from U+0800 on (a pair of surrogates counts
+// six for its four bytes; a bad unit three, as its replacement takes).
+std::size_t Utf8Bound(const wchar_t* text, std::size_t size) {
+  std::size_t extra = 0;
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i flip = _mm_set1_epi32(std::numeric_limits<int32_t>::min());
+  const __m128i above_7f = _mm_set1_epi32(std::numeric_limits<int32_t>::min() + 0x7F);
+  const __m128i above_7ff = _mm_set1_epi32(std::numeric_limits<int32_t>::min() + 0x7FF);
+  while (i + 4 <= size) {
+    // Lanes count at most 2 per step: flush well before they could wrap.
+    const std::size_t end = std::min(size - (size - i) % 4, i + (std::size_t{1} << 28));
+    __m128i count = _mm_setzero_si128();
+    for (; i < end; i += 4) {
+      const __m128i units =
+          _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i)), flip);
+      count = _mm_sub_epi32(count, _mm_cmpgt_epi32(units, above_7f));
+      count = _mm_sub_epi32(count, _mm_cmpgt_epi32(units, above_7ff));
+    }
+    uint32_t lanes[4];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes), count);
+    extra += std::size_t{lanes[0]} + lanes[1] + lanes[2] + lanes[3];
+  }
+#endif
+  for (; i < size; ++i) {
+    const char32_t unit = UnitAt(text, i);
+    extra += (unit >= 0x80) + (unit >= 0x800);
+  }
+  return size + extra;
+}
 
 }  // namespace
 
@@ -679,42 +823,137 @@ std::wstring Utf8ToUtf16(const char* text, std::size_t size) {
   return result;
 }
 
-std::string Utf16ToUtf8(const wchar_t* text, std::size_t size) {
-  if (text == nullptr || size == 0) return std::string();
-  std::string result;
-  result.reserve(size + size / 4);
-  // At most three bytes per UTF-16 unit (a pair gives four for two units,
-  // and the block may end inside a pair).
-  char buffer[3 * kBlock + 4];
-  std::size_t i = 0;
-  while (i < size) {
+namespace {
+
+// Encodes the unit at text[*i], or the pair of surrogates starting there,
+// into buffer[out...] and moves *i past it; the new end of the output.
+inline std::size_t Utf8Step(const wchar_t* text, std::size_t size, std::size_t* i, char* buffer,
+                            std::size_t out) {
+  char32_t cp = UnitAt(text, (*i)++);
+  if (cp < 0x80) {
+    buffer[out++] = static_cast<char>(cp);
+    return out;
+  }
+  if (IsHighSurrogate(cp) && *i < size && IsLowSurrogate(UnitAt(text, *i))) {
+    cp = 0x10000 + ((cp - 0xD800) << 10) + (UnitAt(text, *i) - 0xDC00);
+    ++*i;
+  } else if (IsBadUnit(cp)) {
+    cp = kReplacement;
+  }
+  if (cp < 0x800) {
+    buffer[out++] = static_cast<char>(0xC0 | (cp >> 6));
+  } else if (cp < 0x10000) {
+    buffer[out++] = static_cast<char>(0xE0 | (cp >> 12));
+    buffer[out++] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+  } else {
+    buffer[out++] = static_cast<char>(0xF0 | (cp >> 18));
+    buffer[out++] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    buffer[out++] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+  }
+  buffer[out++] = static_cast<char>(0x80 | (cp & 0x3F));
+  return out;
+}
+
+// Room for a block of UTF-8: at most three bytes per UTF-16 unit (a pair
+// gives four for two units, and the block may end inside a pair), and for
+// one 64-byte store of the vector encoder.
+constexpr std::size_t kUtf8BlockBytes = 3 * kBlock + 64;
+
+// Appends the UTF-8 form of text[0..size) to `result`, a block at a time.
+void AppendUtf8(const wchar_t* text, std::size_t size, std::string& result) {
+  char buffer[kUtf8BlockBytes];
+  for (std::size_t i = 0; i < size;) {
     std::size_t out = 0;
-    for (const std::size_t end = std::min(size, i + kBlock); i < end; ++i) {
-      char32_t cp = UnitAt(text, i);
-      if (cp < 0x80) {
-        buffer[out++] = static_cast<char>(cp);
-        continue;
-      }
-      if (IsHighSurrogate(cp) && i + 1 < size && IsLowSurrogate(UnitAt(text, i + 1))) {
-        cp = 0x10000 + ((cp - 0xD800) << 10) + (UnitAt(text, i + 1) - 0xDC00);
-        ++i;
-      } else if (IsBadUnit(cp)) {
-        cp = kReplacement;
-      }
-      if (cp < 0x800) {
-        buffer[out++] = static_cast<char>(0xC0 | (cp >> 6));
-      } else if (cp < 0x10000) {
-        buffer[out++] = static_cast<char>(0xE0 | (cp >> 12));
-        buffer[out++] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      } else {
-        buffer[out++] = static_cast<char>(0xF0 | (cp >> 18));
-        buffer[out++] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        buffer[out++] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      }
-      buffer[out++] = static_cast<char>(0x80 | (cp & 0x3F));
+    for (const std::size_t end = std::min(size, i + kBlock); i < end;) {
+      out = Utf8Step(text, size, &i, buffer, out);
     }
     result.append(buffer, out);
   }
+}
+
+#if TYPES_WIDE_VECTORS
+// Encodes the leading units of text[0..16) that are BMP characters and no
+// surrogates, at most 16, as UTF-8 into `out`, which must have room for 64
+// bytes (all 64 are written). Returns how many units it encoded (0 when the
+// first one is a surrogate or no unit) and sets *written to the bytes kept.
+TYPES_WIDE_INLINE std::size_t Utf8Bmp16(const wchar_t* text, char* out, std::size_t* written) {
+  static_assert(sizeof(wchar_t) == 4, "sixteen units in 64 bytes");
+  const __m512i units = _mm512_loadu_si512(text);
+  const unsigned count = LeadingBmpLanes(units);
+  if (count == 0) return 0;
+  // Each unit's bytes in the low bytes of its lane: the one, two and three
+  // byte forms, chosen per lane.
+  const __m512i low6 = _mm512_set1_epi32(0x3F);
+  const __m512i two =
+      _mm512_or_si512(_mm512_or_si512(_mm512_set1_epi32(0x80C0), _mm512_srli_epi32(units, 6)),
+                      _mm512_slli_epi32(_mm512_and_si512(units, low6), 8));
+  const __m512i three = _mm512_or_si512(
+      _mm512_or_si512(_mm512_set1_epi32(0x8080E0), _mm512_srli_epi32(units, 12)),
+      _mm512_or_si512(_mm512_slli_epi32(_mm512_and_si512(_mm512_srli_epi32(units, 6), low6), 8),
+                      _mm512_slli_epi32(_mm512_and_si512(units, low6), 16)));
+  const __mmask16 from_80 = _mm512_cmpge_epu32_mask(units, _mm512_set1_epi32(0x80));
+  const __mmask16 from_800 = _mm512_cmpge_epu32_mask(units, _mm512_set1_epi32(0x800));
+  __m512i words = _mm512_mask_mov_epi32(units, from_80, two);
+  words = _mm512_mask_mov_epi32(words, from_800, three);
+  // The length of each lane (none past `count`) in every byte of it.
+  const __m512i ones = _mm512_set1_epi32(0x01010101);
+  const __m512i lengths =
+      _mm512_add_epi32(ones, _mm512_add_epi32(_mm512_maskz_mov_epi32(from_80, ones),
+                                              _mm512_maskz_mov_epi32(from_800, ones)));
+  const __mmask16 lanes = static_cast<__mmask16>((1u << count) - 1);
+  *written = StoreLaneBytes(words, _mm512_maskz_mov_epi32(lanes, lengths), out);
+  return count;
+}
+// The bytes the UTF-8 form of `size` units needs at most, as Utf8Bound
+// counts them.
+TYPES_WIDE_TARGET std::size_t Utf8BoundWide(const wchar_t* text, std::size_t size) {
+  std::size_t extra = 0;
+  std::size_t i = 0;
+  for (; i + 16 <= size; i += 16) {
+    const __m512i units = _mm512_loadu_si512(text + i);
+    extra += static_cast<std::size_t>(
+        __builtin_popcount(_mm512_cmpge_epu32_mask(units, _mm512_set1_epi32(0x80))) +
+        __builtin_popcount(_mm512_cmpge_epu32_mask(units, _mm512_set1_epi32(0x800))));
+  }
+  return Utf8Bound(text + i, size - i) + i + extra;
+}
+
+// AppendUtf8 with runs of up to 16 BMP characters encoded at once.
+TYPES_WIDE_TARGET void AppendUtf8Wide(const wchar_t* text, std::size_t size, std::string& result) {
+  char buffer[kUtf8BlockBytes];
+  for (std::size_t i = 0; i < size;) {
+    std::size_t out = 0;
+    for (const std::size_t end = std::min(size, i + kBlock); i < end;) {
+      if (i + 16 <= end) {
+        std::size_t written = 0;
+        const std::size_t done = Utf8Bmp16(text + i, buffer + out, &written);
+        if (done != 0) {
+          out += written;
+          i += done;
+          continue;
+        }
+      }
+      out = Utf8Step(text, size, &i, buffer, out);
+    }
+    result.append(buffer, out);
+  }
+}
+#endif
+
+}  // namespace
+
+std::string Utf16ToUtf8(const wchar_t* text, std::size_t size) {
+  if (text == nullptr || size == 0) return std::string();
+  std::string result;
+#if TYPES_WIDE_VECTORS
+  if (HasWideVectors()) {
+    result.reserve(Utf8BoundWide(text, size));
+    AppendUtf8Wide(text, size, result);
+    return result;
+  }
+#endif
+  result.reserve(Utf8Bound(text, size));
+  AppendUtf8(text, size, result);
   return result;
 }
 

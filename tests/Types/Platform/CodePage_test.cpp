@@ -110,3 +110,45 @@ BOOST_AUTO_TEST_CASE(ThreadsConvertWhilePagesChange) {
     platform::SetAnsiCodePage(kPages[i % (sizeof kPages / sizeof kPages[0])]);
   for (std::thread& thread : threads) thread.join();
 }
+
+// Long texts are encoded many units at a time where the processor allows;
+// a character must come out the same at every place of a text, next to
+// anything, and across the inner blocks. Each text is a run of pieces; its
+// encoding must be the encodings of its pieces, each encoded alone.
+BOOST_AUTO_TEST_CASE(EveryPlaceOfATextEncodesAlike) {
+  PageGuard guard;
+  BOOST_REQUIRE(platform::SetAnsiCodePage(932));
+  const std::wstring filler[] = {L"x", L"\u00E9", L"\u3042", L"\uFF71", L"\u65E5", L"7"};
+  const std::wstring pieces[] = {
+      L"a",
+      L"\u07FF",
+      L"\u0800",
+      L"\uFFFF",
+      L"\uFF61",
+      std::wstring{wchar_t(0xD83D), wchar_t(0xDE00)},  // a pair
+      std::wstring{wchar_t(0xDB40), wchar_t(0xDC41)},  // a tag character
+      std::wstring{wchar_t(0xD800)},                   // lone high surrogate
+      std::wstring{wchar_t(0xDFFF)},                   // lone low surrogate
+      std::wstring{wchar_t(0x110000)},                 // no unit
+      std::wstring{wchar_t(-1)},                       // no unit
+  };
+  std::vector<std::size_t> places;
+  for (std::size_t place = 0; place < 40; ++place) places.push_back(place);
+  for (std::size_t place = 1000; place < 1030; ++place) places.push_back(place);
+  for (const std::wstring& piece : pieces) {
+    for (std::size_t place : places) {
+      BOOST_TEST_CONTEXT("unit " << static_cast<long>(piece[0]) << " at " << place) {
+        std::wstring text;
+        std::string utf8, ansi;
+        for (std::size_t i = 0; i < 1100; ++i) {
+          const std::wstring& next = i == place ? piece : filler[i % 6];
+          text += next;
+          utf8 += platform::Utf16ToUtf8(next.data(), next.size());
+          ansi += platform::Utf16ToAnsi(next.data(), next.size());
+        }
+        BOOST_TEST((platform::Utf16ToUtf8(text.data(), text.size()) == utf8));
+        BOOST_TEST((platform::Utf16ToAnsi(text.data(), text.size()) == ansi));
+      }
+    }
+  }
+}
