@@ -7,7 +7,6 @@
 #include <memory>
 #include <string>
 
-#include "Types/Base/NumberText.h"
 #include "Types/Elements/ITMLElement.h"
 #include "Types/Elements/LightingPlan.h"
 #include "Types/Elements/Openers.h"
@@ -45,21 +44,11 @@ std::shared_ptr<ITMLElement> SetUp(const std::shared_ptr<ConnectorElement>& elem
   return element;
 }
 
-// A new connector of class T with a new identifier and the class's domain
+// A new connector of class T with the identifier `id` and the class's domain
 // and starting profile.
 template <class T>
-std::shared_ptr<ConnectorElement> Construct(Domain domain, int32_t profile) {
-  auto element = std::make_shared<T>(VELGUID::generate());
-  element->domain = domain;
-  element->profileType = ProfileType(profile);
-  return element;
-}
-
-// A connector of class T for the class choice from a stream text: the
-// identifier, the class's domain and starting profile.
-template <class T>
-ITMLElement* ConstructWith(const VELGUID& id, Domain domain, int32_t profile) {
-  T* const element = new T(id);
+std::shared_ptr<T> Construct(const VELGUID& id, Domain domain, int32_t profile) {
+  auto element = std::make_shared<T>(id);
   element->domain = domain;
   element->profileType = ProfileType(profile);
   return element;
@@ -82,9 +71,12 @@ std::shared_ptr<ITMLElement> ConnectorElement::create(
   // A duct for the mechanical domain and a pipe for every other; the domain
   // is the one asked for, so reading the element back from a stream gives
   // the class of its domain.
-  const std::shared_ptr<ConnectorElement> element =
-      domain == DomainMechanical ? Construct<DuctConnector>(DomainMechanical, 1)
-                                 : Construct<PipeConnector>(DomainPiping, 1);
+  std::shared_ptr<ConnectorElement> element;
+  if (domain == DomainMechanical) {
+    element = Construct<DuctConnector>(VELGUID::generate(), DomainMechanical, 1);
+  } else {
+    element = Construct<PipeConnector>(VELGUID::generate(), DomainPiping, 1);
+  }
   return SetUp(element, domain, number, origin, xAxis, yAxis, width, height, systemType, profile,
                direction, name);
 }
@@ -106,8 +98,9 @@ std::shared_ptr<ITMLElement> ElectricalConnector::create(
     int number, const Point_base& origin, const Point_base& xAxis, const Point_base& yAxis,
     double width, double height, const SystemTypes::Type& systemType, ProfileType profile,
     Direction direction, const std::wstring& name) {
-  return SetUp(Construct<ElectricalConnector>(DomainElectrical, 0), DomainElectrical, number,
-               origin, xAxis, yAxis, width, height, systemType, profile, direction, name);
+  return SetUp(Construct<ElectricalConnector>(VELGUID::generate(), DomainElectrical, 0),
+               DomainElectrical, number, origin, xAxis, yAxis, width, height, systemType, profile,
+               direction, name);
 }
 
 DuctConnector::~DuctConnector() = default;
@@ -124,8 +117,8 @@ std::shared_ptr<ITMLElement> DuctConnector::create(int number, const Point_base&
                                                    const SystemTypes::Type& systemType,
                                                    ProfileType profile, Direction direction,
                                                    const std::wstring& name) {
-  return SetUp(Construct<DuctConnector>(DomainMechanical, 1), DomainMechanical, number, origin,
-               xAxis, yAxis, width, height, systemType, profile, direction, name);
+  return SetUp(Construct<DuctConnector>(VELGUID::generate(), DomainMechanical, 1), DomainMechanical,
+               number, origin, xAxis, yAxis, width, height, systemType, profile, direction, name);
 }
 
 PipeConnector::~PipeConnector() = default;
@@ -140,8 +133,8 @@ std::shared_ptr<ITMLElement> PipeConnector::create(int number, const Point_base&
                                                    const SystemTypes::Type& systemType,
                                                    ProfileType profile, Direction direction,
                                                    const std::wstring& name) {
-  return SetUp(Construct<PipeConnector>(DomainPiping, 1), DomainPiping, number, origin, xAxis,
-               yAxis, width, height, systemType, profile, direction, name);
+  return SetUp(Construct<PipeConnector>(VELGUID::generate(), DomainPiping, 1), DomainPiping, number,
+               origin, xAxis, yAxis, width, height, systemType, profile, direction, name);
 }
 
 CableTrayConnector::~CableTrayConnector() = default;
@@ -154,8 +147,9 @@ std::shared_ptr<ITMLElement> CableTrayConnector::create(
     int number, const Point_base& origin, const Point_base& xAxis, const Point_base& yAxis,
     double width, double height, const SystemTypes::Type& systemType, ProfileType profile,
     Direction direction, const std::wstring& name) {
-  return SetUp(Construct<CableTrayConnector>(DomainCableTray, 1), DomainCableTray, number, origin,
-               xAxis, yAxis, width, height, systemType, profile, direction, name);
+  return SetUp(Construct<CableTrayConnector>(VELGUID::generate(), DomainCableTray, 1),
+               DomainCableTray, number, origin, xAxis, yAxis, width, height, systemType, profile,
+               direction, name);
 }
 
 ConduitConnector::~ConduitConnector() = default;
@@ -168,8 +162,8 @@ std::shared_ptr<ITMLElement> ConduitConnector::create(
     int number, const Point_base& origin, const Point_base& xAxis, const Point_base& yAxis,
     double width, double height, const SystemTypes::Type& systemType, ProfileType profile,
     Direction direction, const std::wstring& name) {
-  return SetUp(Construct<ConduitConnector>(DomainConduit, 0), DomainConduit, number, origin, xAxis,
-               yAxis, width, height, systemType, profile, direction, name);
+  return SetUp(Construct<ConduitConnector>(VELGUID::generate(), DomainConduit, 0), DomainConduit,
+               number, origin, xAxis, yAxis, width, height, systemType, profile, direction, name);
 }
 
 }  // namespace MEP
@@ -205,42 +199,36 @@ std::shared_ptr<ITMLElement> ITMLElement::clone(const VELGUID& id, const std::st
   }
   // A connector's domain record with a one-character value: the character
   // names the class.
-  static const std::string kDomainRecord = "{T:1}";
-  const std::size_t at = text.find(kDomainRecord);
-  if (at == std::string::npos || text.size() == kDomainRecord.size()) {
+  constexpr char kDomainRecord[] = "{T:1}";
+  constexpr std::size_t kDomainRecordSize = sizeof(kDomainRecord) - 1;
+  const std::size_t at = text.find(kDomainRecord, 0, kDomainRecordSize);
+  if (at == std::string::npos || text.size() == kDomainRecordSize) {
     return std::make_shared<MEP::ConnectorElement>(id);
   }
-  const std::size_t value_at = at + kDomainRecord.size();
-  const std::string value = value_at < text.size() ? text.substr(value_at, 1) : std::string();
-  ITMLElement* made = nullptr;
-  switch (Convert::StringToInt(value)) {
+  // The character read as a decimal number: a digit gives its value, any
+  // other character and the end of the text give 0.
+  const std::size_t value_at = at + kDomainRecordSize;
+  const char value = value_at < text.size() ? text[value_at] : '\0';
+  switch (value >= '0' && value <= '9' ? value - '0' : 0) {
     case MEP::DomainElectrical:
-      made = MEP::ConstructWith<MEP::ElectricalConnector>(id, MEP::DomainElectrical, 0);
-      break;
+      return MEP::Construct<MEP::ElectricalConnector>(id, MEP::DomainElectrical, 0);
     case MEP::DomainMechanical:
-      made = MEP::ConstructWith<MEP::DuctConnector>(id, MEP::DomainMechanical, 1);
-      break;
+      return MEP::Construct<MEP::DuctConnector>(id, MEP::DomainMechanical, 1);
     case MEP::DomainPiping:
-      made = MEP::ConstructWith<MEP::PipeConnector>(id, MEP::DomainPiping, 1);
-      break;
+      return MEP::Construct<MEP::PipeConnector>(id, MEP::DomainPiping, 1);
     case MEP::DomainCableTray:
-      made = MEP::ConstructWith<MEP::CableTrayConnector>(id, MEP::DomainCableTray, 1);
-      break;
+      return MEP::Construct<MEP::CableTrayConnector>(id, MEP::DomainCableTray, 1);
     case MEP::DomainConduit:
-      made = MEP::ConstructWith<MEP::ConduitConnector>(id, MEP::DomainConduit, 0);
-      break;
+      return MEP::Construct<MEP::ConduitConnector>(id, MEP::DomainConduit, 0);
     case 9: {
       // The lighting-plan connector's domain in the element stream.
-      auto* const connector = LightingPlan::ConnectorElement::newInstance();
+      auto connector = std::make_shared<LightingPlan::ConnectorElement>();
       connector->guid = id;
-      made = connector;
-      break;
+      return connector;
     }
     default:
-      made = new MEP::ConnectorElement(id);
-      break;
+      return std::make_shared<MEP::ConnectorElement>(id);
   }
-  return std::shared_ptr<ITMLElement>(made);
 }
 
 }  // namespace TypesDll
