@@ -46,42 +46,41 @@ Wrenlib::TML::Stream ClassificationReference::toStream() const {
 
 bool ClassificationReference::fromStream(const Wrenlib::TML::Stream& stream) {
   clear();
-  const auto& table = Wrenlib::TML::ItemClassificationKeywords();
-  for (;;) {
-    const auto found = stream.Find(table, true);
-    if (found.index == -1 && stream.AtEnd()) return true;
-    switch (found.index) {
-      case kLocation:
-        location = found.ReadString();
-        break;
-      case kIdentification:
-        identification = found.ReadString();
-        break;
-      case kName:
-        name = found.ReadString();
-        break;
-      case kSource:
-        classification.source = found.ReadString();
-        break;
-      case kEdition:
-        classification.edition = found.ReadString();
-        break;
-      case kYear:
-        classification.date.year = stream.ReadInt(found.end);
-        break;
-      case kMonth:
-        classification.date.month = stream.ReadInt(found.end);
-        break;
-      case kDay:
-        classification.date.day = stream.ReadInt(found.end);
-        break;
-      case kClassificationName:
-        classification.name = found.ReadString();
-        break;
-      default:
-        break;  // skipped by the block
-    }
-  }
+  return Wrenlib::TML::values::ReadRecords(
+      stream, Wrenlib::TML::ItemClassificationKeywords(),
+      [&](const Wrenlib::TML::Stream::block& found) {
+        switch (found.index) {
+          case kLocation:
+            location = found.ReadString();
+            break;
+          case kIdentification:
+            identification = found.ReadString();
+            break;
+          case kName:
+            name = found.ReadString();
+            break;
+          case kSource:
+            classification.source = found.ReadString();
+            break;
+          case kEdition:
+            classification.edition = found.ReadString();
+            break;
+          case kYear:
+            classification.date.year = stream.ReadInt(found.end);
+            break;
+          case kMonth:
+            classification.date.month = stream.ReadInt(found.end);
+            break;
+          case kDay:
+            classification.date.day = stream.ReadInt(found.end);
+            break;
+          case kClassificationName:
+            classification.name = found.ReadString();
+            break;
+          default:
+            break;  // skipped by the block
+        }
+      });
 }
 
 bool ClassificationReference::test() {
@@ -103,16 +102,15 @@ Wrenlib::TML::Stream ClassificationReferenceList::toStream() const {
 
 bool ClassificationReferenceList::fromStream(const Wrenlib::TML::Stream& stream) {
   clear();
-  const auto& table = Wrenlib::TML::ItemClassificationKeywords();
-  for (;;) {
-    const auto found = stream.Find(table, true);
-    if (found.index == -1 && stream.AtEnd()) return true;
-    if (found.index != kReference) continue;
-    const auto sub = found.ReadStream<Wrenlib::TML::Stream>();
-    ClassificationReference reference;
-    if (sub) reference.fromStream(*sub);
-    references.push_back(std::move(reference));
-  }
+  return Wrenlib::TML::values::ReadRecords(stream, Wrenlib::TML::ItemClassificationKeywords(),
+                                           [&](const Wrenlib::TML::Stream::block& found) {
+                                             if (found.index != kReference) return;
+                                             const auto sub =
+                                                 found.ReadStream<Wrenlib::TML::Stream>();
+                                             ClassificationReference reference;
+                                             if (sub) reference.fromStream(*sub);
+                                             references.push_back(std::move(reference));
+                                           });
 }
 
 bool ClassificationReferenceList::test() {

@@ -118,67 +118,65 @@ bool CommandHistory::Command::fromStream(const Stream& stream) {
   auto* const selection = dynamic_cast<Selection*>(this);
   auto* const item = dynamic_cast<CheckItem*>(this);
   const Type kind = KindOf(*this);
-  const auto& table = Wrenlib::TML::CommandHistoryKeywords();
-  for (;;) {
-    const auto found = stream.Find(table, true);
-    if (found.index == -1 && stream.AtEnd()) return true;
-    switch (found.index) {
-      case RecorderKeywords::kType:
-        // Another class's kind would leave the type and the class apart.
-        if (stream.ReadInt(found.end) == kind) m_type = kind;
-        break;
-      case RecorderKeywords::kArgument:
-        m_arguments.push_back(found.ReadString());
-        break;
-      case RecorderKeywords::kBreak:
-        m_break = found.ReadBool();
-        break;
-      case RecorderKeywords::kActive:
-        m_active = found.ReadBool();
-        break;
-      case RecorderKeywords::kFileID:
-        m_location.metFileID = stream.ReadInt(found.end);
-        break;
-      case RecorderKeywords::kBuildingID:
-        m_location.buildingID = found.ReadString();
-        break;
-      case RecorderKeywords::kFloorID:
-        m_location.floorID = found.ReadString();
-        break;
-      case RecorderKeywords::kBx:
-      case RecorderKeywords::kBy:
-      case RecorderKeywords::kTx:
-      case RecorderKeywords::kTy:
-        m_location.Crt[found.index - RecorderKeywords::kBx] = values::ReadDouble(found);
-        break;
-      case RecorderKeywords::kCursorX:
-      case RecorderKeywords::kCursorY:
-      case RecorderKeywords::kCursorZ:
-        m_location.Cursor[found.index - RecorderKeywords::kCursorX] = values::ReadDouble(found);
-        break;
-      case RecorderKeywords::kShiftDown:
-        m_location.ShiftDown = found.ReadBool();
-        break;
-      case RecorderKeywords::kFixDirection:
-        m_location.FixDirection = values::ReadDouble(found);
-        break;
-      case RecorderKeywords::kTime:
-        // Written as a 64-bit number, so read as one.
-        m_time = stream.ReadInt64(found.end);
-        break;
-      case RecorderKeywords::kSelected:
-        if (selection != nullptr) selection->m_ids.insert(stream.ReadInt(found.end));
-        break;
-      case RecorderKeywords::kElementID:
-        if (item != nullptr) item->m_elementID = stream.ReadInt(found.end);
-        break;
-      case RecorderKeywords::kCheckData:
-        if (item != nullptr) item->m_data = found.ReadString();
-        break;
-      default:
-        break;  // skipped by the block
-    }
-  }
+  return values::ReadRecords(
+      stream, Wrenlib::TML::CommandHistoryKeywords(), [&](const Stream::block& found) {
+        switch (found.index) {
+          case RecorderKeywords::kType:
+            // Another class's kind would leave the type and the class apart.
+            if (stream.ReadInt(found.end) == kind) m_type = kind;
+            break;
+          case RecorderKeywords::kArgument:
+            m_arguments.push_back(found.ReadString());
+            break;
+          case RecorderKeywords::kBreak:
+            m_break = found.ReadBool();
+            break;
+          case RecorderKeywords::kActive:
+            m_active = found.ReadBool();
+            break;
+          case RecorderKeywords::kFileID:
+            m_location.metFileID = stream.ReadInt(found.end);
+            break;
+          case RecorderKeywords::kBuildingID:
+            m_location.buildingID = found.ReadString();
+            break;
+          case RecorderKeywords::kFloorID:
+            m_location.floorID = found.ReadString();
+            break;
+          case RecorderKeywords::kBx:
+          case RecorderKeywords::kBy:
+          case RecorderKeywords::kTx:
+          case RecorderKeywords::kTy:
+            m_location.Crt[found.index - RecorderKeywords::kBx] = values::ReadDouble(found);
+            break;
+          case RecorderKeywords::kCursorX:
+          case RecorderKeywords::kCursorY:
+          case RecorderKeywords::kCursorZ:
+            m_location.Cursor[found.index - RecorderKeywords::kCursorX] = values::ReadDouble(found);
+            break;
+          case RecorderKeywords::kShiftDown:
+            m_location.ShiftDown = found.ReadBool();
+            break;
+          case RecorderKeywords::kFixDirection:
+            m_location.FixDirection = values::ReadDouble(found);
+            break;
+          case RecorderKeywords::kTime:
+            // Written as a 64-bit number, so read as one.
+            m_time = stream.ReadInt64(found.end);
+            break;
+          case RecorderKeywords::kSelected:
+            if (selection != nullptr) selection->m_ids.insert(stream.ReadInt(found.end));
+            break;
+          case RecorderKeywords::kElementID:
+            if (item != nullptr) item->m_elementID = stream.ReadInt(found.end);
+            break;
+          case RecorderKeywords::kCheckData:
+            if (item != nullptr) item->m_data = found.ReadString();
+            break;
+          default:
+            break;  // skipped by the block
+        }
+      });
 }
 
 // ---- the history
@@ -198,10 +196,7 @@ bool CommandHistory::fromStream(const Stream& stream) {
   clear(false);
   // Made by the last type record and waiting for its command record.
   std::shared_ptr<Command> pending;
-  const auto& table = Wrenlib::TML::CommandHistoryKeywords();
-  for (;;) {
-    const auto found = stream.Find(table, true);
-    if (found.index == -1 && stream.AtEnd()) return true;
+  const auto read = [&](const Stream::block& found) {
     switch (found.index) {
       case RecorderKeywords::kRecordType:
         // A number that names no class leaves the pending record as it was.
@@ -220,7 +215,8 @@ bool CommandHistory::fromStream(const Stream& stream) {
       default:
         break;  // skipped by the block
     }
-  }
+  };
+  return values::ReadRecords(stream, Wrenlib::TML::CommandHistoryKeywords(), read);
 }
 
 bool CommandHistory::load(const std::wstring& path) {

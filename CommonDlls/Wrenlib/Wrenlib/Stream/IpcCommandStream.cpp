@@ -43,16 +43,14 @@ Wrenlib::TML::Stream Command::Result::toStream() const {
 bool Command::Result::fromStream(const Wrenlib::TML::Stream& stream) {
   type = 0;
   parameters.clear();
-  const auto& table = Wrenlib::TML::IpcKeywords();
-  for (;;) {
-    const auto found = stream.Find(table, true);
-    if (found.index == -1 && stream.AtEnd()) return true;
-    if (found.index == kResultType) {
-      type = stream.ReadInt(found.end);
-    } else if (found.index == kResultParameters) {
-      parameters = found.ReadString();
-    }
-  }
+  return Wrenlib::TML::values::ReadRecords(stream, Wrenlib::TML::IpcKeywords(),
+                                           [&](const Wrenlib::TML::Stream::block& found) {
+                                             if (found.index == kResultType) {
+                                               type = stream.ReadInt(found.end);
+                                             } else if (found.index == kResultParameters) {
+                                               parameters = found.ReadString();
+                                             }
+                                           });
 }
 
 Wrenlib::TML::Stream Command::toStream() const {
@@ -85,63 +83,61 @@ bool Command::fromStream(const Wrenlib::TML::Stream& stream) {
   // The sender's information (session, sequence, time stamp, versions) is
   // not reset: a record without it keeps what the command held.
   clear();
-  const auto& table = Wrenlib::TML::IpcKeywords();
-  for (;;) {
-    const auto found = stream.Find(table, true);
-    if (found.index == -1 && stream.AtEnd()) return true;
-    switch (found.index) {
-      case kIdentifier:
-        identifier = found.ReadString();
-        break;
-      case kDCode:
-        dCode = stream.ReadInt(found.end);
-        break;
-      case kTCode:
-        tCode = stream.ReadInt(found.end);
-        break;
-      case kStatus:
-        status = static_cast<Status>(stream.ReadInt(found.end));
-        break;
-      case kCommand:
-        command = found.ReadString();
-        break;
-      case kParameters:
-        parameters = found.ReadString();
-        break;
-      case kResultType:
-        result.type = stream.ReadInt(found.end);
-        break;
-      case kResultParameters:
-        result.parameters = found.ReadString();
-        break;
-      case kSessionID:
-        sessionID = found.ReadString();
-        break;
-      case kSequence:
-        sequence = stream.ReadInt(found.end);
-        break;
-      case kCid:
-        cid = found.ReadString();
-        break;
-      case kTimeStamp:
-        timeStamp = stream.ReadInt64(found.end);
-        break;
-      case kProtocolVersion:
-        protocolVersion = found.ReadString();
-        break;
-      case kClv:
-        clv = found.ReadString();
-        break;
-      case kVersionText:
-        versionText = found.ReadString();
-        break;
-      case kPid:
-        pid = found.ReadString();
-        break;
-      default:
-        break;  // skipped by the block
-    }
-  }
+  return Wrenlib::TML::values::ReadRecords(
+      stream, Wrenlib::TML::IpcKeywords(), [&](const Wrenlib::TML::Stream::block& found) {
+        switch (found.index) {
+          case kIdentifier:
+            identifier = found.ReadString();
+            break;
+          case kDCode:
+            dCode = stream.ReadInt(found.end);
+            break;
+          case kTCode:
+            tCode = stream.ReadInt(found.end);
+            break;
+          case kStatus:
+            status = static_cast<Status>(stream.ReadInt(found.end));
+            break;
+          case kCommand:
+            command = found.ReadString();
+            break;
+          case kParameters:
+            parameters = found.ReadString();
+            break;
+          case kResultType:
+            result.type = stream.ReadInt(found.end);
+            break;
+          case kResultParameters:
+            result.parameters = found.ReadString();
+            break;
+          case kSessionID:
+            sessionID = found.ReadString();
+            break;
+          case kSequence:
+            sequence = stream.ReadInt(found.end);
+            break;
+          case kCid:
+            cid = found.ReadString();
+            break;
+          case kTimeStamp:
+            timeStamp = stream.ReadInt64(found.end);
+            break;
+          case kProtocolVersion:
+            protocolVersion = found.ReadString();
+            break;
+          case kClv:
+            clv = found.ReadString();
+            break;
+          case kVersionText:
+            versionText = found.ReadString();
+            break;
+          case kPid:
+            pid = found.ReadString();
+            break;
+          default:
+            break;  // skipped by the block
+        }
+      });
 }
 
 }  // namespace Ipc

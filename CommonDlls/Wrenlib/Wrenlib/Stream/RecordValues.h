@@ -1,6 +1,7 @@
 // Writers and readers of the value encodings that the element records share
 // (int, 64-bit int, bool, accurate double): one place for the exact bytes of
-// each, so every record writes and reads a number the same way.
+// each, so every record writes and reads a number the same way; and the
+// common reading loop of a record.
 #ifndef WRENLIB_STREAM_RECORDVALUES_H_
 #define WRENLIB_STREAM_RECORDVALUES_H_
 
@@ -10,6 +11,7 @@
 #include <string_view>
 
 #include "Types/Base/NumberText.h"
+#include "Types/Elements/KeywordTable.h"
 #include "Wrenlib/Stream/Stream.h"
 
 namespace Wrenlib {
@@ -37,6 +39,18 @@ inline void WriteDouble(Stream& stream, const std::string& key, double value) {
 // no number reads as 0.
 inline double ReadDouble(const Stream::block& found) {
   return TypesDll::Convert::AccurateStringToDouble(found.ReadString());
+}
+
+// The reading loop of every record: calls `read` with each record found from
+// the cursor up to the end of the stream (unknown keys with index -1; what
+// `read` leaves unread is skipped when the block goes), then returns true.
+template <class Read>
+bool ReadRecords(const Stream& stream, const KeywordsA& table, Read&& read) {
+  for (;;) {
+    const Stream::block found = stream.Find(table, true);
+    if (found.index == -1 && stream.AtEnd()) return true;
+    read(found);
+  }
 }
 
 }  // namespace values
