@@ -38,6 +38,12 @@ namespace platform {
 // empty program. Arguments stop at a zero unit, as the C string would.
 TYPES_API std::vector<std::wstring> SplitWindowsCommandLine(const std::wstring& line);
 
+// `argument` in double quotes so that SplitWindowsCommandLine gives it back
+// whole and unchanged when it follows the program: a quote inside is
+// escaped and the backslashes before a quote (or before the closing one)
+// are doubled, so no text can end the argument early or add another.
+TYPES_API std::wstring QuoteWindowsArgument(const std::wstring& argument);
+
 // Starts the program `argv[0]` with arguments `argv` (all UTF-8). A program
 // without "/" is looked up in PATH; any other is a path (relative ones from
 // the current folder). With `wait`, blocks until the child ends and stores
