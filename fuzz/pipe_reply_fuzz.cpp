@@ -58,18 +58,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     server.Disconnect();
   });
 
-  // The client's loop: pieces of a small buffer make up each message.
+  // The client's loop: chunks of a small buffer make up each message.
   std::vector<std::string> got;
   std::string message;
   std::size_t total = 0;
   char buffer[7];
   for (;;) {
-    std::size_t piece = 0;
-    const PipeConnection::Read read = client->ReadMessage(buffer, sizeof buffer, &piece, &error);
-    if (piece > sizeof buffer) std::abort();
-    total += piece;
+    std::size_t chunk = 0;
+    const PipeConnection::Read read = client->ReadMessage(buffer, sizeof buffer, &chunk, &error);
+    if (chunk > sizeof buffer) std::abort();
+    total += chunk;
     if (read == PipeConnection::Read::kFailed) break;
-    message.append(buffer, piece);
+    message.append(buffer, chunk);
     if (read == PipeConnection::Read::kComplete) {
       got.push_back(message);
       message.clear();

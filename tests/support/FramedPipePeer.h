@@ -41,9 +41,9 @@ class FramedPipePeer {
           return true;
         }
       }
-      std::string piece;
-      if (!server_.Read(&piece, 65536, keep_waiting)) return false;
-      pending_ += piece;
+      std::string chunk;
+      if (!server_.Read(&chunk, 65536, keep_waiting)) return false;
+      pending_ += chunk;
     }
   }
 

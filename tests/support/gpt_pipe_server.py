@@ -58,10 +58,10 @@ def socket_path(pipe_name):
 def read_exact(conn, size):
     data = b""
     while len(data) < size:
-        piece = conn.recv(size - len(data))
-        if not piece:
+        chunk = conn.recv(size - len(data))
+        if not chunk:
             return None
-        data += piece
+        data += chunk
     return data
 
 

@@ -157,9 +157,9 @@ class TYPES_API PipeConnection {
   // message is too long or the server has gone (no SIGPIPE).
   bool WriteMessage(const void* data, std::size_t size, int* error);
 
-  // Reads the next piece of the current message into `buffer` (`size`
+  // Reads the next chunk of the current message into `buffer` (`size`
   // bytes at most, above 0) and stores the byte count in `*got`. Blocks
-  // until the piece has arrived.
+  // until the chunk has arrived.
   Read ReadMessage(void* buffer, std::size_t size, std::size_t* got, int* error);
 
   // Shuts both directions down: blocked and later reads and writes fail.

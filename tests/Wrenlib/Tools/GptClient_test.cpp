@@ -264,7 +264,7 @@ BOOST_AUTO_TEST_CASE(CommandsInLockOrderAndCallbacksOutsideTheLock) {
   BOOST_TEST(replies == (std::vector<std::wstring>{L"re:$askGPT one", L"re:$askGPT two"}),
              boost::test_tools::per_element());
 
-  // A callback may issue the next command; one that throws is logged and
+  // A callback may send the next command; one that throws is logged and
   // the client goes on.
   client.SetLanguage(L"de", [&](bool, const std::wstring&) {
     client.InitGPT(L"next", results.Reply());

@@ -6,13 +6,13 @@
 // Threads: InitClient connects on a thread of its own and every command
 // runs on a thread of its own; callbacks run on those threads, never on the
 // caller's, after the exchange lock has been released (so a callback may
-// issue the next command). An exception a callback throws is caught and
+// send the next command). An exception a callback throws is caught and
 // logged. The object owns its threads: its destruction stops the connection
 // retries, shuts the pipe down so a blocked exchange ends, and waits for
 // every thread (and so for callbacks still running).
 //
 // The pipe name, demo flag and user texts are set from one thread before
-// commands are issued; the pipe connection is read and replaced atomically.
+// commands are sent; the pipe connection is read and replaced atomically.
 #ifndef WRENLIB_TOOLS_GPTCLIENT_H_
 #define WRENLIB_TOOLS_GPTCLIENT_H_
 
