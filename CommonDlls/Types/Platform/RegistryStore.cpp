@@ -423,6 +423,7 @@ class Store {
   std::string path_;
   std::vector<int64_t> signature_;  // of the store when read into memory
   LONG failure_ = ERROR_SUCCESS;
+  int gate_fd_ = -1;  // the open lock file; see CheckpointHook
   sqlite3_stmt* statements_[kStatementCount] = {};
 };
 
@@ -526,11 +527,31 @@ bool Store::Prepare() {
 // place of SQLite's automatic checkpoint (see kCheckpointFrames). A
 // checkpoint that cannot finish is no failure of the write, which has
 // committed; a later commit tries again.
-int CheckpointHook(void*, sqlite3* db, const char* name, int frames) {
+//
+// `gate` points to the store's open lock file. Checkpoints of one store run
+// one at a time across processes, and a writer whose commit finds the WAL
+// long waits for the one already running instead of going on writing: a
+// checkpoint that starts the WAL over needs the write lock, and writers that
+// keep committing hold it nearly all the time, so without the wait it would
+// give up while the WAL grows by many MB a second on a fast machine. A
+// waiting writer holds no lock of the store, and the checkpoint that holds
+// the gate waits at most kRestartWaitMs for each lock it needs.
+int CheckpointHook(void* gate, sqlite3* db, const char* name, int frames) {
   if (frames < kCheckpointFrames) return SQLITE_OK;
+  const int fd = *static_cast<const int*>(gate);
+  const bool gated = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+  if (fd >= 0 && !gated && errno == EWOULDBLOCK) {
+    // Another connection checkpoints (or opens the store): wait until it is
+    // done, then go on writing; the next long commit checkpoints if needed.
+    while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+    }
+    ::flock(fd, LOCK_UN);
+    return SQLITE_OK;
+  }
   sqlite3_busy_timeout(db, kRestartWaitMs);
   sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);
   sqlite3_busy_timeout(db, kBusyTimeoutMs);
+  if (gated) ::flock(fd, LOCK_UN);
   return SQLITE_OK;
 }
 
@@ -744,7 +765,7 @@ void Store::Open(const std::string& folder, const std::string& file_name) {
         sqlite3_exec(db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
         sqlite3_exec(db_, ("PRAGMA journal_size_limit=" + std::to_string(kWalKeepBytes)).c_str(),
                      nullptr, nullptr, nullptr);
-        sqlite3_wal_hook(db_, CheckpointHook, nullptr);
+        sqlite3_wal_hook(db_, CheckpointHook, &gate_fd_);
       }
       if ((state == FileState::kEmpty && !Initialise()) || !Prepare()) {
         failure_ = ERROR_REGISTRY_IO_FAILED;
@@ -753,7 +774,15 @@ void Store::Open(const std::string& folder, const std::string& file_name) {
     }
     break;
   }
-  if (lock_fd >= 0) ::close(lock_fd);  // also releases the flock
+  if (lock_fd >= 0) {
+    ::flock(lock_fd, LOCK_UN);
+    // A writable store keeps the lock file open as its checkpoint gate.
+    if (writable()) {
+      gate_fd_ = lock_fd;
+    } else {
+      ::close(lock_fd);
+    }
+  }
 }
 
 void Store::Close() {
@@ -763,6 +792,8 @@ void Store::Close() {
   }
   if (db_ != nullptr) sqlite3_close(db_);
   db_ = nullptr;
+  if (gate_fd_ >= 0) ::close(gate_fd_);
+  gate_fd_ = -1;
 }
 
 // ---- process-wide state ------------------------------------------------------
