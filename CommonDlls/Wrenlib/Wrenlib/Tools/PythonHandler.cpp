@@ -1,7 +1,6 @@
 #include "Wrenlib/Tools/PythonHandler.h"
 
 #include <boost/property_tree/ptree.hpp>
-#include <boost/property_tree/stream_translator.hpp>
 #include <boost/property_tree/xml_parser.hpp>
 #include <exception>
 #include <locale>
@@ -38,6 +37,16 @@ bool ReadText(const pt::wptree& tree, const wchar_t* key, std::wstring* value) {
   if (!found) return false;
   *value = *found;
   return true;
+}
+
+// `text` as a whole decimal int, read as the property tree reads one (blanks
+// around it allowed) but always under the classic locale.
+bool ReadInt(const std::wstring& text, int32_t* value) {
+  std::wistringstream in(text);
+  in.imbue(std::locale::classic());
+  in >> *value;
+  if (!in.eof()) in >> std::ws;
+  return !in.fail() && !in.bad() && in.get() == std::char_traits<wchar_t>::eof();
 }
 
 }  // namespace
@@ -144,12 +153,10 @@ bool Handler::ReadConfig() {
       !ReadText(tree, L"PyGeneral.pyEXE", &pyEXE)) {
     return false;
   }
-  using IntTranslator =
-      pt::stream_translator<wchar_t, std::char_traits<wchar_t>, std::allocator<wchar_t>, int>;
-  const auto size =
-      tree.get_optional<int>(L"PipeServer.pipeBufferSize", IntTranslator(std::locale::classic()));
-  if (!size) return false;
-  pipeBufferSize = *size;
+  const auto size = tree.get_child_optional(L"PipeServer.pipeBufferSize");
+  int32_t value = 0;
+  if (!size || !ReadInt(size->data(), &value)) return false;
+  pipeBufferSize = value;
   flags |= kSettingsRead;
   return true;
 }
