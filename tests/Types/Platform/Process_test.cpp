@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <boost/test/unit_test.hpp>
 #include <chrono>
 #include <ctime>
@@ -302,4 +303,17 @@ BOOST_AUTO_TEST_CASE(QuotedArgumentsComeBackWhole) {
     }
   }
   BOOST_TEST(platform::QuoteWindowsArgument(L"C:\\a b\\") == L"\"C:\\a b\\\\\"");
+}
+
+BOOST_AUTO_TEST_CASE(ProcessCommandLineIsWhatMainReceived) {
+  const auto& master = boost::unit_test::framework::master_test_suite();
+  std::vector<std::string> expected;
+  // The framework takes its own options out of argv; the kernel's copy
+  // still holds them, so compare the program and what follows it there.
+  const std::vector<std::string> args = platform::ProcessCommandLine();
+  BOOST_REQUIRE(!args.empty());
+  BOOST_TEST(args[0] == master.argv[0]);
+  for (int i = 1; i < master.argc; ++i) {
+    BOOST_TEST((std::find(args.begin(), args.end(), master.argv[i]) != args.end()), master.argv[i]);
+  }
 }
