@@ -34,6 +34,7 @@ set(TESSARON_INTERNAL_HEADERS
   Wrenlib/IFC/RevitTables.h
   Wrenlib/Net/CompressModule.h
   Wrenlib/Stream/PropertyTagList.h
+  Wrenlib/Stream/RecordValues.h
   API_Base/CommandHandler.h)
 
 set_target_properties(Types Wrenlib PROPERTIES

@@ -2,6 +2,7 @@
 
 #include "Types/Elements/LightingPlan.h"
 #include "Types/Elements/Openers.h"
+#include "Types/MEP/SystemTypes.h"
 
 namespace tessaron_test {
 
@@ -87,6 +88,25 @@ ElementStorageHooks::~ElementStorageHooks() {
   ConnectorElementList::_fnSaveConnectorElementPars = nullptr;
   OpenerElementList::_fnLoadOpenerElementPars = nullptr;
   OpenerElementList::_fnSaveOpenerElementPars = nullptr;
+  FakeHost::Get().Reset();
+}
+
+SystemTypeNameHooks::SystemTypeNameHooks() {
+  using TypesDll::MEP::SystemTypes;
+  FakeHost::Get().Reset();
+  SystemTypes::_fnGetDomainName = [](TypesDll::MEP::Domain domain) {
+    FakeHost::Get().Record("GetDomainName " + std::to_string(domain));
+    return L"domain " + std::to_wstring(domain);
+  };
+  SystemTypes::_fnGetProfileTypeName = [](TypesDll::MEP::ProfileType profile) {
+    FakeHost::Get().Record("GetProfileTypeName " + std::to_string(profile));
+    return L"profile " + std::to_wstring(profile);
+  };
+}
+
+SystemTypeNameHooks::~SystemTypeNameHooks() {
+  TypesDll::MEP::SystemTypes::_fnGetDomainName = nullptr;
+  TypesDll::MEP::SystemTypes::_fnGetProfileTypeName = nullptr;
   FakeHost::Get().Reset();
 }
 

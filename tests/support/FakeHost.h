@@ -52,6 +52,18 @@ class ElementStorageHooks {
   ElementStorageHooks& operator=(const ElementStorageHooks&) = delete;
 };
 
+// Points the display-name hooks of the building-services system types at
+// the fake host while it lives: each records "GetDomainName <n>" or
+// "GetProfileTypeName <n>" and answers L"domain <n>" or L"profile <n>". Both
+// hooks are emptied again when it goes away; the host is reset at both ends.
+class SystemTypeNameHooks {
+ public:
+  SystemTypeNameHooks();
+  ~SystemTypeNameHooks();
+  SystemTypeNameHooks(const SystemTypeNameHooks&) = delete;
+  SystemTypeNameHooks& operator=(const SystemTypeNameHooks&) = delete;
+};
+
 }  // namespace tessaron_test
 
 #endif  // TESTS_SUPPORT_FAKEHOST_H_

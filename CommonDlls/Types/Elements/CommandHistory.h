@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "Types/Elements/StreamForward.h"
 #include "Types/TypesExport.h"
 
 namespace TypesDll {
@@ -58,6 +59,14 @@ class TYPES_API CommandHistory {
 
     void push_back(const std::string& line) { m_arguments.push_back(line); }
 
+    // The stream form (defined with the stream code). toStream writes the
+    // record by the object's real class: the base records, then a
+    // selection's or a check item's own. fromStream clears the record and
+    // reads it; records that belong to another class are ignored. Always
+    // true.
+    Wrenlib::TML::Stream toStream() const;
+    bool fromStream(const Wrenlib::TML::Stream& stream);
+
     Type m_type = eCommand;
     std::vector<std::string> m_arguments;
     bool m_break = false;  // shown and stored; no operation here reads it
@@ -67,6 +76,8 @@ class TYPES_API CommandHistory {
 
    protected:
     explicit Command(Type type) : m_type(type) {}
+    // Appends the base records (type to time).
+    void toStream(Wrenlib::TML::Stream& stream) const;
   };
 
   class TYPES_API Selection : public Command {
@@ -75,6 +86,9 @@ class TYPES_API CommandHistory {
     void clear() override;
     void toTree(boost::property_tree::wptree& tree, std::size_t number) const override;
     std::wstring getTypeName() const override;
+    using Command::toStream;
+    // Appends one "s" record per element number, ascending.
+    void toStream(Wrenlib::TML::Stream& stream) const;
 
     std::set<std::int32_t> m_ids;
   };
@@ -86,6 +100,9 @@ class TYPES_API CommandHistory {
     void clear() override;
     void toTree(boost::property_tree::wptree& tree, std::size_t number) const override;
     std::wstring getTypeName() const override;
+    using Command::toStream;
+    // Appends the element number and, when there is one, the saved data.
+    void toStream(Wrenlib::TML::Stream& stream) const;
 
     // When s_fnSaveData is set: calls it with a copy of elementID, flags and
     // the saved data, then keeps the id the hook leaves. Its result is unused.
@@ -157,6 +174,20 @@ class TYPES_API CommandHistory {
 
   std::string getState();
   std::string getList();
+
+  // The history's stream form (defined with the stream code): the text
+  // member, then a type record and a command record per record. fromStream
+  // removes every record first (clear(false)); always true.
+  Wrenlib::TML::Stream toStream() const;
+  bool fromStream(const Wrenlib::TML::Stream& stream);
+  // Replaces the history with the file's records. The records are removed
+  // first, also when the file cannot be read; false only then.
+  bool load(const std::wstring& path);
+  // Writes the stream form as the whole file (an empty history with an
+  // empty text member gives an empty file), creating the folders up to the
+  // path's last backslash first. False for an empty path or when not every
+  // byte was written.
+  bool save(const std::wstring& path) const;
 
   std::vector<std::shared_ptr<Command>> m_records;
   bool m_recall = false;

@@ -19,6 +19,12 @@
 #include "Types/Elements/Transform.h"
 #include "Types/TypesExport.h"
 
+// Marks code that reaches element classes whose virtual tables and type
+// information live with the stream code in Wrenlib: the undefined-behaviour
+// sanitizer's dynamic type check would make Types refer to that type
+// information, which it does not link.
+#define TYPES_NO_VPTR_CHECK __attribute__((no_sanitize("vptr")))
+
 namespace TypesDll {
 
 // The virtual operations keep this order; the host and both libraries are

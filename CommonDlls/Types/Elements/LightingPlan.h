@@ -44,6 +44,11 @@ class TYPES_API ConnectorElement : public ITMLElement, public UniqueObject {
   // default-constructed std::exception while the hook is empty.
   static ConnectorElement* create();
 
+  // Wrenlib's factory, which it stores in the hook when it loads: a new
+  // heap connector (owned by the caller) with the empty identifier, stamp 0,
+  // connection 0, partner -1 and number -1.
+  static ConnectorElement* newInstance();
+
   // Defined by the streaming class in Wrenlib: transform does nothing,
   // regenrateGUID renews the time stamp only.
   void transform(const Transf_base& t) override;

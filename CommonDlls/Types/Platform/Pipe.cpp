@@ -1,14 +1,20 @@
 #include "Types/Platform/Pipe.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <mutex>
+#include <thread>
 
 #include "Types/Platform/CodePage.h"
 
@@ -66,7 +72,103 @@ int WaitReadable(int fd, const std::function<bool()>& keep_waiting) {
   }
 }
 
+// Waits until `fd` is ready for `events`: false, with the errno, when poll
+// fails; a hang-up or error counts as ready, so the next call reports it.
+bool WaitReady(int fd, short events, int* error) {
+  for (;;) {
+    pollfd entry{fd, events, 0};
+    if (::poll(&entry, 1, -1) >= 0) return true;
+    if (errno != EINTR) {
+      *error = errno;
+      return false;
+    }
+  }
+}
+
+// One non-blocking connect to the socket at `path`.
+PipeConnection::Open ConnectSocket(const std::string& path, int* fd, int* error) {
+  *fd = -1;
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  const int socket_fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (socket_fd < 0) {
+    *error = errno;
+    return PipeConnection::Open::kFailed;
+  }
+  int status;
+  while ((status = ::connect(socket_fd, reinterpret_cast<const sockaddr*>(&address),
+                             sizeof address)) != 0 &&
+         errno == EINTR) {
+  }
+  if (status == 0) {
+    *fd = socket_fd;
+    return PipeConnection::Open::kOpened;
+  }
+  *error = errno;
+  ::close(socket_fd);
+  switch (*error) {
+    case ENOENT:
+    case ECONNREFUSED:  // a socket file that no server listens on any more
+      return PipeConnection::Open::kNotFound;
+    case EAGAIN:  // the listen queue is full
+      return PipeConnection::Open::kBusy;
+    default:
+      return PipeConnection::Open::kFailed;
+  }
+}
+
+// Connections that WaitAvailable made, by socket path, each kept for the
+// next Connect of its name.
+class Reserved {
+ public:
+  ~Reserved() {
+    for (auto& entry : fds_) ::close(entry.second);
+  }
+  void Put(const std::string& path, int fd) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto found = fds_.find(path);
+    if (found != fds_.end()) {
+      ::close(found->second);
+      found->second = fd;
+    } else {
+      fds_.emplace(path, fd);
+    }
+  }
+  int Take(const std::string& path) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto found = fds_.find(path);
+    if (found == fds_.end()) return -1;
+    const int fd = found->second;
+    fds_.erase(found);
+    return fd;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::map<std::string, int> fds_;
+};
+
+Reserved& ReservedConnections() {
+  static Reserved reserved;
+  return reserved;
+}
+
 }  // namespace
+
+std::string PipeFrameHeader(std::size_t size) {
+  std::string header(kPipeFrameHeader, '\0');
+  for (std::size_t i = 0; i < kPipeFrameHeader; ++i) {
+    header[i] = static_cast<char>((size >> (8 * i)) & 0xFF);
+  }
+  return header;
+}
+
+std::size_t PipeFrameLength(const unsigned char* header) {
+  std::size_t size = 0;
+  for (std::size_t i = kPipeFrameHeader; i > 0; --i) size = (size << 8) | header[i - 1];
+  return size;
+}
 
 std::string PipeSocketPath(const std::wstring& pipe_name) {
   if (!SamePrefix(pipe_name) || pipe_name.find(L'\0') != std::wstring::npos) return std::string();
@@ -168,5 +270,159 @@ void PipeServer::Close() {
   if (!path_.empty()) ::unlink(path_.c_str());
   path_.clear();
 }
+
+PipeConnection::Open PipeConnection::Connect(const std::wstring& pipe_name,
+                                             std::unique_ptr<PipeConnection>* connection,
+                                             int* error) {
+  return Connect(pipe_name, ::geteuid(), connection, error);
+}
+
+PipeConnection::Open PipeConnection::Connect(const std::wstring& pipe_name, uid_t server_uid,
+                                             std::unique_ptr<PipeConnection>* connection,
+                                             int* error) {
+  connection->reset();
+  *error = 0;
+  const std::string path = PipeSocketPath(pipe_name);
+  if (path.empty()) {
+    *error = EINVAL;
+    return Open::kFailed;
+  }
+  int fd = ReservedConnections().Take(path);
+  if (fd < 0) {
+    const Open opened = ConnectSocket(path, &fd, error);
+    if (opened != Open::kOpened) return opened;
+  }
+  ucred peer{};
+  socklen_t size = sizeof peer;
+  if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || size != sizeof peer) {
+    *error = errno != 0 ? errno : EPROTO;
+    ::close(fd);
+    return Open::kFailed;
+  }
+  if (peer.uid != server_uid) {
+    ::close(fd);
+    *error = ENOENT;
+    return Open::kNotFound;
+  }
+  connection->reset(new PipeConnection(fd));
+  return Open::kOpened;
+}
+
+bool PipeConnection::WaitAvailable(const std::wstring& pipe_name, int timeout_ms,
+                                   const std::function<bool()>& keep_waiting) {
+  const std::string path = PipeSocketPath(pipe_name);
+  if (path.empty()) return false;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  for (;;) {
+    if (keep_waiting && !keep_waiting()) return false;
+    int fd = -1;
+    int error = 0;
+    const Open opened = ConnectSocket(path, &fd, &error);
+    if (opened == Open::kOpened) {
+      ReservedConnections().Put(path, fd);
+      return true;
+    }
+    if (opened != Open::kBusy) return false;
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= deadline) return false;
+    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
+        deadline - now, std::chrono::milliseconds(kPollMs)));
+  }
+}
+
+PipeConnection::~PipeConnection() { ::close(fd_); }
+
+bool PipeConnection::SetMessageReadMode(int* error) {
+  const int flags = ::fcntl(fd_, F_GETFL);
+  if (flags < 0 || ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    *error = errno;
+    return false;
+  }
+  return true;
+}
+
+bool PipeConnection::WriteMessage(const void* data, std::size_t size, int* error) {
+  if (size > kMaxPipeMessage) {
+    *error = EMSGSIZE;
+    return false;
+  }
+  std::string frame = PipeFrameHeader(size);
+  frame.append(static_cast<const char*>(data), size);
+  const char* p = frame.data();
+  std::size_t left = frame.size();
+  while (left > 0) {
+    const ssize_t put = ::send(fd_, p, left, MSG_NOSIGNAL);
+    if (put > 0) {
+      p += put;
+      left -= static_cast<std::size_t>(put);
+      continue;
+    }
+    if (put < 0 && errno == EINTR) continue;
+    if (put < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      if (WaitReady(fd_, POLLOUT, error)) continue;
+    } else {
+      *error = put < 0 ? errno : EPIPE;
+    }
+    // Half a frame on the wire: nothing after it could be understood.
+    Shutdown();
+    return false;
+  }
+  return true;
+}
+
+bool PipeConnection::ReadExact(unsigned char* buffer, std::size_t size, std::size_t* got,
+                               int* error) {
+  *got = 0;
+  while (*got < size) {
+    const ssize_t n = ::recv(fd_, buffer + *got, size - *got, 0);
+    if (n > 0) {
+      *got += static_cast<std::size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      if (WaitReady(fd_, POLLIN, error)) continue;
+      return false;
+    }
+    *error = n == 0 ? EPIPE : errno;
+    return false;
+  }
+  return true;
+}
+
+PipeConnection::Read PipeConnection::ReadMessage(void* buffer, std::size_t size, std::size_t* got,
+                                                 int* error) {
+  *got = 0;
+  if (size == 0) {
+    *error = EINVAL;
+    return Read::kFailed;
+  }
+  if (!in_message_) {
+    unsigned char header[kPipeFrameHeader];
+    std::size_t header_got = 0;
+    if (!ReadExact(header, sizeof header, &header_got, error)) {
+      Shutdown();
+      return Read::kFailed;
+    }
+    left_ = PipeFrameLength(header);
+    if (left_ > kMaxPipeMessage) {
+      *error = EMSGSIZE;
+      Shutdown();  // the rest of the stream cannot be framed any more
+      return Read::kFailed;
+    }
+    in_message_ = true;
+  }
+  const std::size_t want = std::min(size, left_);
+  if (!ReadExact(static_cast<unsigned char*>(buffer), want, got, error)) {
+    Shutdown();
+    return Read::kFailed;
+  }
+  left_ -= want;
+  if (left_ > 0) return Read::kMoreData;
+  in_message_ = false;
+  return Read::kComplete;
+}
+
+void PipeConnection::Shutdown() { ::shutdown(fd_, SHUT_RDWR); }
 
 }  // namespace platform

@@ -215,6 +215,24 @@ std::atomic<OsVersionSource> g_version_source{&SystemOsVersion};
 
 }  // namespace
 
+std::wstring QuoteWindowsArgument(const std::wstring& argument) {
+  std::wstring quoted(1, L'"');
+  std::size_t backslashes = 0;
+  for (const wchar_t c : argument) {
+    if (c == L'\\') {
+      ++backslashes;
+      continue;
+    }
+    // Backslashes count as escapes only before a quote.
+    quoted.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
+    quoted += c;
+    backslashes = 0;
+  }
+  quoted.append(2 * backslashes, L'\\');
+  quoted += L'"';
+  return quoted;
+}
+
 std::vector<std::wstring> SplitWindowsCommandLine(const std::wstring& line) {
   std::vector<std::wstring> args;
   const wchar_t* p = line.c_str();

@@ -38,6 +38,12 @@ namespace platform {
 // empty program. Arguments stop at a zero unit, as the C string would.
 TYPES_API std::vector<std::wstring> SplitWindowsCommandLine(const std::wstring& line);
 
+// `argument` in double quotes so that SplitWindowsCommandLine gives it back
+// whole and unchanged when it follows the program: a quote inside is
+// escaped and the backslashes before a quote (or before the closing one)
+// are doubled, so no text can end the argument early or add another.
+TYPES_API std::wstring QuoteWindowsArgument(const std::wstring& argument);
+
 // The arguments the running process was started with, program first, as
 // the kernel keeps them (/proc/self/cmdline: one zero-ended text each).
 // Empty when they cannot be read.

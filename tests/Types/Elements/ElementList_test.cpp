@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "support/ElementStandIns.h"
+#include "Wrenlib/Stream/Stream.h"
 
 namespace {
 

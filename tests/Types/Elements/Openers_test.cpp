@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "support/ElementStandIns.h"
+#include "Wrenlib/Stream/Stream.h"
 #include "support/FakeHost.h"
 
 namespace {

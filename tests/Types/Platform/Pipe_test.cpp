@@ -2,15 +2,21 @@
 
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <boost/test/unit_test.hpp>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <iterator>
+#include <memory>
 #include <string>
+#include <thread>
 
 #include "Types/Platform/GuidGenerator.h"
+#include "support/FramedPipePeer.h"
 #include "support/PipeClient.h"
 #include "support/Scratch.h"
 
@@ -185,4 +191,179 @@ BOOST_AUTO_TEST_CASE(FolderMustBePrivate) {
   tessaron_test::WriteFileBytes(folder + "/p", "data");
   BOOST_TEST(!platform::PipeServer().Create(L"\\\\.\\pipe\\p"));
   BOOST_TEST(tessaron_test::ReadFileBytes(folder + "/p") == "data");
+}
+
+// ---- The client end in message mode.
+
+namespace {
+
+using platform::PipeConnection;
+
+std::unique_ptr<PipeConnection> Open(const std::wstring& name) {
+  std::unique_ptr<PipeConnection> connection;
+  int error = -1;
+  BOOST_REQUIRE(
+      (PipeConnection::Connect(name, &connection, &error) == PipeConnection::Open::kOpened));
+  BOOST_REQUIRE(connection->SetMessageReadMode(&error));
+  return connection;
+}
+
+}  // namespace
+
+BOOST_AUTO_TEST_CASE(ClientSendsAndReceivesWholeMessages) {
+  const std::wstring name = UniqueName();
+  tessaron_test::FramedPipePeer peer(name);
+  BOOST_REQUIRE(peer.ok());
+  const auto client = Open(name);
+  BOOST_REQUIRE(peer.Accept());
+
+  int error = 0;
+  BOOST_TEST(client->WriteMessage("hello", 5, &error));
+  BOOST_TEST(client->WriteMessage("", 0, &error));
+  std::string message;
+  BOOST_TEST((peer.ReadFrame(&message) && message == "hello"));
+  BOOST_TEST((peer.ReadFrame(&message) && message.empty()));
+
+  // A message larger than the buffer arrives in pieces; the last completes it.
+  BOOST_TEST(peer.WriteFrame("0123456789"));
+  BOOST_TEST(peer.WriteFrame(""));
+  char buffer[4];
+  std::size_t got = 0;
+  const PipeConnection::Read expected[] = {PipeConnection::Read::kMoreData,
+                                           PipeConnection::Read::kMoreData,
+                                           PipeConnection::Read::kComplete};
+  std::string joined;
+  for (const PipeConnection::Read want : expected) {
+    BOOST_TEST((client->ReadMessage(buffer, sizeof buffer, &got, &error) == want));
+    joined.append(buffer, got);
+  }
+  BOOST_TEST(joined == "0123456789");
+  BOOST_TEST((client->ReadMessage(buffer, sizeof buffer, &got, &error) ==
+              PipeConnection::Read::kComplete));
+  BOOST_TEST(got == 0u);
+}
+
+BOOST_AUTO_TEST_CASE(ClientReadFailures) {
+  struct Case {
+    const char* what;
+    std::string bytes;  // what the server sends before it goes
+    std::size_t got;    // bytes of the failed read
+    int error;
+  };
+  const Case cases[] = {
+      {"end before any frame", "", 0, EPIPE},
+      {"end inside the length", std::string("\x05\x00", 2), 0, EPIPE},
+      {"end inside the message", platform::PipeFrameHeader(10) + "abc", 3, EPIPE},
+      {"frame above the limit", platform::PipeFrameHeader(platform::kMaxPipeMessage + 1) + "abc", 0,
+       EMSGSIZE},
+  };
+  for (const Case& c : cases) {
+    BOOST_TEST_CONTEXT(c.what) {
+      const std::wstring name = UniqueName();
+      tessaron_test::FramedPipePeer peer(name);
+      BOOST_REQUIRE(peer.ok());
+      const auto client = Open(name);
+      BOOST_REQUIRE(peer.Accept());
+      BOOST_TEST(peer.WriteRaw(c.bytes));
+      if (c.error == EPIPE) peer.server().Disconnect();
+      char buffer[64];
+      std::size_t got = 99;
+      int error = 0;
+      BOOST_TEST((client->ReadMessage(buffer, sizeof buffer, &got, &error) ==
+                  PipeConnection::Read::kFailed));
+      BOOST_TEST(got == c.got);
+      BOOST_TEST(error == c.error);
+      // Nothing after a broken frame can be read or written any more.
+      BOOST_TEST((client->ReadMessage(buffer, sizeof buffer, &got, &error) ==
+                  PipeConnection::Read::kFailed));
+      BOOST_TEST(!client->WriteMessage("x", 1, &error));
+    }
+  }
+}
+
+BOOST_AUTO_TEST_CASE(ClientOpenOutcomes) {
+  std::unique_ptr<PipeConnection> connection;
+  int error = 0;
+  const std::wstring name = UniqueName();
+  BOOST_TEST(
+      (PipeConnection::Connect(name, &connection, &error) == PipeConnection::Open::kNotFound));
+  BOOST_TEST(!connection);
+  BOOST_TEST((PipeConnection::Connect(L"\\\\.\\pipe\\a\\b", &connection, &error) ==
+              PipeConnection::Open::kFailed));
+  BOOST_TEST(error == EINVAL);
+
+  // A socket left behind by a server that ended counts as no pipe.
+  {
+    platform::PipeServer server;
+    BOOST_REQUIRE(server.Create(name));
+    const int stale = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    server.Close();
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string path = platform::PipeSocketPath(name);
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    BOOST_REQUIRE(::bind(stale, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0);
+    ::close(stale);
+    BOOST_TEST(
+        (PipeConnection::Connect(name, &connection, &error) == PipeConnection::Open::kNotFound));
+    ::unlink(path.c_str());
+  }
+
+  // A server of another user is not talked to.
+  tessaron_test::FramedPipePeer peer(name);
+  BOOST_REQUIRE(peer.ok());
+  BOOST_TEST((PipeConnection::Connect(name, ::geteuid() + 1, &connection, &error) ==
+              PipeConnection::Open::kNotFound));
+  BOOST_TEST(!connection);
+}
+
+BOOST_AUTO_TEST_CASE(BusyPipeIsWaitedFor) {
+  const std::wstring name = UniqueName();
+  tessaron_test::FramedPipePeer peer(name);
+  BOOST_REQUIRE(peer.ok());
+  // The listen queue holds two clients that are not yet accepted.
+  const int first = ConnectPipe(name);
+  const int second = ConnectPipe(name);
+  BOOST_REQUIRE((first >= 0 && second >= 0));
+  std::unique_ptr<PipeConnection> connection;
+  int error = 0;
+  BOOST_TEST((PipeConnection::Connect(name, &connection, &error) == PipeConnection::Open::kBusy));
+  BOOST_TEST(!PipeConnection::WaitAvailable(name, 0, nullptr));
+  BOOST_TEST(!PipeConnection::WaitAvailable(name, 10000, [] { return false; }));
+
+  // Room again: the connection that found it is the one the next open gets.
+  BOOST_REQUIRE(peer.Accept());
+  peer.server().Disconnect();
+  BOOST_TEST(PipeConnection::WaitAvailable(name, 10000, nullptr));
+  const auto client = Open(name);
+  BOOST_REQUIRE(peer.Accept());  // the second blocker
+  peer.server().Disconnect();
+  BOOST_REQUIRE(peer.Accept());  // the client
+  BOOST_TEST(client->WriteMessage("me", 2, &error));
+  std::string message;
+  BOOST_TEST((peer.ReadFrame(&message) && message == "me"));
+  // No further client was queued by the wait.
+  peer.server().Disconnect();
+  BOOST_TEST(
+      (peer.server().WaitForClient([] { return false; }) == platform::PipeServer::Wait::kStopped));
+  ::close(first);
+  ::close(second);
+}
+
+BOOST_AUTO_TEST_CASE(ShutdownEndsABlockedRead) {
+  const std::wstring name = UniqueName();
+  tessaron_test::FramedPipePeer peer(name);
+  BOOST_REQUIRE(peer.ok());
+  const auto client = Open(name);
+  BOOST_REQUIRE(peer.Accept());
+  PipeConnection::Read result = PipeConnection::Read::kComplete;
+  std::thread reader([&] {
+    char buffer[8];
+    std::size_t got = 0;
+    int error = 0;
+    result = client->ReadMessage(buffer, sizeof buffer, &got, &error);
+  });
+  client->Shutdown();
+  reader.join();
+  BOOST_TEST((result == PipeConnection::Read::kFailed));
 }

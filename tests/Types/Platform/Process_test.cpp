@@ -9,6 +9,7 @@
 #include <boost/test/unit_test.hpp>
 #include <chrono>
 #include <ctime>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -287,6 +288,21 @@ BOOST_AUTO_TEST_CASE(KernelReleaseNumbers) {
   BOOST_TEST(platform::QueryOsVersion(&system));
   BOOST_TEST(system.family == 0);
   BOOST_TEST(system.major > 0u);
+}
+
+BOOST_AUTO_TEST_CASE(QuotedArgumentsComeBackWhole) {
+  const std::wstring arguments[] = {
+      L"",          L"plain",      L"two words", L"in\"side",   L"\" --extra \"",
+      L"folder\\",  L"folder\\\\", L"a\\\"b",    L"a\\\\\"b c", L"\\\\server\\share\\",
+      L"tab\there", L"\"",         L"\\",        L"\"\""};
+  for (const std::wstring& argument : arguments) {
+    BOOST_TEST_CONTEXT("argument " << std::distance(arguments, &argument)) {
+      const std::wstring line = L"p " + platform::QuoteWindowsArgument(argument) + L" next";
+      BOOST_TEST(platform::SplitWindowsCommandLine(line) == (Args{L"p", argument, L"next"}),
+                 boost::test_tools::per_element());
+    }
+  }
+  BOOST_TEST(platform::QuoteWindowsArgument(L"C:\\a b\\") == L"\"C:\\a b\\\\\"");
 }
 
 BOOST_AUTO_TEST_CASE(ProcessCommandLineIsWhatMainReceived) {

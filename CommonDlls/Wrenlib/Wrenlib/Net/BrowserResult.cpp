@@ -4,13 +4,13 @@
 #include <boost/property_tree/stream_translator.hpp>
 #include <boost/property_tree/xml_parser.hpp>
 #include <cstddef>
-#include <cstring>
 #include <locale>
 #include <sstream>
 
 #include "Types/Base/Convert.h"
 #include "Types/Base/File.h"
 #include "Wrenlib/Net/BrowserInput.h"
+#include "Wrenlib/XmlNesting.h"
 
 namespace Wrenlib {
 namespace Browser {
@@ -42,96 +42,13 @@ std::wstring GetWide(const pt::ptree& tree, const char* key) {
   return TypesDll::Convert::UTF8ToUTF16(GetText(tree, key));
 }
 
-bool StartsWith(const std::string& text, std::size_t at, const char* prefix) {
-  return text.compare(at, std::char_traits<char>::length(prefix), prefix) == 0;
-}
-
-// Position after the first `end` at or behind `at`; npos when none follows.
-std::size_t After(const std::string& text, std::size_t at, const char* end) {
-  const std::size_t found = text.find(end, at);
-  return found == std::string::npos ? found : found + std::char_traits<char>::length(end);
-}
-
-bool IsXmlBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-// Throws the parser's own error when elements nest deeper than
-// kMaxResultDepth. The markup is skipped exactly as the parser skips it
-// (declarations, processing instructions, comments, CDATA, DOCTYPE with its
-// bracketed subset, quoted attribute values), so on every text the parser
-// accepts as far as it reads, the depth counted here is the depth it
-// reaches; the parser stops at the first zero byte, and so does the count.
-void CheckNesting(const std::string& all) {
-  const std::string text = all.substr(0, all.find('\0'));
-  int depth = 0;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    if (text[i] != '<') {
-      ++i;
-      continue;
-    }
-    if (StartsWith(text, i, "<?")) {
-      i = After(text, i + 2, "?>");
-    } else if (StartsWith(text, i, "<!--")) {
-      i = After(text, i + 4, "-->");
-    } else if (StartsWith(text, i, "<![CDATA[")) {
-      i = After(text, i + 9, "]]>");
-    } else if (StartsWith(text, i, "<!DOCTYPE") && i + 9 < text.size() && IsXmlBlank(text[i + 9])) {
-      i += 9;
-      int brackets = 0;
-      while (i < text.size() && (brackets > 0 || text[i] != '>')) {
-        if (text[i] == '[') ++brackets;
-        if (text[i] == ']' && brackets > 0) --brackets;
-        ++i;
-      }
-      if (i < text.size()) ++i;
-    } else if (StartsWith(text, i, "<!")) {
-      i = After(text, i + 2, ">");
-    } else if (StartsWith(text, i, "</")) {
-      if (depth > 0) --depth;
-      i = After(text, i + 2, ">");
-    } else {
-      // A start tag, read as the parser reads it: names may hold quotes, so
-      // only a quote after "=" opens a value, which may hold '>' and '/'.
-      const std::size_t name = ++i;
-      while (i < text.size() && !IsXmlBlank(text[i]) && std::strchr("/>?", text[i]) == nullptr) ++i;
-      if (i == name) return;  // the parser fails here
-      for (;;) {
-        while (i < text.size() && IsXmlBlank(text[i])) ++i;
-        const std::size_t attribute = i;
-        while (i < text.size() && !IsXmlBlank(text[i]) && std::strchr("/<>=?!", text[i]) == nullptr)
-          ++i;
-        if (i == attribute) break;
-        while (i < text.size() && IsXmlBlank(text[i])) ++i;
-        if (i >= text.size() || text[i] != '=') return;
-        ++i;
-        while (i < text.size() && IsXmlBlank(text[i])) ++i;
-        if (i >= text.size() || (text[i] != '"' && text[i] != '\'')) return;
-        i = text.find(text[i], i + 1);
-        if (i == std::string::npos) return;
-        ++i;
-      }
-      if (StartsWith(text, i, "/>")) {
-        i += 2;
-      } else if (i < text.size() && text[i] == '>') {
-        ++i;
-        if (++depth > internal::kMaxResultDepth) {
-          throw pt::xml_parser_error("elements nested too deep", std::string(), 0);
-        }
-      } else {
-        return;  // the parser fails here
-      }
-    }
-    if (i == std::string::npos) return;
-  }
-}
-
 }  // namespace
 
 namespace internal {
 
 bool ReadResultText(const std::string& text, BrowserResultBase& result) {
   try {
-    CheckNesting(text);
+    Wrenlib::internal::CheckXmlNesting(text, kMaxResultDepth);
     std::istringstream stream(text);
     pt::ptree tree;
     pt::read_xml(stream, tree);

@@ -1,0 +1,67 @@
+// The choice of an element's class from a record text, on any text: no
+// crash, always an element carrying the given identifier, an opener exactly
+// when both opener point records occur, and a building-services connector
+// whose class agrees with its domain and survives its own copy.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <typeinfo>
+
+#include "Types/Elements/ITMLElement.h"
+#include "Types/Elements/LightingPlan.h"
+#include "Types/Elements/Openers.h"
+#include "Types/MEP/ConnectorElement.h"
+#include "Wrenlib/Stream/Stream.h"
+
+namespace {
+
+using namespace TypesDll;
+
+void Check(bool condition, const char* what) {
+  if (!condition) {
+    std::fprintf(stderr, "invariant broken: %s\n", what);
+    std::abort();
+  }
+}
+
+// The domain that each connector class is made with.
+int DomainOfClass(const MEP::ConnectorElement& c) {
+  const std::type_info& type = typeid(c);
+  if (type == typeid(MEP::ElectricalConnector)) return 0;
+  if (type == typeid(MEP::DuctConnector)) return 1;
+  if (type == typeid(MEP::PipeConnector)) return 2;
+  if (type == typeid(MEP::CableTrayConnector)) return 3;
+  if (type == typeid(MEP::ConduitConnector)) return 5;
+  return -1;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  VELGUID id;
+  id.data[3] = 0x5A;
+  const std::shared_ptr<ITMLElement> made = ITMLElement::clone(id, text);
+  Check(made != nullptr, "an element for every text");
+  Check(made->getGUID() == id, "the identifier given");
+
+  const bool opener_records =
+      text.find("{RAE:") != std::string::npos && text.find("{RAS:") != std::string::npos;
+  const bool opener = dynamic_cast<Openers::OpenerElement*>(made.get()) != nullptr;
+  Check(opener == opener_records, "an opener exactly when both point records occur");
+
+  if (auto* lighting = dynamic_cast<LightingPlan::ConnectorElement*>(made.get())) {
+    Check(text.find("{T:1}9") != std::string::npos, "a lighting-plan connector names domain 9");
+    Check(lighting->stamp.value == 0 && lighting->number == -1, "a new lighting-plan connector");
+  }
+  if (auto* connector = dynamic_cast<MEP::ConnectorElement*>(made.get())) {
+    Check(connector->getDomain() == DomainOfClass(*connector), "class and domain agree");
+    const std::unique_ptr<MEP::IConnectorElement> copy(connector->clone());
+    Check(typeid(*copy) == typeid(*connector), "a copy keeps the class");
+    Check(copy->getGUID() == id, "a copy keeps the identifier");
+  }
+  return 0;
+}
