@@ -143,8 +143,8 @@ class RequestBytes {
   bool escaped_ = false;
 };
 
-// Parses `text` with strict syntax: no comments, nothing but white space
-// after the value, no zero byte anywhere. Raises the library's parse errors.
+}  // namespace
+
 json ParseRequest(const std::string& text) {
   json result;
   DepthLimitedBuilder builder(result);
@@ -154,8 +154,6 @@ json ParseRequest(const std::string& text) {
       .sax_parse(&builder, /*strict=*/true);
   return result;
 }
-
-}  // namespace
 
 std::string WriteApiResponse(ApiResponse reply) {
   json out = json::object();

@@ -61,6 +61,12 @@ WRENLIB_API ITessaronAPI* GetAPI();
 std::string WriteApiResponse(ApiResponse reply);
 std::string WriteApiResponseText(const ApiResponse& reply);
 
+// Parses `text` as one JSON value with strict syntax: no comments, nothing
+// but white space after the value, no zero byte anywhere, nesting no deeper
+// than kMaxRequestDepth (std::out_of_range). Raises the JSON library's parse
+// errors with their own texts (internal; also reads recorded test files).
+nlohmann::json ParseRequest(const std::string& text);
+
 // How a reply is written (internal). kText writes the response records
 // straight into the reply text; kDom builds their JSON values and dumps
 // them, the reference that kText matches byte for byte.

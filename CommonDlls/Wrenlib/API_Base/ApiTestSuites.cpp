@@ -1,0 +1,32 @@
+// The command API's self-test suites, registered while the library loads:
+// "APITests" below the harness's master suite and "IPCSuite" inside it,
+// holding the recorded command-API results of the day (ApiTestRunner.h).
+//
+// This unit is linked into the shared library only: nothing refers to it,
+// so programs that link the static core do not read the registry or the
+// file system when they start.
+#include "Types/Base/Test.h"
+#include "Wrenlib/API/ApiTestRunner.h"
+
+namespace API {
+namespace {
+
+struct Registration {
+  Registration() {
+    TypesDll::Test::PushTestSuite("APITests", __FILE__, __LINE__);
+    TypesDll::Test::PushTestSuite("IPCSuite", __FILE__, __LINE__);
+    // Loading goes on whatever happens here: an exception leaving a static
+    // initialiser would end the process. Unreadable recorded files already
+    // come back as failing cases; what remains is a result folder that
+    // cannot be made, which leaves the suites empty.
+    try {
+      RunApiTests();
+    } catch (...) {
+    }
+    TypesDll::Test::PopTestSuite();
+    TypesDll::Test::PopTestSuite();
+  }
+} registration;
+
+}  // namespace
+}  // namespace API

@@ -1,0 +1,333 @@
+// Recorded command-API results as cases of the self-test harness. The
+// reader is tested here directly; the registration at load is tested through
+// a host process (the driver) that loads the tools library with a registry
+// store and recorded files prepared before it starts, runs the harness and
+// leaves its XML report and log behind.
+#include "Wrenlib/API/ApiTestRunner.h"
+
+#include <boost/filesystem.hpp>
+#include <boost/test/unit_test.hpp>
+#include <ctime>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "Types/Base/Registry.h"
+#include "Types/Platform/PathMapper.h"
+#include "support/EnvVar.h"
+#include "support/ScopedTimeZone.h"
+#include "support/Scratch.h"
+#include "support/SelfTestRun.h"
+#include "support/TempRegistry.h"
+
+namespace {
+
+namespace fs = boost::filesystem;
+using nlohmann::json;
+using tessaron_test::Attr;
+using tessaron_test::Children;
+using tessaron_test::Entries;
+using tessaron_test::EnvVar;
+using tessaron_test::One;
+using tessaron_test::Printed;
+using tessaron_test::ReadXml;
+using tessaron_test::ScratchDir;
+using tessaron_test::TempRegistry;
+using tessaron_test::Units;
+using tessaron_test::WriteFileBytes;
+
+// The text of the exception `read` raises, or "no error".
+template <typename Read>
+std::string ErrorOf(Read read) {
+  try {
+    read();
+  } catch (const std::exception& error) {
+    return error.what();
+  }
+  return "no error";
+}
+
+std::string Describe(const API::ApiTestResult& r) {
+  return r.testName + "|" + r.testDescription + "|" + (r.success ? "true" : "false") + "|" +
+         r.message + "|" + r.timestamp;
+}
+
+// The local date of `when` as the recorded folders are named.
+std::string LocalDate(std::time_t when) {
+  std::tm local{};
+  localtime_r(&when, &local);
+  char text[16] = {};
+  std::strftime(text, sizeof(text), "%Y.%m.%d", &local);
+  return text;
+}
+
+}  // namespace
+
+BOOST_AUTO_TEST_SUITE(ApiTestReader)
+
+BOOST_AUTO_TEST_CASE(ItemsTakeEachKeyOrItsDefault) {
+  const std::string defaults = "NO TEST NAME|NO DESCRIPTION|false|NO MESSAGE|NO TIMESTASMOP";
+  struct Row {
+    const char* item;
+    std::string expected;  // Describe() of the result, or the error text
+  };
+  const Row rows[] = {
+      {"null", defaults},
+      {"{}", defaults},
+      {R"({"success": true})", "NO TEST NAME|NO DESCRIPTION|true|NO MESSAGE|NO TIMESTASMOP"},
+      {R"({"testName": "t", "testDescription": "d", "success": false, "message": "m",
+           "timestamp": "2026-03-05 10:00:00", "other": [1, {"x": null}]})",
+       "t|d|false|m|2026-03-05 10:00:00"},
+      {R"({"testName": ""})", "|NO DESCRIPTION|false|NO MESSAGE|NO TIMESTASMOP"},
+      {"[]", "[json.exception.type_error.306] cannot use value() with array"},
+      {"5", "[json.exception.type_error.306] cannot use value() with number"},
+      {R"({"testName": 1})", "[json.exception.type_error.302] type must be string, but is number"},
+      {R"({"message": null})", "[json.exception.type_error.302] type must be string, but is null"},
+      {R"({"success": "yes"})",
+       "[json.exception.type_error.302] type must be boolean, but is string"},
+      {R"({"success": 1})", "[json.exception.type_error.302] type must be boolean, but is number"},
+  };
+  for (const Row& row : rows) {
+    std::string got;
+    try {
+      API::ApiTestResult result;
+      API::from_json(json::parse(row.item), result);
+      got = Describe(result);
+    } catch (const std::exception& error) {
+      got = error.what();
+    }
+    BOOST_TEST(got == row.expected, row.item);
+  }
+}
+
+BOOST_AUTO_TEST_CASE(RecordedFilesAreStrictArrays) {
+  ScratchDir dir;
+  const auto read = [&](const std::string& bytes) {
+    WriteFileBytes(dir.File("run.json"), bytes);
+    return API::ReadRecordedFile(platform::FromNativePath(dir.File("run.json")));
+  };
+  BOOST_TEST(read("[]").empty());
+  const std::vector<API::ApiTestResult> two =
+      read("\xEF\xBB\xBF [ {\"testName\": \"b\"}, null ]\r\n");
+  BOOST_REQUIRE(two.size() == 2u);
+  BOOST_TEST(two[0].testName == "b");
+  BOOST_TEST(two[1].testName == "NO TEST NAME");
+
+  struct Row {
+    const char* bytes;
+    const char* error;  // the start of the error text
+  };
+  const Row rows[] = {
+      {"{}", "[json.exception.type_error.302] type must be array, but is object"},
+      {"\"[]\"", "[json.exception.type_error.302] type must be array, but is string"},
+      {"", "[json.exception.parse_error.101]"},
+      {"[{}", "[json.exception.parse_error.101]"},
+      {"[] []", "[json.exception.parse_error.101]"},
+      {"[/* note */]", "[json.exception.parse_error.101]"},
+      {"[{}, 7]", "[json.exception.type_error.306]"},
+  };
+  for (const Row& row : rows) {
+    const std::string error = ErrorOf([&] { read(row.bytes); });
+    BOOST_TEST(error.rfind(row.error, 0) == 0u, row.bytes << " gives " << error);
+  }
+  // Nesting is bounded as for requests.
+  const std::string deep = "[" + std::string(300, '[') + std::string(300, ']') + "]";
+  BOOST_TEST(ErrorOf([&] { read(deep); }).find("nesting deeper") != std::string::npos);
+  BOOST_TEST(ErrorOf([&] {
+               API::ReadRecordedFile(platform::FromNativePath(dir.File("missing.json")));
+             }) == "the file cannot be opened or read");
+}
+
+BOOST_AUTO_TEST_CASE(FolderIsNamedAfterTheLocalDate) {
+  // 2026-03-05 02:30:00 UTC.
+  const std::time_t when = 1772677800;
+  {
+    tessaron_test::ScopedTimeZone zone("UTC0");
+    BOOST_TEST(API::RecordedFolder("C:\\r", when) == "C:\\r\\api_test\\2026.03.05");
+  }
+  {
+    tessaron_test::ScopedTimeZone zone("EST5");
+    BOOST_TEST(API::RecordedFolder("C:\\r", when) == "C:\\r\\api_test\\2026.03.04");
+  }
+}
+
+BOOST_AUTO_TEST_SUITE_END()
+
+namespace {
+
+const std::string kIpc = "TessaronTestMain/APITests/IPCSuite";
+
+// A host whose registry store and recorded files are in place before the
+// driver starts: "ResultPath" sits below the key the tools library reads
+// while it loads (the registry root is not set yet then).
+struct RecordedHost {
+  TempRegistry registry;
+  ScratchDir results;
+  EnvVar test_program{"TESSARON_IS_TEST_PROGRAM", "1"};
+  // The driver loads within minutes of now: its date is one of these.
+  std::set<std::string> dates{LocalDate(std::time(nullptr)), LocalDate(std::time(nullptr) + 600)};
+
+  RecordedHost() {
+    BOOST_REQUIRE(TypesDll::Registry::WriteString(platform::HKEY_CURRENT_USER, "Autotest",
+                                                  "ResultPath",
+                                                  platform::FromNativePath(results.path()), 256));
+  }
+  // Writes the recorded file `name` into every folder the driver may read.
+  void Record(const std::string& name, const std::string& bytes) {
+    for (const std::string& date : dates) {
+      fs::create_directories(Folder(date));
+      WriteFileBytes(Folder(date) + "/" + name, bytes);
+    }
+  }
+  void MakeFolder(const std::string& name) {
+    for (const std::string& date : dates) fs::create_directories(Folder(date) + "/" + name);
+  }
+  std::string Folder(const std::string& date) const { return results.path() + "/api_test/" + date; }
+  Printed Run() { return tessaron_test::RunSelfTestDriver(API_SELFTEST_DRIVER_PATH, {}); }
+  Units Report() const { return ReadXml(results.path() + "/result.xml", "TestResult"); }
+  Units Log() const { return ReadXml(results.path() + "/log.xml", "TestLog"); }
+};
+
+std::set<std::string> AsSet(const std::vector<std::string>& names) {
+  return std::set<std::string>(names.begin(), names.end());
+}
+
+}  // namespace
+
+BOOST_AUTO_TEST_SUITE(ApiTestSuitesAtLoad)
+
+BOOST_AUTO_TEST_CASE(RecordedFilesBecomeSuitesAndCases) {
+  RecordedHost host;
+  host.Record("run.json", "[]");
+  host.Record("cases.json", R"([{},
+      {"testName": "passes", "success": true},
+      {"testName": "full", "testDescription": "opens a project", "success": true,
+       "message": "opened", "timestamp": "2026-03-05 10:00:00"},
+      {"testName": "fails", "success": false, "message": "no reply"}])");
+  host.Record("null.txt", "[null]");
+  host.Record("README", "[{}]");
+  host.MakeFolder("nested");
+  host.Record("nested/deep.json", "[{}]");
+  // Damaged or unreadable files: one failing case each, named after the file.
+  host.Record("broken.json", "[{\"testName\": ");
+  host.Record("object.json", "{\"testName\": \"x\"}");
+  host.Record("wrong.json", "[{\"success\": \"yes\"}]");
+  host.MakeFolder("old.runs");
+
+  const Printed printed = host.Run();
+  BOOST_TEST(One(printed, "code") == "201");
+
+  const Units report = host.Report();
+  BOOST_TEST(Attr(report, "TessaronTestMain/APITests", "kind") == "TestSuite");
+  BOOST_TEST(Children(report, "TessaronTestMain/APITests") == std::vector<std::string>{"IPCSuite"},
+             boost::test_tools::per_element());
+  const std::set<std::string> suites = {"run.json",    "cases.json", "null.txt", "broken.json",
+                                        "object.json", "wrong.json", "old.runs"};
+  // The log lists every suite; the framework skips an empty one and leaves
+  // it out of the report.
+  const Units log = host.Log();
+  BOOST_TEST(AsSet(Children(log, kIpc)) == suites, boost::test_tools::per_element());
+  BOOST_TEST(Attr(log, kIpc + "/run.json", "skipped") == "yes");
+  BOOST_TEST(Children(log, kIpc + "/run.json").empty());
+  BOOST_TEST(AsSet(Children(report, kIpc + "/cases.json")) ==
+                 (std::set<std::string>{"NO TEST NAME", "passes", "full", "fails"}),
+             boost::test_tools::per_element());
+
+  struct Expect {
+    const char* unit;
+    const char* result;
+  };
+  const Expect expected[] = {
+      {"cases.json/NO TEST NAME", "failed"}, {"cases.json/passes", "passed"},
+      {"cases.json/full", "passed"},         {"cases.json/fails", "failed"},
+      {"null.txt/NO TEST NAME", "failed"},   {"broken.json/broken.json", "failed"},
+      {"object.json/object.json", "failed"}, {"wrong.json/wrong.json", "failed"},
+      {"old.runs/old.runs", "failed"},
+  };
+  for (const Expect& row : expected) {
+    BOOST_TEST(Attr(report, kIpc + "/" + row.unit, "result") == row.result, row.unit);
+  }
+  BOOST_TEST(Attr(report, kIpc + "/cases.json", "test_cases_failed") == "2");
+
+  // Each case shows the timestamp, the marked description and the message,
+  // then checks the recorded outcome.
+  const std::string none = kIpc + "/cases.json/NO TEST NAME";
+  BOOST_TEST(Entries(log, none, "Message") ==
+                 (std::vector<std::string>{"NO TIMESTASMOP", "@?_#$$Description$~NO DESCRIPTION",
+                                           "NO MESSAGE"}),
+             boost::test_tools::per_element());
+  BOOST_TEST(
+      Entries(log, none, "Error") == std::vector<std::string>{"check result.success has failed"},
+      boost::test_tools::per_element());
+  BOOST_TEST(Entries(log, kIpc + "/cases.json/full", "Message") ==
+                 (std::vector<std::string>{"2026-03-05 10:00:00",
+                                           "@?_#$$Description$~opens a project", "opened"}),
+             boost::test_tools::per_element());
+  BOOST_TEST(Entries(log, kIpc + "/cases.json/full", "Error").empty());
+  BOOST_TEST(Entries(log, kIpc + "/cases.json/fails", "Message").back() == "no reply");
+
+  // A file's suite and cases carry the file's Windows-form path and line 0.
+  const std::string suite_file = Attr(log, kIpc + "/cases.json", "file");
+  const std::string folder = platform::FromNativePath(host.results.path()) + "\\api_test\\";
+  std::set<std::string> candidates;
+  for (const std::string& date : host.dates) candidates.insert(folder + date + "\\cases.json");
+  BOOST_TEST(candidates.count(suite_file) == 1u, suite_file);
+  BOOST_TEST(Attr(log, kIpc + "/cases.json", "line") == "0");
+  BOOST_TEST(Attr(log, kIpc + "/cases.json/passes", "file") == suite_file);
+  BOOST_TEST(Attr(log, kIpc + "/cases.json/passes", "line") == "0");
+
+  // The failing case of a damaged file says which file and why.
+  const std::vector<std::string> errors = Entries(log, kIpc + "/object.json/object.json", "Error");
+  BOOST_REQUIRE(errors.size() == 1u);
+  BOOST_TEST(errors[0].find("\\object.json could not be read: [json.exception.type_error.302] "
+                            "type must be array, but is object") != std::string::npos,
+             errors[0]);
+  BOOST_TEST(Entries(log, kIpc + "/old.runs/old.runs", "Error").size() == 1u);
+}
+
+BOOST_AUTO_TEST_CASE(NoFolderForTodayLeavesTheSuitesEmpty) {
+  RecordedHost host;
+  // Yesterday's results are not today's.
+  const std::string yesterday = LocalDate(std::time(nullptr) - 2 * 86400);
+  fs::create_directories(host.Folder(yesterday));
+  WriteFileBytes(host.Folder(yesterday) + "/old.json", "[{}]");
+
+  host.Run();
+  // The framework skips the empty suites: the log shows "APITests" skipped
+  // with nothing inside.
+  const Units log = host.Log();
+  BOOST_TEST(Attr(log, "TessaronTestMain/APITests", "skipped") == "yes");
+  BOOST_TEST(Children(log, "TessaronTestMain/APITests").empty());
+  BOOST_TEST(Children(host.Report(), "TessaronTestMain/APITests").empty());
+}
+
+BOOST_AUTO_TEST_CASE(LoadingGoesOnWithoutAResultFolder) {
+  // The result folder is a file, so it can be neither read nor made.
+  RecordedHost host;
+  WriteFileBytes(host.results.File("taken"), "x");
+  BOOST_REQUIRE(
+      TypesDll::Registry::WriteString(platform::HKEY_CURRENT_USER, "Autotest", "ResultPath",
+                                      platform::FromNativePath(host.results.File("taken")), 256));
+  const Printed printed = host.Run();
+  // The driver loaded, ran and ended normally; the harness itself has no
+  // folder to report into.
+  BOOST_TEST(One(printed, "test_program") == "1");
+  BOOST_TEST(One(printed, "code") != "0");
+}
+
+// Two results of one name are registered as two cases of that name; the
+// harness then refuses the run as a whole, as it does for any such clash.
+BOOST_AUTO_TEST_CASE(RepeatedNamesAreRegisteredTwice) {
+  RecordedHost host;
+  host.Record("dup.json", R"([{"testName": "same"}, {"testName": "same", "success": true}])");
+  const Printed printed = host.Run();
+  const std::vector<std::string>& boxes = printed.at("box");
+  BOOST_REQUIRE(!boxes.empty());
+  BOOST_TEST(boxes[0].find("test unit with name 'same' registered multiple times in the test "
+                           "suite 'dup.json'") != std::string::npos,
+             boxes[0]);
+  BOOST_TEST(One(printed, "code") == "200");
+}
+
+BOOST_AUTO_TEST_SUITE_END()
