@@ -30,6 +30,7 @@ set(TESSARON_INTERNAL_HEADERS
   Types/Base/RegistryExpiry.h
   Types/Base/StringSelfTest.h
   Types/Base/Utf8Correction.h
+  Types/DotNet/BridgeObjects.h
   Wrenlib/IFC/RevitTables.h
   Wrenlib/Net/CompressModule.h
   Wrenlib/Stream/PropertyTagList.h
