@@ -29,6 +29,7 @@ set(TESSARON_INTERNAL_HEADERS
   Types/Base/FileSelfTest.h
   Types/Base/RegistryExpiry.h
   Types/Base/StringSelfTest.h
+  Types/Base/VariablesSelfTest.h
   Types/Base/Utf8Correction.h
   Types/DotNet/BridgeObjects.h
   Wrenlib/IFC/RevitTables.h

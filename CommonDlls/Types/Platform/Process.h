@@ -38,6 +38,11 @@ namespace platform {
 // empty program. Arguments stop at a zero unit, as the C string would.
 TYPES_API std::vector<std::wstring> SplitWindowsCommandLine(const std::wstring& line);
 
+// The arguments the running process was started with, program first, as
+// the kernel keeps them (/proc/self/cmdline: one zero-ended text each).
+// Empty when they cannot be read.
+TYPES_API std::vector<std::string> ProcessCommandLine();
+
 // Starts the program `argv[0]` with arguments `argv` (all UTF-8). A program
 // without "/" is looked up in PATH; any other is a path (relative ones from
 // the current folder). With `wait`, blocks until the child ends and stores

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <boost/test/unit_test.hpp>
 #include <chrono>
 #include <ctime>
@@ -286,4 +287,17 @@ BOOST_AUTO_TEST_CASE(KernelReleaseNumbers) {
   BOOST_TEST(platform::QueryOsVersion(&system));
   BOOST_TEST(system.family == 0);
   BOOST_TEST(system.major > 0u);
+}
+
+BOOST_AUTO_TEST_CASE(ProcessCommandLineIsWhatMainReceived) {
+  const auto& master = boost::unit_test::framework::master_test_suite();
+  std::vector<std::string> expected;
+  // The framework takes its own options out of argv; the kernel's copy
+  // still holds them, so compare the program and what follows it there.
+  const std::vector<std::string> args = platform::ProcessCommandLine();
+  BOOST_REQUIRE(!args.empty());
+  BOOST_TEST(args[0] == master.argv[0]);
+  for (int i = 1; i < master.argc; ++i) {
+    BOOST_TEST((std::find(args.begin(), args.end(), master.argv[i]) != args.end()), master.argv[i]);
+  }
 }

@@ -1,0 +1,115 @@
+// A host process for the self-test harness, driven by the harness's tests.
+// It loads the shared library as a host does, sets the registry root,
+// records message boxes and prints what it learns as lines "@@<key>|<value>"
+// on its standard output. What it does comes from the environment:
+//   DRIVER_ROOT       the registry root to set (default "Software\Driver\")
+//   DRIVER_SETTINGS=1 print the settings and stop, running nothing
+//   DRIVER_FIXTURES=1 also register the small suites below
+//   DRIVER_WRITER=1   record pattern files instead of reading them
+//   DRIVER_TWICE=1    register one suite name twice below the master suite
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "Types/Base/Registry.h"
+#include "Types/Base/Test.h"
+#include "Types/Platform/MessageBox.h"
+
+namespace {
+
+namespace T = TypesDll::Test;
+
+void Print(const std::string& key, const std::string& value) {
+  std::printf("@@%s|%s\n", key.c_str(), value.c_str());
+  std::fflush(stdout);
+}
+
+bool EnvSet(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && std::string(value) == "1";
+}
+
+class RecordingBoxes : public platform::MessageBoxProvider {
+ public:
+  int Show(const std::string& text, const std::string& title) override {
+    Print("box", title + "|" + text);
+    return platform::kMessageBoxOk;
+  }
+};
+
+// Writes "recorded" in writer mode, else checks the pattern holds it.
+void PatternCase() {
+  T::test_pattern pattern("out");
+  if (T::settings::write_pattern()) {
+    pattern << "recorded";
+    return;
+  }
+  const std::string text((std::istreambuf_iterator<char>(pattern)),
+                         std::istreambuf_iterator<char>());
+  T::Check(text == "recorded", "pattern == recorded", __FILE__, __LINE__);
+}
+
+void CheckGoesOn() {
+  T::Check(false, "first == second", __FILE__, __LINE__);
+  T::Message("after the check", __FILE__, __LINE__);
+}
+
+void RequireEnds() {
+  T::RequireMessage(false, "required value missing", __FILE__, __LINE__);
+  T::Message("after the requirement", __FILE__, __LINE__);
+}
+
+void WarnOnly() { T::Warn("only a warning", __FILE__, __LINE__); }
+
+void RegisterFixtures() {
+  T::PushTestSuite("s1", __FILE__, __LINE__);
+  T::PushTestSuite("s2", __FILE__, __LINE__);
+  T::AddTestCase(&PatternCase, "c1", __FILE__, __LINE__);
+  T::PopTestSuite();
+  T::PopTestSuite();
+  T::PushTestSuite("Harness", __FILE__, __LINE__);
+  T::AddTestCase(&CheckGoesOn, "CheckGoesOn", __FILE__, __LINE__);
+  T::AddTestCase(&RequireEnds, "RequireEnds", __FILE__, __LINE__);
+  T::AddTestCase(&WarnOnly, "WarnOnly", __FILE__, __LINE__);
+  T::PopTestSuite();
+  // A pop with no suite open changes nothing.
+  T::PopTestSuite();
+}
+
+}  // namespace
+
+int main() {
+  const char* root = std::getenv("DRIVER_ROOT");
+  TypesDll::Registry::setRegistryRoot(root != nullptr ? root : "Software\\Driver\\");
+  RecordingBoxes boxes;
+  platform::SetMessageBoxProvider(&boxes);
+
+  Print("test_program", T::settings::is_test_program() ? "1" : "0");
+  Print("autotest", T::settings::is_autotest_program() ? "1" : "0");
+  if (EnvSet("DRIVER_SETTINGS")) {
+    Print("result_path", T::settings::result_path());
+    Print("patterns_path", T::settings::patterns_path());
+    Print("result_file", T::settings::get_result_filepath(T::settings::result_filename()));
+    Print("log_file", T::settings::get_result_filepath(T::settings::log_filename()));
+    Print("write_pattern", T::settings::write_pattern() ? "1" : "0");
+    Print("verbose", T::settings::is_verbose() ? "1" : "0");
+    return 0;
+  }
+  if (EnvSet("DRIVER_FIXTURES")) RegisterFixtures();
+  if (EnvSet("DRIVER_TWICE")) {
+    T::PushTestSuite("Twice", __FILE__, __LINE__);
+    T::PopTestSuite();
+    T::PushTestSuite("Twice", __FILE__, __LINE__);
+    T::PopTestSuite();
+  }
+  if (EnvSet("DRIVER_WRITER")) T::settings::start_test_writer();
+
+  Print("before", T::GetLastTestResultString());
+  const int32_t code = T::TessaronRunAutoTests();
+  Print("code", std::to_string(code));
+  Print("word", T::GetLastTestResultString());
+  platform::SetMessageBoxProvider(nullptr);
+  return 0;
+}
