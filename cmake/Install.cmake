@@ -31,6 +31,7 @@ set(TESSARON_INTERNAL_HEADERS
   Types/Base/StringSelfTest.h
   Types/Base/VariablesSelfTest.h
   Types/Base/Utf8Correction.h
+  Types/DotNet/BridgeObjects.h
   Wrenlib/IFC/RevitTables.h
   Wrenlib/Net/CompressModule.h
   Wrenlib/Stream/PropertyTagList.h

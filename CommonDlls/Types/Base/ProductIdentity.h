@@ -1,5 +1,6 @@
-// The maker's company name and the product year, kept in one place: the
-// registry roots, the version check and the year placeholder all use them.
+// The maker's company name, the edition code and the product year, kept in
+// one place: the registry roots, the version checks (of the host and of the
+// .NET assemblies) and the year placeholder all use them.
 // Internal to Types; the host reads them through getCompany and the
 // registry-name builders.
 #ifndef TYPES_BASE_PRODUCTIDENTITY_H_
@@ -10,6 +11,7 @@ namespace internal {
 
 constexpr char kCompanyName[] = "Velorin";
 constexpr wchar_t kCompanyNameW[] = L"Velorin";
+constexpr char kEditionCode[] = "RV";
 constexpr int kProductYear = 2026;
 constexpr char kProductYearText[] = "2026";
 constexpr wchar_t kProductYearTextW[] = L"2026";

@@ -32,8 +32,8 @@ const std::string kExpiryEnd = "#*-";
 
 const char kProduct[] = "Tessaron.QZ";
 const char kExecutableStem[] = "TessaronQZ";
-const char kEdition[] = "_RV";
-const char kVisibleEdition[] = " RV";
+const std::string kEdition = std::string("_") + TypesDll::internal::kEditionCode;
+const std::string kVisibleEdition = std::string(" ") + TypesDll::internal::kEditionCode;
 
 std::string g_registry_root;
 std::string g_instance_key;

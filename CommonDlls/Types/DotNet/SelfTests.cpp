@@ -1,0 +1,71 @@
+#include "Types/DotNet/SelfTests.h"
+
+#include <exception>
+
+#include "Types/Base/Convert.h"
+#include "Types/Base/Format.h"
+#include "Types/Base/ProductIdentity.h"
+#include "Types/Base/TextLog.h"
+#include "Types/DotNet/BridgeObjects.h"
+
+namespace TypesDll {
+namespace {
+
+// The version text the assemblies of this edition and year carry.
+std::wstring ExpectedVersion() {
+  return Convert::ASCIIToUTF16(std::string(internal::kEditionCode) + internal::kProductYearText);
+}
+
+// Asks the self-test object `object` for its version text. False without a
+// message when the object lacks the interface or the call fails; on a
+// mismatch, false with the mismatch message of `pattern` logged and kept in
+// *message. Throws platform::ComError.
+bool CheckVersion(const DotNet::BridgeObject& object, const char* pattern, std::string* message) {
+  using namespace DotNet;
+  ComPtr<IVersionSelfTest> selfTest = CreateBridgeObject<IVersionSelfTest>(object);
+  if (!selfTest) return false;
+  Bstr version;
+  if (selfTest->GetVersion(version.Out()) != platform::S_OK) return false;
+  const std::wstring expected = ExpectedVersion();
+  const std::wstring reported = version.Wide();
+  if (reported == expected) return true;
+  *message = String::format(pattern, expected, reported);
+  LogError(*message);
+  return false;
+}
+
+}  // namespace
+
+namespace DotNet2 {
+
+bool SelfTest() {
+  try {
+    std::string message;
+    return CheckVersion(DotNet::kDotNet2SelfTest, "Missmatch TSDOTNet2Dll: {0} vs {1}!", &message);
+  } catch (const platform::ComError&) {
+    LogError(DotNet::ComErrorMessage("TypesDll::DotNet2::SelfTest"));
+  } catch (const std::exception&) {
+  }
+  return false;
+}
+
+}  // namespace DotNet2
+
+namespace DotNetGeneral {
+
+bool SelfTestTSDOTNETDialogsDll(std::string& message) {
+  message.clear();
+  try {
+    return CheckVersion(DotNet::kDialogsSelfTest, "Missmatch TSDOTNETDialogsDll: {0} vs {1}!",
+                        &message);
+  } catch (const platform::ComError& error) {
+    message = DotNet::ComErrorMessage("TypesDll::DotNetGeneral::SelfTestTSDOTNETDialogsDll") + " " +
+              Convert::UTF16ToMultiByte(error.ErrorMessage().c_str());
+    LogError(message);
+  } catch (const std::exception&) {
+  }
+  return false;
+}
+
+}  // namespace DotNetGeneral
+}  // namespace TypesDll
