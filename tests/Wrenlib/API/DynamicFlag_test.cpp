@@ -214,6 +214,25 @@ BOOST_AUTO_TEST_CASE(LogicalOperators) {
   BOOST_TEST(self.toString() == longer.toString());
 }
 
+// Sets longer than a machine word, of lengths that leave a partial word.
+BOOST_AUTO_TEST_CASE(LogicalOperatorsOnLongSets) {
+  for (int size : {8, 19, 33}) {
+    BOOST_TEST_CONTEXT("size " << size) {
+      Bytes a, b, both, either, inverted;
+      for (int i = 0; i < size; ++i) {
+        a.push_back((i * 37 + 11) & 0xFF);
+        b.push_back((i * 91 + 200) & 0xFF);
+        both.push_back(a.back() & b.back());
+        either.push_back(a.back() | b.back());
+        inverted.push_back(~a.back() & 0xFF);
+      }
+      BOOST_TEST((Make(a) & Make(b)).toString() == Text(both));
+      BOOST_TEST((Make(a) | Make(b)).toString() == Text(either));
+      BOOST_TEST((~Make(a)).toString() == Text(inverted));
+    }
+  }
+}
+
 BOOST_AUTO_TEST_CASE(CopiesOwnTheirBytes) {
   DynamicFlag original = Make({1, 2});
   DynamicFlag copy(original);

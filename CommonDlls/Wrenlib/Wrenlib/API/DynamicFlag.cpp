@@ -17,6 +17,23 @@ std::uint8_t ValueByte(unsigned long long value, int index) {
   return static_cast<std::uint8_t>(value >> (8 * index));
 }
 
+// out[i] = op(out[i], in[i]) for n bytes, eight at a time where it can: the
+// operations are bitwise, so the byte order of a word does not matter.
+// `out` and `in` may be the same array.
+template <typename Op>
+void Combine(std::uint8_t* out, const std::uint8_t* in, std::uint64_t n, Op op) {
+  std::uint64_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t a;
+    std::uint64_t b;
+    std::memcpy(&a, out + i, 8);
+    std::memcpy(&b, in + i, 8);
+    a = op(a, b);
+    std::memcpy(out + i, &a, 8);
+  }
+  for (; i < n; ++i) out[i] = static_cast<std::uint8_t>(op(out[i], in[i]));
+}
+
 }  // namespace
 
 DynamicFlag::DynamicFlag(const DynamicFlag& other) { *this = other; }
@@ -147,7 +164,7 @@ DynamicFlag& DynamicFlag::operator|=(const DynamicFlag& other) {
   GrowTo(other.len);
   std::uint8_t* out = data.get();
   const std::uint8_t* in = other.data.get();
-  for (std::uint64_t i = 0; i < other.len; ++i) out[i] |= in[i];
+  Combine(out, in, other.len, [](std::uint64_t a, std::uint64_t b) { return a | b; });
   return *this;
 }
 
@@ -157,7 +174,9 @@ DynamicFlag& DynamicFlag::operator&=(const DynamicFlag& other) {
   if (empty()) return *this;
   std::uint8_t* out = data.get();
   const std::uint8_t* in = other.data.get();
-  for (std::uint64_t i = 0; i < other_len; ++i) out[i] &= in[i];
+  if (other_len != 0) {
+    Combine(out, in, other_len, [](std::uint64_t a, std::uint64_t b) { return a & b; });
+  }
   std::memset(out + other_len, 0, len - other_len);
   return *this;
 }
@@ -178,7 +197,7 @@ DynamicFlag DynamicFlag::operator~() const {
   DynamicFlag result(*this);
   if (result.empty()) return result;
   std::uint8_t* out = result.data.get();
-  for (std::uint64_t i = 0; i < result.len; ++i) out[i] = static_cast<std::uint8_t>(~out[i]);
+  Combine(out, out, result.len, [](std::uint64_t a, std::uint64_t) { return ~a; });
   return result;
 }
 
