@@ -86,7 +86,8 @@ void SystemTypes::InitNames() {
   const std::lock_guard<std::mutex> hold(NamesLock());
   if (!_mapDomainType.empty()) return;
   // Built aside and moved in at the end, so an exception midway leaves both
-  // maps empty and the next query fills them afresh.
+  // maps empty and the next query fills them afresh. Fitting belongs to
+  // every domain, electrical included.
   std::map<DomainWithOrder, std::vector<Type>> domains;
   domains[{DomainPiping, 0}] = {Undefined,
                                 SupplyHydronic,
@@ -106,9 +107,9 @@ void SystemTypes::InitNames() {
                                     OtherAir,  Fitting,   Global};
   domains[{DomainCableTray, 2}] = {Undefined,      LowVoltageCableTray, HighVoltageCableTray,
                                    PowerCableTray, TelecomCableTray,    Fitting};
-  domains[{DomainElectrical, 3}] = {Undefined,     DataCircuit,   PowerCircuit,   Telephone,
-                                    Security,      FireAlarm,     NurseCall,      Controls,
-                                    Communication, PowerBalanced, PowerUnBalanced};
+  domains[{DomainElectrical, 3}] = {Undefined,     DataCircuit,   PowerCircuit,    Telephone,
+                                    Security,      FireAlarm,     NurseCall,       Controls,
+                                    Communication, PowerBalanced, PowerUnBalanced, Fitting};
   domains[{DomainConduit, 5}] = {Undefined,      LowVoltageCableTray, HighVoltageCableTray,
                                  PowerCableTray, TelecomCableTray,    Fitting};
   std::map<Type, std::pair<std::wstring, std::wstring>> names;

@@ -111,7 +111,7 @@ BOOST_AUTO_TEST_CASE(DomainRowsInListingOrder) {
   BOOST_TEST(rows[0] == (std::vector<int>{0, 7, 8, 16, 17, 19, 20, 22, 23, 24, 25, 26, 28, 29}));
   BOOST_TEST(rows[1] == (std::vector<int>{0, 1, 2, 3, 4, 28, 29}));
   BOOST_TEST(rows[2] == (std::vector<int>{0, 33, 34, 35, 36, 28}));
-  BOOST_TEST(rows[3] == (std::vector<int>{0, 5, 6, 9, 10, 11, 12, 13, 14, 30, 31}));
+  BOOST_TEST(rows[3] == (std::vector<int>{0, 5, 6, 9, 10, 11, 12, 13, 14, 30, 31, 28}));
   BOOST_TEST(rows[4] == (std::vector<int>{0, 33, 34, 35, 36, 28}));
 
   // Ordered by the order alone: another domain with the same order is the
@@ -132,8 +132,9 @@ BOOST_AUTO_TEST_CASE(TypesByDomain) {
 }
 
 BOOST_AUTO_TEST_CASE(DomainsOfAType) {
-  // The electrical row holds no Fitting.
-  BOOST_TEST(SystemTypes::GetDomainsThatHasClassificationType(Type(28)) == Domains({1, 2, 3, 5}));
+  // Fitting belongs to all five domains.
+  BOOST_TEST(SystemTypes::GetDomainsThatHasClassificationType(Type(28)) ==
+             Domains({0, 1, 2, 3, 5}));
   BOOST_TEST(SystemTypes::GetDomainsThatHasClassificationType(Type(29)) == Domains({1, 2}));
   BOOST_TEST(SystemTypes::GetDomainsThatHasClassificationType(Type(33)) == Domains({3, 5}));
   BOOST_TEST(SystemTypes::GetDomainsThatHasClassificationType(Type(0)) == Domains({0, 1, 2, 3, 5}));
