@@ -25,6 +25,7 @@ class WRENLIB_API ElemTipusaBitenkent2 {
   static constexpr int kWords = kBits / 64;
 
   ElemTipusaBitenkent2() = default;
+  ElemTipusaBitenkent2(const ElemTipusaBitenkent2& other) = default;
 
   ElemTipusaBitenkent2& operator=(const ElemTipusaBitenkent2& other) = default;
   ElemTipusaBitenkent2& operator=(const ElemTipusa& kind);
