@@ -334,7 +334,8 @@ void WriteValue(HKEY root, const std::string& subKey, const std::string& valueNa
   if (status != platform::ERROR_SUCCESS) return;
   unsigned char bytes[8];
   const DWORD kind = internal::NumberBytes(value, bytes);
-  platform::RegSetValueExA(key, valueName.c_str(), 0, kind, bytes, kind == platform::REG_QWORD ? 8 : 4);
+  platform::RegSetValueExA(key, valueName.c_str(), 0, kind, bytes,
+                           kind == platform::REG_QWORD ? 8 : 4);
   platform::RegCloseKey(key);
 }
 
@@ -357,7 +358,8 @@ void WriteValue(HKEY root, const std::wstring& subKey, const std::wstring& value
   if (status != platform::ERROR_SUCCESS) return;
   unsigned char bytes[8];
   const DWORD kind = internal::NumberBytes(value, bytes);
-  platform::RegSetValueExW(key, valueName.c_str(), 0, kind, bytes, kind == platform::REG_QWORD ? 8 : 4);
+  platform::RegSetValueExW(key, valueName.c_str(), 0, kind, bytes,
+                           kind == platform::REG_QWORD ? 8 : 4);
   platform::RegCloseKey(key);
 }
 

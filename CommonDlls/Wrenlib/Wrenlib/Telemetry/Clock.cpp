@@ -13,7 +13,7 @@ std::atomic<int64_t (*)()> g_clock{nullptr};
 }  // namespace
 
 int64_t telemetry_now() {
-  if (int64_t (*clock)() = g_clock.load()) return clock();
+  if (int64_t(*clock)() = g_clock.load()) return clock();
   return std::chrono::duration_cast<std::chrono::seconds>(
              std::chrono::system_clock::now().time_since_epoch())
       .count();

@@ -7,10 +7,10 @@ namespace {
 
 // The texts of CommandSource 0 to 17, by value.
 const char* const kCommandSourceTexts[] = {
-    "TOOLBAR",         "RIBBON_MENU",     "POP_MENU",          "DASHBOARD",    "STATUS_BAR",
-    "TOOLBAR_MENU",    "USER_TOOLBAR",    "MACRO_TOOLBAR",     "USER_MENU",    "LOCAL_MENU",
-    "TOOLBAR_COMMAND", "TOOLBOX",         "PROJECT_NAVIGATOR", "OUT_LINER",    "STICKER",
-    "HOTKEY",          "SEARCH_FIELD",    "RIBBON_MENU_TITLE",
+    "TOOLBAR",         "RIBBON_MENU",  "POP_MENU",          "DASHBOARD", "STATUS_BAR",
+    "TOOLBAR_MENU",    "USER_TOOLBAR", "MACRO_TOOLBAR",     "USER_MENU", "LOCAL_MENU",
+    "TOOLBAR_COMMAND", "TOOLBOX",      "PROJECT_NAVIGATOR", "OUT_LINER", "STICKER",
+    "HOTKEY",          "SEARCH_FIELD", "RIBBON_MENU_TITLE",
 };
 constexpr int32_t kCommandSourceCount = static_cast<int32_t>(std::size(kCommandSourceTexts));
 
@@ -28,13 +28,9 @@ std::string TextOf(const char* const (&texts)[N], int32_t value, const char* fal
 
 }  // namespace
 
-std::string to_string(CommandSource source) {
-  return TextOf(kCommandSourceTexts, source, "OTHER");
-}
+std::string to_string(CommandSource source) { return TextOf(kCommandSourceTexts, source, "OTHER"); }
 
-std::string to_string(DialogSource source) {
-  return TextOf(kDialogSourceTexts, source, "UNKNOWN");
-}
+std::string to_string(DialogSource source) { return TextOf(kDialogSourceTexts, source, "UNKNOWN"); }
 
 std::string to_string(CrashState state) { return TextOf(kCrashStateTexts, state, "OTHER"); }
 

@@ -127,9 +127,9 @@ struct DialogDataRecord {
 // One load or save of a file.
 struct FileOperationDataRecord {
   FileOperationDataRecord() = default;
-  FileOperationDataRecord(int32_t uid_, std::wstring fileName_, int32_t fileSize_,
-                          bool isFileLoad_, int64_t startTime_, int64_t endTime_,
-                          FileComplexity complexity_, std::string sessionId_)
+  FileOperationDataRecord(int32_t uid_, std::wstring fileName_, int32_t fileSize_, bool isFileLoad_,
+                          int64_t startTime_, int64_t endTime_, FileComplexity complexity_,
+                          std::string sessionId_)
       : uid(uid_),
         fileName(std::move(fileName_)),
         fileSize(fileSize_),
@@ -202,7 +202,7 @@ struct SessionDataRecord {
   int64_t idleTime = 0;  // total idle seconds
   CrashState crashState = NO_CRASH;
   std::string sessionId;
-  int32_t processId = -1;  // -1 when none was recorded
+  int32_t processId = -1;             // -1 when none was recorded
   std::vector<IdlePeriod> idleTimes;  // in storage order
 };
 

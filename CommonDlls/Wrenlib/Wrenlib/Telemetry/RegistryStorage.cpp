@@ -592,9 +592,8 @@ SessionDataRecord RegistryStorage::load_session(const std::string& sessionId) {
     return SessionDataRecord(-1, -1, std::string(), 0, NO_CRASH, -1, {});
   }
   SessionDataRecord stored = read_session(key);
-  return SessionDataRecord(stored.sessionStart,
-                           std::max(stored.sessionEnd, get_last_activity(key)), stored.sessionId,
-                           stored.idleTime, stored.crashState, stored.processId,
+  return SessionDataRecord(stored.sessionStart, std::max(stored.sessionEnd, get_last_activity(key)),
+                           stored.sessionId, stored.idleTime, stored.crashState, stored.processId,
                            std::move(stored.idleTimes));
 }
 

@@ -114,8 +114,7 @@ class RegistryStorage final : public StatisticsStorage {
 
   std::vector<CommandDataRecord> load_session_commands(const SessionKey& key) override;
   std::vector<DialogDataRecord> load_session_dialogs(const SessionKey& key) override;
-  std::vector<FileOperationDataRecord> load_session_file_operations(
-      const SessionKey& key) override;
+  std::vector<FileOperationDataRecord> load_session_file_operations(const SessionKey& key) override;
   std::vector<UserDataRecord> load_session_user_data(const SessionKey& key) override;
 
   void clear() override;
