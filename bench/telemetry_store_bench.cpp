@@ -74,7 +74,7 @@ class BenchStore {
 
  private:
   void Fill(int day, int session) const {
-    char date[16];
+    char date[32];
     std::snprintf(date, sizeof date, "2026.%02d.%02d", 1 + day / 28, 1 + day % 28);
     const std::wstring commands = Wide(std::string(kRoot) + "\\dates\\" + date + "\\Session" +
                                        std::to_string(session) + "\\Commands\\");
