@@ -314,6 +314,39 @@ DWORD NumberBytes(T value, unsigned char (&bytes)[8]) {
   return sizeof(T) == 8 ? platform::REG_QWORD : platform::REG_DWORD;
 }
 
+// The narrow and the wide registry functions, chosen by the text type.
+template <typename Text>
+struct KeyFunctions;
+template <>
+struct KeyFunctions<std::string> {
+  static constexpr auto open = platform::RegOpenKeyExA;
+  static constexpr auto create = platform::RegCreateKeyExA;
+  static constexpr auto set = platform::RegSetValueExA;
+};
+template <>
+struct KeyFunctions<std::wstring> {
+  static constexpr auto open = platform::RegOpenKeyExW;
+  static constexpr auto create = platform::RegCreateKeyExW;
+  static constexpr auto set = platform::RegSetValueExW;
+};
+
+template <typename T, typename Text>
+void WriteNumber(HKEY root, const Text& subKey, const Text& valueName, T value, DWORD access) {
+  using Functions = KeyFunctions<Text>;
+  HKEY key = nullptr;
+  platform::LONG status =
+      Functions::open(root, subKey.c_str(), 0, access | platform::KEY_WRITE, &key);
+  if (status == platform::ERROR_FILE_NOT_FOUND) {
+    status = Functions::create(root, subKey.c_str(), 0, nullptr, platform::REG_OPTION_NON_VOLATILE,
+                               access | platform::KEY_WRITE, nullptr, &key, nullptr);
+  }
+  if (status != platform::ERROR_SUCCESS) return;
+  unsigned char bytes[8];
+  const DWORD kind = NumberBytes(value, bytes);
+  Functions::set(key, valueName.c_str(), 0, kind, bytes, kind == platform::REG_QWORD ? 8 : 4);
+  platform::RegCloseKey(key);
+}
+
 }  // namespace internal
 
 // Writes `value` of root\subKey: opens the key for writing, creates it (with
@@ -323,20 +356,7 @@ DWORD NumberBytes(T value, unsigned char (&bytes)[8]) {
 template <typename T>
 void WriteValue(HKEY root, const std::string& subKey, const std::string& valueName, T value,
                 DWORD access) {
-  HKEY key = nullptr;
-  platform::LONG status =
-      platform::RegOpenKeyExA(root, subKey.c_str(), 0, access | platform::KEY_WRITE, &key);
-  if (status == platform::ERROR_FILE_NOT_FOUND) {
-    status = platform::RegCreateKeyExA(root, subKey.c_str(), 0, nullptr,
-                                       platform::REG_OPTION_NON_VOLATILE,
-                                       access | platform::KEY_WRITE, nullptr, &key, nullptr);
-  }
-  if (status != platform::ERROR_SUCCESS) return;
-  unsigned char bytes[8];
-  const DWORD kind = internal::NumberBytes(value, bytes);
-  platform::RegSetValueExA(key, valueName.c_str(), 0, kind, bytes,
-                           kind == platform::REG_QWORD ? 8 : 4);
-  platform::RegCloseKey(key);
+  internal::WriteNumber(root, subKey, valueName, value, access);
 }
 
 // The same with a wide key path and value name. A path or name holding a
@@ -347,20 +367,7 @@ void WriteValue(HKEY root, const std::wstring& subKey, const std::wstring& value
   if (subKey.find(L'\0') != std::wstring::npos || valueName.find(L'\0') != std::wstring::npos) {
     return;
   }
-  HKEY key = nullptr;
-  platform::LONG status =
-      platform::RegOpenKeyExW(root, subKey.c_str(), 0, access | platform::KEY_WRITE, &key);
-  if (status == platform::ERROR_FILE_NOT_FOUND) {
-    status = platform::RegCreateKeyExW(root, subKey.c_str(), 0, nullptr,
-                                       platform::REG_OPTION_NON_VOLATILE,
-                                       access | platform::KEY_WRITE, nullptr, &key, nullptr);
-  }
-  if (status != platform::ERROR_SUCCESS) return;
-  unsigned char bytes[8];
-  const DWORD kind = internal::NumberBytes(value, bytes);
-  platform::RegSetValueExW(key, valueName.c_str(), 0, kind, bytes,
-                           kind == platform::REG_QWORD ? 8 : 4);
-  platform::RegCloseKey(key);
+  internal::WriteNumber(root, subKey, valueName, value, access);
 }
 
 template <typename T>

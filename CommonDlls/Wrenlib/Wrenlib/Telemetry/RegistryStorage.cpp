@@ -524,44 +524,41 @@ SessionDataRecord RegistryStorage::read_session(const SessionKey& key) {
                            ReadInt32(data.get(), kProcessId, -1), std::move(periods));
 }
 
-std::vector<CommandDataRecord> RegistryStorage::load_command_data() {
-  std::vector<CommandDataRecord> records;
-  for (const SessionKey& key : session_keys()) {
-    std::vector<CommandDataRecord> part = load_session_commands(key);
+namespace {
+
+// The records that `load` reads for each session of `keys`, one session
+// after the other.
+template <typename Load>
+auto OverSessions(const std::vector<SessionKey>& keys, const Load& load) {
+  decltype(load(SessionKey())) records;
+  for (const SessionKey& key : keys) {
+    auto part = load(key);
     records.insert(records.end(), std::make_move_iterator(part.begin()),
                    std::make_move_iterator(part.end()));
   }
   return records;
+}
+
+}  // namespace
+
+std::vector<CommandDataRecord> RegistryStorage::load_command_data() {
+  return OverSessions(session_keys(),
+                      [this](const SessionKey& key) { return load_session_commands(key); });
 }
 
 std::vector<DialogDataRecord> RegistryStorage::load_dialog_data() {
-  std::vector<DialogDataRecord> records;
-  for (const SessionKey& key : session_keys()) {
-    std::vector<DialogDataRecord> part = load_session_dialogs(key);
-    records.insert(records.end(), std::make_move_iterator(part.begin()),
-                   std::make_move_iterator(part.end()));
-  }
-  return records;
+  return OverSessions(session_keys(),
+                      [this](const SessionKey& key) { return load_session_dialogs(key); });
 }
 
 std::vector<FileOperationDataRecord> RegistryStorage::load_file_operation_data() {
-  std::vector<FileOperationDataRecord> records;
-  for (const SessionKey& key : session_keys()) {
-    std::vector<FileOperationDataRecord> part = load_session_file_operations(key);
-    records.insert(records.end(), std::make_move_iterator(part.begin()),
-                   std::make_move_iterator(part.end()));
-  }
-  return records;
+  return OverSessions(session_keys(),
+                      [this](const SessionKey& key) { return load_session_file_operations(key); });
 }
 
 std::vector<UserDataRecord> RegistryStorage::load_user_data() {
-  std::vector<UserDataRecord> records;
-  for (const SessionKey& key : session_keys()) {
-    std::vector<UserDataRecord> part = load_session_user_data(key);
-    records.insert(records.end(), std::make_move_iterator(part.begin()),
-                   std::make_move_iterator(part.end()));
-  }
-  return records;
+  return OverSessions(session_keys(),
+                      [this](const SessionKey& key) { return load_session_user_data(key); });
 }
 
 std::vector<SessionDataRecord> RegistryStorage::load_session_data() {
