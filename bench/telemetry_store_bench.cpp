@@ -39,14 +39,42 @@ int64_t BenchNow() { return g_now; }
 
 std::wstring Wide(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
 
-// Writes one value below HKEY_CURRENT_USER through an open key.
-void Set(platform::HKEY key, const wchar_t* name, platform::DWORD type, uint64_t value) {
-  uint8_t bytes[8];
-  for (int i = 0; i < 8; ++i) bytes[i] = static_cast<uint8_t>(value >> (8 * i));
-  platform::RegSetValueExW(key, name, 0, type, bytes, type == platform::REG_QWORD ? 8 : 4);
+// The folded (upper-case UTF-16BE) form of an ASCII name, as the store
+// keeps its look-up keys.
+std::string Folded(const std::string& ascii) {
+  std::string out;
+  for (char c : ascii) {
+    out.push_back('\0');
+    out.push_back((c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c);
+  }
+  return out;
 }
 
-// A store of `days` days in a folder of its own, filled once.
+// The UTF-16LE form of an ASCII name, as the store keeps names.
+std::string Utf16(const std::string& ascii) {
+  std::string out;
+  for (char c : ascii) {
+    out.push_back(c);
+    out.push_back('\0');
+  }
+  return out;
+}
+
+// The folded path of "Software\...\Telemetry\dates", as the store keeps
+// paths: folded names joined by a UTF-16BE "\".
+std::string DatesPath() {
+  std::string path;
+  for (const char* part : {"SOFTWARE", "VELORIN", "TESSARON.QZ2026_RV", "TELEMETRY", "DATES"}) {
+    if (!path.empty()) path += std::string("\0\\", 2);
+    path += Folded(part);
+  }
+  return path;
+}
+
+// A store of `days` days in a folder of its own. The keys down to "dates"
+// are made through the registry; the 10000s of records below are put
+// straight into the store's tables in one transaction, since writing them
+// one transaction per value would take many minutes.
 class BenchStore {
  public:
   explicit BenchStore(int days) : days_(days) {
@@ -55,47 +83,119 @@ class BenchStore {
                   .string();
     boost::filesystem::create_directories(folder_);
     Use();
-    for (int day = 0; day < days; ++day) {
-      for (int session = 0; session < kSessionsPerDay; ++session) Fill(day, session);
-    }
+    platform::HKEY dates = nullptr;
+    platform::RegCreateKeyExW(platform::HKEY_CURRENT_USER,
+                              Wide(std::string(kRoot) + "\\dates").c_str(), 0, nullptr, 0,
+                              platform::KEY_ALL_ACCESS, nullptr, &dates, nullptr);
+    platform::RegCloseKey(dates);
+    platform::ResetRegistryStores();
+    Fill();
   }
   ~BenchStore() {
     boost::system::error_code ec;
     boost::filesystem::remove_all(folder_, ec);
   }
-  // Points the registry at this store.
+  // Points the registry at this store, and opens the store once so that its
+  // opening check is not timed.
   void Use() const {
     ::setenv("TESSARON_REGISTRY_DIR", folder_.c_str(), 1);
     ::setenv("TZ", "UTC", 1);
     platform::ResetRegistryStores();
+    platform::HKEY root = nullptr;
+    if (platform::RegOpenKeyExW(platform::HKEY_CURRENT_USER, Wide(kRoot).c_str(), 0,
+                                platform::KEY_READ, &root) == platform::ERROR_SUCCESS) {
+      platform::RegCloseKey(root);
+    }
   }
   std::string File() const { return folder_ + "/HKEY_CURRENT_USER.sqlite"; }
   int64_t records() const { return int64_t{days_} * kSessionsPerDay * kNames * kIdsPerName; }
 
  private:
-  void Fill(int day, int session) const {
-    char date[32];
-    std::snprintf(date, sizeof date, "2026.%02d.%02d", 1 + day / 28, 1 + day % 28);
-    const std::wstring commands = Wide(std::string(kRoot) + "\\dates\\" + date + "\\Session" +
-                                       std::to_string(session) + "\\Commands\\");
-    const int64_t start = kFirstDay + int64_t{day} * 86400;
-    for (int name = 0; name < kNames; ++name) {
-      for (int id = 1; id <= kIdsPerName; ++id) {
-        const std::wstring path = commands + L"Command" + std::to_wstring(name) + L"\\" +
-                                  std::to_wstring(name * kIdsPerName + id);
-        platform::HKEY key = nullptr;
-        platform::RegCreateKeyExW(platform::HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0,
-                                  platform::KEY_ALL_ACCESS, nullptr, &key, nullptr);
-        Set(key, L"Source", platform::REG_DWORD, static_cast<uint64_t>(id % 18));
-        Set(key, L"Q StartTime", platform::REG_QWORD, static_cast<uint64_t>(start + id));
-        Set(key, L"Q EndTime", platform::REG_QWORD, static_cast<uint64_t>(start + id + 2));
-        platform::RegCloseKey(key);
+  struct Key {
+    int64_t id;
+    std::string path;
+  };
+
+  void Fill() {
+    sqlite3_open_v2(File().c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_busy_timeout(db_, 15000);
+    sqlite3_prepare_v2(db_, "INSERT INTO keys(parent,name,fold,path,last_write) VALUES(?,?,?,?,0)",
+                       -1, &insert_key_, nullptr);
+    sqlite3_prepare_v2(db_, "INSERT INTO vals(key,name,fold,type,data) VALUES(?,?,?,?,?)", -1,
+                       &insert_value_, nullptr);
+    sqlite3_stmt* find = nullptr;
+    sqlite3_prepare_v2(db_, "SELECT id FROM keys WHERE path=?", -1, &find, nullptr);
+    const std::string dates_path = DatesPath();
+    sqlite3_bind_blob(find, 1, dates_path.data(), static_cast<int>(dates_path.size()),
+                      SQLITE_TRANSIENT);
+    const Key dates{sqlite3_step(find) == SQLITE_ROW ? sqlite3_column_int64(find, 0) : -1,
+                    dates_path};
+    sqlite3_finalize(find);
+    sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    for (int day = 0; day < days_; ++day) {
+      char date[32];
+      std::snprintf(date, sizeof date, "2026.%02d.%02d", 1 + day / 28, 1 + day % 28);
+      const Key date_key = AddKey(dates, date);
+      const int64_t start = kFirstDay + int64_t{day} * 86400;
+      for (int session = 0; session < kSessionsPerDay; ++session) {
+        const Key commands =
+            AddKey(AddKey(date_key, "Session" + std::to_string(session)), "Commands");
+        for (int name = 0; name < kNames; ++name) {
+          const Key name_key = AddKey(commands, "Command" + std::to_string(name));
+          for (int id = 1; id <= kIdsPerName; ++id) {
+            const Key record = AddKey(name_key, std::to_string(name * kIdsPerName + id));
+            AddValue(record.id, "Source", platform::REG_DWORD, static_cast<uint64_t>(id % 18));
+            AddValue(record.id, "Q StartTime", platform::REG_QWORD,
+                     static_cast<uint64_t>(start + id));
+            AddValue(record.id, "Q EndTime", platform::REG_QWORD,
+                     static_cast<uint64_t>(start + id + 2));
+          }
+        }
       }
     }
+    sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_finalize(insert_key_);
+    sqlite3_finalize(insert_value_);
+    sqlite3_close(db_);
+  }
+
+  Key AddKey(const Key& parent, const std::string& name) {
+    const Key key{0, parent.path + std::string("\0\\", 2) + Folded(name)};
+    const std::string stored = Utf16(name);
+    const std::string fold = Folded(name);
+    sqlite3_bind_int64(insert_key_, 1, parent.id);
+    sqlite3_bind_blob(insert_key_, 2, stored.data(), static_cast<int>(stored.size()),
+                      SQLITE_TRANSIENT);
+    sqlite3_bind_blob(insert_key_, 3, fold.data(), static_cast<int>(fold.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_blob(insert_key_, 4, key.path.data(), static_cast<int>(key.path.size()),
+                      SQLITE_TRANSIENT);
+    sqlite3_step(insert_key_);
+    sqlite3_reset(insert_key_);
+    return Key{sqlite3_last_insert_rowid(db_), key.path};
+  }
+
+  void AddValue(int64_t key, const std::string& name, platform::DWORD type, uint64_t value) {
+    const std::string stored = Utf16(name);
+    const std::string fold = Folded(name);
+    unsigned char bytes[8];
+    for (int i = 0; i < 8; ++i) bytes[i] = static_cast<unsigned char>(value >> (8 * i));
+    sqlite3_bind_int64(insert_value_, 1, key);
+    sqlite3_bind_blob(insert_value_, 2, stored.data(), static_cast<int>(stored.size()),
+                      SQLITE_TRANSIENT);
+    sqlite3_bind_blob(insert_value_, 3, fold.data(), static_cast<int>(fold.size()),
+                      SQLITE_TRANSIENT);
+    sqlite3_bind_int(insert_value_, 4, static_cast<int>(type));
+    sqlite3_bind_blob(insert_value_, 5, bytes, type == platform::REG_QWORD ? 8 : 4,
+                      SQLITE_TRANSIENT);
+    sqlite3_step(insert_value_);
+    sqlite3_reset(insert_value_);
   }
 
   int days_;
   std::string folder_;
+  sqlite3* db_ = nullptr;
+  sqlite3_stmt* insert_key_ = nullptr;
+  sqlite3_stmt* insert_value_ = nullptr;
 };
 
 BenchStore& Store(int days) {
@@ -152,17 +252,6 @@ void BM_Telemetry_RecordCommand(benchmark::State& state) {
 }
 BENCHMARK(BM_Telemetry_RecordCommand)->Arg(3)->Arg(30);
 
-// The folded (upper-case UTF-16BE) form of an ASCII name, as the store
-// looks names up.
-std::string Folded(const std::string& ascii) {
-  std::string out;
-  for (char c : ascii) {
-    out.push_back('\0');
-    out.push_back((c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c);
-  }
-  return out;
-}
-
 // The same walk on a raw connection with the store's settings.
 class RawWalk {
  public:
@@ -184,11 +273,7 @@ class RawWalk {
   // Records found; each read like the store reads a command record.
   int64_t Walk() {
     int64_t records = 0;
-    std::string path;
-    for (const char* part : {"SOFTWARE", "VELORIN", "TESSARON.QZ2026_RV", "TELEMETRY", "DATES"}) {
-      if (!path.empty()) path += std::string("\0\\", 2);
-      path += Folded(part);
-    }
+    const std::string path = DatesPath();
     sqlite3_bind_blob(by_path_, 1, path.data(), static_cast<int>(path.size()), SQLITE_STATIC);
     const int64_t dates =
         sqlite3_step(by_path_) == SQLITE_ROW ? sqlite3_column_int64(by_path_, 0) : -1;
