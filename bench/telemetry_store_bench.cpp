@@ -95,8 +95,8 @@ class BenchStore {
     boost::system::error_code ec;
     boost::filesystem::remove_all(folder_, ec);
   }
-  // Points the registry at this store, and opens the store once so that its
-  // opening check is not timed.
+  // Points the registry at this store, and reads and writes it once (outside
+  // the telemetry tree) so that opening its connections is not timed.
   void Use() const {
     ::setenv("TESSARON_REGISTRY_DIR", folder_.c_str(), 1);
     ::setenv("TZ", "UTC", 1);
@@ -106,6 +106,9 @@ class BenchStore {
                                 platform::KEY_READ, &root) == platform::ERROR_SUCCESS) {
       platform::RegCloseKey(root);
     }
+    const uint8_t zero[4] = {};
+    platform::RegSetKeyValueW(platform::HKEY_CURRENT_USER, L"Software\\Velorin\\Bench", L"warm",
+                              platform::REG_DWORD, zero, sizeof zero);
   }
   std::string File() const { return folder_ + "/HKEY_CURRENT_USER.sqlite"; }
   int64_t records() const { return int64_t{days_} * kSessionsPerDay * kNames * kIdsPerName; }
