@@ -125,6 +125,8 @@ BOOST_AUTO_TEST_CASE(NameWithZeroByteWritesNothing) {
   store.add_command(TOOLBAR, std::string("Wa\0ll", 5), 7);
   BOOST_TEST(!KeyExists(L"Commands\\Wa"));
   BOOST_TEST(!KeyExists(L"Commands"));
+  store.add_file_operation(std::wstring(L"C:\\pl\0an", 8), true, 7);
+  BOOST_TEST(!KeyExists(L"File operations"));
 }
 
 BOOST_AUTO_TEST_CASE(DialogRecordsByNameOrByTheNameOfTheirId) {
