@@ -2,9 +2,11 @@
 // table) and of the element list (keys of the linker-element table): one
 // "EL" record holding one "E" record per element, each the element's own
 // record, from which reading rebuilds the element's class.
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "Types/Base/ElementID.h"
 #include "Types/Elements/ElementList.h"
@@ -31,6 +33,10 @@ enum ListKey : int {
   kEntry = 3,     // "E"
 };
 
+// More than the bytes of a record's header: "{", a key of up to two
+// characters, ":", up to 20 digits and "}".
+constexpr std::size_t kHeaderRoom = 32;
+
 }  // namespace
 
 Stream ElementID::toStream() const {
@@ -52,12 +58,23 @@ bool ElementID::fromStream(const Stream& stream) {
 }
 
 Stream TMLElementList::toStream() const {
-  // Key order: ascending identifiers as their bytes in memory order.
-  Stream entries;
-  for (const auto& entry : elements) {
-    entries.WriteRecord("E", entry.second->toStream().GetText());
+  // The elements' records first, so that the list's text is built in
+  // buffers of their final size: a list of thousands of elements would
+  // otherwise be copied again each time its buffer grows.
+  std::vector<Stream> records;
+  records.reserve(elements.size());
+  std::size_t size = 0;
+  for (const auto& entry : elements) {  // key order: identifier bytes ascending
+    records.push_back(entry.second->toStream());
+    size += records.back().GetText().size() + kHeaderRoom;
   }
-  Stream out;
+  std::string buffer;
+  buffer.reserve(size);
+  Stream entries(std::move(buffer));
+  for (const Stream& record : records) entries.WriteRecord("E", record.GetText());
+  buffer.clear();
+  buffer.reserve(entries.GetText().size() + kHeaderRoom);
+  Stream out(std::move(buffer));
   out.WriteRecord("EL", entries.GetText());
   return out;
 }
