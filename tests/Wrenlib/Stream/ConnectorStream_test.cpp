@@ -126,7 +126,8 @@ BOOST_AUTO_TEST_CASE(RoundTripEveryClass) {
       // As an element list reads it: the class from the text, then the
       // record into the fresh element.
       const std::shared_ptr<ITMLElement> made = ITMLElement::clone(VELGUID(), text);
-      BOOST_TEST((std::type_index(typeid(*made)) == row.type));
+      const ITMLElement& element = *made;
+      BOOST_TEST((std::type_index(typeid(element)) == row.type));
       BOOST_TEST(made->fromStream(Stream(text)));
       ConnectorElement& read = AsConnector(made);
       tessaron_test::CheckSameConnector(written, read);

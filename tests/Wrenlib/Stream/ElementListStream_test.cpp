@@ -179,9 +179,11 @@ BOOST_AUTO_TEST_CASE(ReadingRules) {
   std::shared_ptr<ITMLElement> found;
   BOOST_TEST_REQUIRE(list.get(id, found));
   BOOST_TEST(dynamic_cast<ConnectorElement&>(*found).number == 9);
-  BOOST_TEST((typeid(*found) == typeid(TypesDll::MEP::PipeConnector)));
+  const ITMLElement* element = found.get();
+  BOOST_TEST((typeid(*element) == typeid(TypesDll::MEP::PipeConnector)));
   BOOST_TEST_REQUIRE(list.get(GuidStartingWith(6), found));
-  BOOST_TEST((typeid(*found) == typeid(TypesDll::MEP::ConduitConnector)));
+  element = found.get();
+  BOOST_TEST((typeid(*element) == typeid(TypesDll::MEP::ConduitConnector)));
 
   // A list cut inside its last entry keeps the entries before the damage.
   const std::string whole = Record("EL", Record("E", other) + Record("E", pipe));
