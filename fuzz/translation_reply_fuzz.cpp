@@ -10,30 +10,15 @@
 #include <cstdlib>
 #include <string>
 
-#include "Types/Base/Convert.h"
+#include "WideInput.h"
 #include "Wrenlib/Tools/Translator.h"
-
-namespace {
-
-std::wstring Decode(const uint8_t* data, size_t size) {
-  if (size >= 2 && data[0] == 0xFF && data[1] == 0xFE) {
-    std::wstring units;
-    for (size_t i = 2; i + 1 < size; i += 2) {
-      units.push_back(static_cast<wchar_t>(data[i] | (data[i + 1] << 8)));
-    }
-    return units;
-  }
-  return TypesDll::Convert::UTF8ToUTF16(std::string(reinterpret_cast<const char*>(data), size));
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::wstring mark = L"\x01unchanged";
   std::wstring translation = mark;
   bool found = false;
   try {
-    found = Wrenlib::AI::internal::ReadTranslation(Decode(data, size), translation);
+    found = Wrenlib::AI::internal::ReadTranslation(DecodeWideInput(data, size), translation);
   } catch (const boost::property_tree::json_parser::json_parser_error&) {
     if (translation != mark) std::abort();
     return 0;
