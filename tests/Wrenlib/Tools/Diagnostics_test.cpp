@@ -246,7 +246,8 @@ BOOST_AUTO_TEST_CASE(ImportanceRules) {
   // The base rule has an opinion on memory entries only.
   const Diag::BaseEntry& base_a = *a;
   BOOST_TEST(Opinion(base_a.isMoreImportantThen(*b)) == "none");
-  const Diag::BaseEntry& base_w = *WindowsEntry("VER");
+  const auto w = WindowsEntry("VER");
+  const Diag::BaseEntry& base_w = *w;
   BOOST_TEST(Opinion(base_w.isMoreImportantThen(*WindowsEntry("VER"))) == "none");
 
   // Memory entries made by hand have no record: no opinion.
