@@ -352,7 +352,9 @@ class Store {
   // A store this user may read but SQLite cannot read in place (its WAL or
   // shared-memory file cannot be made or used here) is read from a private
   // copy; writes are then denied.
-  void Open(const std::string& folder, const std::string& file_name);
+  // With `owner_only` the store and the files SQLite keeps beside it are
+  // made readable and writable by their owner only.
+  void Open(const std::string& folder, const std::string& file_name, bool owner_only);
   void Close();
   // True for a store read from a copy when the store has changed since the
   // copy was taken: it is to be opened again.
@@ -714,7 +716,25 @@ bool LooksLikeDatabase(const std::string& path) {
                    std::memcmp(header, kHeader, sizeof header) == 0);
 }
 
-void Store::Open(const std::string& folder, const std::string& file_name) {
+// Makes the store at `path` (created empty when missing, which SQLite takes
+// for a new store) and its WAL and shared-memory files, where they exist,
+// readable and writable by their owner only. SQLite gives the files it makes
+// beside a store the store's own mode. A file of another owner is left as
+// it is.
+void KeepToOwner(const std::string& path) {
+  for (const char* suffix : {"", "-wal", "-shm"}) {
+    const int flags = O_RDONLY | O_CLOEXEC | O_NOFOLLOW | (*suffix == 0 ? O_CREAT : 0);
+    const int fd = ::open((path + suffix).c_str(), flags, 0600);
+    if (fd < 0) continue;
+    struct stat info;
+    if (::fstat(fd, &info) == 0 && info.st_uid == ::geteuid() && (info.st_mode & 077) != 0) {
+      ::fchmod(fd, info.st_mode & 0700);
+    }
+    ::close(fd);
+  }
+}
+
+void Store::Open(const std::string& folder, const std::string& file_name, bool owner_only) {
   Close();
   failure_ = ERROR_SUCCESS;
   if (folder.empty()) return;
@@ -730,6 +750,7 @@ void Store::Open(const std::string& folder, const std::string& file_name) {
   }
   if (!LooksLikeDatabase(path)) MoveAside(path);
   for (int attempt = 0; attempt < 2; ++attempt) {
+    if (owner_only) KeepToOwner(path);
     if (!OpenFile(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) {
       // Neither writable nor creatable: a store that does not exist for
       // this user (reads find nothing, writes are denied).
@@ -894,7 +915,9 @@ Store* StoreOf(Registry& reg, int root, Connection& connection) {
     // this user may (as an installer run by an administrator would).
     MakeFolders(folder);
     store = std::make_unique<Store>();
-    store->Open(folder, kStoreFile[root]);
+    // The current user's settings are the user's alone, as that part of the
+    // registry is on Windows: they may hold secrets such as service keys.
+    store->Open(folder, kStoreFile[root], root == 0);
   }
   return store.get();
 }

@@ -28,11 +28,12 @@ class Utf16Encoding : public json::detail::wide_wide_encoding {
   }
 };
 
-// Throws the reader's own error when arrays and objects nest deeper than
-// kMaxReplyDepth. Strings are skipped exactly as the reader reads them, so
-// wherever the reader has accepted the text so far, the depth counted here
-// equals the reader's; brackets inside strings do not count.
-void CheckNesting(const std::wstring& text) {
+}  // namespace
+
+unsigned long NestedTooDeepAt(const std::wstring& text) {
+  // Strings are skipped exactly as the reader reads them, so wherever the
+  // reader has accepted the text so far, the depth counted here equals the
+  // reader's.
   int depth = 0;
   bool in_string = false;
   unsigned long line = 1;
@@ -48,19 +49,18 @@ void CheckNesting(const std::wstring& text) {
     } else if (c == L'"') {
       in_string = true;
     } else if (c == L'[' || c == L'{') {
-      if (++depth > kMaxReplyDepth) {
-        throw json::json_parser_error("nesting too deep", std::string(), line);
-      }
+      if (++depth > kMaxReplyDepth) return line;
     } else if ((c == L']' || c == L'}') && depth > 0) {
       --depth;
     }
   }
+  return 0;
 }
 
-}  // namespace
-
 ReplyTree ParseReply(const std::wstring& text) {
-  CheckNesting(text);
+  if (const unsigned long line = NestedTooDeepAt(text)) {
+    throw json::json_parser_error("nesting too deep", std::string(), line);
+  }
   std::wistringstream stream(text);
   json::detail::standard_callbacks<ReplyTree> callbacks;
   Utf16Encoding encoding;

@@ -27,6 +27,11 @@ constexpr int kMaxReplyDepth = 256;
 // nesting is checked before the reader sees the text.
 ReplyTree ParseReply(const std::wstring& text);
 
+// The line (counted from 1) on which arrays and objects of `text` first nest
+// deeper than kMaxReplyDepth, counted as the reader counts them (brackets
+// inside strings do not count); 0 when they never do.
+unsigned long NestedTooDeepAt(const std::wstring& text);
+
 }  // namespace bSDD
 
 #endif  // WRENLIB_BSDD_REPLYTREE_H_

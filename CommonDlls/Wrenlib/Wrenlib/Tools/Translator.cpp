@@ -1,0 +1,61 @@
+#include "Wrenlib/Tools/Translator.h"
+
+#include "Types/Base/Convert.h"
+#include "Types/Base/Registry.h"
+#include "Types/DotNet/GeneralBridge.h"
+#include "Wrenlib/bSDD/ReplyTree.h"
+
+namespace Wrenlib {
+namespace AI {
+namespace {
+
+// The service key of the installation; empty when none is set.
+std::wstring ServiceKey() {
+  namespace Registry = TypesDll::Registry;
+  return TypesDll::Convert::UTF8ToUTF16(Registry::ReadString(
+      platform::HKEY_CURRENT_USER, Registry::getRegistryRoot() + internal::kKeySubKey,
+      internal::kKeyValue, "", Registry::getRegSamModifier(), false));
+}
+
+}  // namespace
+
+bool Translator::DeepLTranslate(const std::wstring& text, const std::wstring& targetLanguage,
+                                std::wstring& translation) {
+  std::wstring reply;
+  if (!TypesDll::DotNetGeneral::DeepLTranslate(text, targetLanguage, true, ServiceKey(), reply)) {
+    return false;
+  }
+  return internal::ReadTranslation(reply, translation);
+}
+
+bool Translator::Translate(const std::wstring& text, const std::wstring& targetLanguage,
+                           std::wstring& translation) {
+  return DeepLTranslate(text, targetLanguage, translation);
+}
+
+bool Translator::TranslateAnyToEnglish(const std::wstring& text, std::wstring& translation) {
+  return DeepLTranslate(text, L"EN-GB", translation);
+}
+
+namespace internal {
+
+bool ReadTranslation(const std::wstring& reply, std::wstring& translation) {
+  // An answer nested past what the reader may descend is no translation.
+  if (bSDD::NestedTooDeepAt(reply) != 0) return false;
+  const bSDD::ReplyTree tree = bSDD::ParseReply(reply);
+  const auto translations = tree.find(L"translations");
+  if (translations == tree.not_found()) return false;
+  for (const auto& element : translations->second) {
+    for (const auto& member : element.second) {
+      if (member.first == L"text") {
+        translation = member.second.data();
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+}  // namespace internal
+}  // namespace AI
+}  // namespace Wrenlib
