@@ -12,7 +12,9 @@ namespace DotNetGeneral {
 namespace {
 
 using namespace DotNet;
+using platform::BSTR;
 using platform::S_OK;
+using platform::VARIANT_BOOL;
 
 constexpr const char* kQualified = "TypesDll::DotNetGeneral::";
 
@@ -39,6 +41,19 @@ bool DictionaryReply(platform::HRESULT hr, const Bstr& text, platform::VARIANT_B
   if (hr != S_OK) return false;
   if (text.get() != nullptr) reply = text.Wide();
   return ok != 0;
+}
+
+// One data-dictionary read: `call` passes its arguments (BSTR copies that
+// live until the call has returned) and the places of the reply and the ok
+// flag to its slot.
+template <class Call>
+bool DictionaryRead(const char* name, std::wstring& reply, Call call) {
+  return WithBridge(name, [&](IGeneralBridge& bridge) {
+    Bstr result;
+    VARIANT_BOOL ok = 0;
+    const platform::HRESULT hr = call(bridge, result.Out(), &ok);
+    return DictionaryReply(hr, result, ok, reply);
+  });
 }
 
 }  // namespace
@@ -125,108 +140,73 @@ bool bSDD_API_GetDictionary(const std::wstring& uri, bool includeTestDictionarie
 bool bSDD_API_GetDictionaryProperties(const std::wstring& uri, const std::wstring& searchText,
                                       int offset, int limit, const std::wstring& languageCode,
                                       std::wstring& reply) {
-  return WithBridge("bSDD_API_GetDictionaryProperties", [&](IGeneralBridge& bridge) {
-    const Bstr uriArg = WideBstr(uri);
-    const Bstr searchArg = WideBstr(searchText);
-    const Bstr languageArg = WideBstr(languageCode);
-    Bstr result;
-    platform::VARIANT_BOOL ok = 0;
-    const platform::HRESULT hr = bridge.GetDictionaryProperties(
-        uriArg.get(), searchArg.get(), offset, limit, languageArg.get(), result.Out(), &ok);
-    return DictionaryReply(hr, result, ok, reply);
-  });
+  return DictionaryRead("bSDD_API_GetDictionaryProperties", reply,
+                        [&](IGeneralBridge& bridge, BSTR* result, VARIANT_BOOL* ok) {
+                          return bridge.GetDictionaryProperties(
+                              WideBstr(uri).get(), WideBstr(searchText).get(), offset, limit,
+                              WideBstr(languageCode).get(), result, ok);
+                        });
 }
 
 bool bSDD_API_GetDictionaryClasses(const std::wstring& uri, bool flag, const std::wstring& text1,
                                    const std::wstring& searchText, const std::wstring& text2,
                                    int offset, int limit, const std::wstring& languageCode,
                                    std::wstring& reply) {
-  return WithBridge("bSDD_API_GetDictionaryClasses", [&](IGeneralBridge& bridge) {
-    const Bstr uriArg = WideBstr(uri);
-    const Bstr text1Arg = WideBstr(text1);
-    const Bstr searchArg = WideBstr(searchText);
-    const Bstr text2Arg = WideBstr(text2);
-    const Bstr languageArg = WideBstr(languageCode);
-    Bstr result;
-    platform::VARIANT_BOOL ok = 0;
-    const platform::HRESULT hr = bridge.GetDictionaryClasses(
-        uriArg.get(), ToVariantBool(flag), text1Arg.get(), searchArg.get(), text2Arg.get(), offset,
-        limit, languageArg.get(), result.Out(), &ok);
-    return DictionaryReply(hr, result, ok, reply);
-  });
+  return DictionaryRead("bSDD_API_GetDictionaryClasses", reply,
+                        [&](IGeneralBridge& bridge, BSTR* result, VARIANT_BOOL* ok) {
+                          return bridge.GetDictionaryClasses(
+                              WideBstr(uri).get(), ToVariantBool(flag), WideBstr(text1).get(),
+                              WideBstr(searchText).get(), WideBstr(text2).get(), offset, limit,
+                              WideBstr(languageCode).get(), result, ok);
+                        });
 }
 
 bool bSDD_API_GetClass(const std::wstring& uri, bool flag1, bool flag2, bool flag3,
                        const std::wstring& languageCode, std::wstring& reply) {
-  return WithBridge("bSDD_API_GetClass", [&](IGeneralBridge& bridge) {
-    const Bstr uriArg = WideBstr(uri);
-    const Bstr languageArg = WideBstr(languageCode);
-    Bstr result;
-    platform::VARIANT_BOOL ok = 0;
-    const platform::HRESULT hr =
-        bridge.GetClass(uriArg.get(), ToVariantBool(flag1), ToVariantBool(flag2),
-                        ToVariantBool(flag3), languageArg.get(), result.Out(), &ok);
-    return DictionaryReply(hr, result, ok, reply);
-  });
+  return DictionaryRead(
+      "bSDD_API_GetClass", reply, [&](IGeneralBridge& bridge, BSTR* result, VARIANT_BOOL* ok) {
+        return bridge.GetClass(WideBstr(uri).get(), ToVariantBool(flag1), ToVariantBool(flag2),
+                               ToVariantBool(flag3), WideBstr(languageCode).get(), result, ok);
+      });
 }
 
 bool bSDD_API_GetClassProperties(const std::wstring& uri, const std::wstring& text1,
                                  const std::wstring& text2, const std::wstring& searchText,
                                  int offset, int limit, const std::wstring& languageCode,
                                  std::wstring& reply) {
-  return WithBridge("bSDD_API_GetClassProperties", [&](IGeneralBridge& bridge) {
-    const Bstr uriArg = WideBstr(uri);
-    const Bstr text1Arg = WideBstr(text1);
-    const Bstr text2Arg = WideBstr(text2);
-    const Bstr searchArg = WideBstr(searchText);
-    const Bstr languageArg = WideBstr(languageCode);
-    Bstr result;
-    platform::VARIANT_BOOL ok = 0;
-    const platform::HRESULT hr =
-        bridge.GetClassProperties(uriArg.get(), text1Arg.get(), text2Arg.get(), searchArg.get(),
-                                  offset, limit, languageArg.get(), result.Out(), &ok);
-    return DictionaryReply(hr, result, ok, reply);
-  });
+  return DictionaryRead("bSDD_API_GetClassProperties", reply,
+                        [&](IGeneralBridge& bridge, BSTR* result, VARIANT_BOOL* ok) {
+                          return bridge.GetClassProperties(
+                              WideBstr(uri).get(), WideBstr(text1).get(), WideBstr(text2).get(),
+                              WideBstr(searchText).get(), offset, limit,
+                              WideBstr(languageCode).get(), result, ok);
+                        });
 }
 
 bool bSDD_API_GetProperty(const std::wstring& uri, const std::wstring& languageCode,
                           std::wstring& reply) {
-  return WithBridge("bSDD_API_GetProperty", [&](IGeneralBridge& bridge) {
-    const Bstr uriArg = WideBstr(uri);
-    const Bstr languageArg = WideBstr(languageCode);
-    Bstr result;
-    platform::VARIANT_BOOL ok = 0;
-    const platform::HRESULT hr =
-        bridge.GetProperty(uriArg.get(), languageArg.get(), result.Out(), &ok);
-    return DictionaryReply(hr, result, ok, reply);
-  });
+  return DictionaryRead(
+      "bSDD_API_GetProperty", reply, [&](IGeneralBridge& bridge, BSTR* result, VARIANT_BOOL* ok) {
+        return bridge.GetProperty(WideBstr(uri).get(), WideBstr(languageCode).get(), result, ok);
+      });
 }
 
 bool bSDD_API_GetPropertyValue(const std::wstring& uri, const std::wstring& languageCode,
                                std::wstring& reply) {
-  return WithBridge("bSDD_API_GetPropertyValue", [&](IGeneralBridge& bridge) {
-    const Bstr uriArg = WideBstr(uri);
-    const Bstr languageArg = WideBstr(languageCode);
-    Bstr result;
-    platform::VARIANT_BOOL ok = 0;
-    const platform::HRESULT hr =
-        bridge.GetPropertyValue(uriArg.get(), languageArg.get(), result.Out(), &ok);
-    return DictionaryReply(hr, result, ok, reply);
-  });
+  return DictionaryRead("bSDD_API_GetPropertyValue", reply,
+                        [&](IGeneralBridge& bridge, BSTR* result, VARIANT_BOOL* ok) {
+                          return bridge.GetPropertyValue(WideBstr(uri).get(),
+                                                         WideBstr(languageCode).get(), result, ok);
+                        });
 }
 
 bool bSDD_API_SearchText(const std::wstring& searchText, const std::wstring& text,
                          const std::wstring& dictionaryUri, std::wstring& reply) {
-  return WithBridge("bSDD_API_SearchText", [&](IGeneralBridge& bridge) {
-    const Bstr searchArg = WideBstr(searchText);
-    const Bstr textArg = WideBstr(text);
-    const Bstr uriArg = WideBstr(dictionaryUri);
-    Bstr result;
-    platform::VARIANT_BOOL ok = 0;
-    const platform::HRESULT hr =
-        bridge.SearchText(searchArg.get(), textArg.get(), uriArg.get(), result.Out(), &ok);
-    return DictionaryReply(hr, result, ok, reply);
-  });
+  return DictionaryRead("bSDD_API_SearchText", reply,
+                        [&](IGeneralBridge& bridge, BSTR* result, VARIANT_BOOL* ok) {
+                          return bridge.SearchText(WideBstr(searchText).get(), WideBstr(text).get(),
+                                                   WideBstr(dictionaryUri).get(), result, ok);
+                        });
 }
 
 bool detectDotnetCore(const char* version, int gate, Type family) {
