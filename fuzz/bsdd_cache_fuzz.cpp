@@ -12,22 +12,11 @@
 #include <map>
 #include <string>
 
-#include "Types/Base/Convert.h"
 #include "Types/Base/File.h"
+#include "WideInput.h"
 #include "Wrenlib/bSDD/ReplyCache.h"
 
 namespace {
-
-std::wstring Decode(const uint8_t* data, size_t size) {
-  if (size >= 2 && data[0] == 0xFF && data[1] == 0xFE) {
-    std::wstring units;
-    for (size_t i = 2; i + 1 < size; i += 2) {
-      units.push_back(static_cast<wchar_t>(data[i] | (data[i + 1] << 8)));
-    }
-    return units;
-  }
-  return TypesDll::Convert::UTF8ToUTF16(std::string(reinterpret_cast<const char*>(data), size));
-}
 
 bool FitsFileName(const std::wstring& stem) {
   for (wchar_t c : stem) {
@@ -67,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (entry.second.find(L'\n') != std::wstring::npos) std::abort();
   }
 
-  const std::wstring uri = Decode(data, size);
+  const std::wstring uri = WideInput(data, size);
   bSDD::Filter filter;
   CheckStems(uri, filter);
   // Paging fields from the first bytes, negative ones included.

@@ -13,23 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "Types/Base/Convert.h"
+#include "WideInput.h"
 #include "Wrenlib/bSDD/ClassRecords.h"
 #include "Wrenlib/bSDD/DictionaryRecords.h"
 #include "Wrenlib/bSDD/ReplyTree.h"
 
 namespace {
-
-std::wstring Decode(const uint8_t* data, size_t size) {
-  if (size >= 2 && data[0] == 0xFF && data[1] == 0xFE) {
-    std::wstring units;
-    for (size_t i = 2; i + 1 < size; i += 2) {
-      units.push_back(static_cast<wchar_t>(data[i] | (data[i + 1] << 8)));
-    }
-    return units;
-  }
-  return TypesDll::Convert::UTF8ToUTF16(std::string(reinterpret_cast<const char*>(data), size));
-}
 
 bool AllUtf16Units(const std::wstring& text) {
   for (wchar_t c : text) {
@@ -68,7 +57,7 @@ void ReadInto(const bSDD::ReplyTree& tree) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bSDD::ReplyTree tree;
   try {
-    tree = bSDD::ParseReply(Decode(data, size));
+    tree = bSDD::ParseReply(WideInput(data, size));
   } catch (const boost::property_tree::json_parser::json_parser_error&) {
     return 0;
   }
