@@ -197,7 +197,7 @@ bool downloadDictionaries(const std::wstring& uri, const DictionaryFilter& filte
   bool refresh = static_cast<int64_t>(static_cast<uint64_t>(now) -
                                       static_cast<uint64_t>(last_update)) > kRefreshSeconds;
 
-  const std::wstring key = makeCacheKey(kDictionaryListKind, uri, filter);
+  const std::wstring key = makeCacheKey(DictionaryList::kKind, uri, filter);
   std::wstring text;
   if (refresh || !loadCachedReply(key, text)) {
     refresh = true;
