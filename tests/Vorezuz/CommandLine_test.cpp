@@ -11,9 +11,11 @@ namespace {
 using Run = tessaron_test::VorezuzRun;
 using tessaron_test::RunVorezuz;
 
-// Jobs whose runs are tested against a local server (NetworkJobs_test).
-bool IsNetworkJob(const std::string& name) {
-  return name == "install" || name == "websetuplink" || name == "download";
+// Jobs whose runs are tested on their own: against a local server
+// (NetworkJobs_test) or with the registry values they leave (SetupJobs_test).
+bool HasOwnTests(const std::string& name) {
+  return name == "install" || name == "websetuplink" || name == "download" || name == "logfile" ||
+         name == "checkinstalldir" || name == "assemblyversion";
 }
 
 }  // namespace
@@ -102,7 +104,7 @@ BOOST_AUTO_TEST_CASE(EveryOptionHasItsKind) {
   for (const char* name : flags) {
     BOOST_TEST_CONTEXT("flag " << name) {
       const std::string option = std::string("--") + name;
-      if (!IsNetworkJob(name)) {
+      if (!HasOwnTests(name)) {
         const Run run = RunVorezuz(option);
         const std::string expected = option == "--self_test" ? "###ok" : "";
         BOOST_TEST(run.out == expected);
@@ -121,7 +123,7 @@ BOOST_AUTO_TEST_CASE(EveryOptionHasItsKind) {
       BOOST_TEST(missing.out == "exception received: the required argument for option '" + option +
                                     "' is missing");
       BOOST_TEST(missing.code == 255);
-      if (!IsNetworkJob(name)) {
+      if (!HasOwnTests(name)) {
         const Run given = RunVorezuz(option + " x");
         BOOST_TEST(given.out == "");
         BOOST_TEST(given.code == 255);
