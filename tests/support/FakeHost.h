@@ -8,10 +8,23 @@
 #ifndef TESTS_SUPPORT_FAKEHOST_H_
 #define TESTS_SUPPORT_FAKEHOST_H_
 
+#include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
+
+#include "Types/Base/Guid.h"
+#include "Types/MEP/ConnectorID.h"
+#include "Types/MEP/Errors.h"
+#include "Types/MEP/SystemTypes.h"
+
+namespace TypesDll {
+namespace MEP {
+class ConnectorElementList;
+}  // namespace MEP
+}  // namespace TypesDll
 
 namespace tessaron_test {
 
@@ -62,6 +75,51 @@ class SystemTypeNameHooks {
   ~SystemTypeNameHooks();
   SystemTypeNameHooks(const SystemTypeNameHooks&) = delete;
   SystemTypeNameHooks& operator=(const SystemTypeNameHooks&) = delete;
+};
+
+// Points the building-services hooks of StaticFunctions and SystemTypes at
+// the fake host while it lives (the display names excepted: see
+// SystemTypeNameHooks), and empties them again when it goes away; the host
+// is reset at both ends. A test that needs a hook unset sets it to null
+// itself.
+//
+// Every call is recorded as the hook's name without its "_fn" and the
+// arguments, a connector as "<item>:<port>" (with "<model>/" in front when
+// the model is not 0), a GUID in its compact form, a flag as 0 or 1; for
+// example "IsEquipment 5:0 1" or "LoadConnectorElementList 7:0". The object
+// handed to ShowMessage is recorded with it.
+//
+// A yes-or-no hook answers from the table, first under "<hook> <item>",
+// then under "<hook>", else true. LoadConnectorElementList succeeds with
+// the list set for the item (and fails without one, or when the table
+// says false); LoadConnectorElementListKey hands out the key set for the
+// item and fails without one. GetNextConnectorOnMEP_Link gives the
+// connector set for the item. The hooks that answer with system-type
+// records give the values set here, else the empty GUID, type 0, an empty
+// name or an empty set.
+class MEPHooks {
+ public:
+  using ConnectorElementList = TypesDll::MEP::ConnectorElementList;
+  using ConnectorID = TypesDll::MEP::ConnectorID;
+  using SystemTypes = TypesDll::MEP::SystemTypes;
+
+  MEPHooks();
+  ~MEPHooks();
+  MEPHooks(const MEPHooks&) = delete;
+  MEPHooks& operator=(const MEPHooks&) = delete;
+
+  // The list the host lends for `item`.
+  void SetList(int item, std::shared_ptr<ConnectorElementList> list);
+  // The key bytes the host reports for `item`.
+  void SetKey(int item, const std::vector<uint8_t>& key);
+  // The connector across the link at `item`.
+  void SetNextOnLink(int item, const ConnectorID& next);
+  // The host's system-type record of `type`: its GUID and name.
+  void SetSystemType(SystemTypes::Type type, const TypesDll::VELGUID& id, const std::string& name);
+  // The records the host lists for `domain` (by domain and by type alike).
+  void SetNamedSystemTypes(TypesDll::MEP::Domain domain, const SystemTypes::NamedSystemTypes& set);
+  // The filter handed to the last ShowMessage call.
+  TypesDll::MEP::Error::FilterParameters LastShownFilter() const;
 };
 
 }  // namespace tessaron_test

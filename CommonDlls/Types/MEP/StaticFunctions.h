@@ -18,17 +18,15 @@
 #include <string>
 
 #include "Types/Base/Guid.h"
-#include "Types/MEP/ErrorFilter.h"
+#include "Types/MEP/Errors.h"
 #include "Types/MEP/SystemTypes.h"
 #include "Types/TypesExport.h"
 
 namespace TypesDll {
 namespace MEP {
 
-class ConnectorID;
 class ConnectorElementList;
 class ConnectorElementListKey;
-class Errors;
 
 class TYPES_API StaticFunctions {
  public:
