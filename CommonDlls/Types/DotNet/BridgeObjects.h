@@ -73,6 +73,90 @@ class IVersionSelfTest : public platform::IDispatch {
   ~IVersionSelfTest() = default;
 };
 
+// GeneralBridge: translation, the vectorising job and the read requests of
+// the data dictionary. Each call that answers gives its reply text and an ok
+// flag after its arguments; integers are 32-bit.
+class IGeneralBridge : public platform::IDispatch {
+ public:
+  using BSTR = platform::BSTR;
+  using VARIANT_BOOL = platform::VARIANT_BOOL;
+  using HRESULT = platform::HRESULT;
+
+  virtual HRESULT DeepLTranslate(BSTR text, BSTR targetLanguage, VARIANT_BOOL flag, BSTR serviceKey,
+                                 BSTR* translation, VARIANT_BOOL* ok) = 0;  // 7
+  virtual HRESULT StartVectorize(BSTR first, BSTR second, BSTR third, BSTR* reply,
+                                 VARIANT_BOOL* ok) = 0;  // 8
+  virtual HRESULT IsVectorizeFinished(BSTR text, VARIANT_BOOL* finished, BSTR* reply,
+                                      VARIANT_BOOL* ok) = 0;  // 9
+  virtual HRESULT StopVectorize() = 0;                        // 10
+  virtual HRESULT GetDictionary(BSTR uri, VARIANT_BOOL includeTestDictionaries, int offset,
+                                int limit, BSTR* reply, VARIANT_BOOL* ok) = 0;  // 11
+  virtual HRESULT GetDictionaryProperties(BSTR uri, BSTR searchText, int offset, int limit,
+                                          BSTR languageCode, BSTR* reply,
+                                          VARIANT_BOOL* ok) = 0;  // 12
+  virtual HRESULT GetDictionaryClasses(BSTR uri, VARIANT_BOOL flag, BSTR text1, BSTR searchText,
+                                       BSTR text2, int offset, int limit, BSTR languageCode,
+                                       BSTR* reply, VARIANT_BOOL* ok) = 0;  // 13
+  virtual HRESULT GetClass(BSTR uri, VARIANT_BOOL flag1, VARIANT_BOOL flag2, VARIANT_BOOL flag3,
+                           BSTR languageCode, BSTR* reply, VARIANT_BOOL* ok) = 0;  // 14
+  virtual HRESULT GetClassProperties(BSTR uri, BSTR text1, BSTR text2, BSTR searchText, int offset,
+                                     int limit, BSTR languageCode, BSTR* reply,
+                                     VARIANT_BOOL* ok) = 0;  // 15
+  virtual HRESULT GetProperty(BSTR uri, BSTR languageCode, BSTR* reply,
+                              VARIANT_BOOL* ok) = 0;  // 16
+  virtual HRESULT GetPropertyValue(BSTR uri, BSTR languageCode, BSTR* reply,
+                                   VARIANT_BOOL* ok) = 0;  // 17
+  virtual HRESULT SearchText(BSTR searchText, BSTR text, BSTR dictionaryUri, BSTR* reply,
+                             VARIANT_BOOL* ok) = 0;  // 18
+
+ protected:
+  ~IGeneralBridge() = default;
+};
+
+// DialogCaller: the dialogs, cloud calls, resource texts, wait and progress
+// dialogs of the dialog assembly, and its wide-to-narrow conversion. Window
+// and host values are 64-bit, other integers 32-bit.
+class IDialogCaller : public platform::IDispatch {
+ public:
+  using BSTR = platform::BSTR;
+  using VARIANT_BOOL = platform::VARIANT_BOOL;
+  using HRESULT = platform::HRESULT;
+
+  virtual HRESULT CallCalculatorDlg(BSTR text, double value1, int number1, int number2,
+                                    double value2, double value3, std::int64_t window,
+                                    BSTR* result) = 0;  // 7
+  virtual HRESULT GanttDialog(BSTR a, std::int64_t window, BSTR b, BSTR c,
+                              BSTR* result) = 0;                                          // 8
+  virtual HRESULT CollisionPanel(BSTR a, std::int64_t window, BSTR b, BSTR* result) = 0;  // 9
+  virtual HRESULT GetGanttDialogData(VARIANT_BOOL flag, BSTR* result) = 0;                // 10
+  virtual HRESULT GanttDialogSetAnimationDate(BSTR date, BSTR* result) = 0;               // 11
+  virtual HRESULT StopGanttDialogAnimation(BSTR* result) = 0;                             // 12
+  virtual HRESULT ColorDialog(int number, int zero1, int zero2, BSTR text, int languageIndex,
+                              BSTR registryRoot, std::int64_t window, BSTR* result) = 0;  // 13
+  virtual HRESULT Cloud_SignIn(int number, BSTR a, BSTR* result) = 0;                     // 14
+  virtual HRESULT Cloud_SignOut(BSTR a, VARIANT_BOOL* result) = 0;                        // 15
+  virtual HRESULT Cloud_UploadToCloud(int number, BSTR c, BSTR a, BSTR d, BSTR b, VARIANT_BOOL flag,
+                                      VARIANT_BOOL* result) = 0;                          // 16
+  virtual HRESULT Cloud_IsUploadDialogOpened(VARIANT_BOOL* result) = 0;                   // 17
+  virtual HRESULT Cloud_CloseUploadDialog() = 0;                                          // 18
+  virtual HRESULT Cloud_isLogged(int number, BSTR a, VARIANT_BOOL* result) = 0;           // 19
+  virtual HRESULT Cloud_BrowseAndDownload(int number, BSTR a, BSTR b, BSTR* result) = 0;  // 20
+  virtual HRESULT InitResourcesForWPFLibrary(BSTR text, BSTR* errors,
+                                             VARIANT_BOOL* ok) = 0;                    // 21
+  virtual HRESULT GetResourceString(BSTR key, int number, BSTR* result) = 0;           // 22
+  virtual HRESULT TranslateResourceString(BSTR first, BSTR second, BSTR* result) = 0;  // 23
+  virtual HRESULT isWPFInitialized(std::int64_t* version) = 0;                         // 24
+  virtual HRESULT WaitDialogTillRegistrySet(BSTR registryPath, BSTR valueName, BSTR message,
+                                            BSTR title, VARIANT_BOOL* result) = 0;  // 25
+  virtual HRESULT ShowProgressDialog(BSTR a, std::int64_t window, BSTR b, BSTR c,
+                                     std::int64_t* dialogWindow) = 0;         // 26
+  virtual HRESULT HideProgressDialog() = 0;                                   // 27
+  virtual HRESULT UnicodeToMBCS(BSTR text, platform::SAFEARRAY** bytes) = 0;  // 28
+
+ protected:
+  ~IDialogCaller() = default;
+};
+
 // Owns one reference of an interface pointer; releases it when it goes.
 template <class Interface>
 class ComPtr {

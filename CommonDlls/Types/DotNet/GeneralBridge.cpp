@@ -1,0 +1,254 @@
+#include "Types/DotNet/GeneralBridge.h"
+
+#include <cstring>
+#include <exception>
+
+#include "Types/Base/Registry.h"
+#include "Types/Base/TextLog.h"
+#include "Types/DotNet/BridgeObjects.h"
+
+namespace TypesDll {
+namespace DotNetGeneral {
+namespace {
+
+using namespace DotNet;
+using platform::S_OK;
+
+constexpr const char* kQualified = "TypesDll::DotNetGeneral::";
+
+// Runs `call` with a fresh general bridge object and gives its result;
+// false for an object without the interface, a COM error (logged under
+// `name`) and a standard exception (dropped).
+template <class Call>
+bool WithBridge(const char* name, Call call) {
+  try {
+    ComPtr<IGeneralBridge> bridge = CreateBridgeObject<IGeneralBridge>(kGeneralBridge);
+    if (!bridge) return false;
+    return call(*bridge.get());
+  } catch (const platform::ComError&) {
+    LogError(ComErrorMessage(std::string(kQualified) + name));
+  } catch (const std::exception&) {
+  }
+  return false;
+}
+
+// The result rule of the data-dictionary reads: on S_OK the reply is written
+// whenever the object gave one and the result is the object's ok flag.
+bool DictionaryReply(platform::HRESULT hr, const Bstr& text, platform::VARIANT_BOOL ok,
+                     std::wstring& reply) {
+  if (hr != S_OK) return false;
+  if (text.get() != nullptr) reply = text.Wide();
+  return ok != 0;
+}
+
+}  // namespace
+
+bool DeepLTranslate(const std::wstring& text, const std::wstring& targetLanguage, bool flag,
+                    const std::wstring& serviceKey, std::wstring& translation) {
+  return WithBridge("DeepLTranslat", [&](IGeneralBridge& bridge) {
+    const Bstr textArg = WideBstr(text);
+    const Bstr languageArg = WideBstr(targetLanguage);
+    const Bstr keyArg = WideBstr(serviceKey);
+    Bstr result;
+    platform::VARIANT_BOOL ok = 0;
+    const platform::HRESULT hr = bridge.DeepLTranslate(
+        textArg.get(), languageArg.get(), ToVariantBool(flag), keyArg.get(), result.Out(), &ok);
+    if (hr != S_OK || ok == 0) return false;
+    translation = result.Wide();
+    return true;
+  });
+}
+
+bool VectorizerAI_API_StartVectorize(const std::wstring& first, const std::wstring& second,
+                                     const std::wstring& third, std::string& reply) {
+  return WithBridge("VectorizerAI_API_StartVectorize", [&](IGeneralBridge& bridge) {
+    const Bstr firstArg = WideBstr(first);
+    const Bstr secondArg = WideBstr(second);
+    const Bstr thirdArg = WideBstr(third);
+    Bstr result;
+    platform::VARIANT_BOOL ok = 0;
+    const platform::HRESULT hr =
+        bridge.StartVectorize(firstArg.get(), secondArg.get(), thirdArg.get(), result.Out(), &ok);
+    if (hr != S_OK || ok == 0) return false;
+    reply = result.Ansi();
+    return true;
+  });
+}
+
+bool VectorizerAI_API_IsVectorizeFinished(const std::string& text, bool& finished,
+                                          std::wstring& reply) {
+  return WithBridge("VectorizerAI_API_IsVectorizeFinished", [&](IGeneralBridge& bridge) {
+    const Bstr textArg = AnsiBstr(text);
+    platform::VARIANT_BOOL done = 0;
+    Bstr result;
+    platform::VARIANT_BOOL ok = 0;
+    const platform::HRESULT hr =
+        bridge.IsVectorizeFinished(textArg.get(), &done, result.Out(), &ok);
+    if (hr != S_OK || ok == 0) return false;
+    finished = done != 0;
+    if (result.get() != nullptr) reply = result.Wide();
+    return true;
+  });
+}
+
+bool VectorizerAI_API_StopVectorize() {
+  return WithBridge("VectorizerAI_API_StopVectorize",
+                    [](IGeneralBridge& bridge) { return bridge.StopVectorize() == S_OK; });
+}
+
+bool bSDD_API_GetDictionary(const std::wstring& uri, bool includeTestDictionaries, int offset,
+                            int limit, std::wstring& reply) {
+  try {
+    ComPtr<IGeneralBridge> bridge = CreateBridgeObject<IGeneralBridge>(kGeneralBridge);
+    if (!bridge) return false;
+    const Bstr uriArg = WideBstr(uri);
+    Bstr result;
+    platform::VARIANT_BOOL ok = 0;
+    const platform::HRESULT hr = bridge->GetDictionary(
+        uriArg.get(), ToVariantBool(includeTestDictionaries), offset, limit, result.Out(), &ok);
+    if (hr != S_OK) {
+      LogError(
+          "TypesDll::DotNetGeneral::bSDD_API_GetDictionary(): bSDD_API_GetDictionary call "
+          "failed: " +
+          std::to_string(hr));
+      return false;
+    }
+    return DictionaryReply(hr, result, ok, reply);
+  } catch (const platform::ComError&) {
+    LogError(ComErrorMessage("TypesDll::DotNetGeneral::bSDD_API_GetDictionary"));
+  } catch (const std::exception&) {
+    LogError("An exception caught in TypesDll::DotNetGeneral::bSDD_API_GetDictionary()");
+  }
+  return false;
+}
+
+bool bSDD_API_GetDictionaryProperties(const std::wstring& uri, const std::wstring& searchText,
+                                      int offset, int limit, const std::wstring& languageCode,
+                                      std::wstring& reply) {
+  return WithBridge("bSDD_API_GetDictionaryProperties", [&](IGeneralBridge& bridge) {
+    const Bstr uriArg = WideBstr(uri);
+    const Bstr searchArg = WideBstr(searchText);
+    const Bstr languageArg = WideBstr(languageCode);
+    Bstr result;
+    platform::VARIANT_BOOL ok = 0;
+    const platform::HRESULT hr = bridge.GetDictionaryProperties(
+        uriArg.get(), searchArg.get(), offset, limit, languageArg.get(), result.Out(), &ok);
+    return DictionaryReply(hr, result, ok, reply);
+  });
+}
+
+bool bSDD_API_GetDictionaryClasses(const std::wstring& uri, bool flag, const std::wstring& text1,
+                                   const std::wstring& searchText, const std::wstring& text2,
+                                   int offset, int limit, const std::wstring& languageCode,
+                                   std::wstring& reply) {
+  return WithBridge("bSDD_API_GetDictionaryClasses", [&](IGeneralBridge& bridge) {
+    const Bstr uriArg = WideBstr(uri);
+    const Bstr text1Arg = WideBstr(text1);
+    const Bstr searchArg = WideBstr(searchText);
+    const Bstr text2Arg = WideBstr(text2);
+    const Bstr languageArg = WideBstr(languageCode);
+    Bstr result;
+    platform::VARIANT_BOOL ok = 0;
+    const platform::HRESULT hr = bridge.GetDictionaryClasses(
+        uriArg.get(), ToVariantBool(flag), text1Arg.get(), searchArg.get(), text2Arg.get(), offset,
+        limit, languageArg.get(), result.Out(), &ok);
+    return DictionaryReply(hr, result, ok, reply);
+  });
+}
+
+bool bSDD_API_GetClass(const std::wstring& uri, bool flag1, bool flag2, bool flag3,
+                       const std::wstring& languageCode, std::wstring& reply) {
+  return WithBridge("bSDD_API_GetClass", [&](IGeneralBridge& bridge) {
+    const Bstr uriArg = WideBstr(uri);
+    const Bstr languageArg = WideBstr(languageCode);
+    Bstr result;
+    platform::VARIANT_BOOL ok = 0;
+    const platform::HRESULT hr =
+        bridge.GetClass(uriArg.get(), ToVariantBool(flag1), ToVariantBool(flag2),
+                        ToVariantBool(flag3), languageArg.get(), result.Out(), &ok);
+    return DictionaryReply(hr, result, ok, reply);
+  });
+}
+
+bool bSDD_API_GetClassProperties(const std::wstring& uri, const std::wstring& text1,
+                                 const std::wstring& text2, const std::wstring& searchText,
+                                 int offset, int limit, const std::wstring& languageCode,
+                                 std::wstring& reply) {
+  return WithBridge("bSDD_API_GetClassProperties", [&](IGeneralBridge& bridge) {
+    const Bstr uriArg = WideBstr(uri);
+    const Bstr text1Arg = WideBstr(text1);
+    const Bstr text2Arg = WideBstr(text2);
+    const Bstr searchArg = WideBstr(searchText);
+    const Bstr languageArg = WideBstr(languageCode);
+    Bstr result;
+    platform::VARIANT_BOOL ok = 0;
+    const platform::HRESULT hr =
+        bridge.GetClassProperties(uriArg.get(), text1Arg.get(), text2Arg.get(), searchArg.get(),
+                                  offset, limit, languageArg.get(), result.Out(), &ok);
+    return DictionaryReply(hr, result, ok, reply);
+  });
+}
+
+bool bSDD_API_GetProperty(const std::wstring& uri, const std::wstring& languageCode,
+                          std::wstring& reply) {
+  return WithBridge("bSDD_API_GetProperty", [&](IGeneralBridge& bridge) {
+    const Bstr uriArg = WideBstr(uri);
+    const Bstr languageArg = WideBstr(languageCode);
+    Bstr result;
+    platform::VARIANT_BOOL ok = 0;
+    const platform::HRESULT hr =
+        bridge.GetProperty(uriArg.get(), languageArg.get(), result.Out(), &ok);
+    return DictionaryReply(hr, result, ok, reply);
+  });
+}
+
+bool bSDD_API_GetPropertyValue(const std::wstring& uri, const std::wstring& languageCode,
+                               std::wstring& reply) {
+  return WithBridge("bSDD_API_GetPropertyValue", [&](IGeneralBridge& bridge) {
+    const Bstr uriArg = WideBstr(uri);
+    const Bstr languageArg = WideBstr(languageCode);
+    Bstr result;
+    platform::VARIANT_BOOL ok = 0;
+    const platform::HRESULT hr =
+        bridge.GetPropertyValue(uriArg.get(), languageArg.get(), result.Out(), &ok);
+    return DictionaryReply(hr, result, ok, reply);
+  });
+}
+
+bool bSDD_API_SearchText(const std::wstring& searchText, const std::wstring& text,
+                         const std::wstring& dictionaryUri, std::wstring& reply) {
+  return WithBridge("bSDD_API_SearchText", [&](IGeneralBridge& bridge) {
+    const Bstr searchArg = WideBstr(searchText);
+    const Bstr textArg = WideBstr(text);
+    const Bstr uriArg = WideBstr(dictionaryUri);
+    Bstr result;
+    platform::VARIANT_BOOL ok = 0;
+    const platform::HRESULT hr =
+        bridge.SearchText(searchArg.get(), textArg.get(), uriArg.get(), result.Out(), &ok);
+    return DictionaryReply(hr, result, ok, reply);
+  });
+}
+
+bool detectDotnetCore(const char* version, int gate, Type family) {
+  const std::string path =
+      std::string("SOFTWARE\\WOW6432Node\\dotnet\\Setup\\InstalledVersions\\x64\\sharedfx\\") +
+      (family != 0 ? "Microsoft.WindowsDesktop.App" : "Microsoft.NETCore.App");
+  const char* prefix = version == nullptr ? "" : version;
+  const std::size_t prefixLength = std::strlen(prefix);
+  bool found = false;
+  try {
+    Registry::Enumerate(platform::HKEY_LOCAL_MACHINE, path.c_str(), Registry::Enumerator::eValue, 0,
+                        [&](const char* name) {
+                          if (found) return;
+                          if (std::strncmp(name, prefix, prefixLength) == 0 && gate < 1) {
+                            found = true;
+                          }
+                        });
+  } catch (const std::exception&) {
+    return false;
+  }
+  return found;
+}
+
+}  // namespace DotNetGeneral
+}  // namespace TypesDll
