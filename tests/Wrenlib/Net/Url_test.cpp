@@ -164,7 +164,7 @@ BOOST_AUTO_TEST_CASE(ListCursorAndSplitting) {
 
   const struct {
     std::string text;
-    std::vector<std::string> pieces;
+    std::vector<std::string> tokens;
   } splits[] = {
       {"", {}}, {";", {"", ""}}, {"a;", {"a", ""}}, {";a", {"", "a"}}, {"a", {"a"}},
   };
@@ -173,7 +173,7 @@ BOOST_AUTO_TEST_CASE(ListCursorAndSplitting) {
       URLs urls;
       urls.urls = {"old"};
       urls.fromString(split.text);
-      BOOST_TEST(urls.urls == split.pieces);
+      BOOST_TEST(urls.urls == split.tokens);
       BOOST_TEST(urls.toString() == split.text);
     }
   }

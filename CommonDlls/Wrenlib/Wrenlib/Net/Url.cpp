@@ -99,7 +99,7 @@ std::string URLs::toString() const {
 void URLs::fromString(const std::string& text) {
   urls.clear();
   TypesDll::String::ForEachToken(
-      ';', [this](const char* piece) { urls.emplace_back(piece); }, text);
+      ';', [this](const char* token) { urls.emplace_back(token); }, text);
 }
 
 URL URLs::getUrl() const {

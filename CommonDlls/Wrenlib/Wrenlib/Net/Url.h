@@ -63,7 +63,7 @@ class WRENLIB_API URLs {
   // The URLs joined by ";" ("" for an empty list).
   std::string toString() const;
   // Empties the list and splits a non-empty `text` at every ";" into it,
-  // empty pieces included; the text ends at its first zero byte. The cursor
+  // empty texts included; the text ends at its first zero byte. The cursor
   // stays where it was.
   void fromString(const std::string& text);
   // The URL at the cursor, with `index` the cursor, and the cursor moves on;
