@@ -1,9 +1,12 @@
 // Registry settings beside raw SQLite on the same store file: a text read,
 // a numeric read and a text write through the whole registry path (open the
-// key, query or set, close), against one prepared-statement point read and
-// write on a connection with the store's own settings (WAL, synchronous
-// NORMAL, the WAL's size limit, the busy time-out). Both writes store a value that changes every
-// time. The store lives in a temporary folder, never the user's.
+// key, query or set, close), against prepared-statement point reads and
+// writes on a connection with the store's own settings (WAL, synchronous
+// NORMAL, the WAL's size limit, the busy time-out). Every write stores a
+// value that changes every time. The fair reference of the settings write is
+// the raw write of the value and its key's last-write time in one
+// transaction; the raw write of the value alone is its lower bound. The store
+// lives in a temporary folder, never the user's.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -72,6 +75,9 @@ struct RawSqlite {
   sqlite3* db = nullptr;
   sqlite3_stmt* read = nullptr;
   sqlite3_stmt* write = nullptr;
+  sqlite3_stmt* touch = nullptr;
+  sqlite3_stmt* begin = nullptr;
+  sqlite3_stmt* commit = nullptr;
   std::string path = Folded(kKey);
   std::string name = Folded("v500");
   RawSqlite() {
@@ -91,10 +97,17 @@ struct RawSqlite {
                        "UPDATE vals SET data=?3 WHERE key=(SELECT id FROM keys WHERE path=?1) "
                        "AND fold=?2",
                        -1, SQLITE_PREPARE_PERSISTENT, &write, nullptr);
+    sqlite3_prepare_v3(db, "UPDATE keys SET last_write=?2 WHERE path=?1", -1,
+                       SQLITE_PREPARE_PERSISTENT, &touch, nullptr);
+    sqlite3_prepare_v3(db, "BEGIN IMMEDIATE", -1, SQLITE_PREPARE_PERSISTENT, &begin, nullptr);
+    sqlite3_prepare_v3(db, "COMMIT", -1, SQLITE_PREPARE_PERSISTENT, &commit, nullptr);
   }
   ~RawSqlite() {
     sqlite3_finalize(read);
     sqlite3_finalize(write);
+    sqlite3_finalize(touch);
+    sqlite3_finalize(begin);
+    sqlite3_finalize(commit);
     sqlite3_close(db);
   }
 };
@@ -162,28 +175,67 @@ void BM_RawSqlite_PointRead(benchmark::State& state) {
 }
 BENCHMARK(BM_RawSqlite_PointRead);
 
+// The stored form of a text: UTF-16LE with its terminator.
+std::string StoredForm(const std::string& text) {
+  std::string bytes;
+  for (char c : text + '\0') {
+    bytes.push_back(c);
+    bytes.push_back('\0');
+  }
+  return bytes;
+}
+
+// Runs a prepared statement that returns no rows; false when it failed.
+bool Run(sqlite3_stmt* stmt) {
+  const bool done = sqlite3_step(stmt) == SQLITE_DONE;
+  sqlite3_reset(stmt);
+  return done;
+}
+
+// The value alone: one statement in its own transaction.
 void BM_RawSqlite_PointWrite_SamePragmas(benchmark::State& state) {
   Store();
   RawSqlite raw;
   uint64_t counter = 0;
   for (auto _ : state) {
-    // The stored form of the text: UTF-16LE with its terminator.
-    std::string bytes;
-    for (char c : ChangingText(++counter) + '\0') {
-      bytes.push_back(c);
-      bytes.push_back('\0');
-    }
+    const std::string bytes = StoredForm(ChangingText(++counter));
     sqlite3_bind_blob(raw.write, 1, raw.path.data(), static_cast<int>(raw.path.size()),
                       SQLITE_STATIC);
     sqlite3_bind_blob(raw.write, 2, raw.name.data(), static_cast<int>(raw.name.size()),
                       SQLITE_STATIC);
     sqlite3_bind_blob(raw.write, 3, bytes.data(), static_cast<int>(bytes.size()), SQLITE_STATIC);
-    if (sqlite3_step(raw.write) != SQLITE_DONE) state.SkipWithError("raw write failed");
-    sqlite3_reset(raw.write);
+    if (!Run(raw.write)) state.SkipWithError("raw write failed");
   }
   state.SetItemsProcessed(state.iterations());
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(kText.size()));
 }
 BENCHMARK(BM_RawSqlite_PointWrite_SamePragmas);
+
+// The same work as a settings write: in one transaction the value and the
+// last-write time of its key, which every write of a value moves on (two
+// pages of the store change, where the value alone changes one).
+void BM_RawSqlite_PointWriteAndKeyTime_SamePragmas(benchmark::State& state) {
+  Store();
+  RawSqlite raw;
+  uint64_t counter = 0;
+  for (auto _ : state) {
+    const std::string bytes = StoredForm(ChangingText(++counter));
+    bool ok = Run(raw.begin);
+    sqlite3_bind_blob(raw.write, 1, raw.path.data(), static_cast<int>(raw.path.size()),
+                      SQLITE_STATIC);
+    sqlite3_bind_blob(raw.write, 2, raw.name.data(), static_cast<int>(raw.name.size()),
+                      SQLITE_STATIC);
+    sqlite3_bind_blob(raw.write, 3, bytes.data(), static_cast<int>(bytes.size()), SQLITE_STATIC);
+    ok = ok && Run(raw.write);
+    sqlite3_bind_blob(raw.touch, 1, raw.path.data(), static_cast<int>(raw.path.size()),
+                      SQLITE_STATIC);
+    sqlite3_bind_int64(raw.touch, 2, static_cast<sqlite3_int64>(counter));
+    ok = ok && Run(raw.touch) && Run(raw.commit);
+    if (!ok) state.SkipWithError("raw write failed");
+  }
+  state.SetItemsProcessed(state.iterations());
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(kText.size()));
+}
+BENCHMARK(BM_RawSqlite_PointWriteAndKeyTime_SamePragmas);
 
 }  // namespace

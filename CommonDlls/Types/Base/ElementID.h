@@ -2,6 +2,9 @@
 // Equality and order look at the index alone; two ids with different
 // identifiers and the same index are equal.
 //
+// The stream form (toStream, fromStream) is defined with the stream code in
+// Wrenlib; fromStream clears the id first.
+//
 // A plain value: any thread may use its own ids.
 #ifndef TYPES_BASE_ELEMENTID_H_
 #define TYPES_BASE_ELEMENTID_H_
@@ -9,6 +12,7 @@
 #include <cstdint>
 
 #include "Types/Base/Guid.h"
+#include "Types/Elements/StreamForward.h"
 #include "Types/TypesExport.h"
 
 namespace TypesDll {
@@ -25,6 +29,9 @@ struct TYPES_API ElementID {
   // Compare the indexes (signed) only.
   bool operator<(const ElementID& other) const { return index < other.index; }
   bool operator==(const ElementID& other) const { return index == other.index; }
+
+  Wrenlib::TML::Stream toStream() const;
+  bool fromStream(const Wrenlib::TML::Stream& stream);
 
   VELGUID guid;
   int32_t index = 0;

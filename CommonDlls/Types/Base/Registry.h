@@ -216,26 +216,20 @@ constexpr bool kIsRegistryNumber = std::is_same<T, bool>::value ||
                                    (std::is_integral<T>::value &&
                                     (sizeof(T) == 4 || sizeof(T) == 8));
 
-// Reads value `valueName` of root\subKey as a number: a value above 8
+// Reads value `valueName` of the open `key` as a number: a value above 8
 // bytes fails; an 8-byte value gives the 64-bit number; a value of 4 bytes
 // or fewer fills the low bytes of a zeroed 4 and gives the 32-bit number
 // sign-extended; 5 to 7 bytes fail, as a 4-byte read of them does.
 // `eightBytes` tells which. One query with an 8-byte buffer reads the size
-// and the bytes together, at one moment. The key is closed on every path.
-inline bool ReadNumber(HKEY root, const std::string& subKey, const std::string& valueName,
-                       DWORD access, int64_t* number, bool* eightBytes) {
-  HKEY key = nullptr;
-  if (platform::RegOpenKeyExA(root, subKey.c_str(), 0, access | platform::KEY_READ, &key) !=
-      platform::ERROR_SUCCESS) {
-    return false;
-  }
+// and the bytes together, at one moment.
+inline bool ReadNumberOfKey(HKEY key, const char* valueName, int64_t* number, bool* eightBytes) {
   unsigned char bytes[8] = {};
   DWORD size = sizeof bytes;
-  const bool ok = platform::RegQueryValueExA(key, valueName.c_str(), nullptr, nullptr, bytes,
-                                             &size) == platform::ERROR_SUCCESS &&
-                  (size == 8 || size <= 4);
-  platform::RegCloseKey(key);
-  if (!ok) return false;
+  if (platform::RegQueryValueExA(key, valueName, nullptr, nullptr, bytes, &size) !=
+          platform::ERROR_SUCCESS ||
+      (size != 8 && size > 4)) {
+    return false;
+  }
   const bool eight = size == 8;
   uint64_t value = 0;
   for (int i = (eight ? 7 : 3); i >= 0; --i) value = (value << 8) | bytes[i];
@@ -243,6 +237,20 @@ inline bool ReadNumber(HKEY root, const std::string& subKey, const std::string& 
                   : static_cast<int64_t>(static_cast<int32_t>(static_cast<uint32_t>(value)));
   *eightBytes = eight;
   return true;
+}
+
+// The same for value `valueName` of root\subKey, opened for reading and
+// closed on every path.
+inline bool ReadNumber(HKEY root, const std::string& subKey, const std::string& valueName,
+                       DWORD access, int64_t* number, bool* eightBytes) {
+  HKEY key = nullptr;
+  if (platform::RegOpenKeyExA(root, subKey.c_str(), 0, access | platform::KEY_READ, &key) !=
+      platform::ERROR_SUCCESS) {
+    return false;
+  }
+  const bool ok = ReadNumberOfKey(key, valueName.c_str(), number, eightBytes);
+  platform::RegCloseKey(key);
+  return ok;
 }
 
 template <typename T>
@@ -292,32 +300,83 @@ std::optional<T> ReadValueOptional(const std::string& subKey, const std::string&
   return ReadValueOptional<T>(platform::HKEY_CURRENT_USER, subKey, valueName);
 }
 
+namespace internal {
+
+// The stored form of a number: REG_QWORD for 64-bit integers, else
+// REG_DWORD (a bool as 1 or 0), little-endian into `bytes`; gives the kind.
 template <typename T>
-void WriteValue(HKEY root, const std::string& subKey, const std::string& valueName, T value,
-                DWORD access) {
-  static_assert(internal::kIsRegistryNumber<T>, "32-bit or 64-bit integers and bool only");
+DWORD NumberBytes(T value, unsigned char (&bytes)[8]) {
+  static_assert(kIsRegistryNumber<T>, "32-bit or 64-bit integers and bool only");
+  const uint64_t number = std::is_same<T, bool>::value
+                              ? (value ? 1u : 0u)
+                              : static_cast<uint64_t>(static_cast<int64_t>(value));
+  for (int i = 0; i < 8; ++i) bytes[i] = static_cast<unsigned char>(number >> (8 * i));
+  return sizeof(T) == 8 ? platform::REG_QWORD : platform::REG_DWORD;
+}
+
+// The narrow and the wide registry functions, chosen by the text type.
+template <typename Text>
+struct KeyFunctions;
+template <>
+struct KeyFunctions<std::string> {
+  static constexpr auto open = platform::RegOpenKeyExA;
+  static constexpr auto create = platform::RegCreateKeyExA;
+  static constexpr auto set = platform::RegSetValueExA;
+};
+template <>
+struct KeyFunctions<std::wstring> {
+  static constexpr auto open = platform::RegOpenKeyExW;
+  static constexpr auto create = platform::RegCreateKeyExW;
+  static constexpr auto set = platform::RegSetValueExW;
+};
+
+template <typename T, typename Text>
+void WriteNumber(HKEY root, const Text& subKey, const Text& valueName, T value, DWORD access) {
+  using Functions = KeyFunctions<Text>;
   HKEY key = nullptr;
   platform::LONG status =
-      platform::RegOpenKeyExA(root, subKey.c_str(), 0, access | platform::KEY_WRITE, &key);
+      Functions::open(root, subKey.c_str(), 0, access | platform::KEY_WRITE, &key);
   if (status == platform::ERROR_FILE_NOT_FOUND) {
-    status = platform::RegCreateKeyExA(root, subKey.c_str(), 0, nullptr,
-                                       platform::REG_OPTION_NON_VOLATILE,
-                                       access | platform::KEY_WRITE, nullptr, &key, nullptr);
+    status = Functions::create(root, subKey.c_str(), 0, nullptr, platform::REG_OPTION_NON_VOLATILE,
+                               access | platform::KEY_WRITE, nullptr, &key, nullptr);
   }
   if (status != platform::ERROR_SUCCESS) return;
   unsigned char bytes[8];
-  uint64_t number = std::is_same<T, bool>::value
-                        ? (value ? 1u : 0u)
-                        : static_cast<uint64_t>(static_cast<int64_t>(value));
-  constexpr bool kWide = sizeof(T) == 8;
-  for (int i = 0; i < 8; ++i) bytes[i] = static_cast<unsigned char>(number >> (8 * i));
-  platform::RegSetValueExA(key, valueName.c_str(), 0,
-                           kWide ? platform::REG_QWORD : platform::REG_DWORD, bytes, kWide ? 8 : 4);
+  const DWORD kind = NumberBytes(value, bytes);
+  Functions::set(key, valueName.c_str(), 0, kind, bytes, kind == platform::REG_QWORD ? 8 : 4);
   platform::RegCloseKey(key);
+}
+
+}  // namespace internal
+
+// Writes `value` of root\subKey: opens the key for writing, creates it (with
+// its missing parents) when it does not exist, and writes nothing when
+// either fails otherwise. 64-bit integers go in as REG_QWORD, the others as
+// REG_DWORD.
+template <typename T>
+void WriteValue(HKEY root, const std::string& subKey, const std::string& valueName, T value,
+                DWORD access) {
+  internal::WriteNumber(root, subKey, valueName, value, access);
+}
+
+// The same with a wide key path and value name. A path or name holding a
+// zero unit names no key or value: nothing is written.
+template <typename T>
+void WriteValue(HKEY root, const std::wstring& subKey, const std::wstring& valueName, T value,
+                DWORD access) {
+  if (subKey.find(L'\0') != std::wstring::npos || valueName.find(L'\0') != std::wstring::npos) {
+    return;
+  }
+  internal::WriteNumber(root, subKey, valueName, value, access);
 }
 
 template <typename T>
 void WriteValue(const std::string& subKey, const std::string& valueName, T value, DWORD access) {
+  WriteValue<T>(platform::HKEY_CURRENT_USER, subKey, valueName, value, access);
+}
+
+template <typename T>
+void WriteValue(const std::wstring& subKey, const std::wstring& valueName, T value, DWORD access) {
   WriteValue<T>(platform::HKEY_CURRENT_USER, subKey, valueName, value, access);
 }
 

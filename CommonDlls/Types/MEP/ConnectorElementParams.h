@@ -8,6 +8,9 @@
 // not given and is not stored. Fields of the trade records are named by the
 // key under which the element stream stores them.
 //
+// The stream forms (toStream, fromStream) are defined with the stream code in
+// Wrenlib; each fromStream starts with the record's clear.
+//
 // Plain values without locks: one thread at a time per object.
 #ifndef TYPES_MEP_CONNECTORELEMENTPARAMS_H_
 #define TYPES_MEP_CONNECTORELEMENTPARAMS_H_
@@ -18,6 +21,7 @@
 #include <vector>
 
 #include "Types/Elements/Parameters.h"
+#include "Types/Elements/StreamForward.h"
 #include "Types/MEP/SystemTypes.h"
 #include "Types/TypesExport.h"
 
@@ -32,6 +36,9 @@ struct TYPES_API ConnectorElementPipingParams {
 
   // Empties every optional.
   void clear();
+
+  Wrenlib::TML::Stream toStream() const;
+  bool fromStream(const Wrenlib::TML::Stream& stream);
 };
 
 struct TYPES_API ConnectorElementHvacParams {
@@ -43,6 +50,9 @@ struct TYPES_API ConnectorElementHvacParams {
 
   // Empties every optional.
   void clear();
+
+  Wrenlib::TML::Stream toStream() const;
+  bool fromStream(const Wrenlib::TML::Stream& stream);
 };
 
 struct TYPES_API ElectricalDemandFactorValue {
@@ -52,6 +62,9 @@ struct TYPES_API ElectricalDemandFactorValue {
 
   // All three numbers 0.
   void clear();
+
+  Wrenlib::TML::Stream toStream() const;
+  bool fromStream(const Wrenlib::TML::Stream& stream);
 };
 
 struct TYPES_API ElectricalDemandFactorDefinition {
@@ -63,6 +76,9 @@ struct TYPES_API ElectricalDemandFactorDefinition {
 
   // Name empty, no values, the three numbers 0.
   void clear();
+
+  Wrenlib::TML::Stream toStream() const;
+  bool fromStream(const Wrenlib::TML::Stream& stream);
 };
 
 struct TYPES_API ParamElem {
@@ -82,6 +98,9 @@ struct TYPES_API ParamElemElectricalLoadClassification : ParamElem {
 
   // As ParamElem::clear, and T and XC_T 0.
   void clear();
+
+  Wrenlib::TML::Stream toStream() const;
+  bool fromStream(const Wrenlib::TML::Stream& stream);
 };
 
 struct TYPES_API ElectricalLoadClassification {
@@ -97,6 +116,9 @@ struct TYPES_API ElectricalLoadClassification {
   // Every text empty, every parameter element and the demand factor
   // definition cleared, XC_SLC 0 and XC_M false.
   void clear();
+
+  Wrenlib::TML::Stream toStream() const;
+  bool fromStream(const Wrenlib::TML::Stream& stream);
 };
 
 struct TYPES_API ConnectorElementElectricalParams {
@@ -108,6 +130,9 @@ struct TYPES_API ConnectorElementElectricalParams {
 
   // Empties every optional; the load classification keeps its values.
   void clear();
+
+  Wrenlib::TML::Stream toStream() const;
+  bool fromStream(const Wrenlib::TML::Stream& stream);
 };
 
 struct TYPES_API ConnectorElementCableTrayConduitParams {
@@ -117,6 +142,9 @@ struct TYPES_API ConnectorElementCableTrayConduitParams {
 
   // Empties every optional.
   void clear();
+
+  Wrenlib::TML::Stream toStream() const;
+  bool fromStream(const Wrenlib::TML::Stream& stream);
 };
 
 // The parameter part of a connector element. Only the record of the

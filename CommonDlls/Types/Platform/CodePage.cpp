@@ -68,16 +68,23 @@ constexpr char16_t kCp1252High[32] = {
 // Highest unit that Windows-1252 holds (U+2122, the trade mark sign).
 constexpr char32_t kCp1252MaxUnit = 0x2122;
 
+// Entries of a single-byte encoding table: no byte for the unit, and a
+// surrogate (which needs a look at its neighbour).
+constexpr int16_t kNoByte = -1;
+constexpr int16_t kSurrogate = -2;
+
 struct Cp1252Tables {
   wchar_t to_unit[256];
-  // The byte of each unit up to kCp1252MaxUnit, -1 for none.
-  int16_t to_byte[kCp1252MaxUnit + 1];
+  // The byte of each unit up to kCp1252MaxUnit, kNoByte for none; one entry
+  // more, kSurrogate, stands for every unit above (see EncodeSingleBytes).
+  int16_t to_byte[kCp1252MaxUnit + 2];
 };
 
 const Cp1252Tables& Cp1252() {
   static const Cp1252Tables* tables = [] {
     auto* t = new Cp1252Tables();
-    std::fill(std::begin(t->to_byte), std::end(t->to_byte), int16_t{-1});
+    std::fill(std::begin(t->to_byte), std::end(t->to_byte), kNoByte);
+    t->to_byte[kCp1252MaxUnit + 1] = kSurrogate;
     for (int b = 0; b < 256; ++b) {
       const wchar_t unit = (b >= 0x80 && b <= 0x9F) ? kCp1252High[b - 0x80] : b;
       t->to_unit[b] = unit;
@@ -285,10 +292,6 @@ constexpr int32_t kNoPair = -1;
 // Flag of an `encoded` entry for a character the page lacks.
 constexpr uint32_t kLacked = 1u << 24;
 constexpr uint32_t kLackedEntry = kLacked | 1u << 16 | static_cast<unsigned char>('?');
-// Entries of a single-byte encoding table: no byte for the unit, and a
-// surrogate (which needs a look at its neighbour).
-constexpr int16_t kNoByte = -1;
-constexpr int16_t kSurrogate = -2;
 // The tag characters, which iconv drops.
 constexpr char32_t kFirstTag = 0xE0000;
 constexpr char32_t kLastTag = 0xE007F;
@@ -303,6 +306,10 @@ struct PageTables {
   char16_t single[256] = {};
   uint8_t lead_slot[256] = {};  // the 256-entry block of `pairs` of a lead byte
   std::vector<int32_t> pairs;   // unit of lead + trail, or kNoPair
+  // The decoding loop's form of `kind`, `single` and `lead_slot` in one
+  // look-up: per byte its unit (U+FFFD for an invalid byte), or for a lead
+  // byte the complement of its slot.
+  int32_t first[256] = {};
 
   bool encode = false;  // false: encode through iconv
   // Per BMP unit: its bytes in the order written in bits 0-15, how many
@@ -310,7 +317,8 @@ struct PageTables {
   // which holds the default character instead.
   std::vector<uint32_t> encoded;
   // A page whose characters are all one byte: the byte of each BMP unit,
-  // kNoByte where it has none, kSurrogate for the surrogates.
+  // kNoByte where it has none, kSurrogate for the surrogates and, in one
+  // entry more, for every unit above the BMP.
   std::vector<int16_t> to_byte;
 };
 
@@ -335,65 +343,100 @@ std::wstring DecodeSingleBytes(const wchar_t* to_unit, const char* text, std::si
 std::wstring TableToUtf16(const PageTables& t, const char* text, std::size_t size) {
   if (t.single_byte) return DecodeSingleBytes(t.to_unit, text, size);
   const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+  const int32_t* const first = t.first;
+  const int32_t* const pairs = t.pairs.data();
   std::wstring result;
   result.reserve(size);
   wchar_t buffer[kBlock];
+  // Every byte but the last has a byte after it to pair with; a lead byte
+  // that ends the text is decoded alone below.
+  const std::size_t body = size == 0 ? 0 : size - 1;
   std::size_t i = 0;
-  while (i < size) {
+  while (i < body) {
     std::size_t n = 0;
-    while (n < kBlock && i < size) {
-      const unsigned char b = bytes[i];
-      switch (t.kind[b]) {
-        case kSingle:
-          buffer[n++] = t.single[b];
-          ++i;
-          break;
-        case kLead: {
-          const int32_t unit =
-              i + 1 < size ? t.pairs[t.lead_slot[b] * 256u + bytes[i + 1]] : kNoPair;
-          if (unit == kNoPair) {
-            buffer[n++] = kReplacement;
-            ++i;
-          } else {
-            buffer[n++] = static_cast<wchar_t>(unit);
-            i += 2;
-          }
-          break;
-        }
-        default:
-          buffer[n++] = kReplacement;
-          ++i;
-          break;
+    for (; n < kBlock && i < body; ++n) {
+      const int32_t single = first[bytes[i]];
+      if (single >= 0) {
+        buffer[n] = static_cast<wchar_t>(single);
+        ++i;
+        continue;
+      }
+      // A branch, not an add of a looked-up length: predicted, it keeps the
+      // next look-up from waiting for this one.
+      const int32_t unit = pairs[static_cast<uint32_t>(~single) * 256u + bytes[i + 1]];
+      if (unit == kNoPair) {
+        buffer[n] = kReplacement;
+        ++i;
+      } else {
+        buffer[n] = static_cast<wchar_t>(unit);
+        i += 2;
       }
     }
     result.append(buffer, n);
   }
+  if (i < size) {
+    const int32_t single = first[bytes[i]];
+    result.push_back(single >= 0 ? static_cast<wchar_t>(single) : kReplacement);
+  }
   return result;
 }
 
+// Encodes the unit at text[*i] that the table gave `byte` < 0 for, or the
+// pair starting there, and moves *i past it: what the page lacks becomes the
+// default character (one for a pair of surrogates), tag characters vanish
+// when `drop_tags` says so. The new end of the output.
+std::size_t EncodeLackedByte(int16_t byte, bool drop_tags, const wchar_t* text, std::size_t size,
+                             std::size_t* i, char* buffer, std::size_t n) {
+  if (byte == kSurrogate) {
+    const char32_t point = CodePointAt(text, size, i);
+    if (drop_tags && point >= kFirstTag && point <= kLastTag) {
+      ++*i;
+      return n;
+    }
+  }
+  ++*i;
+  buffer[n] = kDefaultChar;
+  return n + 1;
+}
+
 // Encodes a single-byte page through its table of the units up to
-// `max_unit`; what the page lacks becomes the default character (one for a
-// pair of surrogates), tag characters vanish when `drop_tags` says so.
+// `max_unit` and the entry after it, which stands for every unit above; what
+// the page lacks becomes the default character (one for a pair of
+// surrogates), tag characters vanish when `drop_tags` says so.
 std::string EncodeSingleBytes(const int16_t* to_byte, char32_t max_unit, bool drop_tags,
                               const wchar_t* text, std::size_t size) {
   std::string result;
   result.reserve(size);
   char buffer[kBlock + 1];
+  const char32_t above = max_unit + 1;
   std::size_t i = 0;
   while (i < size) {
     std::size_t n = 0;
-    for (const std::size_t end = std::min(size, i + kBlock); i < end; ++i) {
-      const char32_t unit = UnitAt(text, i);
-      const int16_t byte = unit <= max_unit ? to_byte[unit] : kSurrogate;
-      if (byte >= 0) {
-        buffer[n++] = static_cast<char>(byte);
-        continue;
+    for (const std::size_t end = std::min(size, i + kBlock); i < end;) {
+      // Sixteen units at a time without a branch; when one of them has no
+      // byte of its own, the sixteen go one by one.
+      if (i + 16 <= end) {
+        int lacked = 0;
+        for (std::size_t k = 0; k < 16; ++k) {
+          const int16_t byte = to_byte[std::min(UnitAt(text, i + k), above)];
+          buffer[n + k] = static_cast<char>(byte);
+          lacked |= byte;
+        }
+        if (lacked >= 0) {
+          n += 16;
+          i += 16;
+          continue;
+        }
       }
-      if (byte == kSurrogate) {
-        const char32_t point = CodePointAt(text, size, &i);
-        if (drop_tags && point >= kFirstTag && point <= kLastTag) continue;
+      for (const std::size_t stop = std::min(end, i + 16); i < stop;) {
+        const int16_t byte = to_byte[std::min(UnitAt(text, i), above)];
+        if (byte >= 0) {
+          buffer[n++] = static_cast<char>(byte);
+          ++i;
+        } else {
+          n = EncodeLackedByte(byte, drop_tags, text, size, &i, buffer, n);
+        }
       }
-      buffer[n++] = kDefaultChar;
     }
     result.append(buffer, n);
   }
@@ -438,7 +481,6 @@ inline std::size_t EncodeStep(const uint32_t* encoded, const wchar_t* text, std:
 TYPES_WIDE_TARGET std::string TableFromUtf16Wide(const uint32_t* encoded, const wchar_t* text,
                                                  std::size_t size) {
   std::string result;
-  result.reserve(size);
   char buffer[kPageBlockBytes];
   for (std::size_t i = 0; i < size;) {
     std::size_t n = 0;
@@ -462,6 +504,11 @@ TYPES_WIDE_TARGET std::string TableFromUtf16Wide(const uint32_t* encoded, const 
       }
       n = EncodeStep(encoded, text, size, &i, buffer, n);
     }
+    if (result.empty()) {
+      // A text of one block is made at its size in one allocation.
+      if (i >= size) return std::string(buffer, n);
+      result.reserve(size);
+    }
     result.append(buffer, n);
   }
   return result;
@@ -477,12 +524,16 @@ std::string TableFromUtf16(const PageTables& t, const wchar_t* text, std::size_t
 #endif
   const uint32_t* const encoded = t.encoded.data();
   std::string result;
-  result.reserve(size);
   char buffer[kPageBlockBytes];
   for (std::size_t i = 0; i < size;) {
     std::size_t n = 0;
     for (const std::size_t end = std::min(size, i + kBlock); i < end;) {
       n = EncodeStep(encoded, text, size, &i, buffer, n);
+    }
+    if (result.empty()) {
+      // A text of one block is made at its size in one allocation.
+      if (i >= size) return std::string(buffer, n);
+      result.reserve(size);
     }
     result.append(buffer, n);
   }
@@ -581,6 +632,9 @@ bool BuildDecoder(int code_page, PageTables* t) {
       }
     }
   }
+  for (int b = 0; b < 256; ++b) {
+    t->first[b] = t->kind[b] == kLead ? ~static_cast<int32_t>(t->lead_slot[b]) : t->to_unit[b];
+  }
   const std::string sample = AllBytePairs();
   return TableToUtf16(*t, sample.data(), sample.size()) ==
          IconvToUtf16(cd.get(), sample.data(), sample.size());
@@ -626,12 +680,13 @@ bool BuildEncoder(int code_page, PageTables* t) {
   sample.append(tail, sizeof tail / sizeof tail[0]);
   if (std::all_of(t->encoded.begin(), t->encoded.end(),
                   [](uint32_t entry) { return (entry & kLacked) != 0 || (entry >> 16) == 1; })) {
-    t->to_byte.assign(0x10000, kNoByte);
+    t->to_byte.assign(0x10001, kNoByte);
     for (char32_t point = 0; point <= 0xFFFF; ++point) {
       const uint32_t entry = t->encoded[point];
       if ((entry & kLacked) == 0) t->to_byte[point] = static_cast<int16_t>(entry & 0xFF);
     }
     std::fill(t->to_byte.begin() + 0xD800, t->to_byte.begin() + 0xE000, kSurrogate);
+    t->to_byte[0x10000] = kSurrogate;
   }
   return TableFromUtf16(*t, sample.data(), sample.size()) ==
          IconvFromUtf16(cd.get(), sample.data(), sample.size());

@@ -1,7 +1,7 @@
 // Writers and readers of the value encodings that the element records share
-// (int, 64-bit int, bool, accurate double): one place for the exact bytes of
-// each, so every record writes and reads a number the same way; and the
-// common reading loop of a record.
+// (int, 64-bit int, bool, accurate double and point, compact GUID, nested
+// record): one place for the exact bytes of each, so every record writes and
+// reads a value the same way; and the common reading loop of a record.
 #ifndef WRENLIB_STREAM_RECORDVALUES_H_
 #define WRENLIB_STREAM_RECORDVALUES_H_
 
@@ -10,7 +10,10 @@
 #include <string>
 #include <string_view>
 
+#include "Types/Base/Geometry.h"
+#include "Types/Base/Guid.h"
 #include "Types/Base/NumberText.h"
+#include "Types/Base/PointText.h"
 #include "Types/Elements/KeywordTable.h"
 #include "Wrenlib/Stream/Stream.h"
 
@@ -39,6 +42,45 @@ inline void WriteDouble(Stream& stream, const std::string& key, double value) {
 // no number reads as 0.
 inline double ReadDouble(const Stream::block& found) {
   return TypesDll::Convert::AccurateStringToDouble(found.ReadString());
+}
+
+// The 22-character compact form of `id`; nothing for the empty identifier.
+inline void WriteGuid(Stream& stream, const std::string& key, const TypesDll::VELGUID& id) {
+  stream.Write(key, id.ToCompactString());
+}
+
+// The block's value assigned to an identifier: the compact and the
+// hexadecimal forms are read, anything else gives the empty identifier.
+inline TypesDll::VELGUID ReadGuid(const Stream::block& found) {
+  TypesDll::VELGUID id;
+  id = found.ReadString();
+  return id;
+}
+
+// The unsigned decimal texts of the 64 bits of x, y and z, separated by
+// blanks; written in every case.
+inline void WritePoint(Stream& stream, const std::string& key, const TypesDll::Point_base& point) {
+  stream.WriteRecord(key, TypesDll::Convert::PointToAccurateString(point));
+}
+
+// The block's value as an accurate point (bit for bit), also accepting three
+// plain numbers separated by ";".
+inline TypesDll::Point_base ReadPoint(const Stream::block& found) {
+  return TypesDll::Convert::AccurateStringToPoint(found.ReadString());
+}
+
+// The whole text of `record`'s own stream form as one record; written in
+// every case, also when the record writes nothing.
+template <class Record>
+void WriteNested(Stream& stream, const std::string& key, const Record& record) {
+  stream.WriteRecord(key, record.toStream().GetText());
+}
+
+// The block's value as a sub-stream read by `record`'s own reader, whose
+// result is not looked at.
+template <class Record>
+void ReadNested(const Stream::block& found, Record& record) {
+  if (const auto sub = found.ReadStream<Stream>()) record.fromStream(*sub);
 }
 
 // The reading loop of every record: calls `read` with each record found from
