@@ -1,13 +1,17 @@
 #include "support/FakeBridges.h"
 
 #include <boost/test/unit_test.hpp>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <mutex>
 #include <stdexcept>
+#include <thread>
 #include <utility>
 
+#include "Types/Base/Convert.h"
+#include "Types/Base/Registry.h"
 #include "Types/Platform/ComObject.h"
 
 namespace tessaron_test {
@@ -361,6 +365,27 @@ FakeGeneralBridge::FakeGeneralBridge()
 
 FakeDialogCaller::FakeDialogCaller()
     : FakeBridge(TypesDll::DotNet::kDialogCaller, &MakeObject<DialogObject>) {}
+
+void FakeDialogCaller::CloseWaitDialogWhenValueSet() {
+  AnswerWith(DialogSlot::kWaitDialogTillRegistrySet, [](const BridgeCall& call) {
+    const std::wstring root = L"HKEY_CURRENT_USER\\";
+    if (call.args.size() < 2 || call.args[0].compare(0, root.size(), root) != 0) {
+      return BridgeAnswer(platform::S_OK, std::nullopt, 0);
+    }
+    // The bridge widened the narrow texts by the ANSI code page.
+    const std::string key = TypesDll::Convert::UTF16ToMultiByte(call.args[0].c_str() + root.size());
+    const std::string name = TypesDll::Convert::UTF16ToMultiByte(call.args[1].c_str());
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!TypesDll::Registry::ReadValue<bool>(key, name, false,
+                                                TypesDll::Registry::getRegSamModifier())) {
+      if (std::chrono::steady_clock::now() > limit) {
+        return BridgeAnswer(platform::S_OK, std::nullopt, 0);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return BridgeAnswer(platform::S_OK, std::nullopt, 1);
+  });
+}
 
 BridgeCallFixture::BridgeCallFixture() { platform::CoInitialize(nullptr); }
 

@@ -201,6 +201,13 @@ class FakeGeneralBridge : public FakeBridge {
 class FakeDialogCaller : public FakeBridge {
  public:
   FakeDialogCaller();
+
+  // Slot 25 (WaitDialogTillRegistrySet) as the real wait dialog behaves: it
+  // stays open, reading the registry store every 10 ms, until the value it
+  // names ("HKEY_CURRENT_USER\" + key, value name) reads true, then answers
+  // S_OK with its flag 1. A path under another root, or a value still unset
+  // after a minute, answers the flag 0, so a broken test ends.
+  void CloseWaitDialogWhenValueSet();
 };
 
 // A test of bridge calls: COM initialised on the test's thread, the text log

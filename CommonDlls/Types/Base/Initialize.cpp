@@ -2,6 +2,9 @@
 
 #include <utility>
 
+#include "Types/DotNet/BridgeObjects.h"
+#include "Types/DotNet/DialogBridge.h"
+
 namespace TypesDll {
 namespace {
 
@@ -30,7 +33,14 @@ Functions::Functions(Product product, int32_t version, int32_t country, int32_t 
       callInternalBrowser(std::move(callInternalBrowser)),
       serialNumber(serialNumber) {}
 
-void initialize(Functions record) { Stored() = std::move(record); }
+void initialize(Functions record) {
+  Stored() = std::move(record);
+  // No .NET runtime calls the dialog assembly's resource initialisation
+  // here, and the dialog calls wait for it without a time-out. The first
+  // set-up makes it (it fails at once without the assembly) and so releases
+  // them.
+  if (!DotNet::dotNetResourcesReady) DotNetDialogs::InitResourcesForWPFLibrary(std::string());
+}
 
 Product getProduct() { return Stored().product; }
 int32_t getVersion() { return Stored().version; }

@@ -66,7 +66,10 @@ struct TYPES_API Functions {
 };
 
 // Replaces every stored value by the record's (an empty callback in the
-// record empties the stored one).
+// record empties the stored one). While the .NET dialog resources have not
+// been initialised in the process, also calls
+// DotNetDialogs::InitResourcesForWPFLibrary(""), which releases the dialog
+// calls that wait for it (without a dialog assembly it logs its failure).
 TYPES_API void initialize(Functions record);
 
 TYPES_API Product getProduct();
