@@ -6,10 +6,13 @@
 
 #include <boost/test/unit_test.hpp>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "Types/Base/Geometry.h"
 #include "Types/Base/Guid.h"
+#include "Types/Elements/ElementList.h"
 #include "Types/Elements/LightingPlan.h"
 #include "Types/Elements/Openers.h"
 #include "Types/Elements/Parameters.h"
@@ -172,6 +175,34 @@ inline void FillLightingConnector(TypesDll::LightingPlan::ConnectorElement& c) {
   c.guid = GuidStartingWith(0x90);
   c.stamp.value = 1234567;
   c.number = 3;
+}
+
+// The stream text of an element list holding elements of several classes,
+// in this key order: a piping connector, two openers (identifiers starting
+// 0x70 and 0x71), two lighting-plan connectors (numbers 3 and 4) and an
+// electrical connector.
+inline std::string MixedListText() {
+  using namespace TypesDll;
+  TMLElementList list;
+  for (const auto& [first, domain] :
+       {std::pair(0x10, MEP::DomainPiping), std::pair(0xF0, MEP::DomainElectrical)}) {
+    auto connector = std::make_shared<MEP::ConnectorElement>(VELGUID());
+    FillConnector(*connector, domain);
+    connector->guid = GuidStartingWith(static_cast<unsigned char>(first));
+    list.add(connector);
+  }
+  for (int i = 0; i < 2; ++i) {
+    auto opener = std::make_shared<Openers::OpenerElement>();
+    FillOpener(*opener);
+    opener->guid = GuidStartingWith(static_cast<unsigned char>(0x70 + i));
+    list.add(opener);
+    auto lighting = std::make_shared<LightingPlan::ConnectorElement>();
+    FillLightingConnector(*lighting);
+    lighting->guid = GuidStartingWith(static_cast<unsigned char>(0x90 + i));
+    lighting->number = 3 + i;
+    list.add(lighting);
+  }
+  return list.toStream().GetText();
 }
 
 inline bool SameBits(double a, double b) { return Bits(a) == Bits(b); }

@@ -17,6 +17,7 @@
 #define TYPES_ELEMENTS_ELEMENTLIST_H_
 
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 
@@ -77,6 +78,16 @@ class TYPES_API TMLElementList {
   template <class T, class Fn>
   TYPES_NO_VPTR_CHECK void walk(const Fn& fn) const {
     for (const auto& entry : elements) fn(static_cast<T&>(*entry.second));
+  }
+
+  // Removes every element that is not a T, so that a derived list that
+  // read a text naming other classes holds only its own. Only the stream
+  // code, which holds the element classes' type information, uses it.
+  template <class T>
+  void keepOnly() {
+    for (auto it = elements.begin(); it != elements.end();) {
+      it = dynamic_cast<const T*>(it->second.get()) != nullptr ? std::next(it) : elements.erase(it);
+    }
   }
 
   Elements elements;

@@ -107,6 +107,12 @@ class TYPES_API ConnectorElementList : public TMLElementList {
   // none.
   std::shared_ptr<ConnectorElement> findConnectorBy(int number) const;
 
+  // Reads the stream form as the base list does, then drops every element
+  // that is not a lighting-plan connector: the text names each element's
+  // class, and the walks below take every element as a connector. Defined
+  // with the stream code.
+  bool fromStream(const Wrenlib::TML::Stream& stream);
+
   // Call `fn` with each connector in key order. An empty `fn` throws
   // std::bad_function_call at the first connector.
   void for_each(const std::function<void(ConnectorElement&)>& fn);

@@ -79,6 +79,11 @@ class TYPES_API OpenerElementList : public TMLElementList {
   virtual bool load(int id, const std::string& text, bool flag, transf* t);
   // The save hook's result for `id` and this list; false while it is empty.
   virtual bool save(int id) const;
+
+  // Reads the stream form as the base list does, then drops every element
+  // that is not an opener: the text names each element's class, and every
+  // element of this list is an opener. Defined with the stream code.
+  bool fromStream(const Wrenlib::TML::Stream& stream);
 };
 
 }  // namespace Openers

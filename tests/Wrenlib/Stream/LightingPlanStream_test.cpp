@@ -1,7 +1,9 @@
 #include <boost/test/unit_test.hpp>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "Types/Elements/ElementList.h"
 #include "Types/Elements/ITMLElement.h"
 #include "Types/Elements/LightingPlan.h"
 #include "Wrenlib/Stream/Stream.h"
@@ -12,6 +14,7 @@ namespace {
 using TypesDll::ITMLElement;
 using TypesDll::VELGUID;
 using TypesDll::LightingPlan::ConnectorElement;
+using TypesDll::LightingPlan::ConnectorElementList;
 using TypesDll::LightingPlan::SymbolReplacements;
 using Wrenlib::TML::Stream;
 
@@ -84,6 +87,36 @@ BOOST_AUTO_TEST_CASE(ConnectorReaderResetsOnlyTheConnection) {
   BOOST_TEST(c.number == 0);  // not a number
   BOOST_TEST(c.fromStream(Stream("{I:3}bad")));
   BOOST_TEST(c.guid.empty());
+}
+
+BOOST_AUTO_TEST_CASE(ListKeepsOnlyItsConnectors) {
+  // The text also names building-services connectors and openers, which
+  // the base list reads; the connector list drops them, so its walks see
+  // connectors only.
+  const std::string text = tessaron_test::MixedListText();
+  TypesDll::TMLElementList all;
+  BOOST_TEST(all.fromStream(Stream(text)));
+  int held = 0;
+  all.for_each([&](const std::shared_ptr<ITMLElement>&) { ++held; });
+  BOOST_TEST(held == 6);
+
+  ConnectorElementList list;
+  BOOST_TEST(list.fromStream(Stream(text)));
+  std::vector<int> numbers;
+  list.for_each([&](ConnectorElement& c) {
+    numbers.push_back(c.number);
+    c.connection = 5;
+  });
+  BOOST_TEST(numbers == (std::vector<int>{3, 4}), boost::test_tools::per_element());
+  std::vector<VELGUID> ids;
+  list.for_each_const([&](const ConnectorElement& c) {
+    BOOST_TEST(c.connection == 5);
+    ids.push_back(c.guid);
+  });
+  BOOST_TEST_REQUIRE(ids.size() == 2u);
+  BOOST_TEST((ids[0] == tessaron_test::GuidStartingWith(0x90)));
+  BOOST_TEST((ids[1] == tessaron_test::GuidStartingWith(0x91)));
+  BOOST_TEST(list.findConnectorBy(4) != nullptr);
 }
 
 BOOST_AUTO_TEST_CASE(SymbolReplacementsRecord) {

@@ -1,6 +1,7 @@
 #include <boost/test/unit_test.hpp>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Types/Elements/ITMLElement.h"
 #include "Types/Elements/Openers.h"
@@ -13,6 +14,7 @@ namespace {
 using TypesDll::ITMLElement;
 using TypesDll::VELGUID;
 using TypesDll::Openers::OpenerElement;
+using TypesDll::Openers::OpenerElementList;
 using Wrenlib::TML::Stream;
 
 OpenerElement Read(const std::string& text) {
@@ -82,6 +84,23 @@ BOOST_AUTO_TEST_CASE(NumbersIgnoreTheGlobalLocale) {
   const OpenerElement read = Read(text);
   BOOST_TEST(read.lValue == 1234.5);
   BOOST_TEST(read.startPoint.y == 2.25);
+}
+
+BOOST_AUTO_TEST_CASE(ListKeepsOnlyItsOpeners) {
+  // The text also names connectors of both kinds, which the opener list
+  // drops: every element it holds is an opener.
+  OpenerElementList list;
+  BOOST_TEST(list.fromStream(Stream(tessaron_test::MixedListText())));
+  std::vector<VELGUID> ids;
+  list.for_each([&](const std::shared_ptr<ITMLElement>& element) {
+    const auto* opener = dynamic_cast<const OpenerElement*>(element.get());
+    BOOST_TEST_REQUIRE(opener != nullptr);
+    BOOST_TEST(opener->hlValue == 3);
+    ids.push_back(opener->guid);
+  });
+  BOOST_TEST_REQUIRE(ids.size() == 2u);
+  BOOST_TEST((ids[0] == tessaron_test::GuidStartingWith(0x70)));
+  BOOST_TEST((ids[1] == tessaron_test::GuidStartingWith(0x71)));
 }
 
 BOOST_AUTO_TEST_CASE(FlagsAndMissingKeys) {

@@ -1,6 +1,6 @@
 // The stream form of the lighting-plan connector element (keys of the
-// building-services table) and of the lamp-symbol replacements (keys of the
-// lighting-plan table).
+// building-services table), the reading of its list and the stream form of
+// the lamp-symbol replacements (keys of the lighting-plan table).
 #include <string>
 
 #include "Types/Elements/LightingPlan.h"
@@ -68,6 +68,12 @@ bool ConnectorElement::fromStream(const Stream& stream) {
         break;  // skipped by the block
     }
   });
+}
+
+bool ConnectorElementList::fromStream(const Stream& stream) {
+  const bool read = TMLElementList::fromStream(stream);
+  keepOnly<ConnectorElement>();
+  return read;
 }
 
 Stream SymbolReplacements::toStream() const {

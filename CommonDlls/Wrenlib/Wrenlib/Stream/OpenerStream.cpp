@@ -1,6 +1,7 @@
-// The stream form of the opener element. Keys come from the opener table.
-// Its points and lengths are written in plain decimal forms, not bit for
-// bit: points with six significant digits, lengths with six decimals.
+// The stream form of the opener element and the reading of its list. Keys
+// come from the opener table. Its points and lengths are written in plain
+// decimal forms, not bit for bit: points with six significant digits,
+// lengths with six decimals.
 #include <charconv>
 #include <string>
 #include <string_view>
@@ -103,6 +104,12 @@ bool OpenerElement::fromStream(const Stream& stream) {
                                    break;  // skipped by the block
                                }
                              });
+}
+
+bool OpenerElementList::fromStream(const Stream& stream) {
+  const bool read = TMLElementList::fromStream(stream);
+  keepOnly<OpenerElement>();
+  return read;
 }
 
 }  // namespace Openers
