@@ -60,7 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (auto* connector = dynamic_cast<MEP::ConnectorElement*>(made.get())) {
     Check(connector->getDomain() == DomainOfClass(*connector), "class and domain agree");
     const std::unique_ptr<MEP::IConnectorElement> copy(connector->clone());
-    Check(typeid(*copy) == typeid(*connector), "a copy keeps the class");
+    const MEP::IConnectorElement& copied = *copy;
+    Check(typeid(copied) == typeid(*connector), "a copy keeps the class");
     Check(copy->getGUID() == id, "a copy keeps the identifier");
   }
   return 0;
