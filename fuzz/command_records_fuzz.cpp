@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "FuzzCheck.h"
 #include "Types/Elements/CommandHistory.h"
 #include "Types/Elements/IpcCommand.h"
 #include "Wrenlib/Stream/Stream.h"
@@ -16,13 +17,6 @@ namespace {
 
 using TypesDll::Recorder::CommandHistory;
 using Wrenlib::TML::Stream;
-
-void Check(bool condition, const char* what) {
-  if (!condition) {
-    std::fprintf(stderr, "invariant broken: %s\n", what);
-    std::abort();
-  }
-}
 
 void CheckKind(const CommandHistory::Command& record) {
   const std::wstring name = record.getTypeName();

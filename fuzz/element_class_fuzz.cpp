@@ -10,6 +10,7 @@
 #include <string>
 #include <typeinfo>
 
+#include "FuzzCheck.h"
 #include "Types/Elements/ITMLElement.h"
 #include "Types/Elements/LightingPlan.h"
 #include "Types/Elements/Openers.h"
@@ -19,13 +20,6 @@
 namespace {
 
 using namespace TypesDll;
-
-void Check(bool condition, const char* what) {
-  if (!condition) {
-    std::fprintf(stderr, "invariant broken: %s\n", what);
-    std::abort();
-  }
-}
 
 // The domain that each connector class is made with.
 int DomainOfClass(const MEP::ConnectorElement& c) {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "FuzzCheck.h"
 #include "Types/Base/ElementID.h"
 #include "Types/Elements/ElementList.h"
 #include "Types/Elements/ITMLElement.h"
@@ -24,13 +25,6 @@ namespace {
 
 using namespace TypesDll;
 using Wrenlib::TML::Stream;
-
-void Check(bool condition, const char* what) {
-  if (!condition) {
-    std::fprintf(stderr, "invariant broken: %s\n", what);
-    std::abort();
-  }
-}
 
 // A fresh object of the class `Make` gives, read from `text`.
 template <class Make>

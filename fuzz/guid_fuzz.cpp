@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "FuzzCheck.h"
 #include "Types/Base/Guid.h"
 #include "Types/Base/GuidConvert.h"
 
@@ -16,13 +17,6 @@ namespace {
 
 namespace GUID = TypesDll::Convert::GUID;
 using TypesDll::VELGUID;
-
-void Check(bool condition, const char* what) {
-  if (!condition) {
-    std::fprintf(stderr, "invariant broken: %s\n", what);
-    std::abort();
-  }
-}
 
 bool Same(const boost::uuids::uuid& a, const boost::uuids::uuid& b) {
   return std::memcmp(a.data, b.data, 16) == 0;

@@ -16,16 +16,10 @@
 #include <string>
 #include <unordered_map>
 
+#include "FuzzCheck.h"
 #include "Wrenlib/Tools/IdParser.h"
 
 namespace {
-
-void Check(bool condition, const char* what) {
-  if (!condition) {
-    std::fprintf(stderr, "invariant broken: %s\n", what);
-    std::abort();
-  }
-}
 
 std::size_t Count(const std::string& text, const char* piece) {
   std::size_t count = 0;

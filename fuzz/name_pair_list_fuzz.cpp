@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "FuzzCheck.h"
 #include "Types/Base/FileID.h"
 #include "Wrenlib/Tools/NamePairs.h"
 
@@ -21,13 +22,6 @@ namespace {
 
 using TypesDll::VELFileID;
 using Wrenlib::Translat::NamePairW;
-
-void Check(bool condition, const char* what) {
-  if (!condition) {
-    std::fprintf(stderr, "invariant broken: %s\n", what);
-    std::abort();
-  }
-}
 
 // Reads a list from a memory block; the array owned.
 bool ReadFrom(const void* data, std::size_t size, std::unique_ptr<NamePairW[]>& pairs, int& count,

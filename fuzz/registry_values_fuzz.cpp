@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "FuzzCheck.h"
 #include "TemporaryStore.h"
 #include "Types/Base/Registry.h"
 #include "Types/Base/RegistryExpiry.h"
@@ -30,13 +31,6 @@ const DWORD kKinds[] = {platform::REG_NONE,      platform::REG_SZ,
                         platform::REG_DWORD,     platform::REG_DWORD_BIG_ENDIAN,
                         platform::REG_LINK,      platform::REG_MULTI_SZ,
                         platform::REG_QWORD,     platform::REG_RESOURCE_LIST};
-
-void Check(bool condition, const char* what) {
-  if (!condition) {
-    std::fprintf(stderr, "invariant broken: %s\n", what);
-    std::abort();
-  }
-}
 
 }  // namespace
 

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "FuzzCheck.h"
 #include "Wrenlib/Stream/Keywords.h"
 #include "Wrenlib/Stream/Stream.h"
 
@@ -19,13 +20,6 @@ namespace {
 
 using Wrenlib::TML::KeywordsA;
 using Wrenlib::TML::Stream;
-
-void Check(bool condition, const char* what) {
-  if (!condition) {
-    std::fprintf(stderr, "invariant broken: %s\n", what);
-    std::abort();
-  }
-}
 
 const Wrenlib::Net::Keywords& NetTable() {
   static const Wrenlib::Net::Keywords table;

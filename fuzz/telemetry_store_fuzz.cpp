@@ -15,6 +15,7 @@
 #include <set>
 #include <string>
 
+#include "FuzzCheck.h"
 #include "TemporaryStore.h"
 #include "Types/Platform/RegistryStore.h"
 #include "Wrenlib/Telemetry/RegistryStorage.h"
@@ -45,13 +46,6 @@ const platform::DWORD kKinds[] = {platform::REG_NONE,  platform::REG_SZ,    plat
 template <typename T, std::size_t N>
 constexpr std::size_t Count(const T (&)[N]) {
   return N;
-}
-
-void Check(bool condition, const char* what) {
-  if (!condition) {
-    std::fprintf(stderr, "invariant broken: %s\n", what);
-    std::abort();
-  }
 }
 
 class Input {

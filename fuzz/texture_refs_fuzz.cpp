@@ -8,17 +8,11 @@
 #include <set>
 #include <string>
 
+#include "FuzzCheck.h"
 #include "Types/Base/File.h"
 #include "Wrenlib/Tools/TextureChecks.h"
 
 namespace {
-
-void Check(bool condition, const char* what) {
-  if (!condition) {
-    std::fprintf(stderr, "invariant broken: %s\n", what);
-    std::abort();
-  }
-}
 
 std::size_t Count(const std::string& text, const std::string& marker) {
   std::size_t count = 0;

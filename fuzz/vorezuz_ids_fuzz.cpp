@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "FuzzCheck.h"
 #include "TemporaryStore.h"
 #include "Types/Platform/RegistryStore.h"
 #include "Vorezuz/InstallationIds.h"
@@ -27,13 +28,6 @@ using namespace platform;
 const DWORD kKinds[] = {REG_SZ, REG_EXPAND_SZ, REG_BINARY, REG_DWORD, REG_MULTI_SZ, REG_NONE};
 const char kKey[] = "Software\\Velorin\\";
 const wchar_t kKeyW[] = L"Software\\Velorin\\";
-
-void Check(bool condition, const char* what) {
-  if (!condition) {
-    std::fprintf(stderr, "invariant broken: %s\n", what);
-    std::abort();
-  }
-}
 
 // The value as the narrow functions give it; empty when it cannot be read.
 std::string StoredNarrow(DWORD* type) {
