@@ -719,18 +719,20 @@ bool LooksLikeDatabase(const std::string& path) {
 // Makes the store at `path` (created empty when missing, which SQLite takes
 // for a new store) and its WAL and shared-memory files, where they exist,
 // readable and writable by their owner only. SQLite gives the files it makes
-// beside a store the store's own mode. A file of another owner is left as
-// it is.
+// beside a store the store's own mode. A file of another owner, and a
+// symbolic link, are left as they are. Existing files are changed by path,
+// never opened: closing a descriptor of a file would drop the POSIX locks
+// that this process's SQLite connections hold on it, and another process
+// would then take the shared memory for unused and start it over.
 void KeepToOwner(const std::string& path) {
+  const int created = ::open(path.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (created >= 0) ::close(created);  // new: no connection has it open
   for (const char* suffix : {"", "-wal", "-shm"}) {
-    const int flags = O_RDONLY | O_CLOEXEC | O_NOFOLLOW | (*suffix == 0 ? O_CREAT : 0);
-    const int fd = ::open((path + suffix).c_str(), flags, 0600);
-    if (fd < 0) continue;
     struct stat info;
-    if (::fstat(fd, &info) == 0 && info.st_uid == ::geteuid() && (info.st_mode & 077) != 0) {
-      ::fchmod(fd, info.st_mode & 0700);
+    if (::lstat((path + suffix).c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+        info.st_uid == ::geteuid() && (info.st_mode & 077) != 0) {
+      ::chmod((path + suffix).c_str(), info.st_mode & 0700);
     }
-    ::close(fd);
   }
 }
 
