@@ -212,7 +212,7 @@ BOOST_FIXTURE_TEST_CASE(ResultFilesOfTheJobs, Fixture) {
 
 // Every option of the table under its full name: a flag takes no value and a
 // value option needs one.
-BOOST_AUTO_TEST_CASE(EveryOptionHasItsKind) {
+BOOST_FIXTURE_TEST_CASE(EveryOptionHasItsKind, Fixture) {
   const char* const flags[] = {"help",
                                "self_test",
                                "mattest",
