@@ -49,6 +49,7 @@ struct Fixture {
     tree.Write("crc/a.def", "123456789");
     tree.Write("crc/b.dll", "123456789");
     tree.Write("crc/c.txt", "other");
+    tree.Write("crc/plain", "123456789");  // no extension: the empty piece of a list
     // Two default sets in one folder whose name holds a format directive.
     tree.Write("sets/100%d/a.def", "a");
     tree.Write("sets/100%d/b.def", "b");
@@ -120,7 +121,8 @@ BOOST_FIXTURE_TEST_CASE(JobsOutputsAndExitCodes, Fixture) {
       // Checksums and default sets.
       {"--templatecrc --folder {s}/none", "\nThe folder is not valid: {s}/none", 1},
       {"--templatecrc --folder {s}/crc", "ok: 34217802624779", 0},
-      {"--crc 'dll;exe;' --folder {s}/crc", "ok: 34217802624779", 0},
+      {"--crc 'dll;exe;' --folder {s}/crc", "ok: 3421780262477934217802624779", 0},
+      {"--crc 'dll;exe' --folder {s}/crc", "ok: 34217802624779", 0},
       {"--crc txt --folder {s}/crc", "ok: 36464366405465", 0},
       {"--crc png --folder {s}/crc", "ok: ", 0},
       {"--crc dll --folder {s}/none", "\nThe folder is not valid: {s}/none", 1},
