@@ -84,11 +84,17 @@ BOOST_FIXTURE_TEST_CASE(JobsOutputsAndExitCodes, Fixture) {
       {"--self_test --help", "", 0},
       {"--self_test --dotnet 8", "###ok", 0},
       {"--self", "###ok", 0},  // an unambiguous prefix
-      {"--folder C:\\x", "", 255},
+      {"--folder 'C:\\x'", "", 255},
       {"--year=2026 --target_folder {s}", "", 255},
       {"--mattesttemplate --mattest --folder {s}/mat --bfolder {s}/bump",
        "Missing textures from materials\n    k\xC5\x91.png\n    lost.png\n", 0},
       {"--process Vorezuz --dotnet 8", "Not installed", 1},
+      {"--logfile x --is_one_drive_shared_folder", "-folder param is missing", 1},
+      {"--test_dialogsdll --test_dll", "TSDOTNet2Dll.dll inititialization failed!", 1},
+      {"--crc txt --templatecrc --folder {s}/crc", "ok: 34217802624779", 0},
+      {"--dotnet_assembly_collect --checkduplicatedsets --folder {s}/crc --source_folder {s}/crc",
+       "###noerrorfound###", 0},
+      {"--resolve_shortpath {s}/none --process vorezuz", "", 0},
       // Parser errors.
       {"--bogus", "exception received: unrecognised option '--bogus'", 255},
       {"--s",
