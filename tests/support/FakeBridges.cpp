@@ -295,6 +295,21 @@ class DialogObject final : public Recording<TypesDll::DotNet::IDialogCaller> {
   }
 };
 
+// A version self-test object reporting a fixed text.
+class VersionObject final : public platform::ComObject<TypesDll::DotNet::IVersionSelfTest> {
+ public:
+  VersionObject(const platform::IID& iid, std::wstring version)
+      : ComObject(iid), version_(std::move(version)) {}
+  HRESULT GetVersion(BSTR* version) override {
+    *version =
+        platform::SysAllocStringLen(version_.data(), static_cast<platform::UINT>(version_.size()));
+    return platform::S_OK;
+  }
+
+ private:
+  std::wstring version_;
+};
+
 template <class Object>
 platform::IUnknown* MakeObject(const std::shared_ptr<FakeBridge::State>& state,
                                const platform::IID& iid) {
@@ -386,6 +401,15 @@ void FakeDialogCaller::CloseWaitDialogWhenValueSet() {
     return BridgeAnswer(platform::S_OK, std::nullopt, 1);
   });
 }
+
+FakeVersionSelfTest::FakeVersionSelfTest(const TypesDll::DotNet::BridgeObject& object,
+                                         std::wstring version)
+    : provider_(object.clsid, [made = made_, iid = object.iid,
+                               version = std::move(version)](platform::IUnknown** created) {
+        ++*made;
+        *created = new VersionObject(iid, version);
+        return platform::S_OK;
+      }) {}
 
 BridgeCallFixture::BridgeCallFixture() { platform::CoInitialize(nullptr); }
 

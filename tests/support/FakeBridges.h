@@ -210,6 +210,23 @@ class FakeDialogCaller : public FakeBridge {
   void CloseWaitDialogWhenValueSet();
 };
 
+// The version self-test object of a .NET assembly (kDotNet2SelfTest or
+// kDialogsSelfTest), registered while it lives: each object made reports
+// `version` as its version text.
+class FakeVersionSelfTest {
+ public:
+  FakeVersionSelfTest(const TypesDll::DotNet::BridgeObject& object, std::wstring version);
+  FakeVersionSelfTest(const FakeVersionSelfTest&) = delete;
+  FakeVersionSelfTest& operator=(const FakeVersionSelfTest&) = delete;
+
+  // The objects made so far.
+  int made() const { return *made_; }
+
+ private:
+  std::shared_ptr<int> made_ = std::make_shared<int>(0);
+  platform::ScopedClassProvider provider_;
+};
+
 // A test of bridge calls: COM initialised on the test's thread, the text log
 // captured (LogCapture), and at the end a check that every object made
 // through ComObject was released.

@@ -16,7 +16,6 @@
 #include "Types/Base/Registry.h"
 #include "Types/Base/Thread.h"
 #include "Types/DotNet/BridgeObjects.h"
-#include "Types/Platform/ComObject.h"
 #include "support/FakeBridges.h"
 
 using namespace TypesDll::DotNetDialogs;
@@ -25,41 +24,13 @@ using platform::HRESULT;
 
 namespace {
 
-// The dialog assembly's self-test object, reporting `version`.
-class VersionObject final : public platform::ComObject<TypesDll::DotNet::IVersionSelfTest> {
- public:
-  explicit VersionObject(std::wstring version)
-      : ComObject(TypesDll::DotNet::kDialogsSelfTest.iid), version_(std::move(version)) {}
-  HRESULT GetVersion(platform::BSTR* version) override {
-    *version =
-        platform::SysAllocStringLen(version_.data(), static_cast<platform::UINT>(version_.size()));
-    return platform::S_OK;
-  }
-
- private:
-  std::wstring version_;
-};
-
-// Registers the dialog assembly's self test reporting `version` (counting
-// the objects made) while it lives.
-struct SelfTestObject {
-  explicit SelfTestObject(const std::wstring& version)
-      : provider(TypesDll::DotNet::kDialogsSelfTest.clsid, [this, version](platform::IUnknown** o) {
-          ++made;
-          *o = new VersionObject(version);
-          return platform::S_OK;
-        }) {}
-  int made = 0;
-  platform::ScopedClassProvider provider;
-};
-
 // COM and a captured log (BridgeCallFixture), this thread as the main
 // thread, the resources ready, the progress dialog hidden, a registry root
 // with a byte that is not UTF-8, and the self test of the dialog assembly
 // passing. Everything is put back afterwards.
 struct DialogFixture : BridgeCallFixture {
   std::string previousRoot = TypesDll::Registry::getRegistryRoot();
-  SelfTestObject selfTest{L"RV2026"};
+  FakeVersionSelfTest selfTest{TypesDll::DotNet::kDialogsSelfTest, L"RV2026"};
 
   DialogFixture() {
     TypesDll::Thread::InitMainThreadID();
@@ -697,13 +668,13 @@ BOOST_FIXTURE_TEST_CASE(VersionCheckRunsTheSelfTestOnlyFor2026, DialogFixture) {
   for (const Row& row : rows) {
     BOOST_TEST_CONTEXT(row.name) {
       const std::size_t before = LoggedMessages().size();
-      SelfTestObject selfTestHere(row.selfTestVersion);
+      FakeVersionSelfTest selfTestHere(TypesDll::DotNet::kDialogsSelfTest, row.selfTestVersion);
       FakeDialogCaller caller;
       caller.Answer(DialogSlot::kIsWPFInitialized, row.answer);
       std::string message = "kept";
       BOOST_TEST(isWPFInitialized(message) == row.result);
       BOOST_TEST(message == "kept");
-      BOOST_TEST(selfTestHere.made == row.selfTests);
+      BOOST_TEST(selfTestHere.made() == row.selfTests);
       BOOST_TEST(Since(LoggedMessages(), before) == row.logged, boost::test_tools::per_element());
     }
   }
