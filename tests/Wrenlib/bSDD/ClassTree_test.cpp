@@ -348,6 +348,25 @@ BOOST_FIXTURE_TEST_CASE(uri_missing_from_loaded_dictionary, ClassTreeFixture) {
   BOOST_TEST(List(kWalls) == kTopLevel, boost::test_tools::per_element());
 }
 
+// A class list downloaded again (its cached reply gone) replaces the kept
+// one rather than adding to it, so its count holds and new classes appear.
+BOOST_FIXTURE_TEST_CASE(class_list_downloaded_again_replaces_kept_one, ClassTreeFixture) {
+  BOOST_TEST(List(kWalls) == kTopLevel, boost::test_tools::per_element());
+  std::wstring grown = tessaron_test::ReplyText("class_tree.json");
+  const std::wstring roof = kWalls + L"/class/Roof";
+  grown.replace(grown.find(L"\"classesCount\": 4"), 17, L"\"classesCount\": 5");
+  grown.replace(grown.find(L"\"classes\": ["), 12,
+                L"\"classes\": [{\"uri\":\"" + roof + L"\",\"code\":\"Roof\",\"name\":\"Roof\"},");
+  bridge.Answer(Slot::kGetDictionaryClasses, {platform::S_OK, grown});
+  ForgetReplies();
+
+  bSDD::Interface::Class node;
+  BOOST_REQUIRE(bSDD::Interface::getClass(roof, node));
+  BOOST_TEST(node.name == L"Roof");
+  BOOST_TEST(List(kWalls).size() == 4u);
+  BOOST_TEST(CallsOf(Slot::kGetDictionaryClasses) == 2);
+}
+
 BOOST_FIXTURE_TEST_CASE(get_class_copies_the_sub_tree, ClassTreeFixture) {
   Class wall;
   BOOST_REQUIRE(bSDD::Interface::getClass(kWall, wall));
