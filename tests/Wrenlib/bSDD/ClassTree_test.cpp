@@ -5,6 +5,7 @@
 #include "Wrenlib/bSDD/ClassTree.h"
 
 #include <boost/filesystem.hpp>
+#include <boost/property_tree/json_parser/error.hpp>
 #include <boost/test/unit_test.hpp>
 #include <map>
 #include <string>
@@ -331,6 +332,18 @@ BOOST_FIXTURE_TEST_CASE(failed_class_list_leaves_caller_data, ClassTreeFixture) 
   BOOST_TEST(!bSDD::Interface::getListOfClassProperties(kMissingDictionary + L"/class/A", sets));
   BOOST_TEST(sets.sets.empty());
   BOOST_TEST(CallsOf(Slot::kGetClassProperties) == 0);
+}
+
+// A reply that is not JSON raises out of the listing with the class lock
+// released.
+BOOST_FIXTURE_TEST_CASE(reader_errors_pass_through_unlocked, ClassTreeFixture) {
+  bridge.Answer(Slot::kGetDictionaryClasses, {platform::S_OK, L"not json"});
+  std::map<std::wstring, ClassNode> classes;
+  BOOST_CHECK_THROW(bSDD::Interface::getListOfClasses(kMissingDictionary, {}, classes),
+                    boost::property_tree::json_parser::json_parser_error);
+  bridge.Answer(Slot::kGetDictionaryClasses,
+                {platform::S_OK, tessaron_test::ReplyText("class_tree.json")});
+  BOOST_TEST(List(kWalls) == kTopLevel, boost::test_tools::per_element());
 }
 
 // A URI the loaded dictionary lacks reads the kept class list again, each

@@ -3,6 +3,7 @@
 // filter and the URI test.
 #include "Wrenlib/bSDD/DictionaryList.h"
 
+#include <boost/property_tree/exceptions.hpp>
 #include <boost/test/unit_test.hpp>
 #include <map>
 #include <optional>
@@ -176,6 +177,16 @@ BOOST_FIXTURE_TEST_CASE(failed_download_gives_false_and_empty_map, DictionaryLis
   record.uri = L"kept";
   BOOST_TEST(!bSDD::Interface::getDictionary(kAlpha, record));
   BOOST_TEST(record.uri == L"kept");
+}
+
+BOOST_FIXTURE_TEST_CASE(reader_errors_pass_through_unlocked, DictionaryListFixture) {
+  bridge.Answer(Slot::kGetDictionary, {platform::S_OK, L"{\"count\":\"many\"}"});
+  std::map<std::wstring, std::wstring> names;
+  BOOST_CHECK_THROW(bSDD::Interface::getListOfDictionaries({}, names),
+                    boost::property_tree::ptree_bad_data);
+  // The bad reply is cached, but the lock is free again.
+  BOOST_CHECK_THROW(bSDD::Interface::getListOfDictionaries({}, names),
+                    boost::property_tree::ptree_bad_data);
 }
 
 // A filter that lets nothing through leaves the table empty, so the next
