@@ -5,16 +5,27 @@
 // the escapes say. Input that starts with FF FE is taken as UTF-16LE units
 // (so lone surrogates and any other unit reach the parser); any other input
 // is decoded as the library decodes narrow text.
+//
+// What the host's interface makes of the replies is checked too: class
+// properties become property sets without losing a property or an allowed
+// value, and without allowed-value lists beyond their bound; a class list
+// fills a dictionary node of the class tree (as deep as the reply nests)
+// whose look-ups by URI only ever answer a node of that URI; and a
+// dictionary URI cut from the input is a prefix of it.
 #include <boost/property_tree/exceptions.hpp>
 #include <boost/property_tree/json_parser/error.hpp>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "FuzzCheck.h"
 #include "WideInput.h"
+#include "Wrenlib/bSDD/ClassPropertySets.h"
 #include "Wrenlib/bSDD/ClassRecords.h"
+#include "Wrenlib/bSDD/ClassTree.h"
 #include "Wrenlib/bSDD/DictionaryRecords.h"
 #include "Wrenlib/bSDD/ReplyTree.h"
 
@@ -52,16 +63,74 @@ void ReadInto(const bSDD::ReplyTree& tree) {
   }
 }
 
+template <typename Record>
+bool ReadOnce(const bSDD::ReplyTree& tree, Record& record) {
+  try {
+    record.read(tree);
+  } catch (const boost::property_tree::ptree_bad_data&) {
+    return false;
+  }
+  return true;
+}
+
+// Every property lands in a set, and every allowed value in its list.
+void CheckPropertySets(const bSDD::ReplyTree& tree) {
+  bSDD::ClassPropertiesContract_v1 reply;
+  if (!ReadOnce(tree, reply)) return;
+  const TypesDll::Property::Sets sets = bSDD::Interface::classPropertySets(reply.classProperties);
+  std::size_t held = 0;
+  for (const auto& set : sets.sets) held += set.second.properties.size();
+  Check(held == reply.classProperties.size(), "every class property lands in a set");
+  for (const bSDD::ClassProperty& property : reply.classProperties) {
+    const std::vector<std::wstring> values =
+        bSDD::Interface::sortedAllowedValues(property.allowedValues);
+    const std::size_t items = property.allowedValues.size();
+    Check(values.size() >= items && values.size() <= items + bSDD::Interface::kSortNumberGap,
+          "allowed values stay within their bound");
+    std::map<std::wstring, long> count;
+    for (const std::wstring& value : values) ++count[value];
+    for (const auto& item : property.allowedValues) {
+      Check(--count[item.value] >= 0, "no allowed value is lost");
+    }
+  }
+}
+
+// The class tree of a class list: look-ups answer nodes of the URI asked
+// for; copying, marking and freeing the tree survive its depth.
+void CheckClassTree(const bSDD::ReplyTree& tree) {
+  bSDD::DictionaryClassesResponseContract_v1_Classes reply;
+  if (!ReadOnce(tree, reply)) return;
+  bSDD::Interface::Class dictionary;
+  bSDD::Interface::fillDictionaryNode(reply, dictionary);
+  std::vector<const bSDD::ClassListItemContract_v1_Classes*> pending;
+  for (const auto& item : reply.classes) pending.push_back(&item);
+  while (!pending.empty()) {
+    const bSDD::ClassListItemContract_v1_Classes* item = pending.back();
+    pending.pop_back();
+    const bSDD::Interface::Class* found = dictionary.find_uri(item->uri);
+    Check(found == nullptr || found->uri == item->uri, "find_uri answers a node of the URI");
+    for (const auto& child : item->children) pending.push_back(&child);
+  }
+  bSDD::Interface::Class copy = dictionary;
+  copy.set_visible(false);
+  if (!reply.classes.empty()) copy.set_visible(reply.classes.back().uri);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::wstring input = DecodeWideInput(data, size);
+  const std::wstring dictionary_uri = bSDD::Interface::dictionaryUriOf(input);
+  Check(input.compare(0, dictionary_uri.size(), dictionary_uri) == 0,
+        "a dictionary URI is a prefix of the class URI");
+
   bSDD::ReplyTree tree;
   try {
-    tree = bSDD::ParseReply(DecodeWideInput(data, size));
+    tree = bSDD::ParseReply(input);
   } catch (const boost::property_tree::json_parser::json_parser_error&) {
     return 0;
   }
-  if (!TreeHoldsUtf16Only(tree)) std::abort();
+  Check(TreeHoldsUtf16Only(tree), "the parsed tree holds UTF-16 units only");
   ReadInto<bSDD::DictionaryResponseContract_v1>(tree);
   ReadInto<bSDD::DictionaryClassesResponseContract_v1_Classes>(tree);
   ReadInto<bSDD::DictionaryPropertiesResponseContract_v1>(tree);
@@ -69,5 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ReadInto<bSDD::ClassPropertiesContract_v1>(tree);
   ReadInto<bSDD::PropertyValueContract_v4>(tree);
   ReadInto<bSDD::TextSearchResponseContract_v1>(tree);
+  CheckPropertySets(tree);
+  CheckClassTree(tree);
   return 0;
 }
