@@ -271,6 +271,11 @@ bool is_running_process(uint32_t processId) {
   return GetState().runningProcesses.count(processId) != 0;
 }
 
+std::vector<uint32_t> running_processes() {
+  const auto& running = GetState().runningProcesses;
+  return std::vector<uint32_t>(running.begin(), running.end());
+}
+
 std::vector<SessionDataRecord> get_finished_sessions(
     const std::vector<SessionDataRecord>& sessions) {
   refresh_running_processes();

@@ -156,6 +156,8 @@ std::vector<SessionDataRecord> get_finished_sessions(
     const std::vector<SessionDataRecord>& sessions);
 // Whether the last refresh found `processId` running.
 bool is_running_process(uint32_t processId);
+// The ids the last refresh found running, in no order.
+std::vector<uint32_t> running_processes();
 // Records an undetected crash of another instance: getCrashedInstance then
 // reports true and this session id.
 void set_crashed_instance(const std::wstring& sessionId);
