@@ -153,6 +153,7 @@ JsonTree session_tree(const TelemetricRecords& records) {
   std::stable_sort(items.begin(), items.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
   JsonTree list;
+  list.reserve(items.size());
   for (auto& item : items) list.push_back(std::move(item.second));
   tree.add_child("records", std::move(list));
 
