@@ -38,26 +38,23 @@ int64_t Duration(int64_t startTime, int64_t endTime) {
   return static_cast<int64_t>(static_cast<uint64_t>(endTime) - static_cast<uint64_t>(startTime));
 }
 
-void PutSources(JsonTree& entry, const std::map<CommandSource, SourceUsage>& sources) {
+// A processed command or dialog: its name, counts and sources.
+template <typename Processed>
+JsonTree ProcessedByNameTree(const char* type, const Processed& record) {
+  JsonTree tree;
+  tree.put_text("type", type);
+  tree.put_text("name", record.name);
+  tree.put_number("usageCount", record.usageCount);
+  tree.put_number("duration", record.duration);
   JsonTree list;
-  for (const auto& source : sources) {
+  for (const auto& source : record.sources) {
     JsonTree& item = list.push_back(JsonTree());
     item.put_text("name", to_string(source.first));
     item.put_number("usageCount", source.second.usageCount);
     item.put_number("duration", source.second.duration);
   }
-  entry.add_child("sources", std::move(list));
-}
-
-void PutSources(JsonTree& entry, const std::map<DialogSource, SourceUsage>& sources) {
-  JsonTree list;
-  for (const auto& source : sources) {
-    JsonTree& item = list.push_back(JsonTree());
-    item.put_text("name", to_string(source.first));
-    item.put_number("usageCount", source.second.usageCount);
-    item.put_number("duration", source.second.duration);
-  }
-  entry.add_child("sources", std::move(list));
+  tree.add_child("sources", std::move(list));
+  return tree;
 }
 
 }  // namespace
@@ -199,23 +196,11 @@ JsonTree detailed_tree(const TelemetricRecords& records) {
 }
 
 JsonTree processed_command_tree(const ProcessedCommandDataRecord& record) {
-  JsonTree tree;
-  tree.put_text("type", "cmd");
-  tree.put_text("name", record.name);
-  tree.put_number("usageCount", record.usageCount);
-  tree.put_number("duration", record.duration);
-  PutSources(tree, record.sources);
-  return tree;
+  return ProcessedByNameTree("cmd", record);
 }
 
 JsonTree processed_dialog_tree(const ProcessedDialogDataRecord& record) {
-  JsonTree tree;
-  tree.put_text("type", "dialog");
-  tree.put_text("name", record.name);
-  tree.put_number("usageCount", record.usageCount);
-  tree.put_number("duration", record.duration);
-  PutSources(tree, record.sources);
-  return tree;
+  return ProcessedByNameTree("dialog", record);
 }
 
 JsonTree processed_file_operation_tree(const ProcessedFileOperationDataRecord& record) {
