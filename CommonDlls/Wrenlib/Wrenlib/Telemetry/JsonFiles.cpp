@@ -38,6 +38,18 @@ int64_t Duration(int64_t startTime, int64_t endTime) {
   return static_cast<int64_t>(static_cast<uint64_t>(endTime) - static_cast<uint64_t>(startTime));
 }
 
+// The members a command and a dialog share, in their order.
+template <typename Record>
+JsonTree NamedRecordTree(const char* type, const Record& record) {
+  JsonTree tree;
+  tree.put_text("type", type);
+  tree.put_text("name", record.name);
+  tree.put_text("startTime", format_date_time(record.startTime));
+  tree.put_text("source", to_string(record.source));
+  tree.put_number("duration", Duration(record.startTime, record.endTime));
+  return tree;
+}
+
 // A processed command or dialog: its name, counts and sources.
 template <typename Processed>
 JsonTree ProcessedByNameTree(const char* type, const Processed& record) {
@@ -72,23 +84,13 @@ std::string version_to_build(const std::string& version) {
 }
 
 JsonTree command_tree(const CommandDataRecord& record) {
-  JsonTree tree;
-  tree.put_text("type", "commandData");
-  tree.put_text("name", record.name);
-  tree.put_text("startTime", format_date_time(record.startTime));
-  tree.put_text("source", to_string(record.source));
-  tree.put_number("duration", Duration(record.startTime, record.endTime));
+  JsonTree tree = NamedRecordTree("commandData", record);
   tree.put_text("note", std::string());
   return tree;
 }
 
 JsonTree dialog_tree(const DialogDataRecord& record) {
-  JsonTree tree;
-  tree.put_text("type", "dialogData");
-  tree.put_text("name", record.name);
-  tree.put_text("startTime", format_date_time(record.startTime));
-  tree.put_text("source", to_string(record.source));
-  tree.put_number("duration", Duration(record.startTime, record.endTime));
+  JsonTree tree = NamedRecordTree("dialogData", record);
   if (record.returnId == kIdOk) {
     tree.put_text("note.returnId", "IDOK");
   } else if (record.returnId == kIdCancel) {
