@@ -226,6 +226,19 @@ BOOST_AUTO_TEST_CASE(AFileThatCannotBeWrittenRaisesWriteError) {
                         boost::property_tree::json_parser::json_parser_error, isWriteError);
 }
 
+BOOST_AUTO_TEST_CASE(AFailedWriteLeavesTheOldFileWhole) {
+  save_daily_statistics_json(SessionsDAndE(), "2026.01.05");
+  const std::string file = StatisticsFile("daily_statistics_20260105.json");
+  const std::string before = ReadFileBytes(file);
+  boost::filesystem::permissions(file, boost::filesystem::owner_read);
+  BOOST_CHECK_EXCEPTION(save_daily_statistics_json(TelemetricRecords(), "2026.01.05"),
+                        boost::property_tree::json_parser::json_parser_error,
+                        [](const auto& e) { return e.message() == "write error"; });
+  BOOST_TEST(ReadFileBytes(file) == before);
+  boost::filesystem::permissions(file,
+                                 boost::filesystem::owner_read | boost::filesystem::owner_write);
+}
+
 BOOST_AUTO_TEST_CASE(WithoutAFolderTableNoDailyFileIsWritten) {
   TypesDll::internal::ResetFolderTable();
   TypesDll::Registry::setRegistryRoot("Software\\Velorin\\NoFolders\\");
