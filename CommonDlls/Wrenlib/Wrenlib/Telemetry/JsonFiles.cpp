@@ -118,10 +118,13 @@ JsonTree file_operation_tree(const FileOperationDataRecord& record) {
 }
 
 JsonTree session_tree(const TelemetricRecords& records) {
-  const SessionDataRecord session =
-      records.sessions.empty() ? SessionDataRecord() : records.sessions.front();
-  const UserDataRecord user =
-      records.userData.empty() ? UserDataRecord() : records.userData.front();
+  // A bundle without a session or user-data record is written from a
+  // default one: times -1, empty texts, no crash.
+  static const SessionDataRecord kNoSession;
+  static const UserDataRecord kNoUser;
+  const SessionDataRecord& session =
+      records.sessions.empty() ? kNoSession : records.sessions.front();
+  const UserDataRecord& user = records.userData.empty() ? kNoUser : records.userData.front();
 
   JsonTree tree;
   tree.put_text("sessionId", session.sessionId);
