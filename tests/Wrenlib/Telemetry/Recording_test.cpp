@@ -57,6 +57,155 @@ BOOST_AUTO_TEST_CASE(TheDialogIdMapComesFromTheCommonSupportFolder) {
 
 BOOST_AUTO_TEST_SUITE_END()
 
+namespace {
+
+// The edge cases of recording, each row on a store of its own.
+struct EdgeCase {
+  const char* what;
+  void (*run)(RecordingFixture& f);
+};
+
+const EdgeCase kEdgeCases[] = {
+    {"a queued command ends with last_command_ended",
+     [](RecordingFixture& f) {
+       add_command(TOOLBAR, "Wall", 7);
+       BOOST_TEST(f.PendingNames() == (std::vector<std::string>{"Wall"}),
+                  boost::test_tools::per_element());
+       BOOST_TEST(f.Command("Wall").endTime == -1);
+       FakeNow() += 30;
+       last_command_ended();
+       BOOST_TEST(f.Command("Wall").endTime == kStoreTime + 30);
+       BOOST_TEST(pending_commands().empty());
+       // With nothing queued nothing happens.
+       last_command_ended();
+       BOOST_TEST(load_command_data().size() == 1u);
+     }},
+    {"a;b#c starts as abc; its end under the name as given is a second record",
+     [](RecordingFixture& f) {
+       add_command(TOOLBAR, "a;b#c", 3);
+       BOOST_TEST(f.Command("abc").endTime == -1);
+       BOOST_TEST(f.PendingNames() == (std::vector<std::string>{"abc"}),
+                  boost::test_tools::per_element());
+       // The end takes the name as given: a second record, and abc stays queued.
+       set_command_end_time("a;b#c", 3);
+       BOOST_TEST(f.Command("a;b#c").endTime == kStoreTime);
+       BOOST_TEST(f.Command("a;b#c").startTime == -1);
+       BOOST_TEST(f.Command("abc").endTime == -1);
+       BOOST_TEST(f.PendingNames() == (std::vector<std::string>{"abc"}),
+                  boost::test_tools::per_element());
+       // Cleaning can make an instantaneous name.
+       add_command(TOOLBAR, "ID_#ENTER;", 4);
+       BOOST_TEST(f.Command("ID_ENTER").endTime == kStoreTime);
+     }},
+    {"A then B: ending A leaves both queued; B ends first",
+     [](RecordingFixture& f) {
+       add_command(TOOLBAR, "A", 1);
+       add_command(TOOLBAR, "B", 2);
+       FakeNow() += 10;
+       // A is not at the back: its end is written, and both stay queued.
+       set_command_end_time("A", 1);
+       BOOST_TEST(f.Command("A").endTime == kStoreTime + 10);
+       BOOST_TEST(f.PendingNames() == (std::vector<std::string>{"A", "B"}),
+                  boost::test_tools::per_element());
+       // The back entry leaves only for the same name and id (the end is
+       // written all the same, as a record of its own).
+       set_command_end_time("B", 9);
+       BOOST_TEST(pending_commands().size() == 2u);
+       BOOST_TEST(f.Commands("B").size() == 2u);
+       FakeNow() += 10;
+       last_command_ended();
+       BOOST_TEST(f.Commands("B").at(0).uid == 2);
+       BOOST_TEST(f.Commands("B").at(0).endTime == kStoreTime + 20);
+       BOOST_TEST(f.PendingNames() == (std::vector<std::string>{"A"}),
+                  boost::test_tools::per_element());
+       FakeNow() += 10;
+       last_command_ended();
+       BOOST_TEST(f.Command("A").endTime == kStoreTime + 30);
+       BOOST_TEST(pending_commands().empty());
+     }},
+    {"after stop_recording_last_command_ends nothing ends",
+     [](RecordingFixture& f) {
+       add_command(TOOLBAR, "Wall", 1);
+       stop_recording_last_command_ends();
+       last_command_ended();
+       BOOST_TEST(pending_commands().size() == 1u);
+       BOOST_TEST(f.Command("Wall").endTime == -1);
+       start_recording_last_command_ends();
+       last_command_ended();
+       BOOST_TEST(f.Command("Wall").endTime == kStoreTime);
+     }},
+    {"hotkey commands only while hotkey recording is on",
+     [](RecordingFixture& f) {
+       add_command_if_hotkey_recording_active("Copy", 1);
+       BOOST_TEST(f.Commands("Copy").empty());
+       activate_hotkey_recording();
+       add_command_if_hotkey_recording_active("Copy", 2);
+       deactivate_hotkey_recording();
+       add_command_if_hotkey_recording_active("Copy", 3);
+       const CommandDataRecord record = f.Command("Copy");
+       BOOST_TEST(record.uid == 2);
+       BOOST_TEST(record.source == HOTKEY);
+     }},
+    {"a sign-in ends at once and again when finished",
+     [](RecordingFixture& f) {
+       create_uid();
+       start_sign_in(USER_SIGN_IN);
+       const CommandDataRecord started = f.Command("Sign in");
+       BOOST_TEST(started.uid == 2);
+       BOOST_TEST(started.source == OTHER);
+       BOOST_TEST(started.endTime == kStoreTime);
+       BOOST_TEST(pending_commands().empty());
+       // Commands that end in between do not touch it.
+       add_command(TOOLBAR, "Wall", 3);
+       last_command_ended();
+       FakeNow() += 40;
+       finish_sign_in();
+       BOOST_TEST(f.Command("Sign in").endTime == kStoreTime + 40);
+
+       // The other types have labels of their own, instantaneous from then on.
+       start_sign_in(AUTOMATIC_SIGN_IN);
+       const std::string label = sign_in_label(AUTOMATIC_SIGN_IN);
+       BOOST_TEST(label != "Sign in");
+       BOOST_TEST(f.Command(label).endTime == kStoreTime + 40);
+       add_command(TOOLBAR, label, 50);
+       BOOST_TEST(pending_commands().empty());
+       BOOST_TEST(sign_in_label(static_cast<SignInType>(7)) == "Sign in");
+     }},
+    {"a dialog id never added ends record 0",
+     [](RecordingFixture&) {
+       std::string name = "Settings";
+       add_dialog(DIALOG, 300, 5, name);
+       add_dialog(DIALOG, 300, 6, name);
+       FakeNow() += 5;
+       set_dialog_end_time(300, name, 1);
+       std::string other = "Print";
+       set_dialog_end_time(301, other, 2);
+       std::vector<DialogDataRecord> dialogs = load_dialog_data();
+       BOOST_TEST_REQUIRE(dialogs.size() == 3u);
+       // "Print" sorts before "Settings" in the store.
+       BOOST_TEST(dialogs[0].name == "Print");
+       BOOST_TEST(dialogs[0].uid == 0);
+       BOOST_TEST(dialogs[0].returnId == 2);
+       BOOST_TEST(dialogs[0].startTime == -1);
+       BOOST_TEST(dialogs[1].uid == 5);
+       BOOST_TEST(dialogs[1].endTime == -1);
+       BOOST_TEST(dialogs[2].uid == 6);
+       BOOST_TEST(dialogs[2].endTime == kStoreTime + 5);
+       BOOST_TEST(dialogs[2].returnId == 1);
+     }},
+};
+
+}  // namespace
+
+BOOST_AUTO_TEST_CASE(EdgeCases) {
+  for (const EdgeCase& row : kEdgeCases) {
+    BOOST_TEST_CONTEXT(row.what) {
+      RecordingFixture fixture;
+      row.run(fixture);
+    }
+  }
+}
+
 BOOST_FIXTURE_TEST_SUITE(Commands, RecordingFixture)
 
 BOOST_AUTO_TEST_CASE(InstantaneousNamesAndTheRibbonTitleEndAtOnce) {
@@ -111,133 +260,9 @@ BOOST_AUTO_TEST_CASE(InstantaneousNamesAndTheRibbonTitleEndAtOnce) {
   BOOST_TEST(pending_commands().size() == 4u);
 }
 
-BOOST_AUTO_TEST_CASE(AQueuedCommandEndsWithLastCommandEnded) {
-  add_command(TOOLBAR, "Wall", 7);
-  BOOST_TEST(PendingNames() == (std::vector<std::string>{"Wall"}),
-             boost::test_tools::per_element());
-  BOOST_TEST(Command("Wall").endTime == -1);
-  FakeNow() += 30;
-  last_command_ended();
-  BOOST_TEST(Command("Wall").endTime == kStoreTime + 30);
-  BOOST_TEST(pending_commands().empty());
-  // With nothing queued nothing happens.
-  last_command_ended();
-  BOOST_TEST(load_command_data().size() == 1u);
-}
-
-BOOST_AUTO_TEST_CASE(NamesLoseSemicolonsAndHashesOnlyWhenStarted) {
-  add_command(TOOLBAR, "a;b#c", 3);
-  BOOST_TEST(Command("abc").endTime == -1);
-  BOOST_TEST(PendingNames() == (std::vector<std::string>{"abc"}), boost::test_tools::per_element());
-  // The end takes the name as given: a second record, and abc stays queued.
-  set_command_end_time("a;b#c", 3);
-  BOOST_TEST(Command("a;b#c").endTime == kStoreTime);
-  BOOST_TEST(Command("a;b#c").startTime == -1);
-  BOOST_TEST(Command("abc").endTime == -1);
-  BOOST_TEST(PendingNames() == (std::vector<std::string>{"abc"}), boost::test_tools::per_element());
-  // Cleaning can make an instantaneous name.
-  add_command(TOOLBAR, "ID_#ENTER;", 4);
-  BOOST_TEST(Command("ID_ENTER").endTime == kStoreTime);
-}
-
-BOOST_AUTO_TEST_CASE(CommandsEndNewestFirst) {
-  add_command(TOOLBAR, "A", 1);
-  add_command(TOOLBAR, "B", 2);
-  FakeNow() += 10;
-  // A is not at the back: its end is written, and both stay queued.
-  set_command_end_time("A", 1);
-  BOOST_TEST(Command("A").endTime == kStoreTime + 10);
-  BOOST_TEST(PendingNames() == (std::vector<std::string>{"A", "B"}),
-             boost::test_tools::per_element());
-  // The back entry leaves only for the same name and id (the end is
-  // written all the same, as a record of its own).
-  set_command_end_time("B", 9);
-  BOOST_TEST(pending_commands().size() == 2u);
-  BOOST_TEST(Commands("B").size() == 2u);
-  FakeNow() += 10;
-  last_command_ended();
-  BOOST_TEST(Commands("B").at(0).uid == 2);
-  BOOST_TEST(Commands("B").at(0).endTime == kStoreTime + 20);
-  BOOST_TEST(PendingNames() == (std::vector<std::string>{"A"}), boost::test_tools::per_element());
-  FakeNow() += 10;
-  last_command_ended();
-  BOOST_TEST(Command("A").endTime == kStoreTime + 30);
-  BOOST_TEST(pending_commands().empty());
-}
-
-BOOST_AUTO_TEST_CASE(StoppedLastCommandEndsChangesNothing) {
-  add_command(TOOLBAR, "Wall", 1);
-  stop_recording_last_command_ends();
-  last_command_ended();
-  BOOST_TEST(pending_commands().size() == 1u);
-  BOOST_TEST(Command("Wall").endTime == -1);
-  start_recording_last_command_ends();
-  last_command_ended();
-  BOOST_TEST(Command("Wall").endTime == kStoreTime);
-}
-
-BOOST_AUTO_TEST_CASE(HotkeyCommandsAreRecordedOnlyWhileActive) {
-  add_command_if_hotkey_recording_active("Copy", 1);
-  BOOST_TEST(Commands("Copy").empty());
-  activate_hotkey_recording();
-  add_command_if_hotkey_recording_active("Copy", 2);
-  deactivate_hotkey_recording();
-  add_command_if_hotkey_recording_active("Copy", 3);
-  const CommandDataRecord record = Command("Copy");
-  BOOST_TEST(record.uid == 2);
-  BOOST_TEST(record.source == HOTKEY);
-}
-
-BOOST_AUTO_TEST_CASE(ASignInIsAnInstantaneousCommandEndedAgainWhenFinished) {
-  create_uid();
-  start_sign_in(USER_SIGN_IN);
-  const CommandDataRecord started = Command("Sign in");
-  BOOST_TEST(started.uid == 2);
-  BOOST_TEST(started.source == OTHER);
-  BOOST_TEST(started.endTime == kStoreTime);
-  BOOST_TEST(pending_commands().empty());
-  // Commands that end in between do not touch it.
-  add_command(TOOLBAR, "Wall", 3);
-  last_command_ended();
-  FakeNow() += 40;
-  finish_sign_in();
-  BOOST_TEST(Command("Sign in").endTime == kStoreTime + 40);
-
-  // The other types have labels of their own, instantaneous from then on.
-  start_sign_in(AUTOMATIC_SIGN_IN);
-  const std::string label = sign_in_label(AUTOMATIC_SIGN_IN);
-  BOOST_TEST(label != "Sign in");
-  BOOST_TEST(Command(label).endTime == kStoreTime + 40);
-  add_command(TOOLBAR, label, 50);
-  BOOST_TEST(pending_commands().empty());
-  BOOST_TEST(sign_in_label(static_cast<SignInType>(7)) == "Sign in");
-}
-
 BOOST_AUTO_TEST_SUITE_END()
 
-BOOST_FIXTURE_TEST_SUITE(DialogsAndFiles, RecordingFixture)
-
-BOOST_AUTO_TEST_CASE(DialogsEndTheirLatestOpeningAndUnknownOnesRecordZero) {
-  std::string name = "Settings";
-  add_dialog(DIALOG, 300, 5, name);
-  add_dialog(DIALOG, 300, 6, name);
-  FakeNow() += 5;
-  set_dialog_end_time(300, name, 1);
-  std::string other = "Print";
-  set_dialog_end_time(301, other, 2);
-  std::vector<DialogDataRecord> dialogs = load_dialog_data();
-  BOOST_TEST_REQUIRE(dialogs.size() == 3u);
-  // "Print" sorts before "Settings" in the store.
-  BOOST_TEST(dialogs[0].name == "Print");
-  BOOST_TEST(dialogs[0].uid == 0);
-  BOOST_TEST(dialogs[0].returnId == 2);
-  BOOST_TEST(dialogs[0].startTime == -1);
-  BOOST_TEST(dialogs[1].uid == 5);
-  BOOST_TEST(dialogs[1].endTime == -1);
-  BOOST_TEST(dialogs[2].uid == 6);
-  BOOST_TEST(dialogs[2].endTime == kStoreTime + 5);
-  BOOST_TEST(dialogs[2].returnId == 1);
-}
+BOOST_FIXTURE_TEST_SUITE(FileOperations, RecordingFixture)
 
 BOOST_AUTO_TEST_CASE(TwoFileOperationsCanBeOpenAtOnce) {
   add_file_operation(L"D:\\a.tml", true, 1);
