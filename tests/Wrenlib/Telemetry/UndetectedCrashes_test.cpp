@@ -149,18 +149,22 @@ BOOST_FIXTURE_TEST_CASE(OwnEntryStaysWhileItHoldsTheUnrecordedProcessId, Telemet
 
 // A folder or link already standing under the session's name in the
 // temporary folder is never written through: the file goes to a new folder.
+// A session id that is no plain name does not name a folder.
 BOOST_FIXTURE_TEST_CASE(CrashFolderIsAlwaysNew, CrashFixture) {
   ScratchDir elsewhere;
-  const std::string b = SessionOf('B');
+  const std::string b = SessionOf('B'), odd = "..x.y";
   BOOST_REQUIRE(::symlink(elsewhere.path().c_str(), temp.File(b).c_str()) == 0);
   const int32_t ended = EndedProcess();
-  PutSession(*this, "2026.03.07", b, kNow - 7200, kNow - 7100, ended);
-  PutRunning(*this, b, ended);
+  for (const std::string& id : {b, odd}) {
+    PutSession(*this, "2026.03.07", id, kNow - 7200, kNow - 7100, ended);
+    PutRunning(*this, id, ended);
+  }
   set_process_getter(nullptr);
 
   const std::vector<std::string> paths = store.handle_undetected_crashes();
 
-  BOOST_REQUIRE(paths.size() == 1u);
-  BOOST_TEST(Native(paths[0]) == temp.File(b + "_1/crash_output.crh"));
+  BOOST_REQUIRE(paths.size() == 2u);
+  BOOST_TEST(Native(paths[0]) == temp.File("crash/crash_output.crh"));
+  BOOST_TEST(Native(paths[1]) == temp.File(b + "_1/crash_output.crh"));
   BOOST_TEST(boost::filesystem::is_empty(elsewhere.path()));
 }

@@ -1,6 +1,7 @@
 #include "Wrenlib/Telemetry/RegistryStorage.h"
 
 #include <algorithm>
+#include <exception>
 #include <functional>
 #include <limits>
 #include <set>
@@ -612,11 +613,13 @@ TelemetricRecords RegistryStorage::load_session_records(const SessionKey& key) {
 
 namespace {
 
-// One value under "Running sessions": the session id and its process id
-// (0 when the value cannot be read as a number).
+// One value under "Running sessions": the session id, its process id (0
+// when the value cannot be read as a number) and the value's own name,
+// which is what deletes it when the narrow id does not name it exactly.
 struct RunningEntry {
   std::string sessionId;
   int32_t processId;
+  std::wstring valueName;
 };
 
 std::vector<RunningEntry> ReadRunningEntries(const std::string& root) {
@@ -630,25 +633,41 @@ std::vector<RunningEntry> ReadRunningEntries(const std::string& root) {
                                 nullptr) != platform::ERROR_SUCCESS) {
       break;
     }
-    const std::string sessionId = Narrow(std::wstring(name.data(), size));
-    entries.push_back({sessionId, HasZero(sessionId) ? 0 : ReadInt32(key.get(), sessionId, 0)});
+    std::wstring valueName(name.data(), size);
+    // A name holding a zero cannot be named through a C text.
+    if (valueName.find(L'\0') != std::wstring::npos) continue;
+    std::string sessionId = Narrow(valueName);
+    const int32_t processId = ReadInt32(key.get(), sessionId, 0);
+    entries.push_back({std::move(sessionId), processId, std::move(valueName)});
   }
   std::sort(entries.begin(), entries.end(),
             [](const RunningEntry& a, const RunningEntry& b) { return a.sessionId < b.sessionId; });
   return entries;
 }
 
-// The folder for one crash file: "<user temp>\<session id>", or with "_1",
+// The folder for one crash file: "<user temp>\\<session id>", or with "_1",
 // "_2" ... appended when that name is taken. Each crash file is named
 // "crash_output.crh", so every session needs a folder of its own; the
 // folder is new (a folder or link already standing there is never used).
+// A session id is read from the store, so one that is not a plain name
+// (letters, digits, "_", "$", "-"; at most 64) gives the folder "crash".
 // Empty when none can be made.
 std::string NewCrashFolder(const std::string& sessionId) {
-  std::string temp = TypesDll::File::getUserTempDir();
-  TypesDll::File::add_slash_to_path(temp);
+  const bool plain = !sessionId.empty() && sessionId.size() <= 64 &&
+                     std::all_of(sessionId.begin(), sessionId.end(), [](char c) {
+                       return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') ||
+                              (c >= 'a' && c <= 'z') || c == '_' || c == '$' || c == '-';
+                     });
+  std::string base;
+  try {
+    base = TypesDll::File::getUserTempDir();
+  } catch (const std::exception&) {
+    return std::string();  // no temporary folder to be found
+  }
+  TypesDll::File::add_slash_to_path(base);
+  base += plain ? sessionId : std::string("crash");
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string folder =
-        temp + sessionId + (attempt == 0 ? std::string() : "_" + std::to_string(attempt));
+    const std::string folder = attempt == 0 ? base : base + "_" + std::to_string(attempt);
     if (TypesDll::File::create_directory(folder)) return folder;
   }
   return std::string();
@@ -683,6 +702,8 @@ void RegistryStorage::close_undetected_session(SessionDataRecord session) {
 std::vector<std::string> RegistryStorage::handle_undetected_crashes() {
   std::vector<std::string> paths;
   if (root_key_.empty()) return paths;
+  const std::wstring running_key =
+      TypesDll::Convert::MultiByteToUTF16(root_key_.c_str()) + L"\\Running sessions";
   refresh_running_processes();
   for (const RunningEntry& entry : ReadRunningEntries(root_key_)) {
     // The own entry stays even when the getter does not report this process,
@@ -692,11 +713,11 @@ std::vector<std::string> RegistryStorage::handle_undetected_crashes() {
         entry.processId == process_id_ || entry.sessionId == session_id_) {
       continue;
     }
-    SessionDataRecord session = load_session(entry.sessionId);
-    if (session.sessionId.empty()) {
-      reg::DeleteValue(HKEY_CURRENT_USER, root_key_ + kRunningSessions, entry.sessionId, Access());
-      continue;
-    }
+    // Dropped or closed, the entry goes; by its own name, which the narrow
+    // id may not spell exactly.
+    const SessionDataRecord session = load_session(entry.sessionId);
+    reg::DeleteValue(HKEY_CURRENT_USER, running_key, entry.valueName, Access());
+    if (session.sessionId.empty()) continue;  // not under "dates": no file
     set_crashed_instance(TypesDll::Convert::UTF8ToUTF16(entry.sessionId));
     close_undetected_session(session);
     SessionKey key;
