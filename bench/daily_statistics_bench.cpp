@@ -102,6 +102,12 @@ int64_t Count(const TelemetricRecords& records) {
                               records.fileOperations.size());
 }
 
+// 10^4 to 3 * 10^5 records, with the growth reported.
+void Sizes(benchmark::internal::Benchmark* benchmark) {
+  benchmark->Arg(10000)->Arg(30000)->Arg(100000)->Arg(300000);
+  benchmark->Unit(benchmark::kMillisecond)->Complexity(benchmark::oNLogN);
+}
+
 void BM_DailyStatistics(benchmark::State& state) {
   Prepare();
   const TelemetricRecords records = Records(state.range(0));
@@ -111,13 +117,7 @@ void BM_DailyStatistics(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * Count(records));
   state.SetComplexityN(Count(records));
 }
-BENCHMARK(BM_DailyStatistics)
-    ->Arg(10000)
-    ->Arg(30000)
-    ->Arg(100000)
-    ->Arg(300000)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity(benchmark::oNLogN);
+BENCHMARK(BM_DailyStatistics)->Apply(Sizes);
 
 // ---- the same work with nlohmann JSON ---------------------------------------
 
@@ -194,12 +194,6 @@ void BM_DailyStatisticsNlohmann(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * Count(records));
   state.SetComplexityN(Count(records));
 }
-BENCHMARK(BM_DailyStatisticsNlohmann)
-    ->Arg(10000)
-    ->Arg(30000)
-    ->Arg(100000)
-    ->Arg(300000)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity(benchmark::oNLogN);
+BENCHMARK(BM_DailyStatisticsNlohmann)->Apply(Sizes);
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "FuzzCheck.h"
+#include "RegistryTreeInput.h"
 #include "TemporaryStore.h"
 #include "Types/Base/ProcessSettings.h"
 #include "Types/Platform/CodePage.h"
@@ -37,6 +38,8 @@
 namespace {
 
 using namespace Telemetrics;
+using fuzz_support::Input;
+using fuzz_support::Pick;
 
 constexpr int32_t kOwnPid = 303;
 const uint32_t kOthers[] = {101, 202};
@@ -46,38 +49,6 @@ const wchar_t* const kValueNames[] = {L"Q Started program", L"Q Closed program",
                                       L"Crash state", L"Closed program"};
 const platform::DWORD kKinds[] = {platform::REG_DWORD, platform::REG_QWORD, platform::REG_BINARY,
                                   platform::REG_SZ};
-
-class Input {
- public:
-  Input(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-  bool done() const { return pos_ >= size_; }
-  uint8_t Byte() { return pos_ < size_ ? data_[pos_++] : 0; }
-  std::wstring Name() {
-    const int length = 1 + Byte() % 6;
-    std::wstring name;
-    for (int i = 0; i < length; ++i) {
-      const uint8_t byte = Byte();
-      const wchar_t unit = (byte & 0x80) ? static_cast<wchar_t>(0x4E00 + byte) : byte;
-      name.push_back(unit == 0 || unit == L'\\' ? L'0' : unit);
-    }
-    return name;
-  }
-  std::string Bytes(size_t count) {
-    std::string bytes;
-    while (count-- > 0 && !done()) bytes.push_back(static_cast<char>(Byte()));
-    return bytes;
-  }
-
- private:
-  const uint8_t* data_;
-  size_t size_;
-  size_t pos_ = 0;
-};
-
-template <std::size_t N>
-std::wstring Pick(Input& in, bool fromInput, const wchar_t* const (&names)[N]) {
-  return fromInput ? in.Name() : names[in.Byte() % N];
-}
 
 int64_t FixedNow() { return 1772884800; }  // 2026-03-07 12:00:00 UTC
 
@@ -161,10 +132,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::wstring name;
     if (shape & 1) {
       key = running;
-      name = Pick(in, shape & 4, kSessions);
+      name = Pick(in, shape, 2, kSessions);
     } else {
-      key = root + L"\\dates\\" + Pick(in, shape & 2, kDates) + L"\\" +
-            Pick(in, shape & 4, kSessions) + L"\\Session data";
+      key = root + L"\\dates\\" + Pick(in, shape, 1, kDates) + L"\\" +
+            Pick(in, shape, 2, kSessions) + L"\\Session data";
       name = kValueNames[in.Byte() % 5];
     }
     const platform::DWORD kind = kKinds[in.Byte() % 4];
