@@ -1,9 +1,8 @@
 #include "Wrenlib/Telemetry/DailyStatistics.h"
 
 #include <algorithm>
-#include <iterator>
+#include <set>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 
 #include "Types/Base/TextLog.h"
@@ -28,9 +27,26 @@ int64_t Minus(int64_t a, int64_t b) {
   return static_cast<int64_t>(static_cast<uint64_t>(a) - static_cast<uint64_t>(b));
 }
 
+// Copies of the records whose session id has a group, group after group,
+// each group in input order; the others are left out. Linear: one hash
+// look-up a record.
 template <typename Record>
-void Append(std::vector<Record>& to, std::vector<Record>& from) {
-  to.insert(to.end(), std::make_move_iterator(from.begin()), std::make_move_iterator(from.end()));
+std::vector<Record> InGroupOrder(const std::vector<Record>& records,
+                                 const std::unordered_map<std::string, std::size_t>& groups) {
+  std::vector<std::vector<const Record*>> buckets(groups.size());
+  std::size_t count = 0;
+  for (const Record& record : records) {
+    const auto group = groups.find(record.sessionId);
+    if (group == groups.end()) continue;
+    buckets[group->second].push_back(&record);
+    ++count;
+  }
+  std::vector<Record> kept;
+  kept.reserve(count);
+  for (const std::vector<const Record*>& bucket : buckets) {
+    for (const Record* record : bucket) kept.push_back(*record);
+  }
+  return kept;
 }
 
 void ClearDay(const std::string& day) {
@@ -73,20 +89,17 @@ std::map<std::string, TelemetricRecords> seperate_records_by_date(const Telemetr
 }
 
 TelemetricRecords keep_finished_sessions(const TelemetricRecords& records) {
-  std::unordered_set<std::string> finished;
+  // The finished sessions' ids in byte order, each with its group number.
+  std::set<std::string> finished;
   for (const SessionDataRecord& session : get_finished_sessions(records.sessions)) {
     finished.insert(session.sessionId);
   }
-  TelemetricRecords kept;
-  for (auto& [sessionId, group] : seperate_records_by_session(records)) {
-    if (finished.count(sessionId) == 0) continue;
-    Append(kept.commands, group.commands);
-    Append(kept.dialogs, group.dialogs);
-    Append(kept.fileOperations, group.fileOperations);
-    Append(kept.sessions, group.sessions);
-    Append(kept.userData, group.userData);
-  }
-  return kept;
+  std::unordered_map<std::string, std::size_t> groups;
+  for (const std::string& sessionId : finished) groups.emplace(sessionId, groups.size());
+  return TelemetricRecords(
+      InGroupOrder(records.commands, groups), InGroupOrder(records.dialogs, groups),
+      InGroupOrder(records.fileOperations, groups), InGroupOrder(records.userData, groups),
+      InGroupOrder(records.sessions, groups));
 }
 
 bool is_date_diff_more_than_seconds(const std::vector<SessionDataRecord>& sessions,
