@@ -123,6 +123,9 @@ namespace {
 // folder is D:\user\Support\DailyStatistics), and other instances' sessions
 // written straight into the store:
 //   2026.01.01  O  finished, 19 days old
+//   2026.01.06  F  finished, 14 days and 12 hours old
+//   2026.01.07  S  finished, 13 days and 12 hours old
+//   2026.01.18  N  finished, neither start nor end recorded
 //   2026.01.19  Y  finished, 23:30 to 00:40 on the 20th, with a command
 //   2026.01.19  R  still running (a child process)
 //   2026.01.20  T  finished today
@@ -148,6 +151,9 @@ struct DailyFixture : LogCapture, TelemetryStoreFixture {
     set_process_getter(AliveAmong({static_cast<int32_t>(::getpid()), alive.pid()}));
 
     PutSession(*this, "2026.01.01", SessionOf('O'), January(1, 10, 0), January(1, 11, 0), ended);
+    PutSession(*this, "2026.01.06", SessionOf('F'), January(6, 10, 0), January(6, 11, 0), ended);
+    PutSession(*this, "2026.01.07", SessionOf('S'), January(7, 10, 0), January(7, 11, 0), ended);
+    PutSession(*this, "2026.01.18", SessionOf('N'), -1, -1, ended);
     PutSession(*this, "2026.01.19", SessionOf('Y'), January(19, 23, 30), January(20, 0, 40), ended);
     PutCommand(*this, "2026.01.19", SessionOf('Y'), "Wall", 1, January(19, 23, 40),
                January(19, 23, 50));
@@ -191,6 +197,14 @@ BOOST_FIXTURE_TEST_CASE(PastDaysAreWrittenAndCleared, DailyFixture) {
   BOOST_TEST(!KeyExists(L"\\dates\\2026.01.01"));
   BOOST_TEST(!boost::filesystem::exists(StatisticsFile("daily_statistics_20260101.json")));
   BOOST_TEST(MainLog().find("2026.01.01") == std::string::npos);
+  // Fourteen days is the limit: the 7th is written, the 6th only cleared.
+  BOOST_TEST(boost::filesystem::exists(StatisticsFile("daily_statistics_20260107.json")));
+  BOOST_TEST(!boost::filesystem::exists(StatisticsFile("daily_statistics_20260106.json")));
+  BOOST_TEST(!Has("2026.01.07", 'S'));
+  BOOST_TEST(!Has("2026.01.06", 'F'));
+  // A session without times has no day: nothing is written or cleared.
+  BOOST_TEST(Has("2026.01.18", 'N'));
+  BOOST_TEST(!boost::filesystem::exists(StatisticsFile("daily_statistics_???.json")));
   // Today stays as it is.
   BOOST_TEST(Has("2026.01.20", 'T'));
   BOOST_TEST(!boost::filesystem::exists(StatisticsFile("daily_statistics_20260120.json")));

@@ -85,6 +85,10 @@ BOOST_FIXTURE_TEST_CASE(EndedInstancesAreClosedAndWrittenAsCrashFiles, CrashFixt
   const int64_t dStart = kNow - 11 * 3600 - 1800;  // 2026-03-07 00:30
   PutSession(*this, "2026.03.06", d, dStart, -1, ended);
   PutRunning(*this, d, ended);
+  // E's entry holds no number (6 bytes): its process id reads as 0.
+  const std::string e = SessionOf('E');
+  PutSession(*this, "2026.03.07", e, kNow - 600, kNow - 500, ended);
+  Put(L"\\Running sessions", Wide(e), platform::REG_BINARY, std::string(6, '\x01'));
   // The getter does not report this process: its own entry stays anyway.
   set_process_getter(AliveAmong({alive.pid(), ended}));
 
@@ -111,10 +115,12 @@ BOOST_FIXTURE_TEST_CASE(EndedInstancesAreClosedAndWrittenAsCrashFiles, CrashFixt
   BOOST_TEST(Get(Wide("\\dates\\2026.03.07\\" + a + "\\Session data"), L"Crash state").status ==
              platform::ERROR_FILE_NOT_FOUND);
 
-  // One crash file each for B and D, in that order, in folders of their own.
-  BOOST_REQUIRE(paths.size() == 2u);
+  // One crash file each for B, D and E, in that order, in folders of their
+  // own.
+  BOOST_REQUIRE(paths.size() == 3u);
   BOOST_TEST(paths[0].find(b) != std::string::npos);
   BOOST_TEST(paths[1].find(d) != std::string::npos);
+  BOOST_TEST(paths[2].find(e) != std::string::npos);
   BOOST_TEST(Native(paths[0]) != Native(paths[1]));
   BOOST_TEST(ReadFileBytes(Native(paths[0])).find(b) != std::string::npos);
   BOOST_TEST(ReadFileBytes(Native(paths[1])).find(d) != std::string::npos);
@@ -125,7 +131,7 @@ BOOST_FIXTURE_TEST_CASE(EndedInstancesAreClosedAndWrittenAsCrashFiles, CrashFixt
   BOOST_TEST(!Logged(c));
   const CrashedInstance crashed = getCrashedInstance();
   BOOST_TEST(crashed.crashed);
-  BOOST_TEST(crashed.sessionId == Wide(d));
+  BOOST_TEST(crashed.sessionId == Wide(e));  // the last one found
   BOOST_TEST(crashed.info == L"???");
 
   // A second run finds nothing more to do.
