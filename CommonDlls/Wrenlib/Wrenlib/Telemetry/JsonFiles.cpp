@@ -38,26 +38,35 @@ int64_t Duration(int64_t startTime, int64_t endTime) {
   return static_cast<int64_t>(static_cast<uint64_t>(endTime) - static_cast<uint64_t>(startTime));
 }
 
-void PutSources(JsonTree& entry, const std::map<CommandSource, SourceUsage>& sources) {
-  JsonTree list;
-  for (const auto& source : sources) {
-    JsonTree& item = list.push_back(JsonTree());
-    item.put_text("name", to_string(source.first));
-    item.put_number("usageCount", source.second.usageCount);
-    item.put_number("duration", source.second.duration);
-  }
-  entry.add_child("sources", std::move(list));
+// The members a command and a dialog share, in their order.
+template <typename Record>
+JsonTree NamedRecordTree(const char* type, const Record& record) {
+  JsonTree tree;
+  tree.put_text("type", type);
+  tree.put_text("name", record.name);
+  tree.put_text("startTime", format_date_time(record.startTime));
+  tree.put_text("source", to_string(record.source));
+  tree.put_number("duration", Duration(record.startTime, record.endTime));
+  return tree;
 }
 
-void PutSources(JsonTree& entry, const std::map<DialogSource, SourceUsage>& sources) {
+// A processed command or dialog: its name, counts and sources.
+template <typename Processed>
+JsonTree ProcessedByNameTree(const char* type, const Processed& record) {
+  JsonTree tree;
+  tree.put_text("type", type);
+  tree.put_text("name", record.name);
+  tree.put_number("usageCount", record.usageCount);
+  tree.put_number("duration", record.duration);
   JsonTree list;
-  for (const auto& source : sources) {
+  for (const auto& source : record.sources) {
     JsonTree& item = list.push_back(JsonTree());
     item.put_text("name", to_string(source.first));
     item.put_number("usageCount", source.second.usageCount);
     item.put_number("duration", source.second.duration);
   }
-  entry.add_child("sources", std::move(list));
+  tree.add_child("sources", std::move(list));
+  return tree;
 }
 
 }  // namespace
@@ -75,23 +84,13 @@ std::string version_to_build(const std::string& version) {
 }
 
 JsonTree command_tree(const CommandDataRecord& record) {
-  JsonTree tree;
-  tree.put_text("type", "commandData");
-  tree.put_text("name", record.name);
-  tree.put_text("startTime", format_date_time(record.startTime));
-  tree.put_text("source", to_string(record.source));
-  tree.put_number("duration", Duration(record.startTime, record.endTime));
+  JsonTree tree = NamedRecordTree("commandData", record);
   tree.put_text("note", std::string());
   return tree;
 }
 
 JsonTree dialog_tree(const DialogDataRecord& record) {
-  JsonTree tree;
-  tree.put_text("type", "dialogData");
-  tree.put_text("name", record.name);
-  tree.put_text("startTime", format_date_time(record.startTime));
-  tree.put_text("source", to_string(record.source));
-  tree.put_number("duration", Duration(record.startTime, record.endTime));
+  JsonTree tree = NamedRecordTree("dialogData", record);
   if (record.returnId == kIdOk) {
     tree.put_text("note.returnId", "IDOK");
   } else if (record.returnId == kIdCancel) {
@@ -119,10 +118,13 @@ JsonTree file_operation_tree(const FileOperationDataRecord& record) {
 }
 
 JsonTree session_tree(const TelemetricRecords& records) {
-  const SessionDataRecord session =
-      records.sessions.empty() ? SessionDataRecord() : records.sessions.front();
-  const UserDataRecord user =
-      records.userData.empty() ? UserDataRecord() : records.userData.front();
+  // A bundle without a session or user-data record is written from a
+  // default one: times -1, empty texts, no crash.
+  static const SessionDataRecord kNoSession;
+  static const UserDataRecord kNoUser;
+  const SessionDataRecord& session =
+      records.sessions.empty() ? kNoSession : records.sessions.front();
+  const UserDataRecord& user = records.userData.empty() ? kNoUser : records.userData.front();
 
   JsonTree tree;
   tree.put_text("sessionId", session.sessionId);
@@ -153,6 +155,7 @@ JsonTree session_tree(const TelemetricRecords& records) {
   std::stable_sort(items.begin(), items.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
   JsonTree list;
+  list.reserve(items.size());
   for (auto& item : items) list.push_back(std::move(item.second));
   tree.add_child("records", std::move(list));
 
@@ -198,23 +201,11 @@ JsonTree detailed_tree(const TelemetricRecords& records) {
 }
 
 JsonTree processed_command_tree(const ProcessedCommandDataRecord& record) {
-  JsonTree tree;
-  tree.put_text("type", "cmd");
-  tree.put_text("name", record.name);
-  tree.put_number("usageCount", record.usageCount);
-  tree.put_number("duration", record.duration);
-  PutSources(tree, record.sources);
-  return tree;
+  return ProcessedByNameTree("cmd", record);
 }
 
 JsonTree processed_dialog_tree(const ProcessedDialogDataRecord& record) {
-  JsonTree tree;
-  tree.put_text("type", "dialog");
-  tree.put_text("name", record.name);
-  tree.put_number("usageCount", record.usageCount);
-  tree.put_number("duration", record.duration);
-  PutSources(tree, record.sources);
-  return tree;
+  return ProcessedByNameTree("dialog", record);
 }
 
 JsonTree processed_file_operation_tree(const ProcessedFileOperationDataRecord& record) {

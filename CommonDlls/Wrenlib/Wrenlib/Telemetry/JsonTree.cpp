@@ -14,9 +14,12 @@ void AppendIndent(std::string& out, int level) {
   out.append(static_cast<std::size_t>(level) * kIndent, ' ');
 }
 
+// A unit written as the byte of its value.
+bool IsPlain(uint32_t c) { return c >= 0x20 && c <= 0xFF && c != '"' && c != '/' && c != '\\'; }
+
 // One UTF-16 unit (or narrow byte) of a name or value.
 void AppendEscaped(std::string& out, uint32_t c) {
-  if (c >= 0x20 && c <= 0xFF && c != '"' && c != '/' && c != '\\') {
+  if (IsPlain(c)) {
     out.push_back(static_cast<char>(c));
     return;
   }
@@ -60,7 +63,16 @@ void AppendEscaped(std::string& out, uint32_t c) {
 
 void AppendString(std::string& out, const std::wstring& text) {
   out.push_back('"');
-  for (wchar_t c : text) AppendEscaped(out, static_cast<uint32_t>(c));
+  // Most texts are plain throughout: their bytes are stored in one pass,
+  // and the first unit that needs an escape hands the rest to AppendEscaped.
+  const std::size_t start = out.size();
+  out.resize(start + text.size());
+  std::size_t i = 0;
+  for (; i < text.size() && IsPlain(static_cast<uint32_t>(text[i])); ++i) {
+    out[start + i] = static_cast<char>(text[i]);
+  }
+  out.resize(start + i);
+  for (; i < text.size(); ++i) AppendEscaped(out, static_cast<uint32_t>(text[i]));
   out.push_back('"');
 }
 

@@ -52,6 +52,9 @@ class JsonTree {
   // Appends an unnamed child (an array element); returns it.
   JsonTree& push_back(JsonTree child);
 
+  // Room for `count` children without moving them again.
+  void reserve(std::size_t count) { children_.reserve(count); }
+
   bool empty() const { return children_.empty(); }
   const std::wstring& value() const { return value_; }
   const std::vector<Child>& children() const { return children_; }
