@@ -125,6 +125,9 @@ BOOST_FIXTURE_TEST_CASE(EndedInstancesAreClosedAndWrittenAsCrashFiles, CrashFixt
   BOOST_TEST(ReadFileBytes(Native(paths[0])).find(b) != std::string::npos);
   BOOST_TEST(ReadFileBytes(Native(paths[1])).find(d) != std::string::npos);
   BOOST_TEST(boost::filesystem::path(Native(paths[0])).filename().string() == "crash_output.crh");
+  struct stat folder {};
+  BOOST_REQUIRE(::stat(temp.File(b).c_str(), &folder) == 0);
+  BOOST_TEST((folder.st_mode & 0777) == 0700u);  // only the owner enters
 
   BOOST_TEST(Logged("Undetected crash found session id: " + b));
   BOOST_TEST(Logged("Undetected crash found session id: " + d));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <filesystem>
 #include <functional>
 #include <limits>
 #include <set>
@@ -12,6 +13,7 @@
 #include "Types/Base/Registry.h"
 #include "Types/Base/TextLog.h"
 #include "Types/Platform/MessageBox.h"
+#include "Types/Platform/PathMapper.h"
 #include "Wrenlib/Telemetry/Clock.h"
 #include "Wrenlib/Telemetry/JsonFiles.h"
 #include "Wrenlib/Telemetry/RecordIds.h"
@@ -648,7 +650,8 @@ std::vector<RunningEntry> ReadRunningEntries(const std::string& root) {
 // The folder for one crash file: "<user temp>\\<session id>", or with "_1",
 // "_2" ... appended when that name is taken. Each crash file is named
 // "crash_output.crh", so every session needs a folder of its own; the
-// folder is new (a folder or link already standing there is never used).
+// folder is new (a folder or link already standing there is never used)
+// and open to its owner only.
 // A session id is read from the store, so one that is not a plain name
 // (letters, digits, "_", "$", "-"; at most 64) gives the folder "crash".
 // Empty when none can be made.
@@ -668,7 +671,15 @@ std::string NewCrashFolder(const std::string& sessionId) {
   base += plain ? sessionId : std::string("crash");
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string folder = attempt == 0 ? base : base + "_" + std::to_string(attempt);
-    if (TypesDll::File::create_directory(folder)) return folder;
+    if (TypesDll::File::create_directory(folder)) {
+      // The file holds the user's id and serial number; the temporary
+      // folder may be shared with other users, so only the owner enters.
+      std::error_code ignored;
+      std::filesystem::permissions(platform::ToNativePath(folder),
+                                   std::filesystem::perms::owner_all,
+                                   std::filesystem::perm_options::replace, ignored);
+      return folder;
+    }
   }
   return std::string();
 }
