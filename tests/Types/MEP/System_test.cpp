@@ -365,6 +365,15 @@ BOOST_AUTO_TEST_CASE(IteratorWalksEachSectionOnce) {
   walked.clear();
   for (auto it = joined.begin(); it != joined.end(); ++it) walked.push_back(*it);
   BOOST_TEST(walked == (Ids{Id(1, 0), Id(2, 0), Id(2, 1), Id(2, 2), Id(3, 0), Id(4, 0)}));
+  // Two branches that meet on item 3: the section leaving it comes once.
+  System converging(0);
+  converging.sections = {MakeSection({Id(1, 0), Id(2, 0)}, 1), MakeSection({Id(2, 1), Id(3, 0)}, 2),
+                         MakeSection({Id(2, 2), Id(3, 1)}, 3),
+                         MakeSection({Id(3, 2), Id(4, 0)}, 4)};
+  walked.clear();
+  for (auto it = converging.begin(); it != converging.end(); ++it) walked.push_back(*it);
+  BOOST_TEST(walked ==
+             (Ids{Id(1, 0), Id(2, 0), Id(2, 1), Id(2, 2), Id(3, 0), Id(3, 1), Id(3, 2), Id(4, 0)}));
 }
 
 BOOST_AUTO_TEST_CASE(SectionShapes) {
