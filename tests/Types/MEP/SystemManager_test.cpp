@@ -15,6 +15,7 @@
 namespace {
 
 using tessaron_test::FakeHost;
+using tessaron_test::MakeChain;
 using tessaron_test::MakeList;
 using tessaron_test::MEPHooks;
 using TypesDll::VELGUID;
@@ -22,7 +23,6 @@ using TypesDll::MEP::ConnectorElement;
 using TypesDll::MEP::ConnectorElementList;
 using TypesDll::MEP::ConnectorFilter;
 using TypesDll::MEP::ConnectorID;
-using TypesDll::MEP::ConnectorIDChain;
 using TypesDll::MEP::ConnectorIDChains;
 using TypesDll::MEP::Domain;
 using TypesDll::MEP::Errors;
@@ -45,12 +45,6 @@ VELGUID Guid(int n) {
   return VELGUID::generate(text);
 }
 
-ConnectorIDChain Chain(const Ids& ids) {
-  ConnectorIDChain chain;
-  chain = ids;
-  return chain;
-}
-
 // A system under `id` in `manager`, of domain 1, with one section per path.
 std::shared_ptr<System> AddSystem(SystemManager& manager, const VELGUID& id, const Ids& bases,
                                   const std::vector<Ids>& paths, const std::wstring& name = L"") {
@@ -63,7 +57,7 @@ std::shared_ptr<System> AddSystem(SystemManager& manager, const VELGUID& id, con
   int index = 1;
   for (const Ids& path : paths) {
     System::Section section;
-    section.set(Chain(path), index++);
+    section.set(MakeChain(path), index++);
     system->sections.push_back(section);
   }
   system->nextSectionIndex = index;
@@ -449,8 +443,8 @@ BOOST_AUTO_TEST_CASE(DrawnPathMakesANewSystem) {
   std::shared_ptr<System> system;
   std::shared_ptr<SystemBuildHelper> build;
   BOOST_TEST(manager.updateSystem(
-      0, Domain(1), Id(1, 0), ConnectorIDChains{Chain({Id(1, 0), Id(2, 0), Id(2, 1), Id(3, 0)})},
-      system, build));
+      0, Domain(1), Id(1, 0),
+      ConnectorIDChains{MakeChain({Id(1, 0), Id(2, 0), Id(2, 1), Id(3, 0)})}, system, build));
   BOOST_REQUIRE(system);
   BOOST_REQUIRE(build);
   BOOST_TEST(manager.findSystem(system->guid));
@@ -465,10 +459,26 @@ BOOST_AUTO_TEST_CASE(DrawnPathMakesANewSystem) {
   BOOST_TEST(Stamping() ==
              (Calls{"ReportSystemManagerUndo", Filed(2, system->guid), Filed(3, system->guid)}));
 
+  // Redrawn longer with the filing and undo hooks unset: the same system
+  // grows and nothing is asked to file.
+  StaticFunctions::_fnSetMEPSystemID = nullptr;
+  StaticFunctions::_fnReportSystemManagerUndo = nullptr;
+  const std::shared_ptr<System> made = system;
+  FakeHost::Get().Reset();
+  BOOST_TEST(manager.updateSystem(
+      0, Domain(1), Id(1, 0),
+      ConnectorIDChains{MakeChain({Id(1, 0), Id(2, 0), Id(2, 1), Id(3, 0), Id(3, 1), Id(4, 0)})},
+      system, build));
+  BOOST_TEST(system == made);
+  BOOST_TEST(manager.systems.size() == 1u);
+  BOOST_TEST(system->getExclusiveMemberItems() == (std::set<int32_t>{2, 3, 4}));
+  BOOST_TEST(Stamping().empty());
+
   // Without a system and without a valid start nothing can be built.
   SystemManager empty(0);
   BOOST_TEST(!empty.updateSystem(0, Domain(1), ConnectorID(),
-                                 ConnectorIDChains{Chain({Id(2, 0), Id(2, 1)})}, system, build));
+                                 ConnectorIDChains{MakeChain({Id(2, 0), Id(2, 1)})}, system,
+                                 build));
   BOOST_TEST(!system);
   BOOST_TEST(empty.systems.empty());
 }
@@ -480,8 +490,8 @@ BOOST_AUTO_TEST_CASE(RejectedPathOnANewSystemLeavesNothing) {
   std::shared_ptr<System> system;
   std::shared_ptr<SystemBuildHelper> build;
   BOOST_TEST(!manager.updateSystem(
-      0, Domain(1), Id(1, 0), ConnectorIDChains{Chain({Id(1, 0), Id(2, 0), Id(2, 1), Id(3, 0)})},
-      system, build));
+      0, Domain(1), Id(1, 0),
+      ConnectorIDChains{MakeChain({Id(1, 0), Id(2, 0), Id(2, 1), Id(3, 0)})}, system, build));
   BOOST_TEST(manager.systems.empty());
   BOOST_TEST(!system);
   BOOST_REQUIRE(build);
@@ -492,7 +502,7 @@ BOOST_AUTO_TEST_CASE(RejectedPathOnANewSystemLeavesNothing) {
   // With the list hook unset nothing is tried.
   StaticFunctions::_fnLoadConnectorElementList = nullptr;
   FakeHost::Get().Reset();
-  BOOST_TEST(!manager.updateSystem(0, Domain(1), Id(1, 0), ConnectorIDChains{Chain({Id(1, 0)})},
+  BOOST_TEST(!manager.updateSystem(0, Domain(1), Id(1, 0), ConnectorIDChains{MakeChain({Id(1, 0)})},
                                    system, build));
   BOOST_TEST(Stamping().empty());
 }
@@ -504,8 +514,8 @@ BOOST_AUTO_TEST_CASE(MergeKeepsTheSystemThatStartsAtEquipment) {
   // from the air handler 1 to the duct 3. The new path joins them.
   auto first = AddSystem(manager, Guid(1), {Id(5, 0)}, {{Id(5, 0), Id(6, 0)}});
   auto second = AddSystem(manager, Guid(2), {Id(1, 0)}, {{Id(1, 0), Id(2, 0), Id(2, 1), Id(3, 0)}});
-  const ConnectorIDChains chains{Chain({Id(1, 0), Id(2, 0), Id(2, 1), Id(3, 0)}),
-                                 Chain({Id(3, 1), Id(6, 1), Id(6, 0)})};
+  const ConnectorIDChains chains{MakeChain({Id(1, 0), Id(2, 0), Id(2, 1), Id(3, 0)}),
+                                 MakeChain({Id(3, 1), Id(6, 1), Id(6, 0)})};
   std::shared_ptr<System> system;
   std::shared_ptr<SystemBuildHelper> build;
   BOOST_TEST(manager.updateSystem(0, Domain(1), Id(1, 0), chains, system, build));
@@ -540,8 +550,8 @@ BOOST_AUTO_TEST_CASE(RejectedMergeChangesNothing) {
   std::shared_ptr<SystemBuildHelper> build;
   BOOST_TEST(
       !manager.updateSystem(0, Domain(1), Id(1, 0),
-                            ConnectorIDChains{Chain({Id(1, 0), Id(2, 0), Id(2, 1), Id(3, 0)}),
-                                              Chain({Id(3, 1), Id(6, 0)})},
+                            ConnectorIDChains{MakeChain({Id(1, 0), Id(2, 0), Id(2, 1), Id(3, 0)}),
+                                              MakeChain({Id(3, 1), Id(6, 0)})},
                             system, build));
   BOOST_TEST(system == second);
   BOOST_TEST(manager.systems.size() == 2u);
@@ -558,17 +568,17 @@ BOOST_AUTO_TEST_CASE(PathDrawnFromItsFarEndIsTurned) {
   auto kept = AddSystem(manager, Guid(1), {Id(1, 0)}, {{Id(1, 0), Id(2, 0)}});
   std::shared_ptr<System> system;
   std::shared_ptr<SystemBuildHelper> build;
-  BOOST_TEST(manager.updateSystem(
-      0, Domain(1), ConnectorID(),
-      ConnectorIDChains{Chain({Id(3, 0), Id(2, 1), Id(2, 0), Id(1, 0)})}, system, build));
+  const ConnectorIDChains chains{MakeChain({Id(3, 0), Id(2, 1), Id(2, 0), Id(1, 0)})};
+  BOOST_TEST(manager.updateSystem(0, Domain(1), ConnectorID(), chains, system, build));
   BOOST_TEST(Connectors(*kept) == (Ids{Id(1, 0), Id(2, 0), Id(2, 1), Id(3, 0)}));
   BOOST_TEST(kept->sections[0].startsAtBase);
+  BOOST_TEST(chains[0].getIDs().front() == Id(3, 0));  // the caller's chains stay
 }
 
 BOOST_AUTO_TEST_CASE(StartAtEquipmentThatIsGone) {
   // The kept system starts at the air handler 1, which the host no longer
   // has; the air handler 7 at its far end is an end member.
-  const ConnectorIDChains chains{Chain({Id(7, 0), Id(2, 1), Id(2, 0)})};
+  const ConnectorIDChains chains{MakeChain({Id(7, 0), Id(2, 1), Id(2, 0)})};
   {
     DuctHost host;
     FakeHost::Get().SetAnswer("IsValidID2D 1", false);
@@ -610,7 +620,7 @@ BOOST_AUTO_TEST_CASE(StartAtEquipmentThatIsGone) {
     std::shared_ptr<System> system;
     std::shared_ptr<SystemBuildHelper> build;
     BOOST_TEST(manager.updateSystem(0, Domain(1), ConnectorID(),
-                                    ConnectorIDChains{Chain({Id(1, 0), Id(2, 0), Id(2, 1)})},
+                                    ConnectorIDChains{MakeChain({Id(1, 0), Id(2, 0), Id(2, 1)})},
                                     system, build));
     BOOST_TEST(kept->baseConnectors == Ids{Id(1, 0)});
     BOOST_TEST(build->roots.count(Id(1, 0)) == 1u);
