@@ -229,9 +229,11 @@ bool SystemManager::updateSystem(const VELGUID& id) {
   return true;
 }
 
-bool SystemManager::updateSystem(int32_t model_value, Domain domain_value, const ConnectorID& root,
-                                 const ConnectorIDChains& given, std::shared_ptr<System>& system,
-                                 std::shared_ptr<SystemBuildHelper>& build) {
+TYPES_NO_VPTR_CHECK bool SystemManager::updateSystem(int32_t model_value, Domain domain_value,
+                                                     const ConnectorID& root,
+                                                     const ConnectorIDChains& given,
+                                                     std::shared_ptr<System>& system,
+                                                     std::shared_ptr<SystemBuildHelper>& build) {
   // 1. The systems the path touches: every one holding a chain's connector
   // (one pass over the systems against the chains' keys), and the one
   // holding the root.

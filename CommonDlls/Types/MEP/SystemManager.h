@@ -193,7 +193,8 @@ class TYPES_API SystemManager {
   // each constructed with `model_value`; this manager's model stays.
   bool fromStream(const Wrenlib::TML::Stream& stream, int model_value);
 
-  Systems systems;                // by identifier, compared as 16 bytes
+  // By identifier, compared as 16 bytes; every entry holds a system.
+  Systems systems;
   int32_t model = 0;              // the model of every identifier made here
   ConnectorLists connectorLists;  // by item; see getConnectorList
 
