@@ -1,11 +1,8 @@
 #include "support/LocalDnsServer.h"
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,7 +10,7 @@
 #include <boost/test/unit_test.hpp>
 #include <chrono>
 
-extern char** environ;
+#include "support/PeerProcess.h"
 
 namespace tessaron_test {
 namespace {
@@ -94,17 +91,8 @@ bool LocalDnsServer::Start(const std::string& domain, const std::vector<std::str
   // dnsmasq drops root rights to "nobody" unless told to stay.
   if (::geteuid() == 0) args.push_back("--user=root");
   args.insert(args.end(), records.begin(), records.end());
-  std::vector<char*> argv;
-  for (std::string& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  const std::string output = dir_.File("dnsmasq.out");
-  posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  const int spawned = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  BOOST_REQUIRE_MESSAGE(spawned == 0, "dnsmasq cannot be started (is dnsmasq-base installed?)");
+  pid_ = StartPeer(args, dir_.File("dnsmasq.out"));
+  BOOST_REQUIRE_MESSAGE(pid_ > 0, "dnsmasq cannot be started (is dnsmasq-base installed?)");
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (!Answers(port, 100)) {
     int status = 0;
@@ -118,13 +106,7 @@ bool LocalDnsServer::Start(const std::string& domain, const std::vector<std::str
   return true;
 }
 
-LocalDnsServer::~LocalDnsServer() {
-  if (pid_ > 0) {
-    ::kill(pid_, SIGTERM);
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
-  }
-}
+LocalDnsServer::~LocalDnsServer() { StopPeer(pid_); }
 
 DnsResponder::DnsResponder(int rcode) {
   fd_ = BoundUdpSocket(0);
