@@ -1,11 +1,14 @@
 #include "Wrenlib/Net/ServiceDiscovery.h"
 
 #include <algorithm>
+#include <atomic>
 #include <boost/test/unit_test.hpp>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Types/Base/Registry.h"
+#include "Types/Platform/Process.h"
 #include "support/LocalDnsServer.h"
 #include "support/NetworkFixture.h"
 
@@ -162,6 +165,39 @@ BOOST_AUTO_TEST_CASE(NoNetworkAndNoCopyGiveTheFallback) {
       " Unable to query _central_fallback._tcp.example.test.(DNS_TYPE_PTR), error code : 1460";
   BOOST_TEST(getServiceError() == error);
   BOOST_TEST(Recorded(kSiteNothingFound, error));
+}
+
+BOOST_AUTO_TEST_CASE(AnUnloadingHostWaitsForTheDiscovery) {
+  // The host returns while its discovery waits for a DNS server that never
+  // answers. Its libraries unload only after the discovery ended: a thread
+  // still running then would end the host with an abort.
+  int status = -1;
+  BOOST_REQUIRE(platform::SpawnProcess({DISCOVERY_HOST_PATH, kRoot}, true, &status, nullptr));
+  BOOST_TEST(status == 0);
+}
+
+BOOST_AUTO_TEST_CASE(TheErrorTextCanBeReadWhileItGrows) {
+  tessaron_test::DnsResponder failing(2);
+  UseDns(failing.server());
+  // Every text read during the discovery is a whole number of messages of
+  // the final text: appends are never seen half done.
+  std::atomic<bool> done{false};
+  std::vector<std::string> seen;
+  std::thread reader([&] {
+    while (!done) seen.push_back(getServiceError());
+  });
+  getServiceURL(true, false);
+  done = true;
+  reader.join();
+  const std::string error = getServiceError();
+  BOOST_TEST(
+      error ==
+      " Unable to query _central._tcp.example.test.(DNS_TYPE_PTR), error code : 9002"
+      " Unable to query _central_fallback._tcp.example.test.(DNS_TYPE_PTR), error code : 9002");
+  const std::size_t first = error.find(" Unable", 1);
+  for (const std::string& text : seen) {
+    BOOST_TEST((text.empty() || text == error.substr(0, first) || text == error));
+  }
 }
 
 BOOST_AUTO_TEST_SUITE_END()
