@@ -1,5 +1,7 @@
 #include <boost/test/unit_test.hpp>
 #include <cstdint>
+#include <ctime>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -8,6 +10,7 @@
 #include "Types/Base/GuidConvert.h"
 #include "Types/MEP/ConnectorID.h"
 #include "Types/MEP/System.h"
+#include "Types/MEP/SystemManager.h"
 #include "Wrenlib/Stream/Stream.h"
 #include "support/ConnectorFixtures.h"
 #include "support/DoubleBits.h"
@@ -29,6 +32,7 @@ using TypesDll::MEP::ConnectorID;
 using TypesDll::MEP::Domain;
 using TypesDll::MEP::ProfileType;
 using TypesDll::MEP::System;
+using TypesDll::MEP::SystemManager;
 using Wrenlib::TML::Stream;
 using Ids = std::vector<ConnectorID>;
 
@@ -59,6 +63,29 @@ System::Section ReadSection(const std::string& text) {
   section.connectors = {ConnectorID(0, 9, 9)};
   BOOST_TEST(section.fromStream(Stream(text)));
   return section;
+}
+
+// One manager entry: "I" (left out for an empty text) and "S".
+std::string Entry(const std::string& id, const System& system) {
+  return Record("Li", (id.empty() ? std::string() : Record("I", id)) +
+                          Record("S", system.toStream().GetText()));
+}
+
+// A system of model 0 named `name`, with its own identifier `id`.
+System Named(const std::wstring& name, const VELGUID& id) {
+  System system(0);
+  system.name = name;
+  system.guid = id;
+  return system;
+}
+
+// A manager of model 2 holding one system and a cached list, to see reading
+// empty both.
+SystemManager Busy() {
+  SystemManager manager(2);
+  manager.systems[GuidStartingWith(9)] = std::make_shared<System>(2);
+  manager.setConnectorList(4, MakeList({{0, 1, 1, 1}}));
+  return manager;
 }
 
 }  // namespace
@@ -263,6 +290,126 @@ BOOST_AUTO_TEST_CASE(ReadingMakesTheCachedLeavesStale) {
   other.sections[0].connectors = {ConnectorID(0, 1, 0), ConnectorID(0, 3, 0)};
   BOOST_TEST(system.fromStream(other.toStream()));
   BOOST_TEST(system.getOpenedConnectors() == (std::set<ConnectorID>{ConnectorID(0, 3, 0)}));
+}
+
+BOOST_AUTO_TEST_CASE(ManagerWithoutSystems) {
+  BOOST_TEST(SystemManager(3).toStream().GetText() == "{SS:0}");
+  for (const char* text : {"{SS:0}", "", "{SS:4}{x:0}", "{Li:3}abc"}) {
+    BOOST_TEST_CONTEXT("text " << text) {
+      SystemManager manager = Busy();
+      BOOST_TEST(manager.fromStream(Stream(text), 5));
+      BOOST_TEST(manager.systems.empty());
+      BOOST_TEST(manager.connectorLists.empty());
+      BOOST_TEST(manager.model == 2);  // the manager's own model stays
+    }
+  }
+}
+
+BOOST_AUTO_TEST_CASE(ManagerRoundTripIsEqual) {
+  SystemManager written(6);
+  System first = tessaron_test::FilledSystem(6);
+  System second = tessaron_test::FilledSystem(6);
+  second.guid = GuidStartingWith(0x05);
+  second.name = L"second";
+  second.sections.clear();
+  written.systems[first.guid] = std::make_shared<System>(first);
+  written.systems[second.guid] = std::make_shared<System>(second);
+  const std::string text = written.toStream().GetText();
+  // Entries in identifier order, each "I" then "S".
+  BOOST_TEST(text.rfind("{SS:", 0) == 0u);
+  BOOST_TEST(text.find(Record("I", second.guid.ToCompactString())) <
+             text.find(Record("I", first.guid.ToCompactString())));
+
+  SystemManager read = Busy();
+  BOOST_TEST(read.fromStream(Stream(text), 6));
+  BOOST_TEST(read.model == 2);
+  BOOST_TEST(read.connectorLists.empty());
+  BOOST_TEST_REQUIRE(read.systems.size() == 2u);
+  for (const auto& entry : written.systems) {
+    BOOST_TEST_CONTEXT("system " << entry.first.ToCompactString()) {
+      const auto found = read.systems.find(entry.first);
+      BOOST_TEST_REQUIRE((found != read.systems.end() && found->second != nullptr));
+      tessaron_test::CheckSameSystem(*found->second, *entry.second);
+    }
+  }
+  BOOST_TEST(read.toStream().GetText() == text);
+}
+
+BOOST_AUTO_TEST_CASE(ManagerReadsSystemsOfTheGivenModel) {
+  SystemManager written(1);
+  written.systems[GuidStartingWith(1)] = std::make_shared<System>(Named(L"a", GuidStartingWith(1)));
+  SystemManager read(1);
+  BOOST_TEST(read.fromStream(written.toStream(), 7));
+  BOOST_TEST_REQUIRE(read.systems.size() == 1u);
+  BOOST_TEST(read.systems.begin()->second->model == 7);
+  BOOST_TEST(read.model == 1);
+}
+
+BOOST_AUTO_TEST_CASE(ManagerEntries) {
+  const std::string key1 = GuidStartingWith(1).ToCompactString();
+  const std::string key2 = GuidStartingWith(2).ToCompactString();
+  const VELGUID own = GuidStartingWith(3);
+  const std::time_t before = std::time(nullptr);
+
+  // A system stored without its own identifier takes its key, stamped now.
+  SystemManager manager;
+  BOOST_TEST(manager.fromStream(Stream(Record("SS", Entry(key1, Named(L"a", VELGUID())))), 0));
+  BOOST_TEST_REQUIRE(manager.systems.size() == 1u);
+  const System& filled = *manager.systems.at(GuidStartingWith(1));
+  BOOST_TEST(filled.guid == GuidStartingWith(1));
+  BOOST_TEST(filled.stamp.value >= static_cast<int32_t>(before));
+
+  // A system with its own identifier keeps it and its stamp.
+  System stamped = Named(L"b", own);
+  stamped.stamp.value = 12;
+  BOOST_TEST(manager.fromStream(Stream(Record("SS", Entry(key1, stamped))), 0));
+  BOOST_TEST(manager.systems.at(GuidStartingWith(1))->guid == own);
+  BOOST_TEST(manager.systems.at(GuidStartingWith(1))->stamp.value == 12);
+
+  // The first of two entries under one identifier stays.
+  BOOST_TEST(manager.fromStream(
+      Stream(Record("SS", Entry(key1, Named(L"first", own)) + Entry(key1, Named(L"second", own)))),
+      0));
+  BOOST_TEST_REQUIRE(manager.systems.size() == 1u);
+  BOOST_TEST(tessaron_test::Narrow(manager.systems.begin()->second->name) == "first");
+
+  // An entry without "S" is skipped; a second "S" replaces the first; two
+  // "SS" records both count.
+  const std::string twoSystems =
+      Record("Li", Record("I", key2) + Record("S", Named(L"x", own).toStream().GetText()) +
+                       Record("S", Named(L"y", own).toStream().GetText()));
+  BOOST_TEST(manager.fromStream(
+      Stream(Record("SS", Record("Li", Record("I", key1))) + Record("SS", twoSystems)), 0));
+  BOOST_TEST_REQUIRE(manager.systems.size() == 1u);
+  BOOST_TEST((manager.systems.begin()->first == GuidStartingWith(2)));
+  BOOST_TEST(tessaron_test::Narrow(manager.systems.begin()->second->name) == "y");
+
+  // Without "I" the entry is filed under the empty identifier.
+  BOOST_TEST(manager.fromStream(Stream(Record("SS", Entry("", Named(L"z", own)))), 0));
+  BOOST_TEST_REQUIRE(manager.systems.size() == 1u);
+  BOOST_TEST(manager.systems.begin()->first.empty());
+  BOOST_TEST(manager.systems.begin()->second->guid == own);
+}
+
+// Every cut of a valid text reads without failing and keeps only what a
+// manager can use: systems, sections with an index, valid identifiers.
+BOOST_AUTO_TEST_CASE(CutTextsReadSafely) {
+  SystemManager written(0);
+  written.systems[GuidStartingWith(0x21)] =
+      std::make_shared<System>(tessaron_test::FilledSystem(0));
+  const std::string text = written.toStream().GetText();
+  for (std::size_t size = 0; size <= text.size(); ++size) {
+    SystemManager read;
+    BOOST_TEST_REQUIRE(read.fromStream(Stream(text.substr(0, size)), 0));
+    for (const auto& entry : read.systems) {
+      BOOST_TEST_REQUIRE(entry.second != nullptr);
+      for (const System::Section& section : entry.second->sections) {
+        BOOST_TEST_REQUIRE(section.index != -1);
+        for (const ConnectorID& id : section.connectors) BOOST_TEST_REQUIRE(id.isValid());
+      }
+      for (const ConnectorID& id : entry.second->baseConnectors) BOOST_TEST_REQUIRE(id.isValid());
+    }
+  }
 }
 
 BOOST_AUTO_TEST_SUITE_END()

@@ -3,7 +3,8 @@
 // the building-services table.
 //
 // Readers keep only what a system can use: connector identifiers that are
-// not valid and sections without an index are dropped while reading.
+// not valid, sections without an index and manager entries without a system
+// are dropped while reading.
 #include <cmath>
 #include <memory>
 #include <string>
@@ -12,8 +13,10 @@
 
 #include "Types/Base/Convert.h"
 #include "Types/Base/Geometry.h"
+#include "Types/Base/Guid.h"
 #include "Types/MEP/ConnectorID.h"
 #include "Types/MEP/System.h"
+#include "Types/MEP/SystemManager.h"
 #include "Wrenlib/Stream/Keywords.h"
 #include "Wrenlib/Stream/MEPKeyIndex.h"
 #include "Wrenlib/Stream/RecordValues.h"
@@ -254,6 +257,56 @@ bool System::fromStream(const Stream& stream) {
         break;  // skipped by the block
     }
   });
+}
+
+// ---- system manager
+
+Stream SystemManager::toStream() const {
+  Stream entries;
+  for (const auto& entry : systems) {  // key order: identifier bytes ascending
+    // An entry without a system has nothing to store; its reader would drop
+    // it anyway.
+    if (!entry.second) continue;
+    Stream fields;
+    values::WriteGuid(fields, "I", entry.first);
+    values::WriteNested(fields, "S", *entry.second);
+    entries.WriteRecord("Li", fields.GetText());
+  }
+  Stream out;
+  out.WriteRecord("SS", entries.GetText());
+  return out;
+}
+
+bool SystemManager::fromStream(const Stream& stream, int model_value) {
+  // The manager's own model stays; the systems read are of `model_value`.
+  systems.clear();
+  connectorLists.clear();
+  values::ReadRecords(stream, Wrenlib::TML::MEPKeywords(), [&](const Stream::block& found) {
+    if (found.index != key::SS) return;
+    ForEachEntry(found, key::Li, [&](const Stream::block& item) {
+      VELGUID id;
+      std::shared_ptr<System> system;
+      const std::unique_ptr<Stream> fields = item.ReadStream<Stream>();
+      if (!fields) return;
+      values::ReadRecords(*fields, Wrenlib::TML::MEPKeywords(), [&](const Stream::block& field) {
+        if (field.index == key::I) {
+          id = values::ReadGuid(field);
+        } else if (field.index == key::S) {
+          system = std::make_shared<System>(model_value);
+          values::ReadNested(field, *system);
+        }
+      });
+      // An entry without a system is skipped: the map holds systems only.
+      // A repeated identifier keeps the system read first.
+      if (system) systems.emplace(id, std::move(system));
+    });
+  });
+  // A system stored without its own identifier takes the one it is filed
+  // under, stamped now.
+  for (auto& entry : systems) {
+    if (entry.second->guid.empty()) entry.second->init(entry.first, nullptr);
+  }
+  return true;
 }
 
 }  // namespace MEP
