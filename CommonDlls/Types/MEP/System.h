@@ -79,7 +79,7 @@ class TYPES_API VELMEPNetworkAnalyser {
   ProfileType profile = ProfileType(-1);
 };
 
-class TYPES_API System : public SystemTypes, public UniqueObject {
+class TYPES_API System final : public SystemTypes, public UniqueObject {
  public:
   class TYPES_API const_iterator {
    public:
