@@ -16,6 +16,7 @@
 
 #include "Types/Base/Convert.h"
 #include "Types/Base/Guid.h"
+#include "Types/Base/NumberScan.h"
 #include "Types/MEP/ConnectorID.h"
 #include "Types/MEP/System.h"
 #include "Types/MEP/SystemManager.h"
@@ -24,6 +25,8 @@
 namespace {
 
 using TypesDll::VELGUID;
+using TypesDll::Convert::internal::BitsOf;
+using TypesDll::Convert::internal::DoubleOfBits;
 using TypesDll::MEP::ConnectorID;
 using TypesDll::MEP::System;
 using TypesDll::MEP::SystemManager;
@@ -34,18 +37,6 @@ constexpr int kSystems = 100;
 constexpr int kSections = 20;
 constexpr int kConnectorsPerSection = 10;
 constexpr int64_t kIdentifiers = int64_t{kSystems} * kSections * kConnectorsPerSection;
-
-std::uint64_t BitsOf(double value) {
-  std::uint64_t bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  return bits;
-}
-
-double DoubleOf(std::uint64_t bits) {
-  double value;
-  std::memcpy(&value, &bits, sizeof value);
-  return value;
-}
 
 VELGUID IdOf(int n, unsigned char tag) {
   VELGUID id;
@@ -163,14 +154,14 @@ std::map<VELGUID, std::shared_ptr<System>> ReadJson(const std::string& text) {
     s->nen = j.at("nen").get<int32_t>();
     s->ss = j.at("ss").get<int32_t>();
     s->nextSectionIndex = j.at("nfs").get<int32_t>();
-    s->inT = DoubleOf(j.at("inT").get<std::uint64_t>());
-    s->outT = DoubleOf(j.at("outT").get<std::uint64_t>());
+    s->inT = DoubleOfBits(j.at("inT").get<std::uint64_t>());
+    s->outT = DoubleOfBits(j.at("outT").get<std::uint64_t>());
     for (const nlohmann::json& js : j.at("rgss")) {
       System::Section section;
       section.connectors = JsonIds(js.at("SR"));
-      section.fu = DoubleOf(js.at("fu").get<std::uint64_t>());
-      section.width = DoubleOf(js.at("ew").get<std::uint64_t>());
-      section.height = DoubleOf(js.at("ed").get<std::uint64_t>());
+      section.fu = DoubleOfBits(js.at("fu").get<std::uint64_t>());
+      section.width = DoubleOfBits(js.at("ew").get<std::uint64_t>());
+      section.height = DoubleOfBits(js.at("ed").get<std::uint64_t>());
       section.index = js.at("si").get<int32_t>();
       section.profile = TypesDll::MEP::ProfileType(js.at("PT").get<int>());
       section.hl = js.at("hl").get<bool>();
