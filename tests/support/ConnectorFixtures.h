@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <memory>
 #include <ostream>
+#include <vector>
 
 #include "Types/Base/Guid.h"
 #include "Types/MEP/ConnectorElement.h"
@@ -58,6 +59,14 @@ inline std::shared_ptr<TypesDll::MEP::ConnectorElementList> MakeList(
     list->elements[element->guid] = element;
   }
   return list;
+}
+
+// A chain of the identifiers in order.
+inline TypesDll::MEP::ConnectorIDChain MakeChain(
+    const std::vector<TypesDll::MEP::ConnectorID>& ids) {
+  TypesDll::MEP::ConnectorIDChain chain;
+  chain = ids;
+  return chain;
 }
 
 }  // namespace tessaron_test

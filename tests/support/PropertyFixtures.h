@@ -38,6 +38,13 @@ inline TypesDll::Property::Set MakeSet(const std::wstring& id, const std::wstrin
   return set;
 }
 
+// The text form of the property set that every new building-services system
+// carries, written under the set ID kSystemSetId.
+constexpr wchar_t kSystemSetId[] = L"0ab$_CDEFGHIJKLMNOPQRS";
+constexpr wchar_t kSystemSetText[] =
+    L"{ps}{i}0ab$_CDEFGHIJKLMNOPQRS{n}MEPCalculation_Internal{sk}I"
+    L"{p}{n}RCD{v}5.000000#-#IfcReal{vs}C{k}I{r}RW{/p}{/ps}";
+
 }  // namespace tessaron_test
 
 #endif  // TESTS_SUPPORT_PROPERTYFIXTURES_H_

@@ -17,6 +17,9 @@ constexpr double kMinimumPlaneArea = 6e-6;
 
 }  // namespace
 
+TYPES_NO_VPTR_CHECK ConnectorElement& ConnectorElement::operator=(const ConnectorElement& other) =
+    default;
+
 TYPES_NO_VPTR_CHECK void ConnectorElement::initalize(const Point_base& origin_point,
                                                      const Point_base& x_axis,
                                                      const Point_base& y_axis) {

@@ -43,7 +43,10 @@ class TYPES_API ConnectorElement : public IConnectorElement,
   explicit ConnectorElement(const VELGUID& id);
   // Copies every member, identifier and stamp included.
   ConnectorElement(const ConnectorElement& other);
-  ConnectorElement& operator=(const ConnectorElement& other) = default;
+  // Copies every member, identifier and stamp included. Defined in Types,
+  // out of line, so copying an element there never asks for its type
+  // information.
+  ConnectorElement& operator=(const ConnectorElement& other);
   ~ConnectorElement() override;
 
   // A new connector made by the steps of the classes' own factories: of

@@ -229,14 +229,16 @@ bool SystemManager::updateSystem(const VELGUID& id) {
   return true;
 }
 
-bool SystemManager::updateSystem(int32_t model_value, Domain domain_value, const ConnectorID& root,
-                                 ConnectorIDChains chains, std::shared_ptr<System>& system,
-                                 std::shared_ptr<SystemBuildHelper>& build) {
+TYPES_NO_VPTR_CHECK bool SystemManager::updateSystem(int32_t model_value, Domain domain_value,
+                                                     const ConnectorID& root,
+                                                     const ConnectorIDChains& given,
+                                                     std::shared_ptr<System>& system,
+                                                     std::shared_ptr<SystemBuildHelper>& build) {
   // 1. The systems the path touches: every one holding a chain's connector
   // (one pass over the systems against the chains' keys), and the one
   // holding the root.
   std::unordered_set<uint64_t> keys;
-  for (const ConnectorIDChain& chain : chains) {
+  for (const ConnectorIDChain& chain : given) {
     for (const ConnectorID& id : chain.getIDs()) keys.insert(id.key);
   }
   Systems touched;
@@ -264,12 +266,18 @@ bool SystemManager::updateSystem(int32_t model_value, Domain domain_value, const
     }
   }
 
-  // 2. The path runs from equipment.
+  // 2. The path runs from equipment; the caller's chains are copied only
+  // when they must be turned.
+  const ConnectorIDChains* oriented = &given;
+  ConnectorIDChains turned;
   int position = -1;
-  if (!chains.findEquipment(position, domain_value, true) &&
-      chains.findEquipment(position, domain_value, false)) {
-    chains.reverse();
+  if (!given.findEquipment(position, domain_value, true) &&
+      given.findEquipment(position, domain_value, false)) {
+    turned = given;
+    turned.reverse();
+    oriented = &turned;
   }
+  const ConnectorIDChains& chains = *oriented;
 
   // 3.
   system.reset();

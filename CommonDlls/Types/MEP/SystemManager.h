@@ -125,8 +125,13 @@ class TYPES_API SystemManager {
   //    smallest identifier) and the others merged into it: they get a new
   //    identifier and stamp, their exclusive items are filed under no
   //    system, and they leave the manager;
-  //  - the chains are turned round when only their far end is equipment
-  //    of `domain_value`;
+  //  - the chains are turned round (in a copy; the caller's stay as they
+  //    are) when only their far end is equipment of `domain_value`;
+  //  - a kept system starts from its first base connector; when that is
+  //    equipment the host no longer has (_fnIsValidID2D; while unset it
+  //    counts as present), its first end member that exists and is
+  //    equipment becomes a base connector and the start, and without one
+  //    only the kept system's stamp is renewed and the result is true;
   //  - without a kept system a new one is created from the start
   //    connector's element (after an undo step is reported to the host);
   //  - the chains become the system's sections (System::insertChains,
@@ -139,7 +144,7 @@ class TYPES_API SystemManager {
   // (and in `system`), a system created by the call is gone again (and
   // `system` empty). The errors found stay in `build`.
   bool updateSystem(int32_t model_value, Domain domain_value, const ConnectorID& root,
-                    ConnectorIDChains chains, std::shared_ptr<System>& system,
+                    const ConnectorIDChains& chains, std::shared_ptr<System>& system,
                     std::shared_ptr<SystemBuildHelper>& build);
 
   // Whether `a` and `b` may be joined. A connector on a fitting stands for
@@ -188,7 +193,8 @@ class TYPES_API SystemManager {
   // each constructed with `model_value`; this manager's model stays.
   bool fromStream(const Wrenlib::TML::Stream& stream, int model_value);
 
-  Systems systems;                // by identifier, compared as 16 bytes
+  // By identifier, compared as 16 bytes; every entry holds a system.
+  Systems systems;
   int32_t model = 0;              // the model of every identifier made here
   ConnectorLists connectorLists;  // by item; see getConnectorList
 

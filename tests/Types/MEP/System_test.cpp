@@ -14,13 +14,13 @@
 namespace {
 
 using tessaron_test::FakeHost;
+using tessaron_test::MakeChain;
 using tessaron_test::MakeConnector;
 using tessaron_test::MakeList;
 using tessaron_test::MEPHooks;
 using TypesDll::VELGUID;
 using TypesDll::MEP::ConnectorElementList;
 using TypesDll::MEP::ConnectorID;
-using TypesDll::MEP::ConnectorIDChain;
 using TypesDll::MEP::Domain;
 using TypesDll::MEP::StaticFunctions;
 using TypesDll::MEP::System;
@@ -31,17 +31,9 @@ using Ids = std::vector<ConnectorID>;
 ConnectorID Id(int item, int port) { return ConnectorID(0, item, port); }
 
 System::Section MakeSection(const Ids& ids, int index) {
-  ConnectorIDChain chain;
-  chain = ids;
   System::Section section;
-  section.set(chain, index);
+  section.set(MakeChain(ids), index);
   return section;
-}
-
-ConnectorIDChain Chain(const Ids& ids) {
-  ConnectorIDChain chain;
-  chain = ids;
-  return chain;
 }
 
 // Equipment 1:0 feeds item 2 (a duct) and the tee 3, whose outlets 3:1 and
@@ -270,12 +262,13 @@ BOOST_AUTO_TEST_CASE(SectionComparison) {
   };
   for (const auto& row : rows) {
     BOOST_TEST_CONTEXT(row.name) {
-      const System::Section::CompareResult result = section.compare(Chain(row.chain), build);
+      const System::Section::CompareResult result = section.compare(MakeChain(row.chain), build);
       BOOST_TEST(result.same == row.same);
       BOOST_TEST(result.overlaps == row.overlaps);
     }
   }
-  const System::Section::CompareResult empty = System::Section().compare(Chain({Id(1, 0)}), build);
+  const System::Section::CompareResult empty =
+      System::Section().compare(MakeChain({Id(1, 0)}), build);
   BOOST_TEST((empty.same && !empty.overlaps));
 }
 
@@ -304,7 +297,8 @@ BOOST_AUTO_TEST_CASE(ChainsBecomeSections) {
   // The chain of item 7 has no list in the record: left out, the others
   // still appended.
   BOOST_TEST(!system.insertChains(
-      {Chain({Id(1, 0), Id(5, 0)}), Chain({Id(7, 0)}), Chain({Id(2, 0), Id(6, 0)})}, build));
+      {MakeChain({Id(1, 0), Id(5, 0)}), MakeChain({Id(7, 0)}), MakeChain({Id(2, 0), Id(6, 0)})},
+      build));
   BOOST_REQUIRE(system.sections.size() == 2u);
   const System::Section& first = system.sections[0];
   BOOST_TEST(first.width == 30.0);  // the radius of a profile-0 connector
@@ -334,7 +328,7 @@ BOOST_AUTO_TEST_CASE(RejectedChainsKeepTheSections) {
   SystemBuildHelper build;
   build.add(0, 1);
   build.add(0, 2);
-  BOOST_TEST(!system.insertChains({Chain({Id(1, 0), Id(2, 0)})}, build));
+  BOOST_TEST(!system.insertChains({MakeChain({Id(1, 0), Id(2, 0)})}, build));
   BOOST_TEST(system.sections.size() == 1u);
   BOOST_REQUIRE(build.errors.entries.size() == 1u);
   BOOST_TEST(build.errors.entries[0].type == 2);
@@ -343,7 +337,7 @@ BOOST_AUTO_TEST_CASE(RejectedChainsKeepTheSections) {
   // A fitting is not checked.
   build.errors.entries.clear();
   FakeHost::Get().SetAnswer("IsFitting 2", true);
-  BOOST_TEST(system.insertChains({Chain({Id(1, 0), Id(2, 0)})}, build));
+  BOOST_TEST(system.insertChains({MakeChain({Id(1, 0), Id(2, 0)})}, build));
   BOOST_TEST(build.errors.entries.empty());
   BOOST_TEST(system.sections.size() == 1u);
   BOOST_TEST(system.sections[0].connectors == (Ids{Id(1, 0), Id(2, 0)}));
@@ -365,6 +359,15 @@ BOOST_AUTO_TEST_CASE(IteratorWalksEachSectionOnce) {
   walked.clear();
   for (auto it = joined.begin(); it != joined.end(); ++it) walked.push_back(*it);
   BOOST_TEST(walked == (Ids{Id(1, 0), Id(2, 0), Id(2, 1), Id(2, 2), Id(3, 0), Id(4, 0)}));
+  // Two branches that meet on item 3: the section leaving it comes once.
+  System converging(0);
+  converging.sections = {MakeSection({Id(1, 0), Id(2, 0)}, 1), MakeSection({Id(2, 1), Id(3, 0)}, 2),
+                         MakeSection({Id(2, 2), Id(3, 1)}, 3),
+                         MakeSection({Id(3, 2), Id(4, 0)}, 4)};
+  walked.clear();
+  for (auto it = converging.begin(); it != converging.end(); ++it) walked.push_back(*it);
+  BOOST_TEST(walked ==
+             (Ids{Id(1, 0), Id(2, 0), Id(2, 1), Id(2, 2), Id(3, 0), Id(3, 1), Id(3, 2), Id(4, 0)}));
 }
 
 BOOST_AUTO_TEST_CASE(SectionShapes) {

@@ -8,6 +8,8 @@
 #include "Types/Elements/PropertySets.h"
 #include "support/PropertyFixtures.h"
 
+using tessaron_test::kSystemSetId;
+using tessaron_test::kSystemSetText;
 using tessaron_test::Narrow;
 using tessaron_test::Prop;
 using TypesDll::Property::Info;
@@ -31,10 +33,6 @@ Set SystemSet(const std::wstring& id) {
   set.properties.push_back(rcd);
   return set;
 }
-
-constexpr wchar_t kSystemSetText[] =
-    L"{ps}{i}0ab$_CDEFGHIJKLMNOPQRS{n}MEPCalculation_Internal{sk}I"
-    L"{p}{n}RCD{v}5.000000#-#IfcReal{vs}C{k}I{r}RW{/p}{/ps}";
 
 // Everything the text form carries, in one line.
 std::wstring Fields(const Info& info) {
@@ -91,7 +89,7 @@ BOOST_AUTO_TEST_SUITE(PropertyText)
 
 BOOST_AUTO_TEST_CASE(SystemSetWritesAndReadsTheGoldenText) {
   Sets sets;
-  sets.Add(SystemSet(L"0ab$_CDEFGHIJKLMNOPQRS"));
+  sets.Add(SystemSet(kSystemSetId));
   BOOST_TEST(sets.ToString() == kSystemSetText);
 
   Sets read;
