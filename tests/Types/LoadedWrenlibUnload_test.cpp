@@ -5,13 +5,22 @@
 
 #include <boost/test/unit_test.hpp>
 #include <exception>
-#include <memory>
 
+#include "Types/Elements/ITMLElement.h"
 #include "Types/Elements/LightingPlan.h"
 #include "Types/MEP/FamilyCategory.h"
 
 using TypesDll::LightingPlan::ConnectorElement;
 using TypesDll::MEP::FamilyCategory;
+
+namespace {
+
+// Frees a connector through its virtual destructor. The class's type
+// information lives in Wrenlib, which this program does not link, so the
+// sanitizers' dynamic type check is left out here.
+TYPES_NO_VPTR_CHECK void Free(ConnectorElement* element) { delete element; }
+
+}  // namespace
 
 BOOST_AUTO_TEST_SUITE(LoadedWrenlibUnloadTest)
 
@@ -24,10 +33,9 @@ BOOST_AUTO_TEST_CASE(NothingLeadsIntoWrenlibAfterItUnloads) {
   BOOST_TEST_REQUIRE(wrenlib != nullptr, dlerror());
   // Loading bound its factory, and the categories are there.
   BOOST_TEST(ConnectorElement::_fnCreateConnectorElement != nullptr);
-  {
-    const std::unique_ptr<ConnectorElement> made(ConnectorElement::create());
-    BOOST_TEST(made.get() != nullptr);
-  }
+  ConnectorElement* const made = ConnectorElement::create();
+  BOOST_TEST(made != nullptr);
+  Free(made);
   BOOST_TEST(FamilyCategory::find(-2008132) != nullptr);
 
   BOOST_TEST_REQUIRE(dlclose(wrenlib) == 0);

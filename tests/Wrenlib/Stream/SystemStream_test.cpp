@@ -314,6 +314,11 @@ BOOST_AUTO_TEST_CASE(ManagerRoundTripIsEqual) {
   second.sections.clear();
   written.systems[first.guid] = std::make_shared<System>(first);
   written.systems[second.guid] = std::make_shared<System>(second);
+  // One as the manager makes it, with its internal property set.
+  std::shared_ptr<System> created;
+  BOOST_TEST_REQUIRE(written.createSystem(6, Domain(2), TypesDll::MEP::SystemTypes::Type(16),
+                                          VELGUID(), L"", created));
+  BOOST_TEST_REQUIRE(!created->propertySets.Empty());
   const std::string text = written.toStream().GetText();
   // Entries in identifier order, each "I" then "S".
   BOOST_TEST(text.rfind("{SS:", 0) == 0u);
@@ -324,7 +329,7 @@ BOOST_AUTO_TEST_CASE(ManagerRoundTripIsEqual) {
   BOOST_TEST(read.fromStream(Stream(text), 6));
   BOOST_TEST(read.model == 2);
   BOOST_TEST(read.connectorLists.empty());
-  BOOST_TEST_REQUIRE(read.systems.size() == 2u);
+  BOOST_TEST_REQUIRE(read.systems.size() == 3u);
   for (const auto& entry : written.systems) {
     BOOST_TEST_CONTEXT("system " << entry.first.ToCompactString()) {
       const auto found = read.systems.find(entry.first);
