@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "Types/Elements/StreamForward.h"
 #include "Types/MEP/SystemTypes.h"
 #include "Types/TypesExport.h"
 
@@ -70,6 +71,12 @@ class TYPES_API ConnectorID {
 
   // The item and the port in decimal joined by ":", such as 12:0.
   std::wstring toString() const;
+
+  // The stream form ("m", "i" and "p"), defined with the stream code in
+  // Wrenlib. fromStream starts from the default identifier and sets the key
+  // that belongs to the numbers read.
+  Wrenlib::TML::Stream toStream() const;
+  bool fromStream(const Wrenlib::TML::Stream& stream);
 
   int32_t model = 0;              // "m"
   int32_t item = 0;               // "i"

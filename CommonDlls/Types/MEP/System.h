@@ -32,6 +32,7 @@
 #include "Types/Base/Guid.h"
 #include "Types/Base/UniqueObject.h"
 #include "Types/Elements/PropertySets.h"
+#include "Types/Elements/StreamForward.h"
 #include "Types/MEP/ConnectorElement.h"
 #include "Types/MEP/ConnectorElementList.h"
 #include "Types/MEP/ConnectorID.h"
@@ -78,7 +79,7 @@ class TYPES_API VELMEPNetworkAnalyser {
   ProfileType profile = ProfileType(-1);
 };
 
-class TYPES_API System : public SystemTypes, public UniqueObject {
+class TYPES_API System final : public SystemTypes, public UniqueObject {
  public:
   class TYPES_API const_iterator {
    public:
@@ -150,6 +151,9 @@ class TYPES_API System : public SystemTypes, public UniqueObject {
     bool getNext(const_iterator::item& place) const;
     // Calls `fn` with each connector and this section's index.
     void foreach_items(const std::function<void(const ConnectorID&, int)>& fn) const;
+    // The stream form, defined with the stream code in Wrenlib.
+    Wrenlib::TML::Stream toStream() const;
+    bool fromStream(const Wrenlib::TML::Stream& stream);
 
     std::vector<ConnectorID> connectors;    // "SR"
     std::vector<ConnectorID> secondList;    // "CE"
@@ -207,6 +211,9 @@ class TYPES_API System : public SystemTypes, public UniqueObject {
   // Name, description, domain -1, type 0, system-type identifier, property
   // sets, the numbers, sections and base connectors back to a new system's.
   void clear();
+  // The stream form, defined with the stream code in Wrenlib.
+  Wrenlib::TML::Stream toStream() const;
+  bool fromStream(const Wrenlib::TML::Stream& stream);
 
   // Calls `fn` for every leaf of the system: the far ends of its branches,
   // walked from the root connector section by section, across the items

@@ -1,6 +1,6 @@
 // Indices in the building-services keyword table (TypesDll::MEP::Keywords)
-// of the keys that the element-identifier, connector and parameter records
-// read, each named by its keyword text. They are positions in the table's
+// of the keys that the element-identifier, connector, parameter and system
+// records read, each named by its keyword text. They are positions in the table's
 // fixed list (Keywords.cpp), so they never change.
 #ifndef WRENLIB_STREAM_MEPKEYINDEX_H_
 #define WRENLIB_STREAM_MEPKEYINDEX_H_
@@ -32,9 +32,17 @@ enum : int {
   D = 21,
   d = 22,
   r = 23,
+  m = 24,
   i = 25,
+  p = 26,
   n = 27,
+  o = 28,
+  t = 29,
   P = 33,
+  S = 36,
+  SS = 37,
+  SR = 38,
+  Li = 39,
   X_D = 40,
   X_ID = 41,
   X_L = 42,
@@ -112,6 +120,25 @@ enum : int {
   P_EP = 114,
   P_CP = 115,
   P_CO = 116,
+  CE = 118,
+  fe = 119,
+  fu = 120,
+  ew = 121,
+  ed = 122,
+  si = 123,
+  hl = 124,
+  wl = 125,
+  cq = 126,
+  ne = 127,
+  nen = 128,
+  ss = 129,
+  nfs = 130,
+  rgs = 131,
+  rgss = 132,
+  inT = 133,
+  outT = 134,
+  bcID = 135,
+  bcIDs = 136,
 };
 
 }  // namespace mep_key
