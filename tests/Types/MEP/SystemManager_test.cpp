@@ -539,6 +539,63 @@ BOOST_AUTO_TEST_CASE(MergeKeepsTheSystemThatStartsAtEquipment) {
   BOOST_TEST(at("IsFitting 2:0 no list") < at(Filed(6, VELGUID())));
 }
 
+BOOST_AUTO_TEST_CASE(KeptSystemAndStartWhenEquipmentDoesNotDecide) {
+  // Two systems the path joins: both start at equipment (air handlers 1 and
+  // 7), or neither does (duct 5, no base connector). The system holding the
+  // root is kept, else the smallest identifier.
+  struct Shape {
+    Ids bases;
+    Ids path;
+  };
+  const Shape atOne{{Id(1, 0)}, {Id(1, 0), Id(2, 0)}};
+  const Shape atSeven{{Id(7, 0)}, {Id(7, 0), Id(3, 0)}};
+  const Shape atDuct{{Id(5, 0)}, {Id(5, 0), Id(2, 0)}};
+  const Shape bare{{}, {Id(3, 0)}};
+  const struct {
+    const char* name;
+    Shape first;
+    Shape second;
+    ConnectorID root;
+    int kept;
+  } rows[] = {
+      {"both at equipment, the second holds the root", atOne, atSeven, Id(3, 0), 2},
+      {"both at equipment, no root", atOne, atSeven, ConnectorID(), 1},
+      {"neither at equipment, the second holds the root", atDuct, bare, Id(3, 0), 2},
+      {"neither at equipment, the root held by none", atDuct, bare, Id(4, 0), 1},
+  };
+  for (const auto& row : rows) {
+    BOOST_TEST_CONTEXT(row.name) {
+      DuctHost host;
+      SystemManager manager(0);
+      auto first = AddSystem(manager, Guid(1), row.first.bases, {row.first.path});
+      auto second = AddSystem(manager, Guid(2), row.second.bases, {row.second.path});
+      std::shared_ptr<System> system;
+      std::shared_ptr<SystemBuildHelper> build;
+      manager.updateSystem(0, Domain(1), row.root,
+                           ConnectorIDChains{MakeChain({Id(2, 0), Id(2, 1), Id(3, 1), Id(3, 0)})},
+                           system, build);
+      BOOST_TEST(system == (row.kept == 1 ? first : second));
+    }
+  }
+
+  // A kept system without an equipment start begins at the root when the
+  // root is equipment.
+  for (const Ids& bases : {Ids{}, Ids{Id(5, 0)}}) {
+    DuctHost host;
+    SystemManager manager(0);
+    auto kept = AddSystem(manager, Guid(1), bases, {{Id(2, 0), Id(2, 1)}});
+    std::shared_ptr<System> system;
+    std::shared_ptr<SystemBuildHelper> build;
+    BOOST_TEST(manager.updateSystem(
+        0, Domain(1), Id(1, 0),
+        ConnectorIDChains{MakeChain({Id(1, 0), Id(2, 0), Id(2, 1), Id(3, 0)})}, system, build));
+    BOOST_TEST(system == kept);
+    BOOST_TEST((build->roots == std::set<ConnectorID>{Id(1, 0)}));
+    BOOST_TEST(Connectors(*kept) == (Ids{Id(1, 0), Id(2, 0), Id(2, 1), Id(3, 0)}));
+    BOOST_TEST(kept->baseConnectors == bases);
+  }
+}
+
 BOOST_AUTO_TEST_CASE(RejectedMergeChangesNothing) {
   DuctHost host;
   host.hooks.SetList(6, MakeList({{0, 1, 2, 1}, {1, 1, 2, 1}}));  // return air
