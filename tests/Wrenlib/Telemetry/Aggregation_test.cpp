@@ -35,7 +35,8 @@ BOOST_AUTO_TEST_CASE(CommandsCountUsesAndTimedDurationsPerNameAndSource) {
       Command("Door", HOTKEY, 100, -1),    // no end: a use, no duration
       Command("Wall", HOTKEY, 200, 200),   // 0 s, timed
       Command("Wall", TOOLBAR, 300, 299),  // -1 s: not timed
-      Command("Wall", TOOLBAR, -1, 5),     // 6 s
+      // No start: a use, no duration (not the end's seconds since 1970).
+      Command("Wall", TOOLBAR, -1, 1767571200),
       Command("Abc", OTHER, 10, 20),
   };
   const std::vector<ProcessedCommandDataRecord> result = process_command_data(records);
@@ -48,12 +49,12 @@ BOOST_AUTO_TEST_CASE(CommandsCountUsesAndTimedDurationsPerNameAndSource) {
   BOOST_TEST(result[1].duration == 0);
   const ProcessedCommandDataRecord& wall = result[2];
   BOOST_TEST(wall.usageCount == 4);
-  BOOST_TEST(wall.timedCount == 3);
-  BOOST_TEST(wall.duration == 36);
+  BOOST_TEST(wall.timedCount == 2);
+  BOOST_TEST(wall.duration == 30);
   BOOST_TEST_REQUIRE(wall.sources.size() == 2u);
   BOOST_TEST(wall.sources.begin()->first == TOOLBAR);
   BOOST_TEST(wall.sources.at(TOOLBAR).usageCount == 3);
-  BOOST_TEST(wall.sources.at(TOOLBAR).duration == 36);
+  BOOST_TEST(wall.sources.at(TOOLBAR).duration == 30);
   BOOST_TEST(wall.sources.at(HOTKEY).usageCount == 1);
   BOOST_TEST(wall.sources.at(HOTKEY).duration == 0);
 }
@@ -63,10 +64,12 @@ BOOST_AUTO_TEST_CASE(DialogsAggregateByNameWithTheirSources) {
       DialogDataRecord(1, "Open", MISC, 10, 15, "s", 1),
       DialogDataRecord(2, "Open", COMMAND, 20, 30, "s", 2),
       DialogDataRecord(3, "Open", static_cast<DialogSource>(7), 40, -1, "s", 2),
+      // The end of a dialog never opened: no start, so no duration.
+      DialogDataRecord(0, "Open", MISC, -1, 1767571200, "s", 2),
   };
   const std::vector<ProcessedDialogDataRecord> result = process_dialog_data(records);
   BOOST_TEST_REQUIRE(result.size() == 1u);
-  BOOST_TEST(result[0].usageCount == 3);
+  BOOST_TEST(result[0].usageCount == 4);
   BOOST_TEST(result[0].timedCount == 2);
   BOOST_TEST(result[0].duration == 15);
   std::vector<int> sources;
@@ -108,19 +111,20 @@ BOOST_AUTO_TEST_CASE(FileOperationAveragesCountSizesFromZeroAndEveryComplexity) 
       FileOperation(L"p.tml", false, -1, 4, 100, -1),
       FileOperation(L"p.tml", false, 20, -1, 100, 100),
       FileOperation(L"p.tml", false, 0, -1, 100, 99),
+      FileOperation(L"p.tml", false, -1, -1, -1, 1767571200),  // no start: not timed
   };
   const std::vector<ProcessedFileOperationDataRecord> result = process_file_operation_data(records);
   BOOST_TEST_REQUIRE(result.size() == 1u);
   const ProcessedFileOperationDataRecord& group = result[0];
-  BOOST_TEST(group.usageCount == 4);
+  BOOST_TEST(group.usageCount == 5);
   BOOST_TEST(group.timedCount == 2);
   BOOST_TEST(group.duration == 60);
-  // Sizes 10, 20 and 0; the -1 is left out.
+  // Sizes 10, 20 and 0; the -1s are left out.
   BOOST_TEST(group.sizeCount == 3);
   BOOST_TEST(group.avgFileSize == 10.0);
-  // 2, 4, -1 and -1: a -1 is averaged like any other count.
-  BOOST_TEST(group.complexityCount == 4);
-  BOOST_TEST(group.avgComplexity.materials == 1.0);
+  // 2, 4, -1, -1 and -1: a -1 is averaged like any other count.
+  BOOST_TEST(group.complexityCount == 5);
+  BOOST_TEST(group.avgComplexity.materials == 0.6);
   BOOST_TEST(group.avgComplexity.edges == -1.0);
 }
 

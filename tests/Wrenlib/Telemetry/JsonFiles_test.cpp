@@ -226,6 +226,21 @@ BOOST_AUTO_TEST_CASE(AFileThatCannotBeWrittenRaisesWriteError) {
                         boost::property_tree::json_parser::json_parser_error, isWriteError);
 }
 
+BOOST_AUTO_TEST_CASE(AZeroInTheFolderIsRefusedNotCut) {
+  // Cut at the zero, the folder would name another one that exists.
+  BOOST_REQUIRE(TypesDll::File::create_directories(std::string("D:\\out")));
+  const std::string folder("D:\\out\0\\elsewhere", 17);
+  const auto isWriteError = [](const boost::property_tree::json_parser::json_parser_error& e) {
+    return e.message() == "write error";
+  };
+  BOOST_CHECK_EXCEPTION(save_json_for_crash(folder, SessionA()),
+                        boost::property_tree::json_parser::json_parser_error, isWriteError);
+  BOOST_CHECK_EXCEPTION(save_detailed_json(folder, SessionA()),
+                        boost::property_tree::json_parser::json_parser_error, isWriteError);
+  BOOST_TEST(!boost::filesystem::exists(Native("out/crash_output.crh")));
+  BOOST_TEST(!boost::filesystem::exists(Native("out/detailed_output.json")));
+}
+
 BOOST_AUTO_TEST_CASE(AFailedWriteLeavesTheOldFileWhole) {
   save_daily_statistics_json(SessionsDAndE(), "2026.01.05");
   const std::string file = StatisticsFile("daily_statistics_20260105.json");

@@ -88,6 +88,9 @@ BOOST_AUTO_TEST_CASE(NarrowTextsAreReadAsUtf8) {
   tree.put_text("k", "\xC3\xA9\xE2\x82\xAC");
   BOOST_TEST(tree.value() == L"");
   BOOST_TEST(tree.write() == "{\r\n    \"k\": \"\xE9\\u20AC\"\r\n}\r\n");
+  // A character outside the BMP becomes its two UTF-16 units.
+  tree.put_text("k", "\xF0\x9F\x98\x80");
+  BOOST_TEST(tree.write() == "{\r\n    \"k\": \"\\uD83D\\uDE00\"\r\n}\r\n");
 }
 
 BOOST_AUTO_TEST_CASE(NumberTexts) {

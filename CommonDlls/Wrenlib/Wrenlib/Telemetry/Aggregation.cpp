@@ -17,10 +17,12 @@ void Add(int64_t& sum, int64_t value) {
   sum = static_cast<int64_t>(static_cast<uint64_t>(sum) + static_cast<uint64_t>(value));
 }
 
-// The duration of a record, and whether it has one.
+// The duration of a record, and whether it has one. A record without a
+// start (the end of a command under its uncleaned name, of a dialog never
+// opened) has none: its end alone would count the seconds since 1970.
 bool Timed(int64_t startTime, int64_t endTime, int64_t* duration) {
   *duration = Difference(endTime, startTime);
-  return endTime != -1 && *duration != -1;
+  return startTime != -1 && endTime != -1 && *duration != -1;
 }
 
 // Commands and dialogs alike: one entry per name, one usage per source.

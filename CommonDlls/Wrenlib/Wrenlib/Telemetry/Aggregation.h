@@ -3,8 +3,9 @@
 // (and per source), and counts, durations and averages per file extension
 // and direction.
 //
-// A record is timed when its end time is not -1 and its duration (end
-// minus start) is not -1; only timed records add to the durations. Sums of
+// A record is timed when its start and end times are not -1 and its
+// duration (end minus start) is not -1; only timed records add to the
+// durations. Sums of
 // durations wrap in 64 bits rather than overflow.
 //
 // Threads: these work on the caller's data only; any thread may call.

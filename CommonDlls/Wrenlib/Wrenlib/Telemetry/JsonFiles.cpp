@@ -274,6 +274,11 @@ std::string statistics_folder() {
 
 std::wstring write_json_file(const std::string& folder, const JsonTree& tree,
                              const std::string& name, const std::string& extension) {
+  // The conversions stop at a zero: a folder cut there would name another
+  // one, so such a path is refused rather than written elsewhere.
+  for (const std::string* part : {&folder, &name, &extension}) {
+    if (part->find('\0') != std::string::npos) ThrowWriteError(folder + name + extension);
+  }
   std::wstring path = TypesDll::Convert::UTF8ToUTF16(folder);
   File::add_slash_to_path(path);
   path += TypesDll::Convert::UTF8ToUTF16(name);

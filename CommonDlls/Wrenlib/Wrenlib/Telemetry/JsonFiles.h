@@ -53,7 +53,8 @@ WRENLIB_API void delete_daily_statistics_files();
 // when missing.
 std::string statistics_folder();
 // Writes `tree` to folder + name + extension (a backslash put between
-// folder and name when missing) and gives the wide path; throws as above.
+// folder and name when missing) and gives the wide path; throws as above,
+// also for a folder, name or extension that holds a zero byte.
 std::wstring write_json_file(const std::string& folder, const JsonTree& tree,
                              const std::string& name, const std::string& extension);
 // The build of a version text: its second "-"-separated piece without
