@@ -88,6 +88,7 @@ BOOST_AUTO_TEST_CASE(MaskHidesEveryPasswordAndKeepsTheRest) {
       {"{PW:2}ab{PW:12}longersecret", "{PW:3}***{PW:3}***"},
       {"noise {PW:4}abcd tail", "noise {PW:3}*** tail"},
       {"{PW:40}cut", "{PW:3}***"},
+      {"{PW:1 {x}yz", "{PW:3}***z"},  // a "{" inside the length text
       {"", ""},
   };
   for (const auto& row : rows) {

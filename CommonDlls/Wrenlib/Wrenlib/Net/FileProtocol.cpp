@@ -86,16 +86,18 @@ std::string MaskPassword(const std::string& answer) {
   const Stream stream(answer);
   std::string masked;
   std::size_t copied = 0;
-  Wrenlib::TML::values::ReadRecords(stream, Table(), [&](const Stream::block& found) {
-    if (found.index != Keywords::kPassword) return;
-    // The cursor stands just past the header's "}"; its "{" is the last one
-    // before, since the key and a valid length hold none.
-    const std::size_t value = static_cast<std::size_t>(stream.GetCursor());
-    const std::size_t header = answer.rfind('{', value - 1);
+  for (;;) {
+    // The header of the record that Find returns begins at the first "{"
+    // from the cursor.
+    const std::size_t from = static_cast<std::size_t>(stream.GetCursor());
+    const Stream::block found = stream.Find(Table(), true);
+    if (found.index == -1 && stream.AtEnd()) break;
+    if (found.index != Keywords::kPassword) continue;
+    const std::size_t header = answer.find('{', from);
     masked.append(answer, copied, header - copied);
     masked += kMasked;
     copied = found.end < answer.size() ? static_cast<std::size_t>(found.end) : answer.size();
-  });
+  }
   if (copied == 0) return answer;
   masked.append(answer, copied, std::string::npos);
   return masked;
