@@ -1,9 +1,11 @@
 #include "support/FileProtocolService.h"
 
 #include "Types/Base/Initialize.h"
+#include "Types/Base/Registry.h"
 #include "Wrenlib/Crypt/Base64.h"
 #include "Wrenlib/Crypt/TwoKeyWeb.h"
 #include "Wrenlib/Net/Curl.h"
+#include "Wrenlib/Net/FileProtocolForm.h"
 #include "Wrenlib/Net/Url.h"
 
 namespace tessaron_test {
@@ -62,6 +64,23 @@ bool FileProtocolService::Serve(const std::string& url, std::string& text) {
   text = "result_ok=" + TwoKeyWeb::quick_encode(TwoKeyWeb::getPrivateKey(), session, record_) +
          "&session=" + Base64::encode(session);
   return true;
+}
+
+ScopedRegistryRoot::ScopedRegistryRoot(const std::string& root) {
+  TypesDll::Registry::setRegistryRoot(root);
+}
+ScopedRegistryRoot::~ScopedRegistryRoot() { TypesDll::Registry::setRegistryRoot(""); }
+
+FileProtocolSurroundings::FileProtocolSurroundings(const std::string& root,
+                                                   const std::vector<std::string>& bases,
+                                                   const std::string& serial, std::int32_t build)
+    : root(root), service(serial, build) {
+  services.Set(bases);
+  Wrenlib::Net::ServiceDiscovery::detail::ResetFileProtocolForTesting();
+}
+
+FileProtocolSurroundings::~FileProtocolSurroundings() {
+  Wrenlib::Net::ServiceDiscovery::detail::ResetFileProtocolForTesting();
 }
 
 }  // namespace tessaron_test

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "support/FakeHost.h"
+#include "support/ServiceUrls.h"
 
 namespace tessaron_test {
 
@@ -43,6 +44,31 @@ class FileProtocolService {
   std::string record_;
   bool ok_ = false;
   std::vector<std::string> requests_;
+};
+
+// The host's registry root, set for the life of the object ("" afterwards).
+class ScopedRegistryRoot {
+ public:
+  explicit ScopedRegistryRoot(const std::string& root);
+  ~ScopedRegistryRoot();
+  ScopedRegistryRoot(const ScopedRegistryRoot&) = delete;
+  ScopedRegistryRoot& operator=(const ScopedRegistryRoot&) = delete;
+};
+
+// What the tests of the endpoint's users share: a registry root of their
+// own (set before the rest reads below it), the service base URLs, the fake
+// service, and no endpoint kept by getFileProtocol at either end. Needs a
+// fresh registry store first (TempRegistry, LogCapture).
+struct FileProtocolSurroundings {
+  FileProtocolSurroundings(const std::string& root, const std::vector<std::string>& bases,
+                           const std::string& serial, std::int32_t build);
+  ~FileProtocolSurroundings();
+  FileProtocolSurroundings(const FileProtocolSurroundings&) = delete;
+  FileProtocolSurroundings& operator=(const FileProtocolSurroundings&) = delete;
+
+  ScopedRegistryRoot root;
+  ServiceUrls services;
+  FileProtocolService service;
 };
 
 }  // namespace tessaron_test

@@ -20,18 +20,10 @@ namespace TwoKeyWeb = Wrenlib::Crypt::TwoKeyWeb;
 
 namespace {
 
-struct Root {
-  Root() { TypesDll::Registry::setRegistryRoot("Software\\Velorin\\CredentialTest\\"); }
-  ~Root() { TypesDll::Registry::setRegistryRoot(""); }
-};
-
-struct CredentialFixture : LogCapture, Root {
-  CredentialFixture() : service("SER-9", 12) {
-    services.Set({"http://one.test/sw.php?"});
-    Wrenlib::Net::ServiceDiscovery::detail::ResetFileProtocolForTesting();
+struct CredentialFixture : LogCapture {
+  CredentialFixture() {
     BOOST_TEST_REQUIRE(Secrets::Write(Secrets::kCommonKey, "key-of-15-chars"));
   }
-  ~CredentialFixture() { Wrenlib::Net::ServiceDiscovery::detail::ResetFileProtocolForTesting(); }
 
   // The plain record: the cipher with the private key and the first 12
   // characters of the setting.
@@ -39,8 +31,9 @@ struct CredentialFixture : LogCapture, Root {
     return TwoKeyWeb::quick_decode(TwoKeyWeb::getPrivateKey(), "key-of-15-ch", cipher);
   }
 
-  ServiceUrls services;
-  FileProtocolService service;
+  FileProtocolSurroundings net{
+      "Software\\Velorin\\CredentialTest\\", {"http://one.test/sw.php?"}, "SER-9", 12};
+  FileProtocolService& service = net.service;
 };
 
 std::time_t now_value = 0;

@@ -22,22 +22,12 @@ namespace {
 
 const char kAnswer[] = "{PR:4}sftp{SV:15}files.test/drop{ACC:6}upload{PW:9}s3cr3t-pw";
 
-struct Root {
-  Root() { TypesDll::Registry::setRegistryRoot("Software\\Velorin\\FileProtocolTest\\"); }
-  ~Root() { TypesDll::Registry::setRegistryRoot(""); }
-};
-
 // A fresh registry and log, one service base URL, the form answered by the
 // fake service, and no kept answer.
-struct FormFixture : LogCapture, Root {
-  FormFixture() : service("SER-7", 4711) {
-    services.Set({"http://one.test/sw.php?"});
-    Wrenlib::Net::ServiceDiscovery::detail::ResetFileProtocolForTesting();
-  }
-  ~FormFixture() { Wrenlib::Net::ServiceDiscovery::detail::ResetFileProtocolForTesting(); }
-
-  ServiceUrls services;
-  FileProtocolService service;
+struct FormFixture : LogCapture {
+  FileProtocolSurroundings net{
+      "Software\\Velorin\\FileProtocolTest\\", {"http://one.test/sw.php?"}, "SER-7", 4711};
+  FileProtocolService& service = net.service;
 };
 
 bool Mentions(const Log& log, const std::string& text) {

@@ -72,33 +72,24 @@ class FakeUploader final : public ComObject<IFTPUploader> {
   UploaderRecord* record_;
 };
 
-struct Root {
-  Root() { TypesDll::Registry::setRegistryRoot("Software\\Velorin\\UploadTest\\"); }
-  ~Root() { TypesDll::Registry::setRegistryRoot(""); }
-};
-
 // COM and a fresh log, a temporary folder of the test's own, the harness's
 // log, the service bases on the local web server, the form answered with
 // an endpoint, and the uploader registered.
-struct UploadFixture : BridgeCallFixture, Root {
+struct UploadFixture : BridgeCallFixture {
   UploadFixture()
       : temp("TMPDIR", temp_dir.path().c_str()),
-        service("SER-5", 3),
+        net("Software\\Velorin\\UploadTest\\", {http.url() + "/sw.php?"}, "SER-5", 3),
         uploader(kFTPUploader.clsid, [this](IUnknown** object) {
           ++record.objects;
           *object = static_cast<IFTPUploader*>(new FakeUploader(&record));
           return S_OK;
         }) {
-    Wrenlib::Net::ServiceDiscovery::detail::ResetFileProtocolForTesting();
     record.server = server_dir.path();
-    services.Set({http.url() + "/sw.php?"});
-    service.Answer("{PR:3}ftp{SV:8}ftp.test{ACC:4}user{PW:4}pass");
+    net.service.Answer("{PR:3}ftp{SV:8}ftp.test{ACC:4}user{PW:4}pass");
     log_path = ToNativePath(
         TypesDll::Test::settings::get_result_filepath(TypesDll::Test::settings::log_filename()));
     WriteFileBytes(log_path, "<log>harness</log>");
   }
-  ~UploadFixture() { Wrenlib::Net::ServiceDiscovery::detail::ResetFileProtocolForTesting(); }
-
   // The entries of the temporary folder.
   std::vector<std::string> TempEntries() const {
     std::vector<std::string> names;
@@ -119,8 +110,7 @@ struct UploadFixture : BridgeCallFixture, Root {
   ScratchDir server_dir;
   EnvVar temp;
   LocalHttpServer http;
-  ServiceUrls services;
-  FileProtocolService service;
+  FileProtocolSurroundings net;
   UploaderRecord record;
   ScopedClassProvider uploader;
   std::string log_path;
@@ -170,7 +160,7 @@ BOOST_AUTO_TEST_CASE(TheUploadersAnswerDecides) {
     }
   }
   // The endpoint was fetched once for all of them.
-  BOOST_TEST(service.Requests().size() == 1u);
+  BOOST_TEST(net.service.Requests().size() == 1u);
 }
 
 BOOST_AUTO_TEST_CASE(WithoutALogNothingIsUploaded) {
@@ -186,7 +176,7 @@ BOOST_AUTO_TEST_CASE(WithoutTheDownloadCallbackNothingHappens) {
                                            nullptr, nullptr, "SER-5"));
   BOOST_TEST(!TypesDll::Test::upload_log_file());
   BOOST_TEST(record.objects == 0);
-  BOOST_TEST(service.Requests().empty());
+  BOOST_TEST(net.service.Requests().empty());
 }
 
 BOOST_AUTO_TEST_SUITE_END()
