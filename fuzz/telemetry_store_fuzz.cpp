@@ -16,6 +16,7 @@
 #include <string>
 
 #include "FuzzCheck.h"
+#include "RegistryTreeInput.h"
 #include "TemporaryStore.h"
 #include "Types/Platform/RegistryStore.h"
 #include "Wrenlib/Telemetry/RegistryStorage.h"
@@ -23,6 +24,8 @@
 namespace {
 
 using namespace Telemetrics;
+using fuzz_support::Input;
+using fuzz_support::Pick;
 
 const wchar_t* const kDates[] = {L"2026.03.07", L"2025.12.31"};
 const wchar_t* const kSessions[] = {L"A", L"b"};
@@ -46,42 +49,6 @@ const platform::DWORD kKinds[] = {platform::REG_NONE,  platform::REG_SZ,    plat
 template <typename T, std::size_t N>
 constexpr std::size_t Count(const T (&)[N]) {
   return N;
-}
-
-class Input {
- public:
-  Input(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-  bool done() const { return pos_ >= size_; }
-  uint8_t Byte() { return pos_ < size_ ? data_[pos_++] : 0; }
-  // Up to 7 units of arbitrary text (never a zero unit, which would end it
-  // as a C text); the high bit of a byte picks a unit beyond Latin-1.
-  std::wstring Name() {
-    const int length = Byte() % 8;
-    std::wstring name;
-    for (int i = 0; i < length; ++i) {
-      const uint8_t byte = Byte();
-      const wchar_t unit = (byte & 0x80) ? static_cast<wchar_t>(0x4E00 + byte) : byte;
-      name.push_back(unit == 0 ? L'0' : unit);
-    }
-    return name;
-  }
-  std::string Bytes(size_t count) {
-    std::string bytes;
-    while (count-- > 0 && !done()) bytes.push_back(static_cast<char>(Byte()));
-    return bytes;
-  }
-
- private:
-  const uint8_t* data_;
-  size_t size_;
-  size_t pos_ = 0;
-};
-
-// A fixed name when the shape's bit is clear, else one from the input.
-template <std::size_t N>
-std::wstring Pick(Input& in, uint8_t shape, int bit, const wchar_t* const (&names)[N]) {
-  if (shape & (1u << bit)) return in.Name();
-  return names[in.Byte() % N];
 }
 
 }  // namespace

@@ -1,15 +1,24 @@
 #include "Wrenlib/Telemetry/RegistryStorage.h"
 
 #include <algorithm>
+#include <exception>
+#include <filesystem>
+#include <functional>
 #include <limits>
+#include <set>
 
 #include "Types/Base/Convert.h"
 #include "Types/Base/File.h"
 #include "Types/Base/ProcessSettings.h"
 #include "Types/Base/Registry.h"
+#include "Types/Base/TextLog.h"
 #include "Types/Platform/MessageBox.h"
+#include "Types/Platform/PathMapper.h"
 #include "Wrenlib/Telemetry/Clock.h"
+#include "Wrenlib/Telemetry/JsonFiles.h"
 #include "Wrenlib/Telemetry/RecordIds.h"
+#include "Wrenlib/Telemetry/Recording.h"
+#include "Wrenlib/Telemetry/TimeTexts.h"
 #include "Wrenlib/Tools/IdParser.h"
 
 namespace Telemetrics {
@@ -37,6 +46,7 @@ const char kPlatform[] = "Platform";
 const char kAppVersion[] = "App version";
 const char kLicense[] = "License";
 const char kLoggedIn[] = "IS LOGGED IN";
+const char kRunningSessions[] = "\\Running sessions";
 
 const wchar_t kCommandsKey[] = L"Commands";
 const wchar_t kDialogsKey[] = L"Dialogs";
@@ -202,8 +212,8 @@ RegistryStorage::RegistryStorage()
 void RegistryStorage::open() {
   root_key_ = reg::GET_REGISTRY_HKEY_ROOTNAME(kStoreYear) + "Telemetry";
   session_id_ = TypesDll::getSessionID();
-  const std::string session_key =
-      root_key_ + "\\dates\\" + local_date_text(telemetry_now()) + "\\" + session_id_;
+  date_ = local_date_text(telemetry_now());
+  const std::string session_key = root_key_ + "\\dates\\" + date_ + "\\" + session_id_;
   commands_key_ = session_key + "\\Commands";
   dialogs_key_ = session_key + "\\Dialogs";
   file_operations_key_ = session_key + "\\File operations";
@@ -325,7 +335,7 @@ void RegistryStorage::add_session_start() {
   start_time_value_ = last_activity_ = telemetry_now();
   idle_total_ = 0;
   WriteQword(session_data_key_, kQ + std::string(kStartedProgram), start_time_value_);
-  WriteDword(root_key_ + "\\Running sessions", session_id_, process_id_);
+  WriteDword(root_key_ + kRunningSessions, session_id_, process_id_);
 }
 
 void RegistryStorage::reset_session_idle_time() {
@@ -355,7 +365,7 @@ void RegistryStorage::end_session(int64_t end, bool writeStart) {
   // registry compares names without case.
   if (writeStart) WriteQword(session_data_key_, "Q Started Program", start_time_value_);
   WriteDword(session_data_key_, kCrashState, crash_state_);
-  reg::DeleteValue(HKEY_CURRENT_USER, root_key_ + "\\Running sessions", session_id_, Access());
+  reg::DeleteValue(HKEY_CURRENT_USER, root_key_ + kRunningSessions, session_id_, Access());
 }
 
 void RegistryStorage::add_session_end_at(int64_t time) { end_session(time, false); }
@@ -603,12 +613,181 @@ TelemetricRecords RegistryStorage::load_session_records(const SessionKey& key) {
 
 // ---- other instances' sessions --------------------------------------------------
 
-void RegistryStorage::close_undetected_session(SessionDataRecord) {}
+namespace {
 
-std::vector<std::string> RegistryStorage::handle_undetected_crashes() { return {}; }
+// One value under "Running sessions": the session id, its process id (0
+// when the value cannot be read as a number) and the value's own name,
+// which is what deletes it when the narrow id does not name it exactly.
+struct RunningEntry {
+  std::string sessionId;
+  int32_t processId;
+  std::wstring valueName;
+};
 
-void RegistryStorage::clear() {}
+std::vector<RunningEntry> ReadRunningEntries(const std::string& root) {
+  std::vector<RunningEntry> entries;
+  const ReadKey key(HKEY_CURRENT_USER, root + kRunningSessions);
+  if (!key) return entries;
+  std::vector<wchar_t> name(platform::kMaxValueNameLength + 1);
+  for (platform::DWORD index = 0;; ++index) {
+    platform::DWORD size = static_cast<platform::DWORD>(name.size());
+    if (platform::RegEnumValueW(key.get(), index, name.data(), &size, nullptr, nullptr, nullptr,
+                                nullptr) != platform::ERROR_SUCCESS) {
+      break;
+    }
+    std::wstring valueName(name.data(), size);
+    // A name holding a zero cannot be named through a C text.
+    if (valueName.find(L'\0') != std::wstring::npos) continue;
+    std::string sessionId = Narrow(valueName);
+    const int32_t processId = ReadInt32(key.get(), sessionId, 0);
+    entries.push_back({std::move(sessionId), processId, std::move(valueName)});
+  }
+  std::sort(entries.begin(), entries.end(),
+            [](const RunningEntry& a, const RunningEntry& b) { return a.sessionId < b.sessionId; });
+  return entries;
+}
 
-void RegistryStorage::clear_daily_telemetry(const std::string&) {}
+// The folder for one crash file: "<user temp>\\<session id>", or with "_1",
+// "_2" ... appended when that name is taken. Each crash file is named
+// "crash_output.crh", so every session needs a folder of its own; the
+// folder is new (a folder or link already standing there is never used)
+// and open to its owner only.
+// A session id is read from the store, so one that is not a plain name
+// (letters, digits, "_", "$", "-"; at most 64) gives the folder "crash".
+// Empty when none can be made.
+std::string NewCrashFolder(const std::string& sessionId) {
+  const bool plain = !sessionId.empty() && sessionId.size() <= 64 &&
+                     std::all_of(sessionId.begin(), sessionId.end(), [](char c) {
+                       return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') ||
+                              (c >= 'a' && c <= 'z') || c == '_' || c == '$' || c == '-';
+                     });
+  std::string base;
+  try {
+    base = TypesDll::File::getUserTempDir();
+  } catch (const std::exception&) {
+    return std::string();  // no temporary folder to be found
+  }
+  TypesDll::File::add_slash_to_path(base);
+  base += plain ? sessionId : std::string("crash");
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string folder = attempt == 0 ? base : base + "_" + std::to_string(attempt);
+    if (TypesDll::File::create_directory(folder)) {
+      // The file holds the user's id and serial number; the temporary
+      // folder may be shared with other users, so only the owner enters.
+      std::error_code ignored;
+      std::filesystem::permissions(platform::ToNativePath(folder),
+                                   std::filesystem::perms::owner_all,
+                                   std::filesystem::perm_options::replace, ignored);
+      return folder;
+    }
+  }
+  return std::string();
+}
+
+}  // namespace
+
+void RegistryStorage::close_undetected_session(SessionDataRecord session) {
+  if (root_key_.empty() || HasZero(session.sessionId)) return;
+  // The branch the session is stored under: its store may have opened
+  // before midnight and the session started after.
+  SessionKey key;
+  std::string date;
+  if (find_session_key(session.sessionId, key)) {
+    date = key.first;
+  } else if (session.sessionStart >= 0) {
+    date = local_date_text(session.sessionStart);
+  }
+  if (!date.empty()) {
+    const std::string data =
+        root_key_ + "\\dates\\" + date + "\\" + session.sessionId + "\\Session data";
+    const int64_t length = static_cast<int64_t>(static_cast<uint64_t>(session.sessionEnd) -
+                                                static_cast<uint64_t>(session.sessionStart));
+    WriteQword(data, kQ + std::string(kClosedProgram), session.sessionEnd);
+    WriteQword(data, kQ + std::string(kStartedProgram), session.sessionStart);
+    WriteQword(data, kSessionLength, length);
+    WriteDword(data, kCrashState, UNDETECTED_CRASH);
+  }
+  reg::DeleteValue(HKEY_CURRENT_USER, root_key_ + kRunningSessions, session.sessionId, Access());
+}
+
+std::vector<std::string> RegistryStorage::handle_undetected_crashes() {
+  std::vector<std::string> paths;
+  if (root_key_.empty()) return paths;
+  const std::wstring running_key =
+      TypesDll::Convert::MultiByteToUTF16(root_key_.c_str()) + L"\\Running sessions";
+  refresh_running_processes();
+  for (const RunningEntry& entry : ReadRunningEntries(root_key_)) {
+    // The own entry stays even when the getter does not report this process,
+    // and also while it still holds the -1 of a process id recorded after
+    // the session started.
+    if (is_running_process(static_cast<uint32_t>(entry.processId)) ||
+        entry.processId == process_id_ || entry.sessionId == session_id_) {
+      continue;
+    }
+    // Dropped or closed, the entry goes; by its own name, which the narrow
+    // id may not spell exactly.
+    const SessionDataRecord session = load_session(entry.sessionId);
+    reg::DeleteValue(HKEY_CURRENT_USER, running_key, entry.valueName, Access());
+    if (session.sessionId.empty()) continue;  // not under "dates": no file
+    set_crashed_instance(TypesDll::Convert::UTF8ToUTF16(entry.sessionId));
+    close_undetected_session(session);
+    SessionKey key;
+    if (!find_session_key(entry.sessionId, key)) continue;
+    ::LogError("Undetected crash found session id: " + entry.sessionId);
+    const std::string folder = NewCrashFolder(entry.sessionId);
+    if (folder.empty()) continue;
+    paths.push_back(save_json_for_crash(folder, load_session_records(key)));
+  }
+  return paths;
+}
+
+void RegistryStorage::clear() {
+  clear_finished([](const SessionDataRecord&) { return true; });
+}
+
+void RegistryStorage::clear_daily_telemetry(const std::string& date) {
+  clear_finished([&date](const SessionDataRecord& session) {
+    // A session that ends in the first hour of a day counts for the day
+    // before; one without an end matches no day.
+    if (session.sessionEnd == -1) return false;
+    const std::string day = format_date(session.sessionEnd - 3600);
+    return day != kNoDay && day == date;
+  });
+}
+
+void RegistryStorage::clear_finished(const std::function<bool(const SessionDataRecord&)>& test) {
+  if (root_key_.empty()) return;
+  // Date keys as the sessions are stored under them, which for a store
+  // opened before midnight is not the date of the session's start.
+  const std::vector<SessionKey> keys = session_keys();
+  std::vector<SessionDataRecord> sessions;
+  std::vector<bool> running;
+  sessions.reserve(keys.size());
+  refresh_running_processes();
+  for (const SessionKey& key : keys) {
+    sessions.push_back(read_session(key));
+    running.push_back(is_running_process(static_cast<uint32_t>(sessions.back().processId)));
+  }
+
+  std::set<std::string> kept{date_};
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    if (running[i] && sessions[i].processId != process_id_) kept.insert(keys[i].first);
+  }
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    if (running[i]) continue;
+    const std::string& date = keys[i].first;
+    if (date == date_ || !test(sessions[i])) {
+      kept.insert(date);
+    } else if (!HasZero(date) && !HasZero(keys[i].second)) {
+      reg::DeleteKey(HKEY_CURRENT_USER, root_key_ + "\\dates\\" + date + "\\" + keys[i].second,
+                     Access());
+    }
+  }
+  for (const SessionKey& key : keys) {
+    if (kept.count(key.first) == 0 && !HasZero(key.first)) {
+      reg::DeleteKey(HKEY_CURRENT_USER, root_key_ + "\\dates\\" + key.first, Access());
+    }
+  }
+}
 
 }  // namespace Telemetrics

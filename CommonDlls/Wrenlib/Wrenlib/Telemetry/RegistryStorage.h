@@ -40,13 +40,23 @@
 // store, share the tree; each writes below its own session key and its own
 // value under "Running sessions".
 //
-// The operations on other instances' sessions (close_undetected_session,
-// handle_undetected_crashes, clear, clear_daily_telemetry) are not built
-// yet: they do nothing and find no crash files.
+// The operations on other instances' sessions: handle_undetected_crashes
+// closes the sessions listed under "Running sessions" whose process the
+// host's process getter no longer reports (crash state 2, the end taken
+// from their latest record) and writes each into a crash file in a new
+// folder of its own in the user's temporary folder; clear and
+// clear_daily_telemetry delete the branches of finished sessions, never
+// the own date's branch nor that of another running instance. Each
+// session is reached under the date key it is stored under. The crash
+// handling deletes only the entries it drops, so an instance that starts
+// meanwhile keeps its own; a crash file that cannot be written throws the
+// writer's error (JsonFiles.h), and the entries after it stay listed for
+// the next call.
 #ifndef WRENLIB_TELEMETRY_REGISTRYSTORAGE_H_
 #define WRENLIB_TELEMETRY_REGISTRYSTORAGE_H_
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -129,6 +139,9 @@ class RegistryStorage final : public StatisticsStorage {
 
  private:
   void end_session(int64_t end, bool writeStart);
+  // Deletes the branches of finished sessions for which `test` holds, and
+  // then every date key that keeps no protected session (see clear()).
+  void clear_finished(const std::function<bool(const SessionDataRecord&)>& test);
   SessionDataRecord read_session(const SessionKey& key);
 
   // Value names.
@@ -144,8 +157,9 @@ class RegistryStorage final : public StatisticsStorage {
   const std::string faces_;
   const std::string materials_;
 
-  // Key paths, empty until open().
+  // Key paths, empty until open(), and the session's date key.
   std::string root_key_;
+  std::string date_;
   std::string commands_key_;
   std::string dialogs_key_;
   std::string file_operations_key_;

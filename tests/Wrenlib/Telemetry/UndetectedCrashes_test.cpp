@@ -1,0 +1,179 @@
+// Sessions of other instances whose process ended without ending the
+// session: the store closes them as undetected crashes, writes a crash file
+// for each, and keeps the entries of processes that still run and its own.
+// Other instances are written straight into a fresh registry store; real
+// child processes stand for the instances that run or have ended.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <boost/filesystem.hpp>
+#include <boost/test/unit_test.hpp>
+#include <string>
+#include <vector>
+
+#include "Types/Platform/PathMapper.h"
+#include "Wrenlib/Telemetry/Recording.h"
+#include "Wrenlib/Telemetry/RegistryStorage.h"
+#include "support/EnvVar.h"
+#include "support/LogCapture.h"
+#include "support/Scratch.h"
+#include "support/TelemetryInstances.h"
+
+using namespace Telemetrics;
+using namespace tessaron_test;
+using platform::REG_DWORD;
+using platform::REG_QWORD;
+
+namespace {
+
+constexpr int64_t kNow = kStoreTime;  // 2026-03-07 12:00:00 UTC
+
+// The store of this process with its own session started, a log, and a
+// temporary folder of the test's own for the crash files.
+struct CrashFixture : LogCapture, TelemetryStoreFixture {
+  ScratchDir temp;
+  EnvVar tmpdir{"TMPDIR", temp.path().c_str()};
+
+  CrashFixture() {
+    store.add_pid_to_session(static_cast<int32_t>(::getpid()));
+    store.add_session_start();
+  }
+  ~CrashFixture() { set_process_getter(nullptr); }
+
+  std::vector<std::wstring> RunningNames() const {
+    std::vector<std::wstring> names;
+    platform::HKEY handle = nullptr;
+    if (platform::RegOpenKeyExW(platform::HKEY_CURRENT_USER, Path(L"\\Running sessions").c_str(), 0,
+                                platform::KEY_READ, &handle) != platform::ERROR_SUCCESS) {
+      return names;
+    }
+    wchar_t name[256];
+    for (platform::DWORD i = 0;; ++i) {
+      platform::DWORD size = 256;
+      if (platform::RegEnumValueW(handle, i, name, &size, nullptr, nullptr, nullptr, nullptr) !=
+          platform::ERROR_SUCCESS) {
+        break;
+      }
+      names.emplace_back(name, size);
+    }
+    platform::RegCloseKey(handle);
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  bool Logged(const std::string& text) const { return MainLog().find(text) != std::string::npos; }
+};
+
+std::string Native(const std::string& path) { return platform::ToNativePath(path); }
+
+}  // namespace
+
+BOOST_FIXTURE_TEST_CASE(EndedInstancesAreClosedAndWrittenAsCrashFiles, CrashFixture) {
+  ChildProcess alive;
+  const int32_t ended = EndedProcess();
+  const std::string a = SessionOf('A'), b = SessionOf('B'), c = SessionOf('C'), d = SessionOf('D');
+  // A runs on; B has ended with a command of its own and no end; C is listed
+  // but has no branch; D's store opened on 2026.03.06 and its session started
+  // after midnight, so its branch is not the date of its start.
+  PutSession(*this, "2026.03.07", a, kNow - 3600, -1, alive.pid());
+  PutRunning(*this, a, alive.pid());
+  PutSession(*this, "2026.03.07", b, kNow - 7200, -1, ended);
+  PutCommand(*this, "2026.03.07", b, "Wall", 1, kNow - 7000, kNow - 6000);
+  PutRunning(*this, b, ended);
+  PutRunning(*this, c, ended);
+  const int64_t dStart = kNow - 11 * 3600 - 1800;  // 2026-03-07 00:30
+  PutSession(*this, "2026.03.06", d, dStart, -1, ended);
+  PutRunning(*this, d, ended);
+  // E's entry holds no number (6 bytes): its process id reads as 0.
+  const std::string e = SessionOf('E');
+  PutSession(*this, "2026.03.07", e, kNow - 600, kNow - 500, ended);
+  Put(L"\\Running sessions", Wide(e), platform::REG_BINARY, std::string(6, '\x01'));
+  // The getter does not report this process: its own entry stays anyway.
+  set_process_getter(AliveAmong({alive.pid(), ended}));
+
+  const std::vector<std::string> paths = store.handle_undetected_crashes();
+
+  std::vector<std::wstring> kept{Wide(a), Wide(session)};
+  std::sort(kept.begin(), kept.end());
+  BOOST_TEST(RunningNames() == kept, boost::test_tools::per_element());
+  // B: closed one second after its latest record, in session-id order first.
+  const std::wstring bData = Wide("\\dates\\2026.03.07\\" + b + "\\Session data");
+  const Stored closed = Get(bData, L"Q Closed program");
+  BOOST_TEST(closed.type == REG_QWORD);
+  BOOST_TEST(closed.Number() == kNow - 5999);
+  BOOST_TEST(Get(bData, L"Q Started program").Number() == kNow - 7200);
+  BOOST_TEST(Get(bData, L"Q Session length (total time)").type == REG_QWORD);
+  BOOST_TEST(Get(bData, L"Q Session length (total time)").Number() == 1201);
+  BOOST_TEST(Get(bData, L"Crash state").type == REG_DWORD);
+  BOOST_TEST(Get(bData, L"Crash state").Number() == 2);
+  // D: closed in the branch that holds it; nothing made under its start date.
+  BOOST_TEST(Get(Wide("\\dates\\2026.03.06\\" + d + "\\Session data"), L"Crash state").Number() ==
+             2);
+  BOOST_TEST(!KeyExists(Wide("\\dates\\2026.03.07\\" + d)));
+  // A, running, is left as it was.
+  BOOST_TEST(Get(Wide("\\dates\\2026.03.07\\" + a + "\\Session data"), L"Crash state").status ==
+             platform::ERROR_FILE_NOT_FOUND);
+
+  // One crash file each for B, D and E, in that order, in folders of their
+  // own.
+  BOOST_REQUIRE(paths.size() == 3u);
+  BOOST_TEST(paths[0].find(b) != std::string::npos);
+  BOOST_TEST(paths[1].find(d) != std::string::npos);
+  BOOST_TEST(paths[2].find(e) != std::string::npos);
+  BOOST_TEST(Native(paths[0]) != Native(paths[1]));
+  BOOST_TEST(ReadFileBytes(Native(paths[0])).find(b) != std::string::npos);
+  BOOST_TEST(ReadFileBytes(Native(paths[1])).find(d) != std::string::npos);
+  BOOST_TEST(boost::filesystem::path(Native(paths[0])).filename().string() == "crash_output.crh");
+  struct stat folder {};
+  BOOST_REQUIRE(::stat(temp.File(b).c_str(), &folder) == 0);
+  BOOST_TEST((folder.st_mode & 0777) == 0700u);  // only the owner enters
+
+  BOOST_TEST(Logged("Undetected crash found session id: " + b));
+  BOOST_TEST(Logged("Undetected crash found session id: " + d));
+  BOOST_TEST(!Logged(c));
+  const CrashedInstance crashed = getCrashedInstance();
+  BOOST_TEST(crashed.crashed);
+  BOOST_TEST(crashed.sessionId == Wide(e));  // the last one found
+  BOOST_TEST(crashed.info == L"???");
+
+  // A second run finds nothing more to do.
+  BOOST_TEST(store.handle_undetected_crashes().empty());
+  BOOST_TEST(RunningNames().size() == 2u);
+}
+
+// A session id recorded before the process id leaves -1 in its entry; the
+// entry is still this process's own and its session is not closed.
+BOOST_FIXTURE_TEST_CASE(OwnEntryStaysWhileItHoldsTheUnrecordedProcessId, TelemetryStoreFixture) {
+  ScratchDir temp;
+  EnvVar tmpdir("TMPDIR", temp.path().c_str());
+  store.add_session_start();
+  store.add_pid_to_session(static_cast<int32_t>(::getpid()));
+  set_process_getter(nullptr);
+
+  BOOST_TEST(store.handle_undetected_crashes().empty());
+  BOOST_TEST(Get(L"\\Running sessions", Wide(session)).Number() == 0xFFFFFFFF);
+  BOOST_TEST(Get(L"Session data", L"Crash state").status == platform::ERROR_FILE_NOT_FOUND);
+}
+
+// A folder or link already standing under the session's name in the
+// temporary folder is never written through: the file goes to a new folder.
+// A session id that is no plain name does not name a folder.
+BOOST_FIXTURE_TEST_CASE(CrashFolderIsAlwaysNew, CrashFixture) {
+  ScratchDir elsewhere;
+  const std::string b = SessionOf('B'), odd = "..x.y";
+  BOOST_REQUIRE(::symlink(elsewhere.path().c_str(), temp.File(b).c_str()) == 0);
+  const int32_t ended = EndedProcess();
+  for (const std::string& id : {b, odd}) {
+    PutSession(*this, "2026.03.07", id, kNow - 7200, kNow - 7100, ended);
+    PutRunning(*this, id, ended);
+  }
+  set_process_getter(nullptr);
+
+  const std::vector<std::string> paths = store.handle_undetected_crashes();
+
+  BOOST_REQUIRE(paths.size() == 2u);
+  BOOST_TEST(Native(paths[0]) == temp.File("crash/crash_output.crh"));
+  BOOST_TEST(Native(paths[1]) == temp.File(b + "_1/crash_output.crh"));
+  BOOST_TEST(boost::filesystem::is_empty(elsewhere.path()));
+}

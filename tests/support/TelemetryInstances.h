@@ -1,0 +1,96 @@
+// Other instances of the program for telemetry tests: their sessions and
+// records written straight into the registry store (below the telemetry
+// root, as another process's store would leave them), real child processes
+// standing for instances that still run or have ended, and a process getter
+// that reports which of them are alive.
+#ifndef TESTS_SUPPORT_TELEMETRYINSTANCES_H_
+#define TESTS_SUPPORT_TELEMETRYINSTANCES_H_
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "support/TelemetryStoreFixture.h"
+
+namespace tessaron_test {
+
+// A 22-character session id made of one letter, so that ids sort by it.
+inline std::string SessionOf(char letter) { return std::string(22, letter); }
+
+// Writes what another instance's store leaves for its session under the
+// date key `date`: "Q Started program", "Process ID" and, unless `end` is
+// -1, "Q Closed program".
+inline void PutSession(const TelemetryStoreFixture& f, const std::string& date,
+                       const std::string& session, int64_t start, int64_t end, int32_t pid) {
+  const std::wstring key = Wide("\\dates\\" + date + "\\" + session + "\\Session data");
+  f.PutQword(key, L"Q Started program", start);
+  if (end != -1) f.PutQword(key, L"Q Closed program", end);
+  f.PutDword(key, L"Process ID", static_cast<uint32_t>(pid));
+}
+
+// A command record of that session, with its start and end time.
+inline void PutCommand(const TelemetryStoreFixture& f, const std::string& date,
+                       const std::string& session, const std::string& name, int32_t id,
+                       int64_t start, int64_t end) {
+  const std::wstring key =
+      Wide("\\dates\\" + date + "\\" + session + "\\Commands\\" + name + "\\" + std::to_string(id));
+  f.PutDword(key, L"Source", 0);
+  f.PutQword(key, L"Q StartTime", start);
+  f.PutQword(key, L"Q EndTime", end);
+}
+
+// The session's value under "Running sessions".
+inline void PutRunning(const TelemetryStoreFixture& f, const std::string& session, int32_t pid) {
+  f.PutDword(L"\\Running sessions", Wide(session), static_cast<uint32_t>(pid));
+}
+
+// A child process that runs until the object goes (it only waits for a
+// signal, so it may be forked from a process with threads).
+class ChildProcess {
+ public:
+  ChildProcess() {
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      for (;;) ::pause();
+    }
+  }
+  ~ChildProcess() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+
+  int32_t pid() const { return static_cast<int32_t>(pid_); }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+// The id of a child process that has ended and been reaped.
+inline int32_t EndedProcess() {
+  const pid_t pid = ::fork();
+  if (pid == 0) ::_exit(0);
+  ::waitpid(pid, nullptr, 0);
+  return static_cast<int32_t>(pid);
+}
+
+// A process getter that reports those of `candidates` that are alive.
+inline std::function<void(std::vector<uint32_t>&)> AliveAmong(std::vector<int32_t> candidates) {
+  return [candidates](std::vector<uint32_t>& pids) {
+    for (const int32_t pid : candidates) {
+      if (pid > 0 && ::kill(pid, 0) == 0) pids.push_back(static_cast<uint32_t>(pid));
+    }
+  };
+}
+
+}  // namespace tessaron_test
+
+#endif  // TESTS_SUPPORT_TELEMETRYINSTANCES_H_
