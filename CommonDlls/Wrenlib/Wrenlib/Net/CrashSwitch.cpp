@@ -1,0 +1,56 @@
+#include "Wrenlib/Net/CrashSwitch.h"
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+
+#include "Types/Base/Registry.h"
+#include "Wrenlib/Net/Clock.h"
+
+namespace Wrenlib {
+namespace CRM {
+
+namespace {
+
+constexpr char kKey[] = "Interface";
+constexpr char kForceCrashEnabled[] = "ForceCrashEnabled";
+constexpr char kCrashPeriod[] = "CrashPeriod";
+constexpr std::int64_t kDefaultPeriod = 2;
+// The year of the registry root.
+constexpr std::int64_t kProductYear = 2026;
+// The years whose dates the run-time library of the original platform
+// turns into times; outside them its mktime fails.
+constexpr std::int64_t kFirstYear = 1970;
+constexpr std::int64_t kLastYear = 3000;
+
+std::int64_t ReadNumber(const char* name, std::int64_t fallback) {
+  using namespace TypesDll::Registry;
+  return ReadValue<std::int64_t>(platform::HKEY_CURRENT_USER, makeSubKeyVersionSpecific(kKey), name,
+                                 fallback, getRegSamModifier());
+}
+
+}  // namespace
+
+bool isCrashEnabled() {
+  if (ReadNumber(kForceCrashEnabled, 0) != 0) return true;
+  const std::int64_t period = ReadNumber(kCrashPeriod, kDefaultPeriod);
+  // Compared before adding, so no period overflows the year.
+  if (period < kFirstYear - kProductYear || period > kLastYear - kProductYear) return false;
+  std::tm midnight{};
+  midnight.tm_year = static_cast<int>(kProductYear + period - 1900);
+  midnight.tm_mon = 0;
+  midnight.tm_mday = 1;
+  midnight.tm_isdst = 0;  // standard time, as the original computes it
+  const std::time_t limit = std::mktime(&midnight);
+  if (limit == static_cast<std::time_t>(-1)) return false;
+  return Wrenlib::Net::detail::Now() < limit;
+}
+
+void setForceCrashEnabled(bool enabled) {
+  using namespace TypesDll::Registry;
+  WriteValue<std::int64_t>(platform::HKEY_CURRENT_USER, makeSubKeyVersionSpecific(kKey),
+                           kForceCrashEnabled, enabled ? 1 : 0, getRegSamModifier());
+}
+
+}  // namespace CRM
+}  // namespace Wrenlib

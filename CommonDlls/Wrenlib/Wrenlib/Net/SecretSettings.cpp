@@ -1,0 +1,26 @@
+#include "Wrenlib/Net/SecretSettings.h"
+
+#include "Types/Base/Registry.h"
+#include "Wrenlib/Crypt/Scrambler.h"
+#include "Wrenlib/Crypt/TwoKeyWeb.h"
+
+namespace Wrenlib {
+namespace Net {
+namespace Secrets {
+
+std::string Read(const char* name) {
+  using namespace TypesDll::Registry;
+  return Crypt::Scrambler1::get(ReadString(platform::HKEY_LOCAL_MACHINE,
+                                           Crypt::TwoKeyWeb::kPrivateKeyRegistryKey, name, nullptr,
+                                           getRegSamModifier(), false));
+}
+
+bool Write(const char* name, const std::string& value) {
+  using namespace TypesDll::Registry;
+  return WriteString(platform::HKEY_LOCAL_MACHINE, Crypt::TwoKeyWeb::kPrivateKeyRegistryKey, name,
+                     Crypt::Scrambler1::get(value), getRegSamModifier());
+}
+
+}  // namespace Secrets
+}  // namespace Net
+}  // namespace Wrenlib
