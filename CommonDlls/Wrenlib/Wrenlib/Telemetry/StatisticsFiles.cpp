@@ -24,7 +24,9 @@ constexpr int64_t kExpirySeconds = 1209600;  // 14 days
 constexpr std::size_t kPrefixLength = sizeof kDailyPrefix - 1;
 constexpr std::size_t kDateLength = 8;  // "20260105"
 
-bool HasDailyPrefix(const std::string& name) { return name.compare(0, kPrefixLength, kDailyPrefix) == 0; }
+bool HasDailyPrefix(const std::string& name) {
+  return name.compare(0, kPrefixLength, kDailyPrefix) == 0;
+}
 
 // The names of the statistics folder's entries (files, or files and folders),
 // in byte order, with the folder; the folder is made when missing and empty
@@ -107,7 +109,7 @@ bool append_daily_statistics(const std::string& bytes, JsonTree& merged) {
   boost::property_tree::wptree file;
   try {
     file = Wrenlib::internal::ParseWideJson(text, kMaxDailyFileDepth);
-  } catch (const boost::property_tree::json_parser_error&) {
+  } catch (const boost::property_tree::json_parser::json_parser_error&) {
     return false;
   }
   for (const auto& element : file.get_child(L"dailyStatistics")) {
@@ -119,8 +121,8 @@ bool append_daily_statistics(const std::string& bytes, JsonTree& merged) {
 std::wstring merge_daily_statistics() {
   const auto [folder, names] = ListFolder(File::files);
   if (folder.empty()) {
-    throw boost::property_tree::json_parser::json_parser_error(
-        "write error", "daily_statistics_output.json", 0);
+    throw boost::property_tree::json_parser::json_parser_error("write error",
+                                                               "daily_statistics_output.json", 0);
   }
   JsonTree merged;
   for (const std::string& name : names) {

@@ -65,9 +65,8 @@ void set_statistics_interval(int64_t minutes) {
   std::lock_guard<std::mutex> hold(settings.lock);
   if (minutes == 0) settings.server_enabled = false;
   const int64_t kept = std::clamp(minutes, kDefaultIntervalMinutes, kMaxIntervalMinutes);
-  TypesDll::Registry::WriteValue<int64_t>(platform::HKEY_CURRENT_USER, TelemetryKey(),
-                                          "Q Interval", kept,
-                                          TypesDll::Registry::getRegSamModifier());
+  TypesDll::Registry::WriteValue<int64_t>(platform::HKEY_CURRENT_USER, TelemetryKey(), "Q Interval",
+                                          kept, TypesDll::Registry::getRegSamModifier());
   settings.interval = kept;
 }
 
