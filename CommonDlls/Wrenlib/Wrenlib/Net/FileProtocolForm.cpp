@@ -1,0 +1,117 @@
+#include "Wrenlib/Net/FileProtocolForm.h"
+
+#include <mutex>
+#include <optional>
+
+#include "Types/Base/Initialize.h"
+#include "Wrenlib/Net/SecretSettings.h"
+#include "Wrenlib/Net/UrlParameters.h"
+#include "Wrenlib/Net/UrlSwitch.h"
+#include "Wrenlib/Net/WebFormDataBase.h"
+
+namespace Wrenlib {
+namespace CRM {
+namespace FileProtocol {
+
+namespace {
+
+constexpr char kResultLine[] = "WebForm::execute() - result";
+
+class FileProtocolForm final : public Wrenlib::Net::WebFormDataBase {
+ public:
+  bool waitForResponse(std::string &text) override {
+    return WebFormDataBase::waitForResponse(text);
+  }
+  std::string getFormName() override { return "GetFileProtocol"; }
+};
+
+}  // namespace
+
+bool Launch(const QueryData &data, QueryResponse &response,
+            std::vector<std::pair<std::string, std::string>> &log,
+            Wrenlib::Net::BrowserType &browserType, Wrenlib::Net::LinkCollector *links) {
+  using namespace Wrenlib::Net;
+  response.clear();
+  FileProtocolForm form;
+  WebForm webForm(form);
+  webForm.code = UrlSwitch::FileProtocolForm;
+  UrlParameters parameters;
+  parameters.emplace_back("pwd", data.pwd);
+  parameters.emplace_back("build", data.build);
+  webForm.setData(parameters.str());
+  parameters.emplace_back("ex", true);
+  webForm.setDataForExternalBrowser(parameters.str());
+
+  std::optional<bool> outcome;
+  std::string answer;
+  const bool result =
+      webForm.execute(outcome, answer, eDownload, browserType, links, -1, -1, true, -1);
+  // The result line holds the deciphered answer; its password stays out of
+  // every log.
+  log = webForm.log;
+  for (std::pair<std::string, std::string> &line : log) {
+    if (line.first == kResultLine) line.second = detail::MaskPassword(line.second);
+  }
+  if (result) response.fromStream(Wrenlib::TML::Stream(std::move(answer)));
+  return result;
+}
+
+}  // namespace FileProtocol
+}  // namespace CRM
+
+namespace Net {
+namespace ServiceDiscovery {
+
+namespace {
+
+struct Kept {
+  std::mutex lock;
+  CRM::FileProtocol::QueryResponse answer;
+  bool fetched = false;
+};
+
+Kept &kept() {
+  static Kept instance;
+  return instance;
+}
+
+}  // namespace
+
+std::string getFileProtocol(const std::string &serial, std::string &server, std::string &user,
+                            std::string &password, bool force) {
+  Kept &k = kept();
+  std::lock_guard<std::mutex> hold(k.lock);
+  if (force || !k.fetched) {
+    CRM::FileProtocol::QueryData data;
+    data.pwd = serial;
+    data.build = TypesDll::getBuild();
+    std::vector<std::pair<std::string, std::string>> lines;
+    BrowserType browserType = eDownload;
+    if (!CRM::FileProtocol::Launch(data, k.answer, lines, browserType, nullptr)) {
+      k.answer.protocol = Secrets::Read(Secrets::kFallbackProtocol);
+      k.answer.server = Secrets::Read(Secrets::kFallbackServer);
+      k.answer.account = Secrets::Read(Secrets::kFallbackAccount);
+      k.answer.password = Secrets::Read(Secrets::kFallbackPassword);
+    }
+    // A failed fetch is not retried until asked to.
+    k.fetched = true;
+  }
+  server = k.answer.server;
+  if (k.answer.account) user = *k.answer.account;
+  if (k.answer.password) password = *k.answer.password;
+  return k.answer.protocol;
+}
+
+namespace detail {
+
+void ResetFileProtocolForTesting() {
+  Kept &k = kept();
+  std::lock_guard<std::mutex> hold(k.lock);
+  k.answer.clear();
+  k.fetched = false;
+}
+
+}  // namespace detail
+}  // namespace ServiceDiscovery
+}  // namespace Net
+}  // namespace Wrenlib
