@@ -1,8 +1,8 @@
 // The surroundings of the statistics upload for one test: a fresh registry
 // under a host root of its own, the per-user folder at D:\user (so the
 // statistics folder is D:\user\Support\DailyStatistics), a captured text
-// log, UTC, a telemetry clock the test sets, and the upload settings as at
-// load.
+// log, COM on the test's thread, UTC, a telemetry clock the test sets, and
+// the upload settings as at load.
 #ifndef TESTS_WRENLIB_TELEMETRY_UPLOADFIXTURE_H_
 #define TESTS_WRENLIB_TELEMETRY_UPLOADFIXTURE_H_
 
@@ -16,7 +16,7 @@
 #include "Types/Base/Registry.h"
 #include "Wrenlib/Telemetry/Clock.h"
 #include "Wrenlib/Telemetry/UploadSettings.h"
-#include "support/LogCapture.h"
+#include "support/FakeBridges.h"
 #include "support/ScopedTimeZone.h"
 #include "support/TempRegistry.h"
 
@@ -31,7 +31,7 @@ inline int64_t& UploadNow() {
   return now;
 }
 
-struct UploadFixture : LogCapture {
+struct UploadFixture : BridgeCallFixture {
   static constexpr char kRoot[] = "Software\\Velorin\\UploadTest\\";
   TempRegistry registry;
   ScopedTimeZone zone{"UTC"};
