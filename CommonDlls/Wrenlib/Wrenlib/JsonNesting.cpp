@@ -2,8 +2,6 @@
 
 #include <boost/property_tree/json_parser.hpp>
 #include <cstddef>
-#include <iterator>
-#include <sstream>
 
 namespace Wrenlib {
 namespace internal {
@@ -62,12 +60,9 @@ boost::property_tree::wptree ParseWideJson(const std::wstring& text, int max_dep
   if (const unsigned long line = JsonNestedTooDeepAt(text, max_depth)) {
     throw json::json_parser_error("nesting too deep", std::string(), line);
   }
-  std::wistringstream stream(text);
   json::detail::standard_callbacks<boost::property_tree::wptree> callbacks;
   Utf16Encoding encoding;
-  json::detail::read_json_internal(std::istreambuf_iterator<wchar_t>(stream),
-                                   std::istreambuf_iterator<wchar_t>(), encoding, callbacks,
-                                   std::string());
+  json::detail::read_json_internal(text.begin(), text.end(), encoding, callbacks, std::string());
   boost::property_tree::wptree tree;
   tree.swap(callbacks.output());
   return tree;
