@@ -106,14 +106,17 @@ bool append_daily_statistics(const std::string& bytes, JsonTree& merged) {
   // escapes, so writing the merged tree gives back the same bytes.
   const std::wstring text(reinterpret_cast<const unsigned char*>(bytes.data()),
                           reinterpret_cast<const unsigned char*>(bytes.data()) + bytes.size());
-  boost::property_tree::wptree file;
+  // The tree is made in place: the property tree has no move, and a copy of
+  // a large file would cost more than the parse.
   try {
-    file = Wrenlib::internal::ParseWideJson(text, kMaxDailyFileDepth);
+    const boost::property_tree::wptree file =
+        Wrenlib::internal::ParseWideJson(text, kMaxDailyFileDepth);
+    // A missing array is no reader's error: it passes to the caller.
+    for (const auto& element : file.get_child(L"dailyStatistics")) {
+      merged.add_member(MemberName(element.first), ToJsonTree(element.second));
+    }
   } catch (const boost::property_tree::json_parser::json_parser_error&) {
     return false;
-  }
-  for (const auto& element : file.get_child(L"dailyStatistics")) {
-    merged.add_member(MemberName(element.first), ToJsonTree(element.second));
   }
   return true;
 }
