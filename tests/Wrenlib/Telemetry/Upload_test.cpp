@@ -242,6 +242,9 @@ BOOST_AUTO_TEST_CASE(ADueUploadSendsTheMergedFileAndEmptiesTheFolder) {
   PutDailyFiles(*this);
   PutStatistics("daily_statistics_20251201.json", "{\"dailyStatistics\":[{\"day\":\"old\"}]}");
   UploadNow() = kJanuary1 + 16 * kDaySeconds;  // seven days after the 10th
+  // Another instance that started later does not stop this one.
+  ChildProcess younger;
+  set_process_getter(AliveAmong({static_cast<int32_t>(Self()), younger.pid()}));
 
   upload_if_its_time();
 
