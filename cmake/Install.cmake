@@ -33,9 +33,11 @@ set(TESSARON_INTERNAL_HEADERS
   Types/Base/Utf8Correction.h
   Types/DotNet/BridgeObjects.h
   Wrenlib/IFC/RevitTables.h
+  Wrenlib/Net/Clock.h
   Wrenlib/Net/CompressModule.h
   Wrenlib/Net/DiscoveryRecords.h
   Wrenlib/Net/NetworkSettings.h
+  Wrenlib/Net/SecretSettings.h
   Wrenlib/Stream/PropertyTagList.h
   Wrenlib/Stream/RecordValues.h
   API_Base/CommandHandler.h)

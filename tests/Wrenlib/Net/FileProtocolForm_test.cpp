@@ -4,6 +4,7 @@
 
 #include <boost/test/unit_test.hpp>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -105,6 +106,24 @@ BOOST_AUTO_TEST_CASE(TheAnswerIsFetchedOncePerProcessOrWhenForced) {
   BOOST_TEST(server == "files.test/drop");
   BOOST_TEST(user == "upload");
   BOOST_TEST(password == "s3cr3t-pw");
+}
+
+BOOST_AUTO_TEST_CASE(ASecondCallerWaitsForTheFirstFetch) {
+  service.Answer("{PR:3}ftp{SV:4}host");
+  std::string protocols[4];
+  std::vector<std::thread> callers;
+  for (std::string& protocol : protocols) {
+    callers.emplace_back([&protocol] {
+      std::string server;
+      std::string user;
+      std::string password;
+      protocol =
+          Wrenlib::Net::ServiceDiscovery::getFileProtocol("S", server, user, password, false);
+    });
+  }
+  for (std::thread& caller : callers) caller.join();
+  BOOST_TEST(service.Requests().size() == 1u);
+  for (const std::string& protocol : protocols) BOOST_TEST(protocol == "ftp");
 }
 
 BOOST_AUTO_TEST_CASE(AFailedFormKeepsTheFallbackOfTheSettingsForTheProcess) {
