@@ -1,19 +1,24 @@
 // The telemetry JSON files: writing the tree of a daily statistics file of
 // 10^4 entries and of a detailed file of 10^5 records (bytes per second),
 // each beside nlohmann's JSON dumping an equal tree of strings with the
-// same indent; building the detailed tree from the records; and the
-// aggregation of 10^3 to 10^5 records, with its growth reported.
+// same indent; building the detailed tree from the records; the
+// aggregation of 10^3 to 10^5 records, with its growth reported; and the
+// merge of a daily file of 10^3 and 10^4 entries before an upload (read as
+// the merge reads it, its array copied, the merged file written) beside
+// nlohmann parsing the same bytes, copying the array and dumping it.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Types/Base/Convert.h"
 #include "Wrenlib/Telemetry/Aggregation.h"
 #include "Wrenlib/Telemetry/JsonFiles.h"
 #include "Wrenlib/Telemetry/JsonTree.h"
+#include "Wrenlib/Telemetry/StatisticsFiles.h"
 
 namespace {
 
@@ -127,6 +132,36 @@ void BM_DetailedFileNlohmannDump(benchmark::State& state) {
   DumpNlohmann(state, detailed_tree(Records(100000)));
 }
 BENCHMARK(BM_DetailedFileNlohmannDump)->Unit(benchmark::kMillisecond);
+
+// Bytes of the daily file per second.
+void BM_DailyFileMerge(benchmark::State& state) {
+  const std::string bytes = DailyTree(static_cast<int>(state.range(0))).write();
+  for (auto _ : state) {
+    JsonTree merged;
+    append_daily_statistics(bytes, merged);
+    JsonTree root;
+    root.add_child("dailyStatistics", std::move(merged));
+    const std::string text = root.write();
+    benchmark::DoNotOptimize(text.data());
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes.size()));
+}
+BENCHMARK(BM_DailyFileMerge)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_DailyFileMergeNlohmann(benchmark::State& state) {
+  const std::string bytes = DailyTree(static_cast<int>(state.range(0))).write();
+  for (auto _ : state) {
+    const nlohmann::ordered_json file = nlohmann::ordered_json::parse(bytes);
+    nlohmann::ordered_json merged = nlohmann::ordered_json::array();
+    for (const auto& element : file.at("dailyStatistics")) merged.push_back(element);
+    nlohmann::ordered_json root = nlohmann::ordered_json::object();
+    root["dailyStatistics"] = std::move(merged);
+    const std::string text = root.dump(4);
+    benchmark::DoNotOptimize(text.data());
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes.size()));
+}
+BENCHMARK(BM_DailyFileMergeNlohmann)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // The detailed tree from the records: grouping, time texts, sorting.
 void BM_DetailedTreeBuild(benchmark::State& state) {

@@ -36,10 +36,13 @@ set(TESSARON_INTERNAL_HEADERS
   Wrenlib/Net/Clock.h
   Wrenlib/Net/CompressModule.h
   Wrenlib/Net/DiscoveryRecords.h
+  Wrenlib/Net/FileUpload.h
   Wrenlib/Net/NetworkSettings.h
   Wrenlib/Net/SecretSettings.h
   Wrenlib/Stream/PropertyTagList.h
   Wrenlib/Stream/RecordValues.h
+  Wrenlib/JsonNesting.h
+  Wrenlib/Telemetry/StatisticsFiles.h
   API_Base/CommandHandler.h)
 
 set_target_properties(Types Wrenlib PROPERTIES

@@ -156,6 +156,11 @@ JsonTree& JsonTree::push_back(JsonTree child) {
   return children_.back().tree;
 }
 
+JsonTree& JsonTree::add_member(std::string name, JsonTree child) {
+  children_.push_back(Child{std::move(name), std::move(child)});
+  return children_.back().tree;
+}
+
 std::string JsonTree::write() const {
   std::string out;
   write_object(out, 0);

@@ -51,6 +51,9 @@ class JsonTree {
   JsonTree& add_child(const std::string& path, JsonTree child);
   // Appends an unnamed child (an array element); returns it.
   JsonTree& push_back(JsonTree child);
+  // Appends a child named `name` as it stands (no dotted path, bytes of the
+  // name as written); returns it.
+  JsonTree& add_member(std::string name, JsonTree child);
 
   // Room for `count` children without moving them again.
   void reserve(std::size_t count) { children_.reserve(count); }

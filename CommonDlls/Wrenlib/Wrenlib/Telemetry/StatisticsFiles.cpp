@@ -1,0 +1,142 @@
+#include "Wrenlib/Telemetry/StatisticsFiles.h"
+
+#include <algorithm>
+#include <boost/property_tree/json_parser/error.hpp>
+#include <limits>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "Types/Base/Convert.h"
+#include "Types/Base/File.h"
+#include "Wrenlib/JsonNesting.h"
+#include "Wrenlib/Telemetry/Clock.h"
+#include "Wrenlib/Telemetry/JsonFiles.h"
+#include "Wrenlib/Telemetry/TimeTexts.h"
+#include "Wrenlib/Telemetry/UploadSettings.h"
+
+namespace Telemetrics {
+namespace {
+
+using TypesDll::File;
+
+constexpr int64_t kExpirySeconds = 1209600;  // 14 days
+constexpr std::size_t kPrefixLength = sizeof kDailyPrefix - 1;
+constexpr std::size_t kDateLength = 8;  // "20260105"
+
+bool HasDailyPrefix(const std::string& name) {
+  return name.compare(0, kPrefixLength, kDailyPrefix) == 0;
+}
+
+// The names of the statistics folder's entries (files, or files and folders),
+// in byte order, with the folder; the folder is made when missing and empty
+// when there is none.
+std::pair<std::string, std::vector<std::string>> ListFolder(File::eFiles kinds) {
+  std::pair<std::string, std::vector<std::string>> listing;
+  listing.first = statistics_folder();
+  if (listing.first.empty()) return listing;
+  File::enumerate_files(
+      listing.first + "*.*",
+      [&listing](const std::string& path) {
+        listing.second.push_back(File::get_file_name(path));
+        return true;
+      },
+      false, kinds);
+  std::sort(listing.second.begin(), listing.second.end());
+  return listing;
+}
+
+// A member name as the writer takes it: one byte per unit, as it was read;
+// a name with a unit above U+00FF (only a \u escape gives one) in UTF-8.
+std::string MemberName(const std::wstring& name) {
+  if (std::any_of(name.begin(), name.end(), [](wchar_t c) { return c > 0xFF; })) {
+    return TypesDll::Convert::UTF16ToUTF8(name);
+  }
+  return std::string(name.begin(), name.end());
+}
+
+// A copy of `tree` in the form the files are written from; the reader
+// bounds its depth.
+JsonTree ToJsonTree(const boost::property_tree::wptree& tree) {
+  JsonTree out(tree.data());
+  out.reserve(tree.size());
+  for (const auto& child : tree) out.add_member(MemberName(child.first), ToJsonTree(child.second));
+  return out;
+}
+
+}  // namespace
+
+int64_t daily_file_time(std::string rest) {
+  // A name too short for a dot simply gets none.
+  if (rest.size() >= 4) rest.insert(4, ".");
+  if (rest.size() >= 7) rest.insert(7, ".");
+  return parse_date(rest);
+}
+
+void delete_expired_daily_statistics() {
+  const auto [folder, names] = ListFolder(File::files);
+  const int64_t now = telemetry_now();
+  for (const std::string& name : names) {
+    if (!HasDailyPrefix(name)) continue;
+    const int64_t time = daily_file_time(name.substr(kPrefixLength));
+    if (time == -1 || now - time >= kExpirySeconds) File::delete_file(folder + name);
+  }
+}
+
+bool is_statistics_upload_due() {
+  const int64_t interval = get_statistics_interval();
+  const auto listing = ListFolder(File::folders_and_files);
+  std::optional<int64_t> earliest;
+  for (const std::string& name : listing.second) {
+    if (!HasDailyPrefix(name)) continue;
+    const int64_t time = daily_file_time(name.substr(kPrefixLength, kDateLength));
+    earliest = earliest ? std::min(*earliest, time) : time;
+  }
+  if (!earliest) return false;
+  // An interval whose seconds do not fit is never reached.
+  if (interval > std::numeric_limits<int64_t>::max() / 60) return false;
+  const int64_t seconds = interval < std::numeric_limits<int64_t>::min() / 60
+                              ? std::numeric_limits<int64_t>::min()
+                              : interval * 60;
+  return telemetry_now() - *earliest >= seconds;
+}
+
+bool append_daily_statistics(const std::string& bytes, JsonTree& merged) {
+  // One character per byte: the daily files hold Latin-1 bytes and \u
+  // escapes, so writing the merged tree gives back the same bytes.
+  const std::wstring text(reinterpret_cast<const unsigned char*>(bytes.data()),
+                          reinterpret_cast<const unsigned char*>(bytes.data()) + bytes.size());
+  // The tree is made in place: the property tree has no move, and a copy of
+  // a large file would cost more than the parse.
+  try {
+    const boost::property_tree::wptree file =
+        Wrenlib::internal::ParseWideJson(text, kMaxDailyFileDepth);
+    // A missing array is no reader's error: it passes to the caller.
+    for (const auto& element : file.get_child(L"dailyStatistics")) {
+      merged.add_member(MemberName(element.first), ToJsonTree(element.second));
+    }
+  } catch (const boost::property_tree::json_parser::json_parser_error&) {
+    return false;
+  }
+  return true;
+}
+
+std::wstring merge_daily_statistics() {
+  const auto [folder, names] = ListFolder(File::files);
+  if (folder.empty()) {
+    throw boost::property_tree::json_parser::json_parser_error("write error",
+                                                               "daily_statistics_output.json", 0);
+  }
+  JsonTree merged;
+  for (const std::string& name : names) {
+    if (!HasDailyPrefix(name)) continue;
+    std::string bytes;
+    if (!File::load_file(folder + name, bytes)) continue;
+    append_daily_statistics(bytes, merged);
+  }
+  JsonTree root;
+  root.add_child("dailyStatistics", std::move(merged));
+  return write_json_file(folder, root, "daily_statistics_output", ".json");
+}
+
+}  // namespace Telemetrics

@@ -1,0 +1,102 @@
+#include "Wrenlib/Telemetry/Upload.h"
+
+#include "Types/Base/Convert.h"
+#include "Types/Base/File.h"
+#include "Types/Base/Initialize.h"
+#include "Types/Base/TextLog.h"
+#include "Wrenlib/Net/FileUpload.h"
+#include "Wrenlib/Telemetry/JsonFiles.h"
+#include "Wrenlib/Telemetry/OldestInstance.h"
+#include "Wrenlib/Telemetry/Recording.h"
+#include "Wrenlib/Telemetry/RegistryStorage.h"
+#include "Wrenlib/Telemetry/StatisticsFiles.h"
+#include "Wrenlib/Telemetry/UploadSettings.h"
+
+namespace Telemetrics {
+namespace {
+
+using Wrenlib::Net::FileUploadKind;
+using Wrenlib::Net::UrlParameters;
+using Wrenlib::Net::UrlSwitch::CrashUploaded;
+using Wrenlib::Net::UrlSwitch::StatisticsUploaded;
+
+constexpr FileUploadKind kStatistics{"/statistics", ".stx", StatisticsUploaded};
+constexpr FileUploadKind kCrash{"/crash", ".crh", CrashUploaded};
+
+// The product year the crash notices name.
+constexpr char kYear[] = "2026";
+
+}  // namespace
+
+void upload_if_its_time() {
+  if (!is_oldest_running_instance()) return;
+  delete_expired_daily_statistics();
+  if (is_statistics_upload_due()) {
+    const std::wstring merged = merge_daily_statistics();
+    const std::string path = TypesDll::Convert::UTF16ToUTF8(merged);
+    ::LogError("Merged daily statistics created " + path);
+    if (get_statistics_upload_server_enabled() && get_statistics_upload_user_enabled()) {
+      if (upload_statistics(merged)) {
+        ::LogError("Uploaded " + path + " as daily statistics");
+        delete_daily_statistics_files();
+      } else {
+        ::LogError("Failded to upload " + path + " as daily statistics");
+        TypesDll::File::delete_file(merged);
+      }
+    } else {
+      ::LogError("Statistics upload is not enabled: deleting statistics files");
+      delete_daily_statistics_files();
+    }
+  }
+  if (!is_oldest_running_instance()) {
+    clear();
+    delete_daily_statistics_files();
+  }
+}
+
+bool upload_statistics(const std::wstring& path) {
+  std::string id;
+  return Wrenlib::Net::upload_file(
+      TypesDll::Convert::UTF16ToUTF8(path), kStatistics,
+      [](const std::string& made) {
+        UrlParameters parameters;
+        parameters.emplace_back("id", made);
+        return parameters;
+      },
+      id);
+}
+
+bool upload_crash_file(const std::string& npid, const std::string& path, std::string& id) {
+  return Wrenlib::Net::upload_file(
+      path, kCrash,
+      [&npid](const std::string& made) {
+        UrlParameters parameters;
+        parameters.emplace_back("id", made);
+        parameters.emplace_back("serial", TypesDll::getSerialNumber());
+        parameters.emplace_back("build", TypesDll::getBuild());
+        parameters.emplace_back("year", kYear);
+        parameters.emplace_back("npid", npid);
+        return parameters;
+      },
+      id);
+}
+
+std::vector<std::string> handle_undetected_crashes() {
+  initialize();
+  return telemetry_store().handle_undetected_crashes();
+}
+
+std::vector<std::string> upload_undetected_crashes(const std::string& npid,
+                                                   const std::vector<std::string>& paths) {
+  std::vector<std::string> ids;
+  for (const std::string& path : paths) {
+    if (path.empty() || !TypesDll::File::is_exists(path)) continue;
+    std::string id;
+    upload_crash_file(npid, path, id);
+    ::LogError("Uploaded undetected crash from " + path + " with " + npid + " id");
+    ids.push_back(id);
+  }
+  return ids;
+}
+
+}  // namespace Telemetrics

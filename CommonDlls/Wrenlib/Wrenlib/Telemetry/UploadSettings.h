@@ -1,0 +1,65 @@
+// The user's and the service's switches and the interval that govern the
+// statistics upload, and the crash-upload switch.
+//
+// Settings live under HKEY_CURRENT_USER in the 64-bit view, key "Telemetry"
+// below the host's registry root (makeSubKeyVersionSpecific):
+//   "Interval"            32- or 64-bit, minutes, default 10080
+//   "Q Interval"          64-bit (REG_QWORD), overrides "Interval"; the only
+//                         interval value that is written
+//   "SendEnabled"         32-bit, nonzero true, default true (the user)
+//   "SendServerEnabled"   32-bit, nonzero true, default true (the service)
+// and under the root's "Debug" key "StatisticsInterval" and then
+// "Q StatisticsInterval", each overriding what was read before. A value that
+// is missing or cannot be read as a number counts as absent.
+//
+// Each setting is read once per process and then kept in memory; the
+// crash-upload switch lives in memory only (true at load).
+//
+// Failure: registry failures are silent: reads give the defaults, a failed
+// write leaves the stored value as it was (the kept value still changes).
+//
+// Threads: any thread may call; the kept values are guarded by one mutex.
+#ifndef WRENLIB_TELEMETRY_UPLOADSETTINGS_H_
+#define WRENLIB_TELEMETRY_UPLOADSETTINGS_H_
+
+#include <cstdint>
+
+#include "Wrenlib/WrenlibExport.h"
+
+namespace Telemetrics {
+
+// The statistics interval in minutes, as read (not clamped).
+WRENLIB_API int64_t get_statistics_interval();
+// 0 switches the statistics upload off for this process (the service
+// switch becomes false in memory) and keeps 10080; any other value is
+// clamped to 10080..43200 (7 to 30 days). The kept value is written as
+// "Q Interval" and replaces the cached one.
+WRENLIB_API void set_statistics_interval(int64_t minutes);
+
+WRENLIB_API bool get_statistics_upload_user_enabled();
+// Keeps `enabled` and writes "SendEnabled" as REG_DWORD 1 or 0.
+WRENLIB_API void set_statistics_upload_user_enabled(bool enabled);
+// There is no setter for the service's switch.
+WRENLIB_API bool get_statistics_upload_server_enabled();
+// The service's switch and the user's.
+WRENLIB_API bool get_statistics_upload_enabled();
+
+// The in-memory crash-upload switch; the host decides on crash uploads
+// with it.
+WRENLIB_API bool is_crash_upload_enabled();
+WRENLIB_API void set_crash_upload_enabled(bool enabled);
+
+// True when the crash-upload switch is on, else when the interval is
+// above 0.
+WRENLIB_API bool is_data_collection_enabled();
+
+namespace internal {
+
+// Forgets every kept setting and turns the crash-upload switch on, as at
+// load (for tests).
+void reset_upload_settings();
+
+}  // namespace internal
+}  // namespace Telemetrics
+
+#endif  // WRENLIB_TELEMETRY_UPLOADSETTINGS_H_
