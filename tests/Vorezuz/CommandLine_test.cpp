@@ -159,6 +159,11 @@ BOOST_FIXTURE_TEST_CASE(JobsOutputsAndExitCodes, Fixture) {
        1},
       {"--generate_id_map --generate_pnmu_map --infile {s}/none.h",
        "\nThe input file path is not valid: {s}/none.h", 1},
+      // Bad input: values are echoed byte for byte, never read as formats,
+      // and a name that is not UTF-8 does not stop the walk.
+      {"--crc dll --folder '{s}/100%n%s'", "\nThe folder is not valid: {s}/100%n%s", 1},
+      {"--resolve_shortpath {s}/crc --outfile '{s}/%n%s.txt'", "result saved to {s}/%n%s.txt", 0},
+      {"--is_one_drive_shared_folder --folder '{s}/home/OneDrive/K\xF6/x'", "###shared", 0},
   };
   for (const auto& row : rows) {
     const std::string args = Fill(row.args);
