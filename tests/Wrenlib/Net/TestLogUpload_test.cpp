@@ -11,66 +11,21 @@
 #include "Types/Base/Initialize.h"
 #include "Types/Base/Registry.h"
 #include "Types/Base/Test.h"
-#include "Types/DotNet/BridgeObjects.h"
-#include "Types/Platform/ComObject.h"
 #include "Types/Platform/PathMapper.h"
 #include "Wrenlib/Crypt/Base64.h"
 #include "Wrenlib/Net/FileProtocolForm.h"
 #include "Wrenlib/Net/Url.h"
 #include "support/EnvVar.h"
 #include "support/FakeBridges.h"
+#include "support/FakeUploader.h"
 #include "support/FileProtocolService.h"
 #include "support/LocalHttpServer.h"
 #include "support/ServiceUrls.h"
 
 using namespace tessaron_test;
 using namespace platform;
-using TypesDll::DotNet::IFTPUploader;
-using TypesDll::DotNet::kFTPUploader;
 
 namespace {
-
-std::string Narrow(BSTR text) {
-  std::string out;
-  for (UINT i = 0; i < SysStringLen(text); ++i) out += static_cast<char>(text[i]);
-  return out;
-}
-
-// The uploader as the tests play it: records what it is given, copies the
-// files into `server` and answers `result`.
-struct UploaderRecord {
-  std::string server;  // native folder
-  LONG result = 1;
-  std::vector<std::string> files;
-  std::string upload;  // "remote|account|password|protocol|flag1|flag2"
-  int objects = 0;
-};
-
-class FakeUploader final : public ComObject<IFTPUploader> {
- public:
-  explicit FakeUploader(UploaderRecord* record) : ComObject(kFTPUploader.iid), record_(record) {}
-  HRESULT NotCalled7() override { return E_NOTIMPL; }
-  HRESULT AddFile(BSTR path) override {
-    record_->files.push_back(Narrow(path));
-    return S_OK;
-  }
-  HRESULT NotCalled9() override { return E_NOTIMPL; }
-  HRESULT NotCalled10() override { return E_NOTIMPL; }
-  HRESULT UploadFiles(BSTR remote, BSTR account, BSTR password, BSTR protocol, VARIANT_BOOL flag1,
-                      VARIANT_BOOL flag2, LONG* result) override {
-    record_->upload = Narrow(remote) + "|" + Narrow(account) + "|" + Narrow(password) + "|" +
-                      Narrow(protocol) + "|" + std::to_string(flag1) + "|" + std::to_string(flag2);
-    for (const std::string& file : record_->files) {
-      const std::filesystem::path source = ToNativePath(file);
-      std::filesystem::copy_file(source, record_->server + "/" + source.filename().string());
-    }
-    *result = record_->result;
-    return S_OK;
-  }
-
- private:
-  UploaderRecord* record_;
-};
 
 // COM and a fresh log, a temporary folder of the test's own, the harness's
 // log, the service bases on the local web server, the form answered with
@@ -78,13 +33,7 @@ class FakeUploader final : public ComObject<IFTPUploader> {
 struct UploadFixture : BridgeCallFixture {
   UploadFixture()
       : temp("TMPDIR", temp_dir.path().c_str()),
-        net("Software\\Velorin\\UploadTest\\", {http.url() + "/sw.php?"}, "SER-5", 3),
-        uploader(kFTPUploader.clsid, [this](IUnknown** object) {
-          ++record.objects;
-          *object = static_cast<IFTPUploader*>(new FakeUploader(&record));
-          return S_OK;
-        }) {
-    record.server = server_dir.path();
+        net("Software\\Velorin\\UploadTest\\", {http.url() + "/sw.php?"}, "SER-5", 3) {
     net.service.Answer("{PR:3}ftp{SV:8}ftp.test{ACC:4}user{PW:4}pass");
     log_path = ToNativePath(
         TypesDll::Test::settings::get_result_filepath(TypesDll::Test::settings::log_filename()));
@@ -107,12 +56,10 @@ struct UploadFixture : BridgeCallFixture {
   }
 
   ScratchDir temp_dir;
-  ScratchDir server_dir;
   EnvVar temp;
   LocalHttpServer http;
   FileProtocolSurroundings net;
-  UploaderRecord record;
-  ScopedClassProvider uploader;
+  FakeUploader uploader;
   std::string log_path;
 };
 
@@ -123,14 +70,15 @@ BOOST_FIXTURE_TEST_SUITE(TestLogUploadTest, UploadFixture)
 BOOST_AUTO_TEST_CASE(TheLogIsUploadedUnderANewNameAndTheServiceIsTold) {
   BOOST_TEST(TypesDll::Test::upload_log_file());
 
-  BOOST_TEST_REQUIRE(record.files.size() == 1u);
-  const std::string copy = record.files[0];
+  BOOST_TEST_REQUIRE(uploader.files.size() == 1u);
+  const std::string copy = uploader.files[0];
   const std::string name = std::filesystem::path(ToNativePath(copy)).filename().string();
   BOOST_TEST_REQUIRE(name.size() == 26u);  // 22 characters of the GUID and ".xml"
   BOOST_TEST(name.substr(22) == ".xml");
   BOOST_TEST(copy == FromNativePath(temp_dir.path()) + "\\" + name);
-  BOOST_TEST(record.upload == "ftp.test/test_logs|user|pass|ftp|0|1");
-  BOOST_TEST(ReadFileBytes(server_dir.File(name)) == "<log>harness</log>");
+  BOOST_TEST_REQUIRE(uploader.uploads.size() == 1u);
+  BOOST_TEST(uploader.uploads[0] == "ftp.test/test_logs|user|pass|ftp|0|1");
+  BOOST_TEST(ReadFileBytes(uploader.Received(name)) == "<log>harness</log>");
   BOOST_TEST(TempEntries().empty());
 
   const std::vector<std::string> notices = Notices();
@@ -151,8 +99,8 @@ BOOST_AUTO_TEST_CASE(TheUploadersAnswerDecides) {
   std::size_t sent = 0;
   for (const auto& row : rows) {
     BOOST_TEST_CONTEXT("uploader answers " << row.answer) {
-      record.result = row.answer;
-      record.files.clear();
+      uploader.result = row.answer;
+      uploader.files.clear();
       BOOST_TEST(TypesDll::Test::upload_log_file() == row.result);
       sent += row.notices;
       BOOST_TEST(Notices().size() == sent);
@@ -166,7 +114,7 @@ BOOST_AUTO_TEST_CASE(TheUploadersAnswerDecides) {
 BOOST_AUTO_TEST_CASE(WithoutALogNothingIsUploaded) {
   std::filesystem::remove(log_path);
   BOOST_TEST(!TypesDll::Test::upload_log_file());
-  BOOST_TEST(record.objects == 0);
+  BOOST_TEST(uploader.objects == 0);
   BOOST_TEST(TempEntries().empty());
   BOOST_TEST(Notices().empty());
 }
@@ -175,7 +123,7 @@ BOOST_AUTO_TEST_CASE(WithoutTheDownloadCallbackNothingHappens) {
   TypesDll::initialize(TypesDll::Functions(TypesDll::ePrdNone, 0, 0, 0, "eng", nullptr, nullptr,
                                            nullptr, nullptr, "SER-5"));
   BOOST_TEST(!TypesDll::Test::upload_log_file());
-  BOOST_TEST(record.objects == 0);
+  BOOST_TEST(uploader.objects == 0);
   BOOST_TEST(net.service.Requests().empty());
 }
 
