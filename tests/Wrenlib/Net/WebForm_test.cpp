@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -533,6 +534,18 @@ BOOST_FIXTURE_TEST_CASE(WorkersShareTheQueue, TwoUrlFixture) {
   BOOST_TEST(threads.count(platform::CurrentThreadId()) == 0u);
   BOOST_TEST((flags == std::vector<bool>{false, false, false}));
   BOOST_TEST(NoAnswerMessages().empty());
+}
+
+BOOST_FIXTURE_TEST_CASE(AHostFailureOnAWorkerReachesTheCaller, TwoUrlFixture) {
+  HostCallbacks host;
+  host.ForwardDownloads([](const std::string&, std::string&, bool) -> bool {
+    throw std::runtime_error("host download failed");
+  });
+  form.useWorkers = true;
+  // Raised on the caller's thread after both workers were joined, as the
+  // sequential way raises it; the process goes on.
+  BOOST_CHECK_THROW(Execute(form, 1), std::runtime_error);
+  BOOST_TEST(form.resultUrl.empty());
 }
 
 BOOST_FIXTURE_TEST_CASE(WithoutADialogTheAnswerIsCheckedOnce, TwoUrlFixture) {

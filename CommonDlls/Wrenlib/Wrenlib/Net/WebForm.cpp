@@ -1,5 +1,6 @@
 #include "Wrenlib/Net/WebForm.h"
 
+#include <exception>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -67,23 +68,35 @@ class ClipboardKeeper {
 };
 
 // The download way on two workers sharing a queue of URLs. Each worker
-// takes URLs from the back until none is left or an answer was stored.
+// takes URLs from the back until none is left or an answer was stored. A
+// host callback that throws stops both workers, and its exception reaches
+// the caller after the join, as it would from the caller's own thread; left
+// in a worker it would end the process.
 void DownloadOnWorkers(const TypesDll::DownloadStreamFunction& download,
                        std::vector<std::string> queue, bool& result, std::string& answer,
                        std::string& resultUrl) {
   std::mutex lock;
+  std::exception_ptr failure;
   auto work = [&] {
     TypesDll::Thread::SetName(platform::CurrentThreadId(), "WebForm::execute");
     for (;;) {
       std::string url;
       {
         std::lock_guard<std::mutex> guard(lock);
-        if (queue.empty() || result) return;
+        if (queue.empty() || result || failure) return;
         url = std::move(queue.back());
         queue.pop_back();
       }
       std::string reply;
-      if (download(url, reply, false) && !reply.empty()) {
+      bool answered = false;
+      try {
+        answered = download(url, reply, false) && !reply.empty();
+      } catch (...) {
+        std::lock_guard<std::mutex> guard(lock);
+        if (!failure) failure = std::current_exception();
+        return;
+      }
+      if (answered) {
         std::lock_guard<std::mutex> guard(lock);
         result = true;
         answer = std::move(reply);
@@ -101,6 +114,7 @@ void DownloadOnWorkers(const TypesDll::DownloadStreamFunction& download,
   }
   first.join();
   second.join();
+  if (failure) std::rethrow_exception(failure);
 }
 
 }  // namespace

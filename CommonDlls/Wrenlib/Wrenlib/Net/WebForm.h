@@ -24,7 +24,9 @@
 // Failures: a failed way is not reported by itself; when no way succeeds
 // execute gives false with the text "error: ". A URL the sequential
 // download way tried without an answer is recorded in the diagnostic message
-// store. A worker thread that cannot be started raises std::system_error.
+// store. A worker thread that cannot be started raises std::system_error;
+// an exception of the host's download callback on a worker is raised by
+// execute after both workers were joined.
 //
 // Threads: a WebForm is used by one thread; execute blocks until an answer
 // arrives or every allowed way has failed (the external way for as long as
