@@ -85,7 +85,9 @@ void CheckPropertySets(const bSDD::ReplyTree& tree) {
     const std::vector<std::wstring> values =
         bSDD::Interface::sortedAllowedValues(property.allowedValues);
     const std::size_t items = property.allowedValues.size();
-    Check(values.size() >= items && values.size() <= items + bSDD::Interface::kSortNumberGap,
+    // The furthest placement stays below items + gap; values that collide
+    // are appended after it.
+    Check(values.size() >= items && values.size() <= 2 * items + bSDD::Interface::kSortNumberGap,
           "allowed values stay within their bound");
     std::map<std::wstring, long> count;
     for (const std::wstring& value : values) ++count[value];

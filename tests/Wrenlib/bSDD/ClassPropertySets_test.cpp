@@ -66,6 +66,9 @@ BOOST_AUTO_TEST_CASE(allowed_values_in_sort_order_without_losing_any) {
   const int gap = static_cast<int>(bSDD::Interface::kSortNumberGap);
   Texts padded(gap, L"");  // the furthest a lone value may go
   padded.push_back(L"a");
+  // Two values may go one further; the repeat is appended after the first.
+  Texts padded_twice(gap + 1, L"");
+  padded_twice.insert(padded_twice.end(), {L"a", L"b"});
   struct Case {
     const char* name;
     std::vector<PropertyValueContract_v4> items;
@@ -83,6 +86,7 @@ BOOST_AUTO_TEST_CASE(allowed_values_in_sort_order_without_losing_any) {
       {"repeated after gap", {Value(L"c", 3), Value(L"d", 3)}, {L"", L"", L"c", L"d"}},
       {"edge of the gap", {Value(L"a", gap + 1)}, padded},
       {"beyond the gap", {Value(L"a", 1), Value(L"far", gap + 3)}, {L"a", L"far"}},
+      {"repeated at the edge", {Value(L"a", gap + 2), Value(L"b", gap + 2)}, padded_twice},
       {"largest number", {Value(L"max", 2147483647)}, {L"max"}},
   };
   for (const Case& c : cases) {

@@ -22,8 +22,8 @@ namespace Interface {
 
 // How far past the number of allowed values a "sortNumber" may place a
 // value, leaving empty texts in the gap; a value placed further is appended
-// instead, so a reply cannot make the list grow beyond its own size by more
-// than this.
+// instead. Values appended after a far placement come on top, so a list of
+// n values never grows beyond 2 * n + kSortNumberGap texts.
 constexpr std::size_t kSortNumberGap = 256;
 
 // The IFC type name of a lower-cased "dataType": the text itself when it
