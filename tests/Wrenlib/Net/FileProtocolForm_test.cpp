@@ -9,7 +9,10 @@
 #include <vector>
 
 #include "Types/Base/Registry.h"
+#include "Wrenlib/Crypt/Base64.h"
+#include "Wrenlib/Crypt/TwoKeyWeb.h"
 #include "Wrenlib/Net/SecretSettings.h"
+#include "Wrenlib/Net/Url.h"
 #include "support/FileProtocolService.h"
 #include "support/LogCapture.h"
 #include "support/ServiceUrls.h"
@@ -68,6 +71,18 @@ BOOST_AUTO_TEST_CASE(LaunchSendsTheRequestAndReadsTheAnswer) {
   BOOST_TEST(log[2].first == "WebForm::execute() - result");
   BOOST_TEST(log[2].second == "{PR:4}sftp{SV:15}files.test/drop{ACC:6}upload{PW:3}***");
   BOOST_TEST(!Mentions(log, "s3cr3t"));
+  // The received line keeps its session but not the enciphered answer, which
+  // the session and the form key would turn back into the password.
+  BOOST_TEST(log[1].first == "WebForm::execute() - received");
+  std::string session;
+  std::string cipher;
+  BOOST_TEST_REQUIRE(Wrenlib::Net::getVariableFromUrl(log[1].second, "session", session));
+  BOOST_TEST_REQUIRE(Wrenlib::Net::getVariableFromUrl(log[1].second, "result_ok", cipher));
+  BOOST_TEST(cipher == "***");
+  BOOST_TEST(Wrenlib::Crypt::TwoKeyWeb::quick_decode(Wrenlib::Crypt::TwoKeyWeb::getPrivateKey(),
+                                                     Wrenlib::Crypt::Base64::decode(session),
+                                                     cipher)
+                 .find("s3cr3t") == std::string::npos);
 }
 
 BOOST_AUTO_TEST_CASE(AFailedFormLeavesTheResponseClearedAndCopiesTheLog) {

@@ -2,12 +2,14 @@
 
 #include <mutex>
 #include <optional>
+#include <string>
 
 #include "Types/Base/Initialize.h"
 #include "Wrenlib/Net/SecretSettings.h"
 #include "Wrenlib/Net/UrlParameters.h"
 #include "Wrenlib/Net/UrlSwitch.h"
 #include "Wrenlib/Net/WebFormDataBase.h"
+#include "Wrenlib/Net/WebFormKeys.h"
 
 namespace Wrenlib {
 namespace CRM {
@@ -16,6 +18,21 @@ namespace FileProtocol {
 namespace {
 
 constexpr char kResultLine[] = "WebForm::execute() - result";
+constexpr char kReceivedLine[] = "WebForm::execute() - received";
+
+// Replaces by "***" each non-empty value of the variable `name` that stands
+// at the start of `answer` or after "?" or "&", where the form reads it.
+void MaskVariable(std::string &answer, const std::string &name) {
+  const std::string pattern = name + "=";
+  for (std::size_t at = answer.find(pattern); at != std::string::npos;
+       at = answer.find(pattern, at + pattern.size())) {
+    if (at != 0 && answer[at - 1] != '?' && answer[at - 1] != '&') continue;
+    const std::size_t start = at + pattern.size();
+    std::size_t end = answer.find('&', start);
+    if (end == std::string::npos) end = answer.size();
+    if (end > start) answer.replace(start, end - start, "***");
+  }
+}
 
 class FileProtocolForm final : public Wrenlib::Net::WebFormDataBase {
  public:
@@ -46,11 +63,16 @@ bool Launch(const QueryData &data, QueryResponse &response,
   std::string answer;
   const bool result =
       webForm.execute(outcome, answer, eDownload, browserType, links, -1, -1, true, -1);
-  // The result line holds the deciphered answer; its password stays out of
-  // every log.
+  // The result line holds the deciphered answer, the received line the same
+  // answer enciphered next to its session, which every installation's form
+  // key deciphers: the password stays out of both.
   log = webForm.log;
   for (std::pair<std::string, std::string> &line : log) {
     if (line.first == kResultLine) line.second = detail::MaskPassword(line.second);
+    if (line.first == kReceivedLine) {
+      MaskVariable(line.second, WebFormKeys::kResultOk);
+      MaskVariable(line.second, WebFormKeys::kResultCancel);
+    }
   }
   if (result) response.fromStream(Wrenlib::TML::Stream(std::move(answer)));
   return result;

@@ -25,7 +25,8 @@ namespace FileProtocol {
 // "build" of `data` ("ex" = "true" added for the external browser). Clears
 // `response` first and, when the form answers, reads the answer record into
 // it. `log` becomes the form's log lines, whatever the outcome, the
-// password of the answer masked. `browserType` and `links` (may be null)
+// password of the answer masked and the enciphered answer value of the
+// received line replaced by "***". `browserType` and `links` (may be null)
 // pass through to WebForm::execute, whose result is returned.
 WRENLIB_API bool Launch(const QueryData &data, QueryResponse &response,
                         std::vector<std::pair<std::string, std::string>> &log,
