@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <boost/test/unit_test.hpp>
 #include <filesystem>
 #include <string>
@@ -20,6 +21,7 @@
 #include "Wrenlib/Net/Url.h"
 #include "Wrenlib/Telemetry/OldestInstance.h"
 #include "Wrenlib/Telemetry/Recording.h"
+#include "Wrenlib/Telemetry/TimeTexts.h"
 #include "Wrenlib/Tools/System.h"
 #include "support/EnvVar.h"
 #include "support/FakeUploader.h"
@@ -327,32 +329,51 @@ BOOST_AUTO_TEST_CASE(AYoungerInstanceNeverTouchesTheFolder) {
   BOOST_TEST(LoggedMessages().empty());
 }
 
-// An instance that finds an older one at the end of its run clears the
-// store's finished sessions and the folder. The clock stands two hours past
-// this process's start, so the answer is not cached.
-BOOST_AUTO_TEST_CASE(AnInstanceNoLongerOldestClearsStoreAndFolder) {
+// An instance that finds an older one at the end of a due run clears the
+// store's finished sessions and the folder; a run that is not due ends
+// before that check and keeps both. The clock stands two hours past this
+// process's start, so the answer is not cached.
+BOOST_AUTO_TEST_CASE(AnInstanceNoLongerOldestClearsStoreAndFolderAfterADueRun) {
   const int64_t started = Wrenlib::System::getProcessStartTime(static_cast<int>(Self()));
-  UploadNow() = started + 7200;
-  PutStatistics("other.json", "{}");
-  const int32_t ended = EndedProcess();
-  const std::string root = "Software\\Velorin\\Tessaron.QZ2026_RV\\Telemetry\\dates\\2026.01.05\\";
-  const std::wstring sessionKey =
-      TypesDll::Convert::UTF8ToUTF16(root + SessionOf('F') + "\\Session data");
-  const std::string pid = Bytes(static_cast<uint32_t>(ended), 4);
-  platform::RegSetKeyValueW(platform::HKEY_CURRENT_USER, sessionKey.c_str(), L"Process ID",
-                            platform::REG_DWORD, reinterpret_cast<const uint8_t*>(pid.data()), 4);
-  int calls = 0;
-  set_process_getter([&calls](std::vector<uint32_t>& pids) {
-    pids = {Self()};
-    if (++calls > 1) pids.push_back(1u);
-  });
+  const struct {
+    const char* what;
+    int64_t age;  // of the daily file
+    bool cleared;
+  } rows[] = {{"due", 8 * kDaySeconds, true}, {"not due", 2 * kDaySeconds, false}};
+  for (const auto& row : rows) {
+    BOOST_TEST_CONTEXT(row.what) {
+      UploadNow() = started + 7200;
+      internal::reset_oldest_instance_cache();
+      std::string day = format_date(UploadNow() - row.age);
+      day.erase(std::remove(day.begin(), day.end(), '.'), day.end());
+      const std::string daily = "daily_statistics_" + day + ".json";
+      PutStatistics(daily, "{\"dailyStatistics\":[{\"day\":\"1\"}]}");
+      // A failed upload keeps the daily files, so only the last step removes
+      // the folder.
+      uploader.result = 2;
+      const int32_t ended = EndedProcess();
+      const std::string root =
+          "Software\\Velorin\\Tessaron.QZ2026_RV\\Telemetry\\dates\\2026.01.05\\";
+      const std::wstring sessionKey =
+          TypesDll::Convert::UTF8ToUTF16(root + SessionOf('F') + "\\Session data");
+      const std::string pid = Bytes(static_cast<uint32_t>(ended), 4);
+      platform::RegSetKeyValueW(platform::HKEY_CURRENT_USER, sessionKey.c_str(), L"Process ID",
+                                platform::REG_DWORD, reinterpret_cast<const uint8_t*>(pid.data()),
+                                4);
+      int calls = 0;
+      set_process_getter([&calls](std::vector<uint32_t>& pids) {
+        pids = {Self()};
+        if (++calls > 1) pids.push_back(1u);
+      });
 
-  upload_if_its_time();
+      upload_if_its_time();
 
-  BOOST_TEST(calls >= 2);
-  BOOST_TEST(!std::filesystem::exists(Statistics()));
-  BOOST_TEST(ReadRaw(platform::HKEY_CURRENT_USER, sessionKey, L"Process ID").status ==
-             platform::ERROR_FILE_NOT_FOUND);
+      BOOST_TEST(HasStatistics(daily) == !row.cleared);
+      BOOST_TEST((ReadRaw(platform::HKEY_CURRENT_USER, sessionKey, L"Process ID").status ==
+                  platform::ERROR_FILE_NOT_FOUND) == row.cleared);
+      set_process_getter(nullptr);
+    }
+  }
 }
 
 BOOST_AUTO_TEST_SUITE_END()

@@ -31,22 +31,23 @@ constexpr char kYear[] = "2026";
 void upload_if_its_time() {
   if (!is_oldest_running_instance()) return;
   delete_expired_daily_statistics();
-  if (is_statistics_upload_due()) {
-    const std::wstring merged = merge_daily_statistics();
-    const std::string path = TypesDll::Convert::UTF16ToUTF8(merged);
-    ::LogError("Merged daily statistics created " + path);
-    if (get_statistics_upload_server_enabled() && get_statistics_upload_user_enabled()) {
-      if (upload_statistics(merged)) {
-        ::LogError("Uploaded " + path + " as daily statistics");
-        delete_daily_statistics_files();
-      } else {
-        ::LogError("Failded to upload " + path + " as daily statistics");
-        TypesDll::File::delete_file(merged);
-      }
-    } else {
-      ::LogError("Statistics upload is not enabled: deleting statistics files");
+  // A run that is not due ends here: the store and the daily files stay
+  // untouched until the next due run.
+  if (!is_statistics_upload_due()) return;
+  const std::wstring merged = merge_daily_statistics();
+  const std::string path = TypesDll::Convert::UTF16ToUTF8(merged);
+  ::LogError("Merged daily statistics created " + path);
+  if (get_statistics_upload_server_enabled() && get_statistics_upload_user_enabled()) {
+    if (upload_statistics(merged)) {
+      ::LogError("Uploaded " + path + " as daily statistics");
       delete_daily_statistics_files();
+    } else {
+      ::LogError("Failded to upload " + path + " as daily statistics");
+      TypesDll::File::delete_file(merged);
     }
+  } else {
+    ::LogError("Statistics upload is not enabled: deleting statistics files");
+    delete_daily_statistics_files();
   }
   if (!is_oldest_running_instance()) {
     clear();

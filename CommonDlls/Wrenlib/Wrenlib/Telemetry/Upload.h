@@ -34,9 +34,9 @@ namespace Telemetrics {
 //   failure: "Failded to upload " + path + " as daily statistics", only
 //            the merged file deleted (the daily files wait for next time)
 // else logs "Statistics upload is not enabled: deleting statistics files"
-// and removes the folder. Last, when this process is no longer the oldest
-// instance, the store's finished sessions are cleared and the folder is
-// removed.
+// and removes the folder. Last, after such a due run only, when this
+// process is no longer the oldest instance, the store's finished sessions
+// are cleared and the folder is removed.
 WRENLIB_API void upload_if_its_time();
 
 // Uploads the statistics file `path` (kept as it is); true only when the
