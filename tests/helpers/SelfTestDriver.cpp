@@ -7,6 +7,12 @@
 //   DRIVER_FIXTURES=1 also register the small suites below
 //   DRIVER_WRITER=1   record pattern files instead of reading them
 //   DRIVER_TWICE=1    register one suite name twice below the master suite
+//   DRIVER_WRENLIB=1  load the tools library before anything else, run the
+//                     tests once with it (its report is kept as
+//                     "loaded_result.xml"), then unload it ("wrenlib_gone")
+//                     before the run below
+#include <dlfcn.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -16,6 +22,7 @@
 #include "Types/Base/Registry.h"
 #include "Types/Base/Test.h"
 #include "Types/Platform/MessageBox.h"
+#include "Types/Platform/PathMapper.h"
 
 namespace {
 
@@ -78,9 +85,26 @@ void RegisterFixtures() {
   T::PopTestSuite();
 }
 
+// Loads the tools library as a host may, before main's own work, as its
+// load would come before main in a host that links it.
+void* LoadWrenlib() {
+  void* wrenlib = dlopen(WRENLIB_PATH, RTLD_NOW | RTLD_LOCAL);
+  Print("wrenlib_loaded", wrenlib != nullptr ? "1" : "0");
+  return wrenlib;
+}
+
+// Unloads it and tells whether it is gone.
+void UnloadWrenlib(void* wrenlib) {
+  dlclose(wrenlib);
+  void* again = dlopen(WRENLIB_PATH, RTLD_NOW | RTLD_NOLOAD);
+  Print("wrenlib_gone", again == nullptr ? "1" : "0");
+  if (again != nullptr) dlclose(again);
+}
+
 }  // namespace
 
 int main() {
+  void* wrenlib = EnvSet("DRIVER_WRENLIB") ? LoadWrenlib() : nullptr;
   const char* root = std::getenv("DRIVER_ROOT");
   TypesDll::Registry::setRegistryRoot(root != nullptr ? root : "Software\\Driver\\");
   RecordingBoxes boxes;
@@ -105,6 +129,15 @@ int main() {
     T::PopTestSuite();
   }
   if (EnvSet("DRIVER_WRITER")) T::settings::start_test_writer();
+  if (wrenlib != nullptr) {
+    Print("loaded_code", std::to_string(T::TessaronRunAutoTests()));
+    const auto result_file = [](const char* name) {
+      return platform::ToNativePath(T::settings::get_result_filepath(name));
+    };
+    std::rename(result_file(T::settings::result_filename()).c_str(),
+                result_file("loaded_result.xml").c_str());
+    UnloadWrenlib(wrenlib);
+  }
 
   Print("before", T::GetLastTestResultString());
   const int32_t code = T::TessaronRunAutoTests();

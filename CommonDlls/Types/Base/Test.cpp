@@ -1,5 +1,6 @@
 #include "Types/Base/Test.h"
 
+#include <algorithm>
 #include <boost/filesystem.hpp>
 #include <boost/test/framework.hpp>
 #include <boost/test/results_collector.hpp>
@@ -15,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <stdexcept>
 
 #include "Types/Base/File.h"
@@ -43,7 +45,10 @@ struct SuiteRecord {
 };
 
 struct CaseRecord {
-  boost::function<void()> body;
+  // Shared with the test case built from it for a run, which calls the body
+  // through this slot: taking the registration away empties the slot, so no
+  // built case keeps anything of the module that registered it.
+  std::shared_ptr<boost::function<void()>> body;
   std::string suite;
   std::string name;
   std::string file;
@@ -160,7 +165,10 @@ bool BuildTestTree() {
     by_name[record.name] = suite;
   }
   for (const CaseRecord& record : Cases()) {
-    auto* test = new ut::test_case(record.name, record.file, record.line, record.body);
+    const std::shared_ptr<boost::function<void()>> body = record.body;
+    auto* test = new ut::test_case(record.name, record.file, record.line, [body] {
+      if (*body) (*body)();
+    });
     ut::test_suite* parent = parent_of(record.suite);
     parent->add(test, 0, 0);
     if (parent == &master) below_master.push_back(test->p_id);
@@ -270,7 +278,38 @@ void PopTestSuite() {
 
 void AddTestCase(boost::function<void()> body, const std::string& name, const std::string& file,
                  int line) {
-  Cases().push_back({std::move(body), CurrentSuite(), name, file, line});
+  Cases().push_back({std::make_shared<boost::function<void()>>(std::move(body)), CurrentSuite(),
+                     name, file, line});
+}
+
+std::size_t RemoveTestSuite(const std::string& name) {
+  std::set<std::string> removed_names = {name};
+  std::vector<SuiteRecord>& suites = Suites();
+  // A suite is registered after the suite it sits in, so one pass in
+  // registration order finds every suite nested below `name`.
+  for (const SuiteRecord& record : suites) {
+    if (removed_names.count(record.parent) != 0) removed_names.insert(record.name);
+  }
+  const auto removed_suite = [&](const std::string& suite) {
+    return removed_names.count(suite) != 0;
+  };
+  const std::size_t suites_before = suites.size();
+  suites.erase(
+      std::remove_if(suites.begin(), suites.end(),
+                     [&](const SuiteRecord& record) { return removed_suite(record.name); }),
+      suites.end());
+
+  std::vector<CaseRecord>& cases = Cases();
+  const std::size_t cases_before = cases.size();
+  for (CaseRecord& record : cases) {
+    // The body is the registering module's code: let it go now, while that
+    // module is still there.
+    if (removed_suite(record.suite)) record.body->clear();
+  }
+  cases.erase(std::remove_if(cases.begin(), cases.end(),
+                             [&](const CaseRecord& record) { return removed_suite(record.suite); }),
+              cases.end());
+  return (suites_before - suites.size()) + (cases_before - cases.size());
 }
 
 void Check(bool ok, const std::string& text, const std::string& file, std::size_t line) {

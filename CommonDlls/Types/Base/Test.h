@@ -75,6 +75,12 @@ TYPES_API void PopTestSuite();
 // directly below the master suite).
 TYPES_API void AddTestCase(boost::function<void()> body, const std::string& name,
                            const std::string& file, int line);
+// Takes suite `name` away with every suite and case registered inside it
+// (each suite of that name, when there are several) and gives how many
+// registrations, suites and cases, went. A module that registered suites
+// while it loaded takes them away while it unloads: nothing registered
+// here then leads into its code, and later runs no longer show them.
+TYPES_API std::size_t RemoveTestSuite(const std::string& name);
 
 // ---- checks, for the bodies of registered cases ------------------------------
 

@@ -1,6 +1,9 @@
 // The command API's self-test suites, registered while the library loads:
 // "APITests" below the harness's master suite and "IPCSuite" inside it,
 // holding the recorded command-API results of the day (ApiTestRunner.h).
+// They are taken away again when the library unloads: the harness belongs
+// to Types, which outlives this library when a host unloads it alone, and
+// the cases' bodies are code of this library.
 //
 // This unit is linked into the shared library only: nothing refers to it,
 // so programs that link the static core do not read the registry or the
@@ -26,6 +29,9 @@ struct Registration {
     TypesDll::Test::PopTestSuite();
     TypesDll::Test::PopTestSuite();
   }
+  ~Registration() { TypesDll::Test::RemoveTestSuite("APITests"); }
+  Registration(const Registration&) = delete;
+  Registration& operator=(const Registration&) = delete;
 } registration;
 
 }  // namespace

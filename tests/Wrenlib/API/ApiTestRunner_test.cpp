@@ -286,6 +286,33 @@ BOOST_AUTO_TEST_CASE(RecordedFilesBecomeSuitesAndCases) {
   BOOST_TEST(Entries(log, kIpc + "/old.runs/old.runs", "Error").size() == 1u);
 }
 
+// A host that loads Types alone and Wrenlib for a while: a run with Wrenlib
+// loaded holds its suites; once Wrenlib is unloaded they are gone from the
+// harness, the next run no longer shows them (running their cases would call
+// the unloaded library), and the host ends normally, destroying what both
+// runs built.
+BOOST_AUTO_TEST_CASE(SuitesGoWhenTheLibraryUnloads) {
+  RecordedHost host;
+  host.Record("cases.json", R"([{"testName": "fails", "success": false}])");
+  const Printed printed =
+      tessaron_test::RunSelfTestDriver(SELFTEST_DRIVER_PATH, {"DRIVER_WRENLIB"});
+  BOOST_TEST(One(printed, "wrenlib_loaded") == "1");
+  BOOST_TEST(One(printed, "wrenlib_gone") == "1");
+
+  const Units loaded = ReadXml(host.results.path() + "/loaded_result.xml", "TestResult");
+  BOOST_TEST(Attr(loaded, kIpc + "/cases.json/fails", "result") == "failed");
+
+  const Units log = host.Log();
+  const Units report = host.Report();
+  BOOST_TEST(!Children(log, "TessaronTestMain").empty());
+  for (const Units* units : {&log, &report}) {
+    for (const auto& unit : *units) {
+      BOOST_TEST(unit.first.find("APITests") == std::string::npos, unit.first);
+      BOOST_TEST(unit.first.find("cases.json") == std::string::npos, unit.first);
+    }
+  }
+}
+
 BOOST_AUTO_TEST_CASE(NoFolderForTodayLeavesTheSuitesEmpty) {
   RecordedHost host;
   // Yesterday's results are not today's.
