@@ -177,3 +177,25 @@ BOOST_FIXTURE_TEST_CASE(CrashFolderIsAlwaysNew, CrashFixture) {
   BOOST_TEST(Native(paths[1]) == temp.File(b + "_1/crash_output.crh"));
   BOOST_TEST(boost::filesystem::is_empty(elsewhere.path()));
 }
+
+// An instance that starts while the crash handling runs, just after the
+// running processes were listed, is alive: it is neither closed nor written
+// as a crash, and its entry stays.
+BOOST_FIXTURE_TEST_CASE(InstanceStartingMeanwhileIsNoCrash, CrashFixture) {
+  ChildProcess late;
+  const std::string l = SessionOf('L');
+  set_process_getter([this, &late, &l](std::vector<uint32_t>& pids) {
+    pids.push_back(static_cast<uint32_t>(::getpid()));
+    // The list is taken; then the instance starts and records itself.
+    PutSession(*this, "2026.03.07", l, kNow, -1, late.pid());
+    PutRunning(*this, l, late.pid());
+  });
+
+  const std::vector<std::string> paths = store.handle_undetected_crashes();
+  set_process_getter(nullptr);
+
+  BOOST_TEST(paths.empty());
+  BOOST_TEST(Get(Wide("\\dates\\2026.03.07\\" + l + "\\Session data"), L"Crash state").status ==
+             platform::ERROR_FILE_NOT_FOUND);
+  BOOST_TEST(Get(L"\\Running sessions", Wide(l)).Number() == late.pid());
+}

@@ -715,8 +715,12 @@ std::vector<std::string> RegistryStorage::handle_undetected_crashes() {
   if (root_key_.empty()) return paths;
   const std::wstring running_key =
       TypesDll::Convert::MultiByteToUTF16(root_key_.c_str()) + L"\\Running sessions";
+  // The list is read before the processes are asked for: an entry read
+  // first belongs to a process that already ran when they were listed, so
+  // an instance starting in between is never taken for a crash.
+  const std::vector<RunningEntry> entries = ReadRunningEntries(root_key_);
   refresh_running_processes();
-  for (const RunningEntry& entry : ReadRunningEntries(root_key_)) {
+  for (const RunningEntry& entry : entries) {
     // The own entry stays even when the getter does not report this process,
     // and also while it still holds the -1 of a process id recorded after
     // the session started.
@@ -750,7 +754,9 @@ void RegistryStorage::clear_daily_telemetry(const std::string& date) {
     // A session that ends in the first hour of a day counts for the day
     // before; one without an end matches no day.
     if (session.sessionEnd == -1) return false;
-    const std::string day = format_date(session.sessionEnd - 3600);
+    // Stored ends are any 64-bit numbers: subtracted without overflow.
+    const std::string day = format_date(static_cast<int64_t>(
+        static_cast<uint64_t>(session.sessionEnd) - static_cast<uint64_t>(3600)));
     return day != kNoDay && day == date;
   });
 }
