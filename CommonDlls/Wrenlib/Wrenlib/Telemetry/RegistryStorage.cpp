@@ -715,12 +715,17 @@ std::vector<std::string> RegistryStorage::handle_undetected_crashes() {
   if (root_key_.empty()) return paths;
   const std::wstring running_key =
       TypesDll::Convert::MultiByteToUTF16(root_key_.c_str()) + L"\\Running sessions";
-  // The list is read before the processes are asked for: an entry read
-  // first belongs to a process that already ran when they were listed, so
-  // an instance starting in between is never taken for a crash.
-  const std::vector<RunningEntry> entries = ReadRunningEntries(root_key_);
+  // The list is read on both sides of the process listing, and only an
+  // entry on both is judged: one that appears in between belongs to an
+  // instance that started after its process was listed, and one that goes
+  // to an instance that ended its session; neither is a crash.
+  std::set<std::wstring> listedBefore;
+  for (RunningEntry& entry : ReadRunningEntries(root_key_)) {
+    listedBefore.insert(std::move(entry.valueName));
+  }
   refresh_running_processes();
-  for (const RunningEntry& entry : entries) {
+  for (const RunningEntry& entry : ReadRunningEntries(root_key_)) {
+    if (listedBefore.count(entry.valueName) == 0) continue;
     // The own entry stays even when the getter does not report this process,
     // and also while it still holds the -1 of a process id recorded after
     // the session started.
