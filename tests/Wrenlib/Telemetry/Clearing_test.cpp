@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <boost/test/unit_test.hpp>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,8 @@ BOOST_FIXTURE_TEST_CASE(ClearDailyTelemetryTakesSessionsOfTheDay, ClearFixture) 
       // Its store opened on 03.05; it started and ended after midnight.
       {'E', "2026.03.05", kMarch5 + kDay + 60, kMarch5 + kDay + 1800, false, false},
       {'F', "2026.03.04", kMarch5 - 7200, kMarch5 - 3600, false, true},  // the day before
+      // An end no day has, at the bottom of the 64-bit range.
+      {'G', "2026.03.05", kMarch5 + 3600, std::numeric_limits<int64_t>::min(), false, true},
   };
   for (const Row& row : rows) {
     PutSession(*this, row.date, SessionOf(row.session), row.start, row.end,

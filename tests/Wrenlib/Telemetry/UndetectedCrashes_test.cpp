@@ -177,3 +177,55 @@ BOOST_FIXTURE_TEST_CASE(CrashFolderIsAlwaysNew, CrashFixture) {
   BOOST_TEST(Native(paths[1]) == temp.File(b + "_1/crash_output.crh"));
   BOOST_TEST(boost::filesystem::is_empty(elsewhere.path()));
 }
+
+// An instance that starts while the crash handling runs, just after the
+// running processes were listed, is alive: it is neither closed nor written
+// as a crash, and its entry stays.
+BOOST_FIXTURE_TEST_CASE(InstanceStartingMeanwhileIsNoCrash, CrashFixture) {
+  ChildProcess late;
+  const std::string l = SessionOf('L');
+  set_process_getter([this, &late, &l](std::vector<uint32_t>& pids) {
+    pids.push_back(static_cast<uint32_t>(::getpid()));
+    // The list is taken; then the instance starts and records itself.
+    PutSession(*this, "2026.03.07", l, kNow, -1, late.pid());
+    PutRunning(*this, l, late.pid());
+  });
+
+  const std::vector<std::string> paths = store.handle_undetected_crashes();
+  set_process_getter(nullptr);
+
+  BOOST_TEST(paths.empty());
+  BOOST_TEST(Get(Wide("\\dates\\2026.03.07\\" + l + "\\Session data"), L"Crash state").status ==
+             platform::ERROR_FILE_NOT_FOUND);
+  BOOST_TEST(Get(L"\\Running sessions", Wide(l)).Number() == late.pid());
+}
+
+// An instance that ends its session while the crash handling runs, just
+// before the running processes are listed, ended as it should: its end
+// stays as it wrote it and no crash file is made.
+BOOST_FIXTURE_TEST_CASE(InstanceEndingMeanwhileIsNoCrash, CrashFixture) {
+  const int32_t ended = EndedProcess();
+  const std::string g = SessionOf('G');
+  PutSession(*this, "2026.03.07", g, kNow - 600, -1, ended);
+  PutRunning(*this, g, ended);
+  const std::wstring gData = Wide("\\dates\\2026.03.07\\" + g + "\\Session data");
+  set_process_getter([this, &gData, &g](std::vector<uint32_t>& pids) {
+    // The instance ends its session and its process, then the list is taken.
+    PutQword(gData, L"Q Closed program", kNow - 10);
+    PutDword(gData, L"Crash state", 0);
+    platform::HKEY running = nullptr;
+    BOOST_REQUIRE(
+        platform::RegOpenKeyExW(platform::HKEY_CURRENT_USER, Path(L"\\Running sessions").c_str(), 0,
+                                platform::KEY_WRITE, &running) == platform::ERROR_SUCCESS);
+    platform::RegDeleteValueW(running, Wide(g).c_str());
+    platform::RegCloseKey(running);
+    pids.push_back(static_cast<uint32_t>(::getpid()));
+  });
+
+  const std::vector<std::string> paths = store.handle_undetected_crashes();
+  set_process_getter(nullptr);
+
+  BOOST_TEST(paths.empty());
+  BOOST_TEST(Get(gData, L"Crash state").Number() == 0);
+  BOOST_TEST(Get(gData, L"Q Closed program").Number() == kNow - 10);
+}

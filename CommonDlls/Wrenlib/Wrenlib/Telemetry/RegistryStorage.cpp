@@ -715,8 +715,17 @@ std::vector<std::string> RegistryStorage::handle_undetected_crashes() {
   if (root_key_.empty()) return paths;
   const std::wstring running_key =
       TypesDll::Convert::MultiByteToUTF16(root_key_.c_str()) + L"\\Running sessions";
+  // The list is read on both sides of the process listing, and only an
+  // entry on both is judged: one that appears in between belongs to an
+  // instance that started after its process was listed, and one that goes
+  // to an instance that ended its session; neither is a crash.
+  std::set<std::wstring> listedBefore;
+  for (RunningEntry& entry : ReadRunningEntries(root_key_)) {
+    listedBefore.insert(std::move(entry.valueName));
+  }
   refresh_running_processes();
   for (const RunningEntry& entry : ReadRunningEntries(root_key_)) {
+    if (listedBefore.count(entry.valueName) == 0) continue;
     // The own entry stays even when the getter does not report this process,
     // and also while it still holds the -1 of a process id recorded after
     // the session started.
@@ -750,7 +759,9 @@ void RegistryStorage::clear_daily_telemetry(const std::string& date) {
     // A session that ends in the first hour of a day counts for the day
     // before; one without an end matches no day.
     if (session.sessionEnd == -1) return false;
-    const std::string day = format_date(session.sessionEnd - 3600);
+    // Stored ends are any 64-bit numbers: subtracted without overflow.
+    const std::string day = format_date(static_cast<int64_t>(
+        static_cast<uint64_t>(session.sessionEnd) - static_cast<uint64_t>(3600)));
     return day != kNoDay && day == date;
   });
 }

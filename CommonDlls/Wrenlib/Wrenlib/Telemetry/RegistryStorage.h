@@ -48,8 +48,10 @@
 // clear_daily_telemetry delete the branches of finished sessions, never
 // the own date's branch nor that of another running instance. Each
 // session is reached under the date key it is stored under. The crash
-// handling deletes only the entries it drops, so an instance that starts
-// meanwhile keeps its own; a crash file that cannot be written throws the
+// handling judges only the entries listed both before and after it asks
+// for the running processes (an instance that starts or ends its session
+// meanwhile is no crash) and deletes only the entries it drops, so an
+// instance that starts meanwhile keeps its own; a crash file that cannot be written throws the
 // writer's error (JsonFiles.h), and the entries after it stay listed for
 // the next call.
 #ifndef WRENLIB_TELEMETRY_REGISTRYSTORAGE_H_
