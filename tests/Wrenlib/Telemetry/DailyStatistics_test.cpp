@@ -16,6 +16,7 @@
 #include "Types/Base/Registry.h"
 #include "Wrenlib/Telemetry/OldestInstance.h"
 #include "Wrenlib/Telemetry/Recording.h"
+#include "support/FolderValues.h"
 #include "support/LogCapture.h"
 #include "support/TelemetryInstances.h"
 
@@ -136,14 +137,7 @@ struct DailyFixture : LogCapture, TelemetryStoreFixture {
   const int32_t ended = EndedProcess();
 
   DailyFixture() {
-    TypesDll::internal::ResetFolderTable();
-    TypesDll::Registry::setRegistryRoot(kRoot);
-    for (const auto& [name, value] :
-         {std::pair<const char*, const char*>{"COMMONAPPDATADIR", "D:\\data"},
-          {"USERAPPDATADIR", "D:\\user"}}) {
-      BOOST_REQUIRE(TypesDll::Registry::WriteString(
-          platform::HKEY_LOCAL_MACHINE, std::string(kRoot) + "Environment Params", name, value, 0));
-    }
+    UseFolderValues(kRoot, {{"COMMONAPPDATADIR", "D:\\data"}, {"USERAPPDATADIR", "D:\\user"}});
     FakeNow() = January(20, 12, 0);
     internal::reset_oldest_instance_cache();
     add_pid_to_session(static_cast<int32_t>(::getpid()));
@@ -166,8 +160,7 @@ struct DailyFixture : LogCapture, TelemetryStoreFixture {
     set_process_getter(nullptr);
     internal::reset_oldest_instance_cache();
     clean_up();
-    TypesDll::internal::ResetFolderTable();
-    TypesDll::Registry::setRegistryRoot("");
+    ForgetFolderValues();
   }
 
   bool Has(const std::string& date, char session) const {

@@ -19,6 +19,7 @@
 #include "Types/Base/File.h"
 #include "Types/Base/FolderTable.h"
 #include "Types/Base/Registry.h"
+#include "support/FolderValues.h"
 #include "support/MappedDrive.h"
 #include "support/ScopedTimeZone.h"
 #include "support/Scratch.h"
@@ -48,18 +49,9 @@ struct FilesFixture : MappedDrive {
   ScopedTimeZone zone{"UTC"};
 
   FilesFixture() {
-    TypesDll::internal::ResetFolderTable();
-    TypesDll::Registry::setRegistryRoot(kRoot);
-    for (const char* name : {"COMMONAPPDATADIR", "USERAPPDATADIR"}) {
-      BOOST_REQUIRE(TypesDll::Registry::WriteString(platform::HKEY_LOCAL_MACHINE,
-                                                    std::string(kRoot) + "Environment Params", name,
-                                                    name[0] == 'C' ? "D:\\data" : "D:\\user", 0));
-    }
+    UseFolderValues(kRoot, {{"COMMONAPPDATADIR", "D:\\data"}, {"USERAPPDATADIR", "D:\\user"}});
   }
-  ~FilesFixture() {
-    TypesDll::internal::ResetFolderTable();
-    TypesDll::Registry::setRegistryRoot("");
-  }
+  ~FilesFixture() { ForgetFolderValues(); }
 
   std::string Native(const std::string& relative) const { return dir.File(relative); }
   std::string StatisticsFile(const std::string& name) const {

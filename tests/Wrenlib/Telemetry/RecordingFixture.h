@@ -15,6 +15,7 @@
 #include "Types/Base/FolderTable.h"
 #include "Types/Base/Registry.h"
 #include "Wrenlib/Telemetry/Recording.h"
+#include "support/FolderValues.h"
 #include "support/MappedDrive.h"
 #include "support/Scratch.h"
 #include "support/TelemetryStoreFixture.h"
@@ -26,11 +27,7 @@ struct RecordingFixture : MappedDrive, TelemetryStoreFixture {
 
   RecordingFixture() {
     Telemetrics::clean_up();
-    TypesDll::internal::ResetFolderTable();
-    TypesDll::Registry::setRegistryRoot(kRoot);
-    BOOST_REQUIRE(TypesDll::Registry::WriteString(platform::HKEY_LOCAL_MACHINE,
-                                                  std::string(kRoot) + "Environment Params",
-                                                  "COMMONAPPDATADIR", "D:\\data", 0));
+    UseFolderValues(kRoot, {{"COMMONAPPDATADIR", "D:\\data"}});
     BOOST_REQUIRE(TypesDll::File::create_directories(std::string("D:\\data\\Support")));
     WriteFileBytes(dir.File("data/Support/idds.csv"), "IDD_OPEN;120\r\n");
   }
@@ -40,8 +37,7 @@ struct RecordingFixture : MappedDrive, TelemetryStoreFixture {
     Telemetrics::deactivate_hotkey_recording();
     Telemetrics::set_process_getter(nullptr);
     Telemetrics::clean_up();
-    TypesDll::internal::ResetFolderTable();
-    TypesDll::Registry::setRegistryRoot("");
+    ForgetFolderValues();
   }
 
   // The stored commands named `name`, in the store's order.

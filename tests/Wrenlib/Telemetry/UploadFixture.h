@@ -17,6 +17,7 @@
 #include "Wrenlib/Telemetry/Clock.h"
 #include "Wrenlib/Telemetry/UploadSettings.h"
 #include "support/FakeBridges.h"
+#include "support/FolderValues.h"
 #include "support/ScopedTimeZone.h"
 #include "support/TempRegistry.h"
 
@@ -37,14 +38,7 @@ struct UploadFixture : BridgeCallFixture {
   ScopedTimeZone zone{"UTC"};
 
   UploadFixture() {
-    TypesDll::internal::ResetFolderTable();
-    TypesDll::Registry::setRegistryRoot(kRoot);
-    for (const auto& [name, value] :
-         {std::pair<const char*, const char*>{"COMMONAPPDATADIR", "D:\\data"},
-          {"USERAPPDATADIR", "D:\\user"}}) {
-      BOOST_REQUIRE(TypesDll::Registry::WriteString(
-          platform::HKEY_LOCAL_MACHINE, std::string(kRoot) + "Environment Params", name, value, 0));
-    }
+    UseFolderValues(kRoot, {{"COMMONAPPDATADIR", "D:\\data"}, {"USERAPPDATADIR", "D:\\user"}});
     UploadNow() = kUploadNow;
     Telemetrics::set_telemetry_clock([] { return UploadNow(); });
     Telemetrics::internal::reset_upload_settings();
@@ -52,8 +46,7 @@ struct UploadFixture : BridgeCallFixture {
   ~UploadFixture() {
     Telemetrics::internal::reset_upload_settings();
     Telemetrics::set_telemetry_clock(nullptr);
-    TypesDll::internal::ResetFolderTable();
-    TypesDll::Registry::setRegistryRoot("");
+    ForgetFolderValues();
   }
 
   // The native path of `name` in the statistics folder.

@@ -12,6 +12,7 @@
 #include "Types/Base/TimeText.h"
 #include "Types/Platform/Process.h"
 #include "Types/Platform/RegistryStore.h"
+#include "support/FolderValues.h"
 #include "support/TempRegistry.h"
 
 namespace {
@@ -62,13 +63,9 @@ struct FakeMachine {
     g_machine = Machine();
     g_machine.user_free = 100 * kGiB;
     g_machine.c_free = 100 * kGiB;
-    TypesDll::internal::ResetFolderTable();
-    TypesDll::Registry::setRegistryRoot("Software\\Velorin\\DiagnosticsTest\\");
-    const char params[] = "Software\\Velorin\\DiagnosticsTest\\Environment Params";
-    BOOST_REQUIRE(TypesDll::Registry::WriteString(platform::HKEY_LOCAL_MACHINE, params,
-                                                  "COMMONAPPDATADIR", "D:\\common", 0));
-    BOOST_REQUIRE(TypesDll::Registry::WriteString(platform::HKEY_LOCAL_MACHINE, params,
-                                                  "USERAPPDATADIR", "D:\\user", 0));
+    tessaron_test::UseFolderValues(
+        "Software\\Velorin\\DiagnosticsTest\\",
+        {{"COMMONAPPDATADIR", "D:\\common"}, {"USERAPPDATADIR", "D:\\user"}});
     Diag::internal::Probes probes;
     probes.memoryStatus = &FakeMemory;
     probes.freeSpace = &FakeFreeSpace;
@@ -78,8 +75,7 @@ struct FakeMachine {
   ~FakeMachine() {
     platform::SetOsVersionSource(previous_version);
     Diag::internal::SetProbes(previous_probes);
-    TypesDll::internal::ResetFolderTable();
-    TypesDll::Registry::setRegistryRoot("");
+    tessaron_test::ForgetFolderValues();
   }
 };
 

@@ -13,6 +13,7 @@
 #include "Types/Base/Registry.h"
 #include "Types/Platform/RegistryStore.h"
 #include "support/ArgvRecord.h"
+#include "support/FolderValues.h"
 #include "support/MappedDrive.h"
 #include "support/TempRegistry.h"
 
@@ -28,19 +29,12 @@ struct HandlerFixture : tessaron_test::MappedDrive {
   tessaron_test::TempRegistry registry;
 
   HandlerFixture() {
-    TypesDll::internal::ResetFolderTable();
-    Registry::setRegistryRoot(kRoot);
-    BOOST_REQUIRE(Registry::WriteString(platform::HKEY_LOCAL_MACHINE,
-                                        std::string(kRoot) + "Environment Params",
-                                        "COMMONAPPDATADIR", "D:\\data", 0));
+    tessaron_test::UseFolderValues(kRoot, {{"COMMONAPPDATADIR", "D:\\data"}});
     boost::filesystem::create_directories(dir.File("data/Support/TSPython"));
     boost::filesystem::create_directories(dir.File("py dir"));
     tessaron_test::WriteFileBytes(dir.File("py dir/python.exe"), "");
   }
-  ~HandlerFixture() {
-    TypesDll::internal::ResetFolderTable();
-    Registry::setRegistryRoot("");
-  }
+  ~HandlerFixture() { tessaron_test::ForgetFolderValues(); }
 
   std::string ConfigFile() const { return dir.File("data/Support/TSPython/tsPyCfg.xml"); }
   // The settings file as the system stores it: UTF-16LE units, no mark.

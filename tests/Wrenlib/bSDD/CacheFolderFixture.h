@@ -14,6 +14,7 @@
 #include "Types/Base/FolderTable.h"
 #include "Types/Base/Registry.h"
 #include "Wrenlib/bSDD/ReplyCache.h"
+#include "support/FolderValues.h"
 #include "support/LogCapture.h"
 #include "support/Scratch.h"
 
@@ -27,20 +28,16 @@ struct CacheFolderFixtureOn : Base {
   // a lone backslash).
   explicit CacheFolderFixtureOn(bool user_folder = true) {
     bSDD::internal::ResetReplyCache();
-    TypesDll::internal::ResetFolderTable();
-    TypesDll::Registry::setRegistryRoot(kRoot);
-    SetFolderValue("COMMONAPPDATADIR", "D:\\data");
+    UseFolderValues(kRoot, {{"COMMONAPPDATADIR", "D:\\data"}});
     if (user_folder) SetFolderValue("USERAPPDATADIR", "D:\\user");
   }
   ~CacheFolderFixtureOn() {
     bSDD::internal::ResetReplyCache();
-    TypesDll::internal::ResetFolderTable();
-    TypesDll::Registry::setRegistryRoot("");
+    ForgetFolderValues();
   }
 
   static void SetFolderValue(const char* name, const char* value) {
-    BOOST_REQUIRE(TypesDll::Registry::WriteString(
-        platform::HKEY_LOCAL_MACHINE, std::string(kRoot) + "Environment Params", name, value, 0));
+    tessaron_test::SetFolderValue(kRoot, name, value);
   }
 
   // The cache folder as the system names it, and natively.
