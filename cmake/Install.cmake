@@ -34,6 +34,8 @@ set(TESSARON_INTERNAL_HEADERS
   Types/DotNet/BridgeObjects.h
   Wrenlib/IFC/RevitTables.h
   Wrenlib/Net/CompressModule.h
+  Wrenlib/Net/DiscoveryRecords.h
+  Wrenlib/Net/NetworkSettings.h
   Wrenlib/Stream/PropertyTagList.h
   Wrenlib/Stream/RecordValues.h
   API_Base/CommandHandler.h)

@@ -12,6 +12,7 @@ PACKAGES=(
   libboost-regex-dev libboost-thread-dev libboost-system-dev libboost-test-dev
   nlohmann-json3-dev libcurl4-openssl-dev zlib1g-dev libminizip-dev
   libsqlite3-dev libc-ares-dev libbenchmark-dev libmuparser-dev libssl-dev openssl
+  dnsmasq-base
 )
 
 missing=()

@@ -1,5 +1,6 @@
 #include "support/FakeHost.h"
 
+#include "Types/Base/Initialize.h"
 #include "Types/Elements/LightingPlan.h"
 #include "Types/Elements/Openers.h"
 #include "Types/MEP/ConnectorElementList.h"
@@ -333,6 +334,76 @@ void MEPHooks::SetNamedSystemTypes(Domain domain, const SystemTypes::NamedSystem
 Error::FilterParameters MEPHooks::LastShownFilter() const {
   std::lock_guard<std::mutex> guard(Mep().lock);
   return Mep().last_filter;
+}
+
+HostCallbacks::HostCallbacks(bool download, bool internalBrowser) {
+  FakeHost::Get().Reset();
+  TypesDll::DownloadStreamFunction fetch;
+  if (download) {
+    fetch = [this](const std::string& url, std::string& text, bool flag) {
+      return Fetch(url, text, flag);
+    };
+  }
+  TypesDll::CallInternalBrowserFunction browser;
+  if (internalBrowser) {
+    browser = [this](const std::string& url, std::string& text, int a, int b, bool c, int d,
+                     const std::string& form) {
+      FakeHost& host = FakeHost::Get();
+      host.Record("InternalBrowser " + url + " " + std::to_string(a) + " " + std::to_string(b) +
+                  " " + std::to_string(c) + " " + std::to_string(d) + " " + form);
+      {
+        std::lock_guard<std::mutex> guard(lock_);
+        text = browser_text_;
+      }
+      return host.Answer("InternalBrowser");
+    };
+  }
+  TypesDll::initialize(TypesDll::Functions(TypesDll::ePrdNone, 0, 0, 0, "eng", fetch, nullptr,
+                                           nullptr, browser, ""));
+}
+
+HostCallbacks::~HostCallbacks() {
+  TypesDll::initialize(
+      TypesDll::Functions(TypesDll::ePrdNone, 0, 0, 0, "", nullptr, nullptr, nullptr, nullptr, ""));
+  FakeHost::Get().Reset();
+}
+
+void HostCallbacks::SetPage(const std::string& prefix, bool ok, const std::string& text) {
+  std::lock_guard<std::mutex> guard(lock_);
+  pages_[prefix] = Page{ok, text};
+}
+
+void HostCallbacks::ForwardDownloads(Download download) {
+  std::lock_guard<std::mutex> guard(lock_);
+  forward_ = std::move(download);
+}
+
+void HostCallbacks::SetBrowserText(const std::string& text) {
+  std::lock_guard<std::mutex> guard(lock_);
+  browser_text_ = text;
+}
+
+bool HostCallbacks::Fetch(const std::string& url, std::string& text, bool flag) {
+  FakeHost::Get().Record("Download " + url + " " + (flag ? "1" : "0"));
+  Download forward;
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    forward = forward_;
+    if (!forward) {
+      const Page* best = nullptr;
+      std::size_t best_size = 0;
+      for (const auto& [prefix, page] : pages_) {
+        if (url.compare(0, prefix.size(), prefix) == 0 && (!best || prefix.size() >= best_size)) {
+          best = &page;
+          best_size = prefix.size();
+        }
+      }
+      if (best == nullptr) return false;
+      text = best->text;
+      return best->ok;
+    }
+  }
+  return forward(url, text, flag);
 }
 
 }  // namespace tessaron_test

@@ -9,6 +9,7 @@
 #define TESTS_SUPPORT_FAKEHOST_H_
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -120,6 +121,46 @@ class MEPHooks {
   void SetNamedSystemTypes(TypesDll::MEP::Domain domain, const SystemTypes::NamedSystemTypes& set);
   // The filter handed to the last ShowMessage call.
   TypesDll::MEP::Error::FilterParameters LastShownFilter() const;
+};
+
+// Hands TypesDll::initialize a record whose download-to-text and
+// internal-browser callbacks call the fake host while it lives, and an
+// empty record when it goes away; the host is reset at both ends. Either
+// callback can be left out.
+//
+// A download records "Download <url> <flag 0 or 1>" and answers by URL:
+// the page set for the longest prefix of the URL (its success and text),
+// else false with the text untouched. The internal browser records
+// "InternalBrowser <url> <a> <b> <c> <d> <form name>", writes the text set
+// with SetBrowserText and answers the table's "InternalBrowser" (true
+// unless set).
+class HostCallbacks {
+ public:
+  using Download = std::function<bool(const std::string& url, std::string& text, bool flag)>;
+
+  explicit HostCallbacks(bool download = true, bool internalBrowser = true);
+  ~HostCallbacks();
+  HostCallbacks(const HostCallbacks&) = delete;
+  HostCallbacks& operator=(const HostCallbacks&) = delete;
+
+  // What a download of a URL beginning with `prefix` answers.
+  void SetPage(const std::string& prefix, bool ok, const std::string& text);
+  // Downloads go to `download` (after being recorded) in place of the pages.
+  void ForwardDownloads(Download download);
+  // What the internal browser writes to its answer text.
+  void SetBrowserText(const std::string& text);
+
+ private:
+  struct Page {
+    bool ok;
+    std::string text;
+  };
+  bool Fetch(const std::string& url, std::string& text, bool flag);
+
+  mutable std::mutex lock_;
+  std::map<std::string, Page> pages_;
+  Download forward_;
+  std::string browser_text_;
 };
 
 }  // namespace tessaron_test

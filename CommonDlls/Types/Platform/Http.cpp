@@ -78,7 +78,8 @@ bool WriteAll(int fd, const char* data, size_t size) {
 
 }  // namespace
 
-HttpResult HttpGet(const std::string& url, const HttpSink& sink, bool fail_on_error_status) {
+HttpResult HttpGet(const std::string& url, const HttpSink& sink, bool fail_on_error_status,
+                   const HttpTimeouts& timeouts) {
   HttpResult result;
   if (url.find('\0') != std::string::npos) {
     result.error = "the URL holds a zero byte";
@@ -108,7 +109,8 @@ HttpResult HttpGet(const std::string& url, const HttpSink& sink, bool fail_on_er
              curl_easy_setopt(h, CURLOPT_MAXREDIRS, kHttpMaxRedirects) == CURLE_OK &&
              curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK &&
              curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK &&
-             curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, kHttpConnectTimeoutSeconds) == CURLE_OK &&
+             curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, timeouts.connect_seconds) == CURLE_OK &&
+             curl_easy_setopt(h, CURLOPT_TIMEOUT, timeouts.total_seconds) == CURLE_OK &&
              curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, kHttpLowSpeedBytes) == CURLE_OK &&
              curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, kHttpLowSpeedSeconds) == CURLE_OK &&
              // No signals: the transfer may run on any thread of the host.

@@ -48,12 +48,20 @@ struct HttpResult {
 // and fails the transfer too.
 using HttpSink = std::function<bool(const char* data, std::size_t size)>;
 
+// Time limits of one transfer, in seconds. The defaults are those above:
+// the connection limit, and no limit on the whole transfer (0).
+struct HttpTimeouts {
+  long connect_seconds = kHttpConnectTimeoutSeconds;
+  long total_seconds = 0;
+};
+
 // Fetches `url` with GET and hands its body to `sink`. With
 // `fail_on_error_status` a status of 400 or above fails the transfer before
 // any of its body reaches the sink; without it such a reply is ok and its
 // body is delivered.
 TYPES_API HttpResult HttpGet(const std::string& url, const HttpSink& sink,
-                             bool fail_on_error_status);
+                             bool fail_on_error_status,
+                             const HttpTimeouts& timeouts = HttpTimeouts());
 
 // Fetches `url` (error statuses failing) into a file that this call
 // creates at `native_path`: created new, never over an existing name and

@@ -1028,6 +1028,17 @@ LONG OpenKey(HKEY root, const Units& sub_key, REGSAM sam, bool create, HKEY* res
              DWORD* disposition) {
   if (result == nullptr) return ERROR_INVALID_PARAMETER;
   *result = nullptr;
+  // HKEY_CLASSES_ROOT is the merged view of the classes branch of both
+  // roots, as on Windows: a key opens from the current user's branch when it
+  // is there, else from the machine's; a missing key is created in the
+  // current user's.
+  if (root == HKEY_CLASSES_ROOT) {
+    Units path = u"Software\\Classes";
+    if (!sub_key.empty()) path += u'\\' + sub_key;
+    const LONG status = OpenKey(HKEY_CURRENT_USER, path, sam, create, result, disposition);
+    if (status != ERROR_FILE_NOT_FOUND || create) return status;
+    return OpenKey(HKEY_LOCAL_MACHINE, path, sam, false, result, disposition);
+  }
   std::vector<Units> names;
   if (!SplitPath(sub_key, &names)) return ERROR_INVALID_PARAMETER;
   return WithKey(

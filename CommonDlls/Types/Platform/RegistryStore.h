@@ -64,7 +64,10 @@ struct FILETIME {
   DWORD dwHighDateTime;
 };
 
-// Predefined roots (the Windows handle values).
+// Predefined roots (the Windows handle values). HKEY_CLASSES_ROOT opens
+// keys from "Software\Classes" of HKEY_CURRENT_USER, else of
+// HKEY_LOCAL_MACHINE, and creates missing ones in HKEY_CURRENT_USER's; it
+// serves only as the root of RegOpenKeyEx and RegCreateKeyEx.
 inline HKEY const HKEY_CLASSES_ROOT = reinterpret_cast<HKEY>(uintptr_t{0x80000000});
 inline HKEY const HKEY_CURRENT_USER = reinterpret_cast<HKEY>(uintptr_t{0x80000001});
 inline HKEY const HKEY_LOCAL_MACHINE = reinterpret_cast<HKEY>(uintptr_t{0x80000002});

@@ -4,35 +4,11 @@
 #include <string>
 
 #include "Types/Platform/Clipboard.h"
+#include "support/MemoryClipboard.h"
 
 namespace {
 
-// A clipboard in memory, registered for the test's lifetime.
-class MemoryClipboard : public platform::ClipboardProvider {
- public:
-  MemoryClipboard() { platform::SetClipboardProvider(this); }
-  ~MemoryClipboard() override { platform::SetClipboardProvider(nullptr); }
-
-  bool SetText(const std::string& text) override {
-    if (refuse) return false;
-    has_text = true;
-    this->text = text;
-    return true;
-  }
-  bool GetText(std::string* text) override {
-    if (!has_text) return false;
-    *text = this->text;
-    return true;
-  }
-  bool Clear() override {
-    has_text = false;
-    return true;
-  }
-
-  bool has_text = false;
-  std::string text;  // UTF-8
-  bool refuse = false;
-};
+using tessaron_test::MemoryClipboard;
 
 // A surrogate pair (U+1F600) as two UTF-16 units.
 const std::wstring kSmiley = {wchar_t(0xD83D), wchar_t(0xDE00)};

@@ -3,14 +3,67 @@
 #include <chrono>
 #include <exception>
 #include <thread>
+#include <utility>
 
+#include "Types/Base/Guid.h"
+#include "Types/Base/Initialize.h"
 #include "Types/Base/Thread.h"
 #include "Types/Platform/System.h"
+#include "Wrenlib/Crypt/Base64.h"
+#include "Wrenlib/Net/Clipboard.h"
+#include "Wrenlib/Net/Internet.h"
+#include "Wrenlib/Net/WebFormKeys.h"
 
 namespace Wrenlib {
 namespace Net {
 
 WebFormDataBase::~WebFormDataBase() = default;
+
+bool WebFormDataBase::checkResponse() {
+  const std::string marker = Crypt::Base64::encode(session);
+  for (;;) {
+    std::string answer;
+    bool found = false;
+    const TypesDll::DownloadStreamFunction download = TypesDll::getDownloadStreamFunction();
+    if (download && isAvalailable()) {
+      // A new key every poll, so no cache between here and the service
+      // answers an earlier poll.
+      const std::string url = pollUrl + "&pkey=" + TypesDll::VELGUID::generate().ToCompactString();
+      found = download(url, answer, true) && unpackResponse(answer);
+    }
+    if (!found) {
+      answer.clear();
+      found = Clipboard::PasteIfFind(marker, answer) && unpackResponse(answer);
+    }
+    if (found) {
+      response = std::move(answer);
+      return true;
+    }
+    if (stop) return false;
+    std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+  }
+}
+
+bool WebFormDataBase::unpackResponse(std::string& text) {
+  const std::size_t marker = text.find(WebFormKeys::kResultMarker);
+  if (marker == std::string::npos) return false;
+  std::string inner = text.substr(marker + WebFormKeys::kResultMarker.size());
+  const std::size_t last = inner.rfind('<');
+  if (last != std::string::npos) inner.resize(last);
+  text = std::move(inner);
+  return true;
+}
+
+bool WebFormDataBase::waitForResponse(std::string& text) {
+  WebFormWaitDialogBase dialog;
+  dialog.messageNumber1 = 3499;
+  dialog.messageNumber2 = 5176;
+  const std::optional<bool> answered = executeDialog(dialog);
+  if (!answered || !*answered) return false;
+  text = response;
+  return true;
+}
 
 std::optional<bool> WebFormDataBase::executeDialog(WebFormWaitDialogBase& dialog) {
   std::optional<bool> result;

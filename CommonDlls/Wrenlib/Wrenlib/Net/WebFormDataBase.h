@@ -1,7 +1,7 @@
 // Wrenlib::Net::WebFormDataBase: the abstract base of every web form, which
-// names the server form and handles its answer, and executeDialog, which
-// runs the form's answer check on a second thread while its wait dialog is
-// shown on the caller's thread.
+// names the server form and waits for and unpacks its answer (see WebForm.h),
+// and executeDialog, which runs the form's answer check on a second thread
+// while its wait dialog is shown on the caller's thread.
 //
 // Threads: the caller's thread shows the dialog; the dialog thread runs
 // checkResponse. The two share `stop` (atomic), `response` (written before
@@ -27,14 +27,24 @@ class WRENLIB_API WebFormDataBase {
   WebFormDataBase& operator=(const WebFormDataBase&) = delete;
   virtual ~WebFormDataBase();
 
-  // Waits for the answer until it arrives (true, `response` set) or `stop`
-  // is set (false). Runs on the dialog thread.
-  virtual bool checkResponse() = 0;
-  // Extracts the answer from a page text.
-  virtual bool unpackResponse(std::string& text) = 0;
-  // Shows the wait and gives the answer.
+  // Slot 1: waits for the answer of the external-browser way. Online (the
+  // host's download callback set and the internet reachable), downloads
+  // `pollUrl` + "&pkey=" + a new compact GUID; else, or without an answer
+  // there, takes a clipboard text holding the Base64 of `session`. Either
+  // must pass unpackResponse. With an answer, `response` = the unpacked
+  // text and true; otherwise false once `stop` is set, else again after a
+  // second. Runs on the dialog thread.
+  virtual bool checkResponse();
+  // Slot 2: cuts the answer out of a page: everything after the first
+  // "<WebFormResult>", up to the last "<" that follows (when there is one).
+  // False, `text` unchanged, without the marker.
+  virtual bool unpackResponse(std::string& text);
+  // Slot 3: shows the wait and gives the answer. Every form overrides it;
+  // the shared wait that forms call is defined here: a wait dialog with the
+  // message numbers 3499 and 5176 through executeDialog; on a true answer
+  // check, `text` = `response` and true.
   virtual bool waitForResponse(std::string& text) = 0;
-  // The server form's name.
+  // Slot 4: the server form's name.
   virtual std::string getFormName() = 0;
 
   // Starts the dialog thread, which names itself

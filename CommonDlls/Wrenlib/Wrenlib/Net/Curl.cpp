@@ -1,0 +1,26 @@
+#include "Wrenlib/Net/Curl.h"
+
+#include "Types/Platform/Http.h"
+
+namespace Wrenlib {
+namespace Net {
+namespace Curl {
+
+bool downloadToStream(const std::string& url, std::string& text) {
+  text.clear();
+  platform::HttpTimeouts timeouts;
+  timeouts.connect_seconds = 10;
+  timeouts.total_seconds = 10;
+  const platform::HttpResult result = platform::HttpGet(
+      url,
+      [&text](const char* data, std::size_t size) {
+        text.append(data, size);
+        return true;
+      },
+      false, timeouts);
+  return result.ok;
+}
+
+}  // namespace Curl
+}  // namespace Net
+}  // namespace Wrenlib

@@ -1,0 +1,54 @@
+// The small network functions of Wrenlib::Net that the web forms and the
+// installer use: whether the internet is reachable, and opening a web
+// address in the default browser.
+//
+// Threads: any thread may call.
+#ifndef WRENLIB_NET_INTERNET_H_
+#define WRENLIB_NET_INTERNET_H_
+
+#include <cstdint>
+#include <string>
+
+#include "Wrenlib/WrenlibExport.h"
+
+namespace Wrenlib {
+namespace Net {
+
+// Whether the internet is reachable: a TCP connection within a short time
+// to the host and port of the URL in "URLTest.txt" (the company folder of
+// the common application data, its whole content), else of the maker's
+// public site, else of a widely used public site (both settings, see
+// NetworkSettings.h). The result is kept for 10000 ms: a call within that
+// time of the last test returns it without testing. Never logs.
+WRENLIB_API bool isAvalailable();
+
+// Opens `url` in the default browser. Only a text that URL::isValid accepts
+// (beginning "http://" or "https://") is opened; any other gives false. The
+// desktop's opener (the setting "BrowserOpener", else xdg-open) is started
+// with the URL as its one argument; when it cannot be started, the command
+// registered for ".htm" (HKEY_CLASSES_ROOT ".htm", then its
+// "\shell\open\command") is cut before its "%1", split by the Windows
+// rules, and started with the URL added as one more argument. Never through
+// a shell. True when a program was started.
+WRENLIB_API bool callExternalBrowser(const std::string& url);
+
+namespace detail {
+// The host and port a URL names for the reachability test: the text after
+// "scheme://" (and any "user@") up to ":", "/", "?", "#" or the end, IPv6
+// addresses in brackets; the port after ":" (1 to 65535), else 80 for
+// http and 443 for https. False for any other form.
+bool HostAndPort(const std::string& url, std::string* host, std::uint16_t* port);
+// The registered browser command cut before its "%1": from the first "%1"
+// that stands in double quotes on (the opening quote included), else from
+// the first "%1" on; a command without "%1" stays whole.
+std::wstring CutBrowserCommand(const std::wstring& command);
+// Replaces the clock of the reachability cache (milliseconds); null
+// restores the steady clock. Also forgets the cached result. For tests.
+using MillisecondClock = std::int64_t (*)();
+void SetReachabilityClockForTesting(MillisecondClock clock);
+}  // namespace detail
+
+}  // namespace Net
+}  // namespace Wrenlib
+
+#endif  // WRENLIB_NET_INTERNET_H_

@@ -1,0 +1,227 @@
+#include "Wrenlib/Net/ServiceDiscovery.h"
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+#include "Types/Base/MessageStore.h"
+#include "Types/Base/Registry.h"
+#include "Types/Base/TextLog.h"
+#include "Types/Base/Thread.h"
+#include "Types/Platform/Dns.h"
+#include "Types/Platform/System.h"
+#include "Wrenlib/Net/DiscoveryRecords.h"
+#include "Wrenlib/Net/NetworkSettings.h"
+
+namespace Wrenlib {
+namespace Net {
+namespace ServiceDiscovery {
+namespace {
+
+constexpr char kSiteNothingFound[] = "4568DB0F-12BF-45FD-9B2C-3B5F2AC6B177";
+constexpr char kSiteSomeFailed[] = "4568DB0F-12BF-45FD-9B2C-BB5F2AC6B17A";
+constexpr char kDomainsKey[] = "Environment Params";
+constexpr char kDomainsValue[] = "Domains";
+
+// The process-wide discovery. The list is written by the discovery thread
+// alone while `running` is set and read by callers only after they saw it
+// clear (or after joining the thread); the error text has a lock of its
+// own, so it can be read while the thread appends to it.
+struct State {
+  std::mutex lock;  // serialises getServiceURL; never taken by the thread
+  std::thread thread;
+  std::atomic<bool> running{false};
+  std::atomic<bool> discovered{false};
+  std::atomic<bool> stopping{false};
+  URLs list;
+  std::mutex error_lock;
+  std::string error;
+
+  // The discovery ends before the library unloads; its resolver's
+  // time-outs bound the wait.
+  ~State() {
+    stopping = true;
+    if (thread.joinable()) thread.join();
+  }
+
+  void AppendError(const std::string& text) {
+    if (text.empty()) return;
+    std::lock_guard<std::mutex> hold(error_lock);
+    error += text;
+  }
+  std::string Error() {
+    std::lock_guard<std::mutex> hold(error_lock);
+    return error;
+  }
+};
+
+State& TheState() {
+  static State state;
+  return state;
+}
+
+// The answers of the configured DNS server.
+class DnsResolver : public detail::Resolver {
+ public:
+  explicit DnsResolver(std::string server) { options_.server = std::move(server); }
+  int32_t Ptr(const std::string& name, std::string* host) override {
+    return platform::DnsQueryPtr(name, options_, host);
+  }
+  int32_t Srv(const std::string& name, platform::DnsSrvRecord* record) override {
+    return platform::DnsQuerySrv(name, options_, record);
+  }
+  int32_t Txt(const std::string& name, std::vector<std::string>* strings) override {
+    return platform::DnsQueryTxt(name, options_, strings);
+  }
+
+ private:
+  platform::DnsOptions options_;
+};
+
+std::string DebugKey() { return TypesDll::Registry::getRegistryRoot() + "Debug"; }
+std::string DomainsKey() { return TypesDll::Registry::getRegistryRoot() + kDomainsKey; }
+
+// What the settings give the discovery, read by the caller before the
+// thread starts.
+struct Setup {
+  bool test = false;
+  detail::Defaults defaults;
+  std::string dns_server;
+};
+
+void DiscoverAll(State& state, const Setup& setup) {
+  using TypesDll::Registry::ReadString;
+  DnsResolver resolver(setup.dns_server);
+  for (int label = 1; label <= 2 && !state.stopping; ++label) {
+    try {
+      std::string url;
+      std::string errors;
+      const bool made =
+          detail::DiscoverLabel(label, setup.test, setup.defaults, resolver, &url, &errors);
+      state.AppendError(errors);
+      if (!made) continue;
+      const std::string replacement =
+          ReadString(platform::HKEY_CURRENT_USER, DebugKey(),
+                     "DMXRecord_URL" + std::to_string(label), nullptr, 0, false);
+      if (!replacement.empty()) url = replacement;
+      state.list.urls.push_back(url);
+      state.list.cursor = 0;
+    } catch (...) {
+      // One label's failure ends that label only.
+    }
+  }
+
+  if (!state.list.urls.empty()) {
+    TypesDll::Registry::WriteString(platform::HKEY_CURRENT_USER, DomainsKey(), kDomainsValue,
+                                    state.list.toString(), 0);
+    return;
+  }
+  std::string saved =
+      ReadString(platform::HKEY_CURRENT_USER, DomainsKey(), kDomainsValue, nullptr, 0, false);
+  if (std::count(saved.begin(), saved.end(), '?') < 2) {
+    saved =
+        ReadString(platform::HKEY_LOCAL_MACHINE, DomainsKey(), kDomainsValue, nullptr, 0, false);
+  }
+  state.list.fromString(saved);
+  state.list.cursor = 0;
+  LogError("Service discover failed");
+  for (const std::string& url : state.list.urls) LogError("load from reg: " + url);
+}
+
+void Finish(State& state, const std::string& fallback_url) {
+  std::string error = state.Error();
+  if (state.list.urls.empty()) {
+    if (error.empty()) {
+      error = "Unknown error";
+      std::lock_guard<std::mutex> hold(state.error_lock);
+      state.error = error;
+    }
+    LogErrorForVelorin(TypesDll::Log::eThemeCrash, kSiteNothingFound, 0, error);
+    state.list.urls.push_back(fallback_url);
+    state.list.cursor = 0;
+  } else if (!error.empty()) {
+    LogErrorForVelorin(TypesDll::Log::eThemeCrash, kSiteSomeFailed, 0, error);
+  }
+}
+
+void RunDiscovery(State* state, const Setup setup) {
+  try {
+    TypesDll::Thread::SetName(platform::CurrentThreadId(), "Wrenlib::Net::ServiceDiscovery");
+    DiscoverAll(*state, setup);
+  } catch (...) {
+    // Whatever ended the body, the finish below still runs.
+  }
+  try {
+    Finish(*state, setup.defaults.fallback_url);
+  } catch (...) {
+    // Published as it stands.
+  }
+  state->discovered = true;
+  state->running = false;
+}
+
+void JoinFinished(State& state) {
+  if (state.thread.joinable()) state.thread.join();
+}
+
+}  // namespace
+
+URLs getServiceURL(bool wait, bool test) {
+  State& state = TheState();
+  std::lock_guard<std::mutex> hold(state.lock);
+  // A discovery started without waiting is joined here: this caller waits
+  // for its full list, as the next caller must.
+  JoinFinished(state);
+  if (state.discovered) return state.list;
+
+  Setup setup;
+  setup.test = test;
+  setup.defaults = detail::LoadDefaults();
+  setup.dns_server = Settings::Read(Settings::kDnsServer, "");
+  state.running = true;
+  try {
+    state.thread = std::thread(&RunDiscovery, &state, std::move(setup));
+  } catch (...) {
+    // Left set, the flag would hold every later caller for ever.
+    state.running = false;
+    throw;
+  }
+  if (!wait) return URLs();
+  state.thread.join();
+  return state.list;
+}
+
+std::string getServiceError() { return TheState().Error(); }
+
+namespace detail {
+
+void ResetForTesting() {
+  State& state = TheState();
+  std::lock_guard<std::mutex> hold(state.lock);
+  JoinFinished(state);
+  state.list = URLs();
+  state.discovered = false;
+  state.running = false;
+  state.stopping = false;
+  std::lock_guard<std::mutex> hold_error(state.error_lock);
+  state.error.clear();
+}
+
+void SetServiceURLsForTesting(const URLs& urls) {
+  State& state = TheState();
+  std::lock_guard<std::mutex> hold(state.lock);
+  JoinFinished(state);
+  state.list = urls;
+  state.list.cursor = 0;
+  state.discovered = true;
+  std::lock_guard<std::mutex> hold_error(state.error_lock);
+  state.error.clear();
+}
+
+}  // namespace detail
+
+}  // namespace ServiceDiscovery
+}  // namespace Net
+}  // namespace Wrenlib

@@ -1,0 +1,54 @@
+// Wrenlib::Net::ServiceDiscovery: the base URLs of the maker's web
+// services, found once per process through DNS service records (PTR, then
+// SRV and TXT of the instance it names) for two record names in turn, and
+// kept for every later request.
+//
+// Where nothing is found, the copy that the last successful discovery left
+// in the registry ("Domains" of "Environment Params", the current user's,
+// else the machine's) stands in, and last the built-in fallback URL, so a
+// finished discovery always holds at least one URL. Failures are collected
+// in an error text and recorded in the diagnostic message store.
+//
+// Threads: getServiceURL serialises its callers; the discovery runs on a
+// thread of its own, which is joined by a caller that waits, by the next
+// caller, or at the latest when the library unloads (the resolver's
+// time-outs bound that wait). getServiceError may be called at any time,
+// also while the discovery appends to the text.
+#ifndef WRENLIB_NET_SERVICEDISCOVERY_H_
+#define WRENLIB_NET_SERVICEDISCOVERY_H_
+
+#include <string>
+
+#include "Wrenlib/Net/Url.h"
+#include "Wrenlib/WrenlibExport.h"
+
+namespace Wrenlib {
+namespace Net {
+namespace ServiceDiscovery {
+
+// The discovered list (cursor 0). The first call starts the discovery, with
+// the test names when `test` is set; with `wait` it returns the list once
+// the discovery has finished, without it an empty list at once. A call
+// while a discovery runs waits for it; later calls return the kept list
+// whatever they pass. Throws std::system_error when the thread cannot be
+// started (nothing is left running; the next call tries again).
+WRENLIB_API URLs getServiceURL(bool wait, bool test);
+
+// A copy of the error text: the messages of every failure so far ("" while
+// nothing failed).
+WRENLIB_API std::string getServiceError();
+
+namespace detail {
+// Waits for a running discovery and forgets everything, as at load. For
+// tests.
+void ResetForTesting();
+// Makes `urls` the finished discovery's list (waiting for a running one
+// first) and empties the error text. For tests of what builds on the list.
+void SetServiceURLsForTesting(const URLs& urls);
+}  // namespace detail
+
+}  // namespace ServiceDiscovery
+}  // namespace Net
+}  // namespace Wrenlib
+
+#endif  // WRENLIB_NET_SERVICEDISCOVERY_H_
