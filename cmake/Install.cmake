@@ -35,6 +35,7 @@ set(TESSARON_INTERNAL_HEADERS
   Wrenlib/IFC/RevitTables.h
   Wrenlib/Net/CompressModule.h
   Wrenlib/Net/DiscoveryRecords.h
+  Wrenlib/Net/InstallerCommands.h
   Wrenlib/Net/NetworkSettings.h
   Wrenlib/Stream/PropertyTagList.h
   Wrenlib/Stream/RecordValues.h
