@@ -299,3 +299,20 @@ BOOST_AUTO_TEST_CASE(AnEmptyFileDoesNothing) {
   BOOST_TEST(run.result);
   BOOST_TEST(run.calls.empty());
 }
+
+BOOST_AUTO_TEST_CASE(PlaceholdersStopGrowingMessagesAtTheBudget) {
+  // 2000 placeholders of a 1000-byte text would make 2 MB of messages from
+  // a file of 9 KB; the texts fill the budget, later placeholders stay.
+  std::string placeholders;
+  for (int i = 0; i < 1000; ++i) placeholders += "$(1)";
+  const std::string file = "string [1] en;" + std::string(1000, 'x') + "\nmessage " + placeholders +
+                           "\nask_for_yes " + placeholders + "\n";
+  const Run run = Interpret(file);
+  BOOST_TEST_REQUIRE(run.calls.size() == 2u);
+  const std::size_t fit = installer::kMessageTextBudget / 1000;
+  const std::string& question = run.calls[1];
+  const std::size_t standing = (question.size() - 4 - (fit - 1000) * 1000) / 4;
+  BOOST_TEST(run.calls[0] == "message " + std::string(1000 * 1000, 'x'));
+  BOOST_TEST(standing == 2000 - fit);
+  BOOST_TEST(question.compare(question.size() - 4, 4, "$(1)") == 0);
+}

@@ -62,16 +62,26 @@ void DefineTexts(const std::string& argument, Texts& texts) {
 
 // The message of "message", "bubble_message" and "ask_for_yes": line feeds,
 // then every "$(n)" from the texts in the host's language, else in the
-// first language of n; a number without texts stays as "$(n)".
+// first language of n; a number without texts stays as "$(n)". The texts
+// put into the messages of one file are charged to `budget`: a text that no
+// longer fits leaves its placeholder standing, so a short file cannot grow
+// into huge messages (each placeholder would otherwise copy a whole text).
 std::string PrepareMessage(const std::string& argument, const Texts& texts,
-                           const std::string& language) {
+                           const std::string& language, std::size_t& budget) {
   return TypesDll::String::Replace(
       LineFeeds(argument), "$(", ")", [&](const std::string& inner) -> std::string {
         const int number = TypesDll::Convert::StringToInt(inner);
         const auto entry = texts.find(number);
-        if (entry == texts.end()) return "$(" + std::to_string(number) + ")";
-        const auto own = entry->second.find(language);
-        return own != entry->second.end() ? own->second : entry->second.begin()->second;
+        if (entry != texts.end()) {
+          const auto own = entry->second.find(language);
+          const std::string& text =
+              own != entry->second.end() ? own->second : entry->second.begin()->second;
+          if (text.size() <= budget) {
+            budget -= text.size();
+            return text;
+          }
+        }
+        return "$(" + std::to_string(number) + ")";
       });
 }
 
@@ -113,12 +123,12 @@ class Interpreter {
     } else if (word == "open_webpage") {
       if (URL::isValid(argument)) sink_.OpenWebpage(argument);
     } else if (word == "message" || word == "bubble_message") {
-      sink_.ShowMessage(PrepareMessage(argument, texts_, language_));
+      sink_.ShowMessage(PrepareMessage(argument, texts_, language_, budget_));
     } else if (word == "ask_for_yes") {
       answered_ = true;
       // Until the box has answered, a failed question counts as No.
       yes_ = false;
-      yes_ = sink_.Ask(PrepareMessage(argument, texts_, language_));
+      yes_ = sink_.Ask(PrepareMessage(argument, texts_, language_, budget_));
     } else if (word == "result_no") {
       if (answered_ && !yes_ && argument == "terminate") return false;
     }
@@ -142,6 +152,7 @@ class Interpreter {
   CommandSink& sink_;
   const std::string language_;
   Texts texts_;
+  std::size_t budget_ = kMessageTextBudget;
   bool answered_ = false;
   bool yes_ = false;
 };

@@ -20,13 +20,16 @@
 // check (it needs the file system).
 //
 // Cost: one pass over the text; each line costs its own length, plus the
-// texts its placeholders put into a message.
+// texts its placeholders put into a message, which are at most
+// kMessageTextBudget bytes for the whole file (beyond it a placeholder
+// stays as it stands).
 //
 // Threads: a call uses only its arguments; the sink runs on the caller's
 // thread. Internal to Wrenlib.
 #ifndef WRENLIB_NET_INSTALLERCOMMANDS_H_
 #define WRENLIB_NET_INSTALLERCOMMANDS_H_
 
+#include <cstddef>
 #include <set>
 #include <string>
 #include <vector>
@@ -35,6 +38,9 @@ namespace Wrenlib {
 namespace Net {
 namespace Installer {
 namespace internal {
+
+// The bytes that placeholders may put into the messages of one file.
+constexpr std::size_t kMessageTextBudget = std::size_t{1} << 20;
 
 // What the commands do, each path in Windows form as the command file and
 // the caller's folders give it. A sink never throws on purpose; a standard
