@@ -1,10 +1,7 @@
 #include "support/LocalHttpServer.h"
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -15,7 +12,7 @@
 #include <sstream>
 #include <thread>
 
-extern char** environ;
+#include "support/PeerProcess.h"
 
 namespace tessaron_test {
 
@@ -31,18 +28,10 @@ LocalHttpServer::LocalHttpServer(bool tls) {
     args.push_back("--tls");
     args.push_back(dir_.File("tls"));
   }
-  std::vector<char*> argv;
-  for (std::string& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
   // The server's own output goes to a file beside its log.
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
   const std::string output = dir_.File("server.out");
-  posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  const int spawned = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  BOOST_REQUIRE_MESSAGE(spawned == 0, "the test web server cannot be started");
+  pid_ = StartPeer(args, output);
+  BOOST_REQUIRE_MESSAGE(pid_ > 0, "the test web server cannot be started");
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   std::string port;
   while ((port = ReadFileBytes(port_file)).empty()) {
@@ -57,13 +46,7 @@ LocalHttpServer::LocalHttpServer(bool tls) {
   url_ = std::string(tls ? "https" : "http") + "://127.0.0.1:" + port;
 }
 
-LocalHttpServer::~LocalHttpServer() {
-  if (pid_ > 0) {
-    ::kill(pid_, SIGTERM);
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
-  }
-}
+LocalHttpServer::~LocalHttpServer() { StopPeer(pid_); }
 
 std::vector<std::string> LocalHttpServer::requests() const {
   std::vector<std::string> lines;

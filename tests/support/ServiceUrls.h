@@ -18,6 +18,7 @@
 #include "support/ArgvRecord.h"
 #include "support/EnvVar.h"
 #include "support/Scratch.h"
+#include "support/TcpListener.h"
 
 namespace tessaron_test {
 
@@ -43,7 +44,7 @@ class ServiceUrls {
   ScratchDir dir_;
   EnvVar data_dirs_;
   ArgvRecord opener_;
-  int listener_ = -1;
+  std::unique_ptr<TcpListener> listener_;
 };
 
 }  // namespace tessaron_test

@@ -5,6 +5,7 @@ Every request's path and query goes, one per line, into the log file as it
 arrives. Answers:
   /status/<code>          that status, with the body "status <code>"
   /redirect?to=<url>      302 to <url> (the query value taken as it is)
+  /slow                   200 with its headers at once and its body "late" 5 s later
   /maintenance/installer_log.php    200 "logged"
   /maintenance/installer_link.php   200 "link:" + the query
   anything else           the file of that name below --root, else 404
@@ -18,6 +19,7 @@ import os
 import ssl
 import subprocess
 import sys
+import time
 import urllib.parse
 
 
@@ -69,6 +71,14 @@ def main():
             if parts.path == "/redirect":
                 target = parts.query[len("to="):]
                 return self.reply(302, "", [("Location", target)])
+            if parts.path == "/slow":
+                self.send_response(200)
+                self.send_header("Content-Length", "4")
+                self.end_headers()
+                self.wfile.flush()
+                time.sleep(5)
+                self.wfile.write(b"late")
+                return
             if parts.path == "/maintenance/installer_log.php":
                 return self.reply(200, "logged")
             if parts.path == "/maintenance/installer_link.php":

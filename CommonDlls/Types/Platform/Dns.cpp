@@ -128,6 +128,11 @@ void RunUntilDone(ares_channel channel, Pending* pending,
 
 bool FitsParser(std::size_t size) { return size > 0 && size <= static_cast<std::size_t>(INT_MAX); }
 
+// A parser's status: a name that does not decode is a fault of the reply.
+int32_t FromParser(int status) {
+  return status == ARES_EBADNAME ? kDnsBadPacket : FromAres(status);
+}
+
 }  // namespace
 
 int64_t DnsQueryBound(const DnsOptions& options) {
@@ -149,7 +154,9 @@ int32_t DnsQueryRaw(const std::string& name, int type, const DnsOptions& options
   settings.timeout = options.timeout_ms > 0 ? options.timeout_ms : 1;
   settings.tries = options.tries > 0 ? options.tries : 1;
   // No search list and no host file: the name is asked for as it stands.
-  settings.flags = ARES_FLAG_NOSEARCH;
+  // A server's refusal or failure is its answer, reported as such rather
+  // than waited out as silence.
+  settings.flags = ARES_FLAG_NOSEARCH | ARES_FLAG_NOCHECKRESP;
   char lookups[] = "b";
   settings.lookups = lookups;
   ares_channel raw = nullptr;
@@ -185,7 +192,7 @@ int32_t ParseDnsPtrReply(const unsigned char* data, std::size_t size, std::strin
   hostent* entry = nullptr;
   const int status =
       ares_parse_ptr_reply(data, static_cast<int>(size), address, sizeof address, AF_INET, &entry);
-  if (status != ARES_SUCCESS) return FromAres(status);
+  if (status != ARES_SUCCESS) return FromParser(status);
   // h_name is the last PTR record that c-ares read, and h_aliases lists
   // every one in reply order: the first is aliases[0].
   const char* first = nullptr;
@@ -204,7 +211,7 @@ int32_t ParseDnsSrvReply(const unsigned char* data, std::size_t size, DnsSrvReco
   if (!FitsParser(size)) return kDnsBadPacket;
   ares_srv_reply* list = nullptr;
   const int status = ares_parse_srv_reply(data, static_cast<int>(size), &list);
-  if (status != ARES_SUCCESS) return FromAres(status);
+  if (status != ARES_SUCCESS) return FromParser(status);
   int32_t result = kDnsNoRecords;
   if (list != nullptr) {
     record->target = list->host != nullptr ? list->host : "";
@@ -222,7 +229,7 @@ int32_t ParseDnsTxtReply(const unsigned char* data, std::size_t size,
   if (!FitsParser(size)) return kDnsBadPacket;
   ares_txt_ext* list = nullptr;
   const int status = ares_parse_txt_reply_ext(data, static_cast<int>(size), &list);
-  if (status != ARES_SUCCESS) return FromAres(status);
+  if (status != ARES_SUCCESS) return FromParser(status);
   int32_t result = kDnsNoRecords;
   if (list != nullptr) {
     std::vector<std::string> first;

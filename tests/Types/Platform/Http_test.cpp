@@ -139,3 +139,20 @@ BOOST_AUTO_TEST_CASE(DownloadToNewFile) {
   BOOST_TEST(::access(dir.File("gone").c_str(), F_OK) != 0);
   BOOST_TEST(!platform::HttpDownloadToNewFile(server.url() + "/a.txt", "").ok);
 }
+
+BOOST_AUTO_TEST_CASE(TotalTimeLimitEndsASlowTransfer) {
+  tessaron_test::LocalHttpServer server;
+  std::string body;
+  const auto sink = [&body](const char* data, std::size_t size) {
+    body.append(data, size);
+    return true;
+  };
+  platform::HttpTimeouts timeouts;
+  timeouts.total_seconds = 1;
+  // The body comes 5 seconds after the headers: past the limit.
+  const platform::HttpResult result =
+      platform::HttpGet(server.url() + "/slow", sink, false, timeouts);
+  BOOST_TEST(!result.ok);
+  BOOST_TEST(result.status == 200);
+  BOOST_TEST(body.empty());
+}

@@ -672,4 +672,34 @@ BOOST_AUTO_TEST_CASE(WaitingWriteStallsNoReader) {
   BOOST_TEST(GetBytes(user.h, L"w") == "2");
 }
 
+BOOST_AUTO_TEST_CASE(ClassesRootMergesBothClassesBranches) {
+  tessaron_test::TempRegistry registry;
+  const std::string machine = Utf16Bytes(std::wstring(L"machine") + L'\0');
+  BOOST_REQUIRE_EQUAL(RegSetKeyValueW(HKEY_LOCAL_MACHINE, L"Software\\Classes\\.htm", L"", REG_SZ,
+                                      reinterpret_cast<const uint8_t*>(machine.data()),
+                                      static_cast<DWORD>(machine.size())),
+                      ERROR_SUCCESS);
+  // Only the machine's branch holds the key: it opens from there.
+  HKEY h = nullptr;
+  BOOST_REQUIRE_EQUAL(RegOpenKeyExW(HKEY_CLASSES_ROOT, L".htm", 0, KEY_READ, &h), ERROR_SUCCESS);
+  BOOST_TEST(GetBytes(h, L"") == machine);
+  RegCloseKey(h);
+  BOOST_TEST(RegOpenKeyExW(HKEY_CLASSES_ROOT, L".none", 0, KEY_READ, &h) == ERROR_FILE_NOT_FOUND);
+
+  // Created through the merged view, a key lands in the user's branch,
+  // which then wins.
+  DWORD disposition = 0;
+  BOOST_REQUIRE_EQUAL(
+      RegCreateKeyExW(HKEY_CLASSES_ROOT, L".htm", 0, nullptr, REG_OPTION_NON_VOLATILE,
+                      KEY_ALL_ACCESS, nullptr, &h, &disposition),
+      ERROR_SUCCESS);
+  BOOST_TEST(disposition == REG_CREATED_NEW_KEY);
+  const std::string user = Utf16Bytes(std::wstring(L"user") + L'\0');
+  SetBytes(h, nullptr, REG_SZ, user);
+  RegCloseKey(h);
+  BOOST_TEST(tessaron_test::ReadRaw(HKEY_CLASSES_ROOT, L".htm", L"").bytes == user);
+  BOOST_TEST(tessaron_test::ReadRaw(HKEY_CURRENT_USER, L"Software\\Classes\\.htm", L"").bytes ==
+             user);
+}
+
 BOOST_AUTO_TEST_SUITE_END()

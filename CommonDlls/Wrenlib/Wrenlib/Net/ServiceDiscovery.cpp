@@ -39,8 +39,9 @@ struct State {
   std::mutex error_lock;
   std::string error;
 
-  // The discovery ends before the library unloads; its resolver's
-  // time-outs bound the wait.
+  // The discovery ends before the library unloads: it stops after the
+  // query at work, whose resolver time-outs bound the wait, and records
+  // nothing more.
   ~State() {
     stopping = true;
     if (thread.joinable()) thread.join();
@@ -113,6 +114,8 @@ void DiscoverAll(State& state, const Setup& setup) {
     }
   }
 
+  // The library is unloading: what is left undone stays undone.
+  if (state.stopping) return;
   if (!state.list.urls.empty()) {
     TypesDll::Registry::WriteString(platform::HKEY_CURRENT_USER, DomainsKey(), kDomainsValue,
                                     state.list.toString(), 0);
@@ -154,7 +157,7 @@ void RunDiscovery(State* state, const Setup setup) {
     // Whatever ended the body, the finish below still runs.
   }
   try {
-    Finish(*state, setup.defaults.fallback_url);
+    if (!state->stopping) Finish(*state, setup.defaults.fallback_url);
   } catch (...) {
     // Published as it stands.
   }
