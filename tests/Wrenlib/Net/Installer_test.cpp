@@ -350,11 +350,16 @@ BOOST_FIXTURE_TEST_CASE(RegistryValuesGoBelowTheHostsRootOnly, CommandFileFixtur
       RunFile("write_registry Settings \"Value Name\" \"a b\"\n"
               "write_registry Settings Short\n"
               "write_registry ..\\..\\Escape Name v\n"
-              "write_registry Debug getServiceURL_testOn 1\n"));
+              "write_registry Debug getServiceURL_testOn 1\n"
+              "write_registry Settings Zero a" +
+              std::string(1, '\0') + "b\n"));
   BOOST_TEST(Registry::ReadString(platform::HKEY_CURRENT_USER, std::string(kRoot) + "Settings",
                                   "Value Name", nullptr, view, false) == "a b");
   BOOST_TEST(!Registry::ReadStringOptional(platform::HKEY_CURRENT_USER,
                                            std::string(kRoot) + "Settings", "Short", view));
+  // A zero byte would cut the value short: nothing is written.
+  BOOST_TEST(!Registry::ReadStringOptional(platform::HKEY_CURRENT_USER,
+                                           std::string(kRoot) + "Settings", "Zero", view));
   // ".." is a key name like any other.
   BOOST_TEST(Registry::ReadString(platform::HKEY_CURRENT_USER,
                                   std::string(kRoot) + "..\\..\\Escape", "Name", nullptr, view,
@@ -374,22 +379,24 @@ BOOST_FIXTURE_TEST_CASE(RegistryValuesGoBelowTheHostsRootOnly, CommandFileFixtur
 }
 
 BOOST_FIXTURE_TEST_CASE(MessagesAndQuestionsGoToTheBoxes, CommandFileFixture) {
-  // "\xE9" is e acute in the ANSI code page.
+  // "\xE9" is e acute in the ANSI code page; a zero byte does not cut a
+  // message.
   const std::string file =
       "string [3] de;Caf\xE9|en;Coffee\n"
       "message $(3)\\nready\n"
       "ask_for_yes Continue?\n"
       "result_no terminate\n"
-      "bubble_message after\n";
+      "bubble_message after" +
+      std::string(1, '\0') + "zero\n";
   SetHost("DE", nullptr);
   {
     ScriptedBoxes boxes;
     boxes.answers = {true};
     BOOST_TEST(RunFile(file));
-    BOOST_TEST(
-        boxes.shown == std::vector<std::string>({"Caption 69|Caf\xC3\xA9\nready",
-                                                 "Caption 69?Continue?", "Caption 69|after"}),
-        boost::test_tools::per_element());
+    BOOST_TEST(boxes.shown == std::vector<std::string>(
+                                  {"Caption 69|Caf\xC3\xA9\nready", "Caption 69?Continue?",
+                                   "Caption 69|after" + std::string(1, '\0') + "zero"}),
+               boost::test_tools::per_element());
   }
   {
     ScriptedBoxes boxes;

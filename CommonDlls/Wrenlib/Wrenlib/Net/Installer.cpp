@@ -7,6 +7,7 @@
 #include "Types/Base/HostTexts.h"
 #include "Types/Base/Initialize.h"
 #include "Types/Base/Registry.h"
+#include "Types/Platform/CodePage.h"
 #include "Types/Platform/ContainedPath.h"
 #include "Types/Platform/FileOps.h"
 #include "Types/Platform/MessageBox.h"
@@ -52,9 +53,10 @@ class PackagesForm : public WebFormDataBase {
 };
 
 // Narrow text of the command file or the host, shown as Windows shows it:
-// in the ANSI code page. The boxes take UTF-8.
+// in the ANSI code page. The boxes take UTF-8. Whole, zero bytes included.
 std::string AnsiToUtf8(const std::string& text) {
-  return TypesDll::Convert::UTF16ToUTF8(TypesDll::Convert::MultiByteToUTF16(text.c_str()));
+  const std::wstring wide = platform::AnsiToUtf16(text.data(), text.size());
+  return platform::Utf16ToUtf8(wide.data(), wide.size());
 }
 
 // The native path of a Windows-form path whose names match the real ones
@@ -114,6 +116,10 @@ class SystemSink : public internal::CommandSink {
                      const std::string& value) override {
     std::string root = TypesDll::Registry::getRegistryRoot();
     if (root.empty()) return;  // nothing to keep the value below
+    // The registry takes C texts: a zero byte would cut a name or the value.
+    for (const std::string* text : {&key, &name, &value}) {
+      if (text->find('\0') != std::string::npos) return;
+    }
     TypesDll::File::add_slash_to_path(root);
     TypesDll::Registry::WriteString(platform::HKEY_CURRENT_USER, root + key, name, value,
                                     TypesDll::Registry::getRegSamModifier());
@@ -131,6 +137,7 @@ class SystemSink : public internal::CommandSink {
                const std::string& arguments) override {
     std::string root;
     std::string target;
+    if (arguments.find('\0') != std::string::npos) return;  // the line would be cut there
     if (!platform::CanonicalPath(NativeNoCase(folder), platform::LastName::kFollow, &root) ||
         !platform::CanonicalPath(NativeNoCase(program), platform::LastName::kFollow, &target) ||
         !platform::IsInside(root, target)) {
