@@ -458,3 +458,11 @@ BOOST_FIXTURE_TEST_CASE(ProgramsStartFromTheDownloadFolderWithTheirArguments, Co
   BOOST_TEST(got[2] == "a b");
   BOOST_TEST(got[3] == "$(HOME);x");
 }
+
+BOOST_FIXTURE_TEST_CASE(WebPagesOpenInTheDefaultBrowserOnlyForWebAddresses, CommandFileFixture) {
+  ServiceUrls services;
+  BOOST_TEST(RunFile("open_webpage ftp://host.test/file\nopen_webpage file:///etc/passwd\n"));
+  BOOST_TEST(!services.WasOpened());
+  BOOST_TEST(RunFile("open_webpage https://host.test/page?a=1&b=2\n"));
+  BOOST_TEST(services.Opened() == "https://host.test/page?a=1&b=2");
+}
