@@ -37,6 +37,7 @@ set(TESSARON_INTERNAL_HEADERS
   Wrenlib/Net/CompressModule.h
   Wrenlib/Net/DiscoveryRecords.h
   Wrenlib/Net/FileUpload.h
+  Wrenlib/Net/InstallerCommands.h
   Wrenlib/Net/NetworkSettings.h
   Wrenlib/Net/SecretSettings.h
   Wrenlib/Stream/PropertyTagList.h

@@ -21,4 +21,9 @@ int ShowMessageBox(const std::string& text, const std::string& title) {
   return provider != nullptr ? provider->Show(text, title) : 0;
 }
 
+int AskMessageBox(const std::string& text, const std::string& title) {
+  MessageBoxProvider* provider = Provider().load();
+  return provider != nullptr ? provider->Ask(text, title) : 0;
+}
+
 }  // namespace platform

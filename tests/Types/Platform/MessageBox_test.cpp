@@ -33,3 +33,33 @@ BOOST_AUTO_TEST_CASE(ProviderReceivesTheBoxesUntilReplaced) {
   BOOST_TEST(first.shown == std::vector<std::string>{"A|one"}, boost::test_tools::per_element());
   BOOST_TEST(second.shown == std::vector<std::string>{"B|two"}, boost::test_tools::per_element());
 }
+
+namespace {
+
+class Answering : public platform::MessageBoxProvider {
+ public:
+  int Show(const std::string&, const std::string&) override { return platform::kMessageBoxOk; }
+  int Ask(const std::string& text, const std::string& title) override {
+    asked.push_back(title + "?" + text);
+    return platform::kMessageBoxNo;
+  }
+  std::vector<std::string> asked;
+};
+
+}  // namespace
+
+BOOST_AUTO_TEST_CASE(QuestionsReachOnlyProvidersThatAnswerThem) {
+  // Without a desktop a question is not shown.
+  BOOST_TEST(platform::AskMessageBox("Continue?", "T") == 0);
+  Answering answering;
+  platform::SetMessageBoxProvider(&answering);
+  BOOST_TEST(platform::AskMessageBox("Continue?", "T") == platform::kMessageBoxNo);
+  BOOST_TEST(answering.asked == std::vector<std::string>{"T?Continue?"},
+             boost::test_tools::per_element());
+  // A provider that knows only OK boxes shows no question.
+  Recording recording;
+  platform::SetMessageBoxProvider(&recording);
+  BOOST_TEST(platform::AskMessageBox("Continue?", "T") == 0);
+  BOOST_TEST(recording.shown.empty());
+  platform::SetMessageBoxProvider(nullptr);
+}
