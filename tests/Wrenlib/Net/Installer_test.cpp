@@ -344,6 +344,30 @@ BOOST_FIXTURE_TEST_CASE(DeletionsStayInsideTheDeletionFolder, CommandFileFixture
   BOOST_TEST(tree.Exists("del/Sub/y.txt"));
 }
 
+BOOST_FIXTURE_TEST_CASE(ForwardSlashesSeparateNamesAsOnWindows, CommandFileFixture) {
+  tree.Write("outside/o.txt", "keep");
+  tree.Write("del/Other/q.txt", "q");
+  tree.Write("del/Sub/x.tmp", "x");
+  tree.Write("del/Sub/y.txt", "y");
+  tree.Write("del/Gone/z.txt", "z");
+  BOOST_TEST_REQUIRE(
+      ::symlink(tree.Native("outside").c_str(), tree.Native("del/linkdir").c_str()) == 0);
+
+  BOOST_TEST(
+      RunFile("delete_file other/Q.TXT\n"
+              "delete_file sub/*.TMP\n"
+              "delete_folder gone/\n"
+              "delete_file linkdir/*.txt\n"
+              "delete_file linkdir/O.TXT\n"));
+
+  BOOST_TEST(!tree.Exists("del/Other/q.txt"));
+  BOOST_TEST(!tree.Exists("del/Sub/x.tmp"));
+  BOOST_TEST(tree.Exists("del/Sub/y.txt"));
+  BOOST_TEST(!tree.Exists("del/Gone"));
+  // A link leading out stays closed with either separator.
+  BOOST_TEST(tree.Read("outside/o.txt") == "keep");
+}
+
 BOOST_FIXTURE_TEST_CASE(RegistryValuesGoBelowTheHostsRootOnly, CommandFileFixture) {
   const platform::DWORD view = Registry::getRegSamModifier();
   BOOST_TEST(

@@ -1,5 +1,7 @@
 #include "Wrenlib/Net/Installer.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <optional>
 
 #include "Types/Base/Convert.h"
@@ -68,6 +70,15 @@ std::string NativeNoCase(const std::string& path) {
   return native;
 }
 
+// `path` with every "/" below `folder` turned into "\": Windows takes both
+// as separators, and the names below the folder are matched without case
+// and a pattern split from its folder only at backslashes.
+std::string BackslashesBelow(const std::string& folder, std::string path) {
+  if (path.compare(0, folder.size(), folder) != 0) return path;
+  std::replace(path.begin() + static_cast<std::ptrdiff_t>(folder.size()), path.end(), '/', '\\');
+  return path;
+}
+
 // The canonical native path of the entry `path` names (a link there stays
 // the link) when both the entry and where it leads lie strictly inside
 // `folder`; nothing otherwise.
@@ -75,7 +86,7 @@ std::optional<std::string> ContainedEntry(const std::string& folder, const std::
   std::string root;
   std::string followed;
   std::string entry;
-  const std::string native = NativeNoCase(path);
+  const std::string native = NativeNoCase(BackslashesBelow(folder, path));
   if (!platform::CanonicalPath(NativeNoCase(folder), platform::LastName::kFollow, &root) ||
       !platform::CanonicalPath(native, platform::LastName::kFollow, &followed) ||
       !platform::CanonicalPath(native, platform::LastName::kKeep, &entry) ||
@@ -96,7 +107,8 @@ class SystemSink : public internal::CommandSink {
     if (const auto entry = ContainedEntry(folder, path)) platform::DeleteFileNative(*entry);
   }
 
-  void DeleteFiles(const std::string& folder, const std::string& pattern) override {
+  void DeleteFiles(const std::string& folder, const std::string& given) override {
+    const std::string pattern = BackslashesBelow(folder, given);
     // The pattern's folder may be the deletion folder itself; the walk
     // enters no link to a folder.
     std::string root;
@@ -139,7 +151,8 @@ class SystemSink : public internal::CommandSink {
     std::string target;
     if (arguments.find('\0') != std::string::npos) return;  // the line would be cut there
     if (!platform::CanonicalPath(NativeNoCase(folder), platform::LastName::kFollow, &root) ||
-        !platform::CanonicalPath(NativeNoCase(program), platform::LastName::kFollow, &target) ||
+        !platform::CanonicalPath(NativeNoCase(BackslashesBelow(folder, program)),
+                                 platform::LastName::kFollow, &target) ||
         !platform::IsInside(root, target)) {
       return;
     }
