@@ -27,7 +27,9 @@
 #include "FuzzCheck.h"
 #include "RegistryTreeInput.h"
 #include "TemporaryStore.h"
+#include "Types/Base/Convert.h"
 #include "Types/Base/ProcessSettings.h"
+#include "Types/Base/Registry.h"
 #include "Types/Platform/CodePage.h"
 #include "Types/Platform/PathMapper.h"
 #include "Types/Platform/RegistryStore.h"
@@ -77,21 +79,23 @@ std::vector<std::pair<std::wstring, int64_t>> Listed(const std::wstring& key) {
   wchar_t name[256];
   for (platform::DWORD i = 0;; ++i) {
     platform::DWORD size = 256;
-    uint8_t bytes[16] = {};  // zeroed: a short value leaves the rest 0
-    platform::DWORD length = sizeof bytes;
-    platform::DWORD kind = 0;
-    if (platform::RegEnumValueW(handle, i, name, &size, nullptr, &kind, bytes, &length) !=
+    if (platform::RegEnumValueW(handle, i, name, &size, nullptr, nullptr, nullptr, nullptr) !=
         platform::ERROR_SUCCESS) {
       break;
     }
-    // Read as the store reads a number: up to 4 bytes fill the low bytes,
-    // 8 give their low 32 bits, other sizes none.
-    int64_t pid = 0;
-    if (length <= 4 || length == 8) {
-      pid = static_cast<int32_t>(bytes[0] | bytes[1] << 8 | bytes[2] << 16 |
-                                 static_cast<uint32_t>(bytes[3]) << 24);
-    }
-    listed.emplace_back(std::wstring(name, size), pid);
+    // Read as the store reads a process id: through the narrow name, so a
+    // text value arrives in its narrow form, and by the registry's number
+    // rule (up to 4 bytes fill the low bytes, 8 give their low 32 bits,
+    // other sizes none).
+    const std::wstring wide(name, size);
+    const std::string narrow = TypesDll::Convert::UTF16ToASCII(wide);
+    int64_t number = 0;
+    bool eightBytes = false;
+    const int64_t pid =
+        TypesDll::Registry::internal::ReadNumberOfKey(handle, narrow.c_str(), &number, &eightBytes)
+            ? TypesDll::Registry::internal::FromNumber<int32_t>(number, eightBytes)
+            : 0;
+    listed.emplace_back(wide, pid);
   }
   platform::RegCloseKey(handle);
   return listed;
