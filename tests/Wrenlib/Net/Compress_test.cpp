@@ -403,7 +403,7 @@ BOOST_AUTO_TEST_CASE(ArchivesAreCheckedEntryByEntry) {
 
 // Archives as other writers make them: zip64 records where minizip reads
 // only some (it misses the zip64 sizes of central headers), data
-// descriptors, and more entries than the end record counts.
+// descriptors, and as many entries as the end record counts, or more.
 BOOST_AUTO_TEST_CASE(ArchivesOfOtherWritersAreCheckedEntryByEntry) {
   tessaron_test::ScratchDir dir;
   WritePythonArchives(dir);
