@@ -11,7 +11,8 @@ with the reason, when a check fails.
                             descriptors, local sizes 0); every central size
                             0xFFFFFFFF with the real one in a zip64 field;
                             a zip64 end record and its locator; the last
-                            entry expands to more than 64 KiB
+                            entry's compressed data and what it expands to
+                            are each more than 64 KiB
   central-zip64-stored.zip  the same form, a deflated entry, then a stored
                             one of more than 64 KiB
   zip64-headers.zip         zip64 sizes in the local and the central headers,
@@ -26,9 +27,9 @@ with the reason, when a check fails.
   empty.zip                 no entries: the end record alone
 """
 
+import io
 import os
 import random
-import shutil
 import struct
 import sys
 import zipfile
@@ -166,7 +167,8 @@ def main():
 
     path = at("central-zip64.zip")
     write(path, [("a.txt", text(5000, 1), deflated), ("b.txt", text(6000, 2), deflated),
-                 ("c.txt", text(300000, 3), deflated)], stream=True, zip64_central=True)
+                 ("c.txt", text(300000, 3) + noise(80000, 12), deflated)],
+          stream=True, zip64_central=True)
     check_central_zip64(path, stream=True)
 
     path = at("central-zip64-stored.zip")
@@ -205,14 +207,18 @@ def main():
         expect(path, all(e["uncompressed"] != MARKER for e in central),
                "a central header has zip64 sizes")
 
-    # One more entry appended to a copy is far quicker than a second archive.
-    path = at("65535-entries.zip")
-    with zipfile.ZipFile(path, "w") as archive:
+    # Written in memory, where zipfile's seek for every entry costs no system
+    # call; one more entry appended is far quicker than a second archive.
+    buffer = io.BytesIO()
+    with zipfile.ZipFile(buffer, "w") as archive:
         for i in range(65535):
             archive.writestr(zipfile.ZipInfo(f"{i}", (2024, 5, 17, 12, 0, 0)), b"x")
-    shutil.copyfile(path, at("65536-entries.zip"))
-    with zipfile.ZipFile(at("65536-entries.zip"), "a") as archive:
+    with open(at("65535-entries.zip"), "wb") as f:
+        f.write(buffer.getvalue())
+    with zipfile.ZipFile(buffer, "a") as archive:
         archive.writestr(zipfile.ZipInfo("65535", (2024, 5, 17, 12, 0, 0)), b"x")
+    with open(at("65536-entries.zip"), "wb") as f:
+        f.write(buffer.getvalue())
     for count in (65535, 65536):
         path = at(f"{count}-entries.zip")
         with open(path, "rb") as f:

@@ -408,7 +408,7 @@ BOOST_AUTO_TEST_CASE(ArchivesOfOtherWritersAreCheckedEntryByEntry) {
   tessaron_test::ScratchDir dir;
   WritePythonArchives(dir);
   auto read = [&](const char* name) { return tessaron_test::ReadFileBytes(dir.File(name)); };
-  // Three deflated entries, the last 300,000 bytes long.
+  // Three deflated entries, the last 380,000 bytes long from some 115,000.
   const std::string central = read("central-zip64.zip");
   // A deflated entry, then a stored one of 100,000 bytes.
   const std::string stored = read("central-zip64-stored.zip");
@@ -442,6 +442,7 @@ BOOST_AUTO_TEST_CASE(ArchivesOfOtherWritersAreCheckedEntryByEntry) {
       {"central-longer-by-1.zip", Zip64SizesGrown(central, 0, 1, false), false},
       {"central-stored-beyond-the-file.zip", Zip64SizesGrown(stored, 1, k4GiB, true), false},
       {"central-zip64-field-short.zip", Zip64FieldLength(central, 0, 8), false},
+      {"central-zip64-field-overruns.zip", Zip64FieldLength(central, 0, 17), false},
       {"central-zip64-field-missing.zip", Zip64FieldId(central, 0, 0x9999), false},
       {"central-cut.zip", Cut(central, central.size() / 2), false},
       // The walk ends early, one short of the count.
