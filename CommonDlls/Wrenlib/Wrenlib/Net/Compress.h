@@ -45,7 +45,8 @@ WRENLIB_API uint32_t Compress(const unsigned char* data, uint32_t length, unsign
 WRENLIB_API uint32_t Decompress(const unsigned char* buffer, uint32_t length, unsigned char*& out);
 
 // True when the zip archive at `path` (a Windows-form path) reads back
-// without error: every entry expands to its recorded size and CRC. An
+// without error: every entry expands to its recorded size (the one in its
+// zip64 field where the header holds 0xFFFFFFFF) and CRC. An
 // archive without entries is valid; a file that is missing or no archive
 // is not. The file is first opened and locked exclusively (an advisory lock
 // here), trying again for up to `wait` whole seconds while another holds

@@ -34,7 +34,14 @@ struct ModuleEntries {
   decltype(&::unzCloseCurrentFile) unzCloseCurrentFile = nullptr;
   decltype(&::unzReadCurrentFile) unzReadCurrentFile = nullptr;
   void* unzGetGlobalComment = nullptr;
-  void* unzGetGlobalInfo = nullptr;
+  decltype(&::unzGetGlobalInfo) unzGetGlobalInfo = nullptr;
+  // For entries whose sizes only their zip64 field holds, which the zip
+  // check reads itself from where minizip found their data.
+  decltype(&::unzGetCurrentFileZStreamPos64) unzGetCurrentFileZStreamPos64 = nullptr;
+  decltype(&::crc32) crc32 = nullptr;
+  decltype(&::inflateInit2_) inflateInit2_ = nullptr;
+  decltype(&::inflate) inflate = nullptr;
+  decltype(&::inflateEnd) inflateEnd = nullptr;
 };
 
 // Loads the module when none is loaded (under the module lock) and gives
