@@ -6,8 +6,8 @@
 // last one, on the index that orders them), giving the same name into a
 // wide buffer. Items are children; the time per walk should grow about 10x
 // per decade (the fitted complexity is printed after each family). A few
-// hundred steps at the start and at the end of the largest key show the
-// cost of a step where it is.
+// hundred steps at the start and at the end of one walk of 10^4 children
+// show the cost of a step where it is.
 //
 // The keys are made through the registry; their children are put straight
 // into the store's tables in one transaction (creating 10^5 keys one
@@ -172,22 +172,27 @@ void Walk(benchmark::State& state, bool values) {
 void BM_Registry_WalkSubKeys(benchmark::State& state) { Walk(state, false); }
 void BM_Registry_WalkValues(benchmark::State& state) { Walk(state, true); }
 
-// kSteps steps of a walk of the largest key that has come to index
-// `state.range(0)` (its step there is not timed).
+// kSteps steps at the start (0) or at the end (1) of a walk of the 10^4
+// children; the rest of the walk is not timed.
 void Steps(benchmark::State& state, bool values) {
-  const int count = kSizes[2];
-  const auto first = static_cast<platform::DWORD>(state.range(0));
+  const int count = kSizes[1];
+  const auto first = static_cast<platform::DWORD>(state.range(0) == 0 ? 0 : count - kSteps);
   OpenKey open(count);
   wchar_t name[platform::kMaxKeyNameLength + 1];
   for (auto _ : state) {
     state.PauseTiming();
-    Step(open.key, values, first, name);
+    platform::DWORD index = 0;
+    for (; index < first; ++index) Step(open.key, values, index, name);
     state.ResumeTiming();
-    for (platform::DWORD index = first + 1; index <= first + kSteps; ++index) {
+    for (; index < first + kSteps; ++index) {
       if (Step(open.key, values, index, name) != platform::ERROR_SUCCESS) {
         state.SkipWithError("step failed");
       }
     }
+    state.PauseTiming();
+    for (; index < static_cast<platform::DWORD>(count); ++index)
+      Step(open.key, values, index, name);
+    state.ResumeTiming();
     benchmark::DoNotOptimize(name);
   }
   state.SetItemsProcessed(state.iterations() * kSteps);
@@ -260,7 +265,7 @@ void Sizes(benchmark::internal::Benchmark* benchmark) {
 }
 
 void Ends(benchmark::internal::Benchmark* benchmark) {
-  benchmark->Arg(0)->Arg(kSizes[2] - kSteps - 1)->Unit(benchmark::kMicrosecond);
+  benchmark->Arg(0)->Arg(1)->Iterations(30)->Unit(benchmark::kMicrosecond);
 }
 
 BENCHMARK(BM_Registry_WalkSubKeys)->Apply(Sizes);
