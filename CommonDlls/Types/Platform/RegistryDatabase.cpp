@@ -276,7 +276,7 @@ void KeepToOwner(const std::string& path, bool create) {
   }
 }
 
-// True when nothing stands at `path` (nor, maybe, at the folders above it).
+// True when `path` does not exist, or a folder on its way does not.
 bool IsMissing(const std::string& path) {
   struct stat info;
   return ::stat(path.c_str(), &info) != 0 && (errno == ENOENT || errno == ENOTDIR);
