@@ -135,6 +135,50 @@ BOOST_AUTO_TEST_CASE(FirstWriteCreatesTheStore) {
   }
 }
 
+// A user who may not make the store's folder (an ordinary user and the
+// machine-wide store): reads find an empty root as before, but opening a
+// root for writing, creating a key and every write are denied, and nothing
+// is made.
+BOOST_AUTO_TEST_CASE(UserWhoMayNotCreateTheStoreIsDeniedWrites) {
+  MissingStore store;
+  // The folder above the store's: root's, out of reach for "nobody"; for
+  // anyone else it loses its write bits.
+  const bool as_root = ::geteuid() == 0;
+  fs::create_directories(store.parent);
+  ::chmod(store.parent.c_str(), as_root ? 0755 : 0555);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (as_root && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(100);
+    int failed = 0;
+    for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
+      HKEY key = nullptr;
+      if (RegOpenKeyExW(root, L"Software", 0, KEY_READ, &key) != ERROR_FILE_NOT_FOUND) failed |= 1;
+      if (RegOpenKeyExW(root, nullptr, 0, KEY_READ, &key) != ERROR_SUCCESS) failed |= 2;
+      DWORD size = 0;
+      if (RegQueryValueExW(key, L"v", nullptr, nullptr, nullptr, &size) != ERROR_FILE_NOT_FOUND)
+        failed |= 4;
+      RegCloseKey(key);
+      if (RegOpenKeyExW(root, nullptr, 0, KEY_SET_VALUE, &key) != ERROR_ACCESS_DENIED) failed |= 8;
+      if (RegCreateKeyExW(root, L"Software", 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) !=
+          ERROR_ACCESS_DENIED) {
+        failed |= 16;
+      }
+      if (RegSetKeyValueW(root, L"Software", L"v", REG_BINARY, kByte, 1) != ERROR_ACCESS_DENIED)
+        failed |= 32;
+      if (RegSetValueExW(root, L"v", 0, REG_BINARY, kByte, 1) != ERROR_ACCESS_DENIED) failed |= 64;
+      if (RegDeleteTreeW(root, nullptr) != ERROR_ACCESS_DENIED) failed |= 128;
+    }
+    ::_exit(failed);
+  }
+  BOOST_REQUIRE(pid > 0);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  BOOST_TEST(WIFEXITED(status));
+  BOOST_TEST(WEXITSTATUS(status) == 0);
+  ::chmod(store.parent.c_str(), 0755);
+  BOOST_TEST(!fs::exists(store.folder));
+}
+
 // Processes that each write first to the same missing store at one moment
 // all succeed and keep every value; none takes another's new store for a
 // bad one.
