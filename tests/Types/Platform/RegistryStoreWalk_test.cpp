@@ -4,9 +4,11 @@
 // connection, as another process's do) never make it give a name twice or
 // skip one that stayed; other indexes still give the child at that index.
 #include <algorithm>
+#include <atomic>
 #include <boost/test/unit_test.hpp>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Types/Platform/RegistryStore.h"
@@ -189,6 +191,35 @@ BOOST_AUTO_TEST_CASE(AnyIndexGivesTheChildThere) {
     }
   }
   RegCloseKey(key);
+}
+
+// Threads that walk one handle at once (a predefined root's walk is shared
+// by the whole process) each get every child at its index, in order.
+BOOST_AUTO_TEST_CASE(ThreadsWalkingOneHandleEachGetEveryChild) {
+  tessaron_test::TempRegistry registry;
+  constexpr int kChildren = 40;
+  for (int i = 0; i < kChildren; ++i) {
+    RegCloseKey(CreateKey(HKEY_CURRENT_USER, Child(i)));
+    SetText(HKEY_CURRENT_USER, Child(i), L"v");
+  }
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int thread = 0; thread < 4; ++thread) {
+    threads.emplace_back([&wrong, thread] {
+      for (int round = 0; round < 30; ++round) {
+        const bool values = (thread + round) % 2 == 1;
+        DWORD index = 0;
+        for (;; ++index) {
+          const std::wstring step = Step(HKEY_CURRENT_USER, values, index);
+          if (step == L"<259>") break;
+          if (step != Child(static_cast<int>(index)) + (values ? L"=v" : L"")) ++wrong;
+        }
+        if (index != static_cast<DWORD>(kChildren)) ++wrong;
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  BOOST_TEST(wrong.load() == 0);
 }
 
 BOOST_AUTO_TEST_SUITE_END()
