@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "Types/Platform/RegistryStore.h"
-#include "Wrenlib/Telemetry/Clock.h"
-#include "Wrenlib/Telemetry/RegistryStorage.h"
+#include "Wrenlib/Telemetry/internal/Clock.h"
+#include "Wrenlib/Telemetry/internal/RegistryStorage.h"
 
 namespace {
 
