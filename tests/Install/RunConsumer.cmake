@@ -1,9 +1,9 @@
 # Installs the build tree into a fresh prefix, moves the prefix, and checks
 # the result as a user would meet it: the shared libraries carry a versioned
-# SONAME, nothing installed has a RUNPATH outside the installed tree, the
-# compression module lies in the libraries' private folder, every function
-# an installed header declares out of line is exported (CheckExports.py), the
-# installed Vorezuz runs, and a small project configured against the moved
+# SONAME, every function an installed header declares out of line is
+# exported (CheckExports.py), the compression module lies in the libraries'
+# private folder, nothing installed has a RUNPATH outside the installed tree,
+# the installed Vorezuz runs, and a small project configured against the moved
 # prefix builds and runs.
 #
 # Run with cmake -P. Inputs: BUILD_DIR, CONSUMER_DIR, WORK_DIR, GENERATOR,
@@ -55,6 +55,14 @@ foreach(library Types Wrenlib)
   list(APPEND libraries "${found}")
 endforeach()
 
+# What the installed headers declare, the installed libraries define; the
+# platform layer exports nothing else than what they declare or what the
+# tools library and Vorezuz call.
+file(GLOB include_dir "${prefix}/include/Tessaron")
+run("${PYTHON}" "${CMAKE_CURRENT_LIST_DIR}/CheckExports.py" "${CLANG}" "${include_dir}"
+    "${WORK_DIR}/exports" ${libraries} --users "${prefix}/bin/Vorezuz")
+message(STATUS "exports: ${output}")
+
 # The compression module is the libraries' own, in a folder of their own;
 # nothing else lies beside the libraries.
 file(GLOB module "${prefix}/lib*/tessaron/libTessaronCompress.so")
@@ -80,14 +88,6 @@ foreach(binary IN LISTS binaries)
     endif()
   endforeach()
 endforeach()
-
-# What the installed headers declare, the installed libraries define; the
-# platform layer exports nothing else than what they declare or what the
-# tools library and Vorezuz call.
-file(GLOB include_dir "${prefix}/include/Tessaron")
-run("${PYTHON}" "${CMAKE_CURRENT_LIST_DIR}/CheckExports.py" "${CLANG}" "${include_dir}"
-    "${WORK_DIR}/exports" ${libraries} --users "${prefix}/bin/Vorezuz")
-message(STATUS "exports: ${output}")
 
 run("${prefix}/bin/Vorezuz" --self_test)
 if(NOT output MATCHES "###ok")
