@@ -72,13 +72,18 @@ def installed_headers(include_dir):
 
 
 def system_includes(include_dir, headers):
-    """The angle-bracket include lines of the installed headers."""
+    """The angle-bracket include lines of the installed headers, except those
+    that name an installed header: that one must stay out of the precompiled
+    header, or its declarations would be missing from the dump."""
     lines = set()
     for header in headers:
         with open(os.path.join(include_dir, header), encoding="utf-8") as text:
             for line in text:
                 stripped = line.strip()
-                if stripped.startswith("#include <"):
+                if not stripped.startswith("#include <"):
+                    continue
+                name = stripped[len("#include <"):].split(">", 1)[0]
+                if not os.path.isfile(os.path.join(include_dir, name)):
                     lines.add(stripped)
     return sorted(lines)
 
