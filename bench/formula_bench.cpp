@@ -12,8 +12,8 @@
 #include <string>
 
 #include "Types/Elements/Formula.h"
-#include "Types/Elements/FormulaInternal.h"
-#include "Types/Elements/FormulaProgram.h"
+#include "Types/Elements/internal/FormulaInternal.h"
+#include "Types/Elements/internal/FormulaProgram.h"
 
 namespace {
 

@@ -22,8 +22,8 @@
 
 #include "StoreNames.h"
 #include "Types/Platform/RegistryStore.h"
-#include "Wrenlib/Telemetry/Clock.h"
-#include "Wrenlib/Telemetry/RegistryStorage.h"
+#include "Wrenlib/Telemetry/internal/Clock.h"
+#include "Wrenlib/Telemetry/internal/RegistryStorage.h"
 
 namespace {
 

@@ -23,11 +23,12 @@
 
 #include "FuzzCheck.h"
 #include "WideInput.h"
-#include "Wrenlib/bSDD/ClassPropertySets.h"
 #include "Wrenlib/bSDD/ClassRecords.h"
 #include "Wrenlib/bSDD/ClassTree.h"
 #include "Wrenlib/bSDD/DictionaryRecords.h"
 #include "Wrenlib/bSDD/ReplyTree.h"
+#include "Wrenlib/bSDD/internal/ClassPropertySets.h"
+#include "Wrenlib/bSDD/internal/ClassTree.h"
 
 namespace {
 

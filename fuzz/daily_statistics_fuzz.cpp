@@ -10,8 +10,8 @@
 #include <string>
 
 #include "FuzzCheck.h"
-#include "Wrenlib/Telemetry/JsonTree.h"
-#include "Wrenlib/Telemetry/StatisticsFiles.h"
+#include "Wrenlib/Telemetry/internal/JsonTree.h"
+#include "Wrenlib/Telemetry/internal/StatisticsFiles.h"
 
 namespace {
 

@@ -10,9 +10,10 @@
 #include <vector>
 
 #include "Types/Base/Initialize.h"
-#include "Types/DotNet/BridgeObjects.h"
+#include "Types/DotNet/internal/BridgeObjects.h"
 #include "Types/Platform/Com.h"
 #include "Types/Platform/RegistryStore.h"
+#include "Types/Platform/internal/ComObject.h"
 #include "Vorezuz/Jobs.h"
 #include "Vorezuz/Options.h"
 #include "support/EnvVar.h"

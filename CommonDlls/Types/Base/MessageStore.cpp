@@ -10,8 +10,10 @@
 #include "Types/Base/Convert.h"
 #include "Types/Base/File.h"
 #include "Types/Base/FileID.h"
-#include "Types/Base/LogLine.h"
 #include "Types/Base/TextLog.h"
+#include "Types/Base/internal/LogLine.h"
+#include "Types/Base/internal/MessageStore.h"
+#include "Types/Base/internal/TextLog.h"
 
 namespace TypesDll {
 namespace Log {

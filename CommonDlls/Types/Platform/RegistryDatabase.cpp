@@ -3,7 +3,7 @@
 // Opening a store (and moving a bad one aside) happens under an exclusive
 // flock of "<store>.lock", so two processes never both rename the same file
 // nor both start the same new store.
-#include "Types/Platform/RegistryDatabase.h"
+#include "Types/Platform/internal/RegistryDatabase.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

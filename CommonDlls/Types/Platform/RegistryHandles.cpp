@@ -1,4 +1,4 @@
-#include "Types/Platform/RegistryHandles.h"
+#include "Types/Platform/internal/RegistryHandles.h"
 
 #include <pwd.h>
 #include <unistd.h>

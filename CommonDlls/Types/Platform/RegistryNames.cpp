@@ -1,4 +1,4 @@
-#include "Types/Platform/RegistryNames.h"
+#include "Types/Platform/internal/RegistryNames.h"
 
 #include <locale.h>
 #include <wctype.h>

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "Types/Platform/CodePage.h"
-#include "Types/Platform/RegistryDatabase.h"
-#include "Types/Platform/RegistryHandles.h"
-#include "Types/Platform/RegistryNames.h"
+#include "Types/Platform/internal/RegistryDatabase.h"
+#include "Types/Platform/internal/RegistryHandles.h"
+#include "Types/Platform/internal/RegistryNames.h"
 
 namespace platform {
 namespace {

@@ -17,7 +17,8 @@
 
 #include "Types/Base/FileID.h"
 #include "Types/Base/TextLog.h"
-#include "Types/Platform/System.h"
+#include "Types/Base/internal/MessageStore.h"
+#include "Types/Platform/internal/System.h"
 #include "support/FakeHost.h"
 #include "support/LogCapture.h"
 

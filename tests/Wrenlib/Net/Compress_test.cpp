@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "Types/Platform/PathMapper.h"
-#include "Wrenlib/Net/CompressModule.h"
+#include "Wrenlib/Net/internal/CompressModule.h"
 #include "support/PeerProcess.h"
 #include "support/Scratch.h"
 
@@ -354,8 +354,11 @@ BOOST_AUTO_TEST_CASE(ModuleIsLookedForBesideTheCode) {
   const ssize_t size = ::readlink("/proc/self/exe", link, sizeof link);
   BOOST_TEST_REQUIRE(size > 0);
   const std::string program(link, static_cast<std::size_t>(size));
-  // This program holds the library's code itself.
-  BOOST_TEST(Wrenlib::Compress::CodeFolder() == program.substr(0, program.rfind('/')));
+  // This program holds the library's code itself; the module lies in a
+  // folder of its own beside it, never in the code's folder.
+  const std::string folder = program.substr(0, program.rfind('/'));
+  BOOST_TEST(Wrenlib::Compress::CodeFolder() == folder);
+  BOOST_TEST(Wrenlib::Compress::DefaultModuleFolder() == folder + "/tessaron");
 }
 
 BOOST_AUTO_TEST_SUITE(ZipArchives, *boost::unit_test::fixture<BuiltModule>())

@@ -20,7 +20,7 @@
 #include <new>
 
 #include "Types/Platform/PathMapper.h"
-#include "Wrenlib/Net/CompressModule.h"
+#include "Wrenlib/Net/internal/CompressModule.h"
 
 namespace Wrenlib {
 namespace Compress {
@@ -53,7 +53,7 @@ struct Module {
   std::mutex lock;
   void* handle = nullptr;
   ModuleEntries entries;
-  std::string folder;  // empty: the code's own folder
+  std::string folder;  // empty: DefaultModuleFolder()
 
   ~Module() {
     if (handle != nullptr) ::dlclose(handle);
@@ -394,11 +394,16 @@ std::string CodeFolder() {
   return file.substr(0, file.rfind('/'));
 }
 
+std::string DefaultModuleFolder() {
+  const std::string code = CodeFolder();
+  return code.empty() ? code : code + "/" + kModuleFolder;
+}
+
 ModuleEntries LoadModule() {
   Module& module = TheModule();
   std::lock_guard<std::mutex> hold(module.lock);
   if (module.handle == nullptr) {
-    const std::string folder = module.folder.empty() ? CodeFolder() : module.folder;
+    const std::string folder = module.folder.empty() ? DefaultModuleFolder() : module.folder;
     // Only the absolute path: a bare name would be looked up along the
     // library search path, where any folder could offer a module.
     if (folder.empty()) return ModuleEntries();

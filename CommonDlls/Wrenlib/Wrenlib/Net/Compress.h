@@ -1,9 +1,10 @@
 // Wrenlib::Compress::Zlib: memory buffers compressed with zlib, and zip
 // archives checked with minizip.
 //
-// Both libraries are reached through the compression module, a shared
-// library "libcompress.so" that lies beside the library holding this code
-// and is loaded by that absolute path alone, never through the search path.
+// Both libraries are reached through the compression module, the shared
+// library "libTessaronCompress.so" in the folder "tessaron" beside the
+// library holding this code (lib/tessaron/ of an installation). It is loaded
+// by that absolute path alone, never by a name the search path resolves.
 // It is loaded on the first operation and kept until this library unloads;
 // one that cannot be loaded is tried again by the next operation. A missing
 // module or entry point looks like a failing operation.

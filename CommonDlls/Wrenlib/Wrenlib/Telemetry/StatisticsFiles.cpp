@@ -1,4 +1,4 @@
-#include "Wrenlib/Telemetry/StatisticsFiles.h"
+#include "Wrenlib/Telemetry/internal/StatisticsFiles.h"
 
 #include <algorithm>
 #include <boost/property_tree/json_parser/error.hpp>
@@ -9,11 +9,12 @@
 
 #include "Types/Base/Convert.h"
 #include "Types/Base/File.h"
-#include "Wrenlib/JsonNesting.h"
-#include "Wrenlib/Telemetry/Clock.h"
 #include "Wrenlib/Telemetry/JsonFiles.h"
-#include "Wrenlib/Telemetry/TimeTexts.h"
 #include "Wrenlib/Telemetry/UploadSettings.h"
+#include "Wrenlib/Telemetry/internal/Clock.h"
+#include "Wrenlib/Telemetry/internal/JsonFiles.h"
+#include "Wrenlib/Telemetry/internal/TimeTexts.h"
+#include "Wrenlib/internal/JsonNesting.h"
 
 namespace Telemetrics {
 namespace {

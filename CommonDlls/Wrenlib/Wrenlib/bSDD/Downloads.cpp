@@ -14,8 +14,9 @@
 #include "Types/Base/Registry.h"
 #include "Types/Base/TextLog.h"
 #include "Types/DotNet/GeneralBridge.h"
-#include "Wrenlib/bSDD/ReplyCache.h"
 #include "Wrenlib/bSDD/ReplyTree.h"
+#include "Wrenlib/bSDD/internal/Downloads.h"
+#include "Wrenlib/bSDD/internal/ReplyCache.h"
 
 namespace bSDD {
 namespace {
