@@ -275,11 +275,12 @@ void Formula::tokenize() {
     }
     kept.back().last = ++i;
   }
+  // Built aside, so `tokens` stays whole should building fail.
   std::vector<std::shared_ptr<Token>> joined;
   joined.reserve(kept.size());
   for (const Run& run : kept) {
     if (run.first == run.last) {
-      joined.push_back(std::move(tokens[run.first]));
+      joined.push_back(tokens[run.first]);
       continue;
     }
     size_t length = 0;
