@@ -4,7 +4,7 @@
 // they stand for.
 #include <boost/regex.hpp>
 #include <boost/test/unit_test.hpp>
-#include <chrono>
+#include <ctime>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -43,6 +43,10 @@ std::string Describe(const Token& token) {
   return kind + ":" + Narrow(token.text) + extra + "@" + std::to_string(token.position.first) +
          "-" + std::to_string(token.position.second);
 }
+
+// Processor time of this process in seconds: unlike the wall clock it does
+// not grow while a loaded machine keeps the test waiting.
+double CpuSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
 
 std::string Tokens(const std::wstring& text) {
   const Formula formula = Process(text, 1, true);
@@ -322,9 +326,9 @@ BOOST_AUTO_TEST_CASE(LongHostileTextsCutInLinearTime) {
   std::wstring text;
   for (int i = 0; i < 50000; ++i) text += L"a\"b\"";
   text += std::wstring(1000000, L' ') + L"x";
-  const auto start = std::chrono::steady_clock::now();
+  const double start = CpuSeconds();
   const Formula formula = Process(text, 1, true);
-  BOOST_TEST((std::chrono::steady_clock::now() - start < std::chrono::seconds(20)));
+  BOOST_TEST(CpuSeconds() - start < 20.0);
   BOOST_TEST(formula.tokens.size() > 50000u);
 
   // Rebuilding a name at each of its words, or dropping each backslash of a
@@ -336,9 +340,9 @@ BOOST_AUTO_TEST_CASE(LongHostileTextsCutInLinearTime) {
   for (int i = 0; i < 1000000; ++i) bracketed += L"\\]";
   bracketed += L"]";
   for (const std::wstring& name : {words, bracketed}) {
-    const auto began = std::chrono::steady_clock::now();
+    const double began = CpuSeconds();
     const Formula one = Process(name, 1, true);
-    BOOST_TEST((std::chrono::steady_clock::now() - began < std::chrono::seconds(20)));
+    BOOST_TEST(CpuSeconds() - began < 20.0);
     BOOST_TEST(one.isIdentifier());
   }
 }
