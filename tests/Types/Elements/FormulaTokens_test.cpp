@@ -332,9 +332,9 @@ BOOST_AUTO_TEST_CASE(LongHostileTextsCutInLinearTime) {
   BOOST_TEST(formula.tokens.size() > 50000u);
 
   // Rebuilding a name at each of its words, or dropping each backslash of a
-  // bracketed name by moving the rest, would take minutes here.
+  // bracketed name by moving the rest, would take a minute or more here.
   std::wstring words;
-  for (int i = 0; i < 300000; ++i) words += L"w ";
+  for (int i = 0; i < 400000; ++i) words += L"w ";
   words += L"w";
   std::wstring bracketed = L"[";
   for (int i = 0; i < 1000000; ++i) bracketed += L"\\]";
