@@ -22,6 +22,11 @@ bool LoadStoreFile(VELFileID& file, std::int64_t now, std::deque<VELMessage>& me
 // Empties the store, clears the filters and the loaded flag, as at load.
 // For tests.
 void ResetMessageStore();
+// Replaces the store's clock (seconds since 1970), which gives new messages
+// their time and the ages that loading, saving and exporting test; null
+// restores the system clock. For tests; not to be changed while other
+// threads report or read messages.
+void SetMessageStoreClock(std::int64_t (*clock)());
 // The number of stored messages. For tests.
 std::size_t StoredMessageCount();
 }  // namespace detail

@@ -60,7 +60,9 @@ enum FunctionKind : int32_t {
 
 // Powers of at most this many steps are formed by repeated multiplication, so
 // their rounding is that of the step-by-step product; longer ones go through
-// std::pow (a loop of billions of steps would hang the caller).
+// std::pow (a loop of billions of steps would hang the caller). Past the
+// bound the result moves in its last bits: std::pow gives 1.1^4097 correctly
+// rounded, where the product would be some 26 units in the last place off.
 constexpr uint64_t kMaxStepwisePower = 4096;
 
 // 1.0 multiplied by `base` n times in a row (n > 0), divided by it |n| times
@@ -78,8 +80,9 @@ constexpr double kIntegralTolerance = 5e-6;
 enum class ExponentForm { kWhole, kWholeBeyond, kFraction };
 ExponentForm ReadExponent(double exponent, int32_t& n);
 
-// The number "^" gives: whole exponents in the 32-bit range step by step
-// (RepeatedPower), other ones through std::pow.
+// The number "^" gives: whole exponents of magnitude at most
+// kMaxStepwisePower (4096) step by step (RepeatedPower); longer whole
+// exponents, those beyond the 32-bit range and fractions through std::pow.
 double PowerValue(double base, double exponent);
 
 // Parentheses nested deeper than this are refused (FormulaException 1977), so
