@@ -1,16 +1,20 @@
-if(TESSARON_SANITIZE)
+# Address and undefined-behaviour sanitizers, without recovery, for every
+# object and program of the tree. TESSARON_SANITIZE_FLAGS keeps them for
+# builds made outside the tree (the installed-tree consumer test).
+if(TESSARON_SANITIZE OR TESSARON_BUILD_FUZZ)
   set(TESSARON_SANITIZE_FLAGS
       -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_compile_options(${TESSARON_SANITIZE_FLAGS})
   add_link_options(${TESSARON_SANITIZE_FLAGS})
 endif()
 
-# The fuzzing build instruments every object for coverage; the targets
-# themselves add -fsanitize=fuzzer for libFuzzer's main.
+# The fuzzing build has the sanitizers too, and instruments every object for
+# coverage, so one build serves the fuzz targets and the sanitized tests: the
+# fuzz targets link libFuzzer (-fsanitize=fuzzer), and the other programs get
+# the coverage hooks' empty defaults from the sanitizers' runtime.
 if(TESSARON_BUILD_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     message(FATAL_ERROR "TESSARON_BUILD_FUZZ needs clang")
   endif()
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all)
-  add_link_options(-fsanitize=address,undefined)
+  add_compile_options(-fsanitize=fuzzer-no-link)
 endif()

@@ -4,7 +4,8 @@
 # Builds everything unless targets are named, with every core unless
 # CMAKE_BUILD_PARALLEL_LEVEL names a number. The configure output is kept in
 # <build-dir>.configure.log and shown when configuring fails; the build shows
-# its progress and every error.
+# its progress and every error. TESSARON_DEBUG_INFO=OFF in the environment
+# builds without debug information (CI does: nobody debugs its builds).
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 dir="${1:-$here/build}"
@@ -24,9 +25,12 @@ while [ $# -gt 0 ]; do
 done
 export CCACHE_BASEDIR="$here"
 export CCACHE_NOHASHDIR=1
+# Lets ccache cache compilations that use a precompiled header.
+export CCACHE_SLOPPINESS="pch_defines,time_macros${CCACHE_SLOPPINESS:+,$CCACHE_SLOPPINESS}"
 echo "configuring $dir"
 cmake -S "$here" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DTESSARON_WERROR=ON "${cmake_args[@]}" > "$dir.configure.log" 2>&1 || {
+  -DTESSARON_WERROR=ON -DTESSARON_DEBUG_INFO="${TESSARON_DEBUG_INFO:-ON}" "${cmake_args[@]}" \
+  > "$dir.configure.log" 2>&1 || {
   cat "$dir.configure.log" >&2
   echo "configuring $dir failed (log: $dir.configure.log)" >&2
   exit 1

@@ -4,8 +4,9 @@
 // and uses the registry store that the environment names. Its DNS server is
 // a UDP socket of its own that never answers; it returns once the first
 // query arrived there, or after ten seconds without one (4). At exit, after
-// the libraries' own clean-up, it checks that no thread but its own is left
-// (0; else 5). Argument: the registry root.
+// the libraries' own clean-up, it checks that no thread started since main
+// began is left (0; else 5): threads there before are its own and those a
+// runtime keeps (a sanitizer's). Argument: the registry root.
 #include <arpa/inet.h>
 #include <dirent.h>
 #include <netinet/in.h>
@@ -13,8 +14,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "Types/Base/Registry.h"
 #include "Wrenlib/Net/ServiceDiscovery.h"
@@ -22,23 +25,54 @@
 
 namespace {
 
+constexpr int kMaxThreads = 64;
+
+// The ids of the process's threads, or -1 when there are more than `max`
+// or /proc cannot be read.
+int ListThreads(long* ids, int max) {
+  DIR* tasks = ::opendir("/proc/self/task");
+  if (tasks == nullptr) return -1;
+  int count = 0;
+  while (const dirent* entry = ::readdir(tasks)) {
+    if (entry->d_name[0] == '.') continue;
+    if (count == max) {
+      count = -1;
+      break;
+    }
+    ids[count++] = std::strtol(entry->d_name, nullptr, 10);
+  }
+  ::closedir(tasks);
+  return count;
+}
+
+// The threads at the start of main. A plain array: it must outlive every
+// exit handler.
+long threads_before[kMaxThreads];
+int threads_before_count = -1;
+
 // Registered before the libraries' state exists, so it runs after that
 // state was cleaned up.
 void CheckNoThreadLeft() {
-  int threads = 0;
-  if (DIR* tasks = ::opendir("/proc/self/task")) {
-    while (const dirent* entry = ::readdir(tasks)) {
-      if (entry->d_name[0] != '.') ++threads;
+  long now[kMaxThreads];
+  const int count = ListThreads(now, kMaxThreads);
+  if (count < 0) ::_exit(5);
+  for (int i = 0; i < count; ++i) {
+    if (std::find(threads_before, threads_before + threads_before_count, now[i]) ==
+        threads_before + threads_before_count) {
+      ::_exit(5);
     }
-    ::closedir(tasks);
   }
-  if (threads != 1) ::_exit(5);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) return 2;
+  // A sanitizer may start a thread of its own with the process's first
+  // thread: start one here, so that one is already among those listed.
+  std::thread([] {}).join();
+  threads_before_count = ListThreads(threads_before, kMaxThreads);
+  if (threads_before_count < 0) return 2;
   std::atexit(&CheckNoThreadLeft);
   const int silent = ::socket(AF_INET, SOCK_DGRAM, 0);
   sockaddr_in address{};

@@ -7,14 +7,13 @@
 #define TESTS_SUPPORT_TELEMETRYINSTANCES_H_
 
 #include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "support/ForkedProcesses.h"
 #include "support/TelemetryStoreFixture.h"
 
 namespace tessaron_test {
@@ -47,39 +46,6 @@ inline void PutCommand(const TelemetryStoreFixture& f, const std::string& date,
 // The session's value under "Running sessions".
 inline void PutRunning(const TelemetryStoreFixture& f, const std::string& session, int32_t pid) {
   f.PutDword(L"\\Running sessions", Wide(session), static_cast<uint32_t>(pid));
-}
-
-// A child process that runs until the object goes (it only waits for a
-// signal, so it may be forked from a process with threads).
-class ChildProcess {
- public:
-  ChildProcess() {
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      for (;;) ::pause();
-    }
-  }
-  ~ChildProcess() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-  }
-  ChildProcess(const ChildProcess&) = delete;
-  ChildProcess& operator=(const ChildProcess&) = delete;
-
-  int32_t pid() const { return static_cast<int32_t>(pid_); }
-
- private:
-  pid_t pid_ = -1;
-};
-
-// The id of a child process that has ended and been reaped.
-inline int32_t EndedProcess() {
-  const pid_t pid = ::fork();
-  if (pid == 0) ::_exit(0);
-  ::waitpid(pid, nullptr, 0);
-  return static_cast<int32_t>(pid);
 }
 
 // A process getter that reports those of `candidates` that are alive.

@@ -7,7 +7,6 @@
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,32 +14,19 @@
 #include <boost/test/unit_test.hpp>
 #include <chrono>
 #include <cstdio>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "Types/Platform/RegistryStore.h"
+#include "support/ForkedProcesses.h"
 #include "support/TempRegistry.h"
 
 namespace fs = boost::filesystem;
 using namespace platform;
+using tessaron_test::SpawnChild;
+using tessaron_test::WaitExit;
 
 namespace {
-
-// Starts a child that runs `body` and exits with its result.
-pid_t Spawn(const std::function<int()>& body) {
-  ResetRegistryStores();
-  pid_t pid = ::fork();
-  if (pid == 0) ::_exit(body());
-  BOOST_REQUIRE(pid > 0);
-  return pid;
-}
-
-int WaitExit(pid_t pid) {
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
 
 // The bytes of value j of writer i: a header naming both and a body that a
 // torn or mixed write would not reproduce.
@@ -92,7 +78,7 @@ BOOST_AUTO_TEST_CASE(ConcurrentWritersLoseNothing) {
   constexpr int kValues = 500;
   std::vector<pid_t> children;
   for (int writer = 0; writer < kWriters; ++writer) {
-    children.push_back(Spawn([writer] {
+    children.push_back(SpawnChild([writer] {
       int failures = 0;
       for (int j = 0; j < kValues; ++j) {
         // Each value its own open, create and close, as callers do; every
@@ -149,7 +135,7 @@ BOOST_AUTO_TEST_CASE(KilledWriterLeavesItsCommittedValues) {
   tessaron_test::TempRegistry registry;
   int report[2];
   BOOST_REQUIRE_EQUAL(::pipe(report), 0);
-  pid_t pid = Spawn([&report] {
+  pid_t pid = SpawnChild([&report] {
     ::close(report[0]);
     HKEY key = CreateKey(HKEY_CURRENT_USER, L"Killed");
     for (int j = 0;; ++j) {
@@ -201,7 +187,7 @@ BOOST_AUTO_TEST_CASE(StoreThatCannotBeWrittenDeniesWrites) {
   const bool as_root = ::geteuid() == 0;
   ::chmod(folder.c_str(), as_root ? 0755 : 0555);
   ::chmod(machine.c_str(), 0444);
-  pid_t pid = Spawn([as_root] {
+  pid_t pid = SpawnChild([as_root] {
     if (as_root && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return 100;
     int failed = 0;
     HKEY read = nullptr;
@@ -258,7 +244,7 @@ BOOST_AUTO_TEST_CASE(ReaderThatCannotWorkBesideTheStoreSeesEveryCommittedValue) 
       const std::string machine = folder + "/HKEY_LOCAL_MACHINE.sqlite";
       // The owner writes and leaves without closing the store, so the
       // values stay in the WAL; or closes it, so they are in the file.
-      pid_t owner = Spawn([&row] {
+      pid_t owner = SpawnChild([&row] {
         HKEY key = CreateKey(HKEY_LOCAL_MACHINE, L"Software\\Shared");
         for (int j = 0; j < 20; ++j) {
           if (Set(key, "v" + std::to_string(j), Payload(1, j)) != ERROR_SUCCESS) return 1;
@@ -275,7 +261,7 @@ BOOST_AUTO_TEST_CASE(ReaderThatCannotWorkBesideTheStoreSeesEveryCommittedValue) 
       int go[2], ready[2];
       BOOST_REQUIRE_EQUAL(::pipe(go), 0);
       BOOST_REQUIRE_EQUAL(::pipe(ready), 0);
-      pid_t reader = Spawn([&] {
+      pid_t reader = SpawnChild([&] {
         if (as_root && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return 100;
         int failed = 0;
         HKEY key = nullptr;
@@ -342,7 +328,7 @@ BOOST_AUTO_TEST_CASE(LongRunWithKillsKeepsEveryReportedWriteAndBoundsTheWal) {
   // Writer w of generation g writes "w<w>" values "g<g>:<j>" and reports
   // each (w, g, j) once it has committed.
   auto writer = [&report](int w, int g) {
-    return Spawn([&report, w, g] {
+    return SpawnChild([&report, w, g] {
       ::close(report[0]);
       HKEY key = CreateKey(HKEY_CURRENT_USER, L"Run\\W" + std::to_wstring(w));
       for (int j = 0;; ++j) {
@@ -354,7 +340,7 @@ BOOST_AUTO_TEST_CASE(LongRunWithKillsKeepsEveryReportedWriteAndBoundsTheWal) {
     });
   };
   auto reader = [] {
-    return Spawn([] {
+    return SpawnChild([] {
       for (;;) {
         HKEY key = nullptr;
         if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Run\\W0", 0, KEY_READ, &key) == ERROR_SUCCESS) {

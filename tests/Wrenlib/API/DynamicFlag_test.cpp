@@ -209,8 +209,9 @@ BOOST_AUTO_TEST_CASE(LogicalOperators) {
   d |= DynamicFlag();
   BOOST_TEST(d.toString() == "3;0;0;0");
   DynamicFlag self = longer;
-  self |= self;
-  self &= self;
+  const DynamicFlag& same = self;
+  self |= same;
+  self &= same;
   BOOST_TEST(self.toString() == longer.toString());
 }
 
@@ -238,7 +239,8 @@ BOOST_AUTO_TEST_CASE(CopiesOwnTheirBytes) {
   DynamicFlag copy(original);
   original.SetBit(0, false);
   BOOST_TEST(copy.toString() == "2;1;2");
-  copy = copy;
+  const DynamicFlag& same = copy;
+  copy = same;
   BOOST_TEST(copy.toString() == "2;1;2");
   copy = DynamicFlag();
   BOOST_TEST(copy.toString() == "0");

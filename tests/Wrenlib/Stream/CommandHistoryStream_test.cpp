@@ -6,6 +6,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Types/Elements/CommandHistory.h"
@@ -22,6 +23,17 @@ using Wrenlib::TML::Stream;
 using Command = CommandHistory::Command;
 using Selection = CommandHistory::Selection;
 using CheckItem = CommandHistory::CheckItem;
+
+// A record owned as the library owns its records: through a pointer made
+// for its exact class. The record classes have virtual functions but no
+// virtual destructor, so the deleter names the exact class's destructor.
+template <class Record, class... Args>
+std::shared_ptr<Record> MakeRecord(Args&&... args) {
+  return std::shared_ptr<Record>(new Record(std::forward<Args>(args)...), [](Record* record) {
+    record->Record::~Record();
+    ::operator delete(record);
+  });
+}
 
 // The keys of a stream's records in order, as the recorder table names them.
 std::vector<std::string> Keys(const Stream& written) {
@@ -265,7 +277,7 @@ BOOST_AUTO_TEST_CASE(RecordIsWrittenByTheRealClass) {
   BOOST_TEST(Value(out, "s") == "2");
 
   CommandHistory history;
-  history.m_records.push_back(std::make_shared<Selection>(selection));
+  history.m_records.push_back(MakeRecord<Selection>(selection));
   out = history.toStream();
   BOOST_TEST(Value(out, "T") == "1");
   CommandHistory read;
@@ -279,11 +291,11 @@ BOOST_AUTO_TEST_CASE(RecordIsWrittenByTheRealClass) {
 BOOST_AUTO_TEST_CASE(HistoryRecord) {
   CommandHistory history;
   history.m_text = "note";
-  auto command = std::make_shared<Command>();
+  auto command = MakeRecord<Command>();
   command->m_arguments = {"move"};
-  auto selection = std::make_shared<Selection>();
+  auto selection = MakeRecord<Selection>();
   selection->m_ids = {3};
-  auto item = std::make_shared<CheckItem>();
+  auto item = MakeRecord<CheckItem>();
   item->m_elementID = 11;
   history.m_records = {command, selection, item};
 
@@ -294,7 +306,7 @@ BOOST_AUTO_TEST_CASE(HistoryRecord) {
   BOOST_TEST(Value(out, "C", 1) == selection->toStream().GetText());
 
   CommandHistory read;
-  read.m_records = {std::make_shared<Command>()};
+  read.m_records = {MakeRecord<Command>()};
   BOOST_TEST(read.fromStream(out));
   BOOST_TEST(read.m_text == "note");
   BOOST_TEST_REQUIRE(read.m_records.size() == 3u);
@@ -339,10 +351,10 @@ BOOST_AUTO_TEST_CASE(SaveAndLoad) {
   tessaron_test::ScratchTree scratch;
   CommandHistory history;
   history.m_text = "t";
-  auto selection = std::make_shared<Selection>();
+  auto selection = MakeRecord<Selection>();
   Fill(*selection);
   selection->m_ids = {1, 2};
-  history.m_records = {std::make_shared<Command>(), selection};
+  history.m_records = {MakeRecord<Command>(), selection};
 
   // The folders up to the last backslash are made first.
   const std::wstring path = scratch.Path("new\\deeper\\history.tml");
@@ -378,7 +390,7 @@ BOOST_AUTO_TEST_CASE(TheSingletonSavesAndLoads) {
   tessaron_test::ScratchTree scratch;
   CommandHistory& history = CommandHistory::get();
   history.clear(false);
-  history.m_records.push_back(std::make_shared<CheckItem>());
+  history.m_records.push_back(MakeRecord<CheckItem>());
   BOOST_TEST(history.save(scratch.Path("h.tml")));
   history.clear(false);
   BOOST_TEST(history.load(scratch.Path("h.tml")));

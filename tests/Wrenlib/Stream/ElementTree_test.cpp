@@ -53,6 +53,13 @@ std::ptrdiff_t SlotOf(Member member) {
   return (words[0] - 1) / static_cast<std::ptrdiff_t>(sizeof(void*)) - 1;
 }
 
+// The class of the object itself (typeid of a dereferenced smart pointer
+// would call its operator* inside typeid).
+template <class Object>
+std::type_index DynamicType(const Object& object) {
+  return typeid(object);
+}
+
 const ConnectorElement& AsConnector(const std::shared_ptr<ITMLElement>& element) {
   const auto* connector = dynamic_cast<const ConnectorElement*>(element.get());
   BOOST_REQUIRE(connector != nullptr);
@@ -137,7 +144,7 @@ BOOST_AUTO_TEST_CASE(ClassFactories) {
     BOOST_TEST_CONTEXT(row.name) {
       const auto made = row.create(7, kOrigin, kX, kY, 0.2, 0.1, SystemTypes::Global,
                                    ProfileType(2), Direction(1), L"");
-      BOOST_TEST((std::type_index(typeid(*made)) == row.type));
+      BOOST_TEST((DynamicType(*made) == row.type));
       const ConnectorElement& c = AsConnector(made);
       BOOST_TEST(c.getDomain() == row.domain);
       BOOST_TEST(c.getProfileType() == 2);  // the argument, not the starting profile
@@ -169,7 +176,7 @@ BOOST_AUTO_TEST_CASE(GenericFactoryMakesDuctsAndPipes) {
                                    ProfileType(0), Direction(3), L"name");
       const std::type_index expected =
           domain == 1 ? std::type_index(typeid(DuctConnector)) : typeid(PipeConnector);
-      BOOST_TEST((std::type_index(typeid(*made)) == expected));
+      BOOST_TEST((DynamicType(*made) == expected));
       const ConnectorElement& c = AsConnector(made);
       BOOST_TEST(c.getDomain() == domain);
       BOOST_TEST(c.getWidth() == 2.0);
@@ -227,7 +234,7 @@ BOOST_AUTO_TEST_CASE(CloneSlotCopiesIntoTheSameClass) {
   original.conduit.X_PT = 9;
   const std::unique_ptr<IConnectorElement> copy(
       static_cast<const IConnectorElement&>(original).clone());
-  BOOST_TEST((std::type_index(typeid(*copy)) == std::type_index(typeid(ConduitConnector))));
+  BOOST_TEST((DynamicType(*copy) == std::type_index(typeid(ConduitConnector))));
   const auto& c = dynamic_cast<const ConduitConnector&>(*copy);
   BOOST_TEST(c.getGUID() == original.getGUID());
   BOOST_TEST(c.stamp.value == original.stamp.value);
@@ -239,7 +246,7 @@ BOOST_AUTO_TEST_CASE(CloneSlotCopiesIntoTheSameClass) {
 
   const ConnectorElement plain(SomeId());
   const std::unique_ptr<ConnectorElement> plain_copy(plain.clone());
-  BOOST_TEST((std::type_index(typeid(*plain_copy)) == std::type_index(typeid(ConnectorElement))));
+  BOOST_TEST((DynamicType(*plain_copy) == std::type_index(typeid(ConnectorElement))));
   BOOST_TEST(plain_copy->getGUID() == SomeId());
 }
 
@@ -301,7 +308,7 @@ BOOST_AUTO_TEST_CASE(ClassChoiceFromARecordText) {
     BOOST_TEST_CONTEXT("text \"" << row.text << "\"") {
       const std::shared_ptr<ITMLElement> made = ITMLElement::clone(SomeId(), row.text);
       BOOST_REQUIRE(made != nullptr);
-      BOOST_TEST((std::type_index(typeid(*made)) == types[row.kind]));
+      BOOST_TEST((DynamicType(*made) == types[row.kind]));
       BOOST_TEST(made->getGUID() == SomeId());
       if (row.kind == kOpener) {
         const auto& opener = dynamic_cast<const OpenerElement&>(*made);

@@ -4,11 +4,7 @@
 //
 // The children are forked before this process draws a session id or opens
 // the registry, so each draws its own id; they leave with _exit.
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <boost/test/unit_test.hpp>
-#include <functional>
 #include <set>
 #include <string>
 
@@ -16,30 +12,19 @@
 #include "Types/Platform/RegistryStore.h"
 #include "Wrenlib/Telemetry/internal/Clock.h"
 #include "Wrenlib/Telemetry/internal/RegistryStorage.h"
+#include "support/ForkedProcesses.h"
 #include "support/ScopedTimeZone.h"
 #include "support/TempRegistry.h"
 
 using namespace Telemetrics;
+using tessaron_test::SpawnChild;
+using tessaron_test::WaitExit;
 
 namespace {
 
 constexpr int kCommands = 40;
 
 int64_t FixedNow() { return 1772884800; }
-
-pid_t Spawn(const std::function<int()>& body) {
-  platform::ResetRegistryStores();
-  const pid_t pid = ::fork();
-  if (pid == 0) ::_exit(body());
-  BOOST_REQUIRE(pid > 0);
-  return pid;
-}
-
-int WaitExit(pid_t pid) {
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
 
 // One instance: starts its session, records commands and a dialog, and
 // ends its session when `ends`. Exit code 0 when its own records read back
@@ -67,8 +52,8 @@ BOOST_AUTO_TEST_CASE(TwoInstancesShareTheTree) {
   tessaron_test::ScopedTimeZone zone("UTC");
   set_telemetry_clock(&FixedNow);
 
-  const pid_t first = Spawn([] { return Instance(101, true); });
-  const pid_t second = Spawn([] { return Instance(202, false); });
+  const pid_t first = SpawnChild([] { return Instance(101, true); });
+  const pid_t second = SpawnChild([] { return Instance(202, false); });
   BOOST_TEST(WaitExit(first) == 0);
   BOOST_TEST(WaitExit(second) == 0);
 

@@ -81,6 +81,18 @@ struct GptFixture : tessaron_test::LogCapture {
   // Starts no server: InitServer only names the pipe, which a test serves.
   void NoServerProgram() { handler.pyEXE = L"/bin/true"; }
 
+  // Whether the main log comes to hold `text` within 60 seconds. A worker
+  // logs what its callback threw after the callback returned, so possibly
+  // after later replies arrived.
+  bool LogGets(const std::string& text) const {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (MainLog().find(text) == std::string::npos) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+  }
+
   std::wstring Script() const { return platform::FromNativePathW(kScript); }
   std::wstring RecordPath() const { return TypesDll::Convert::UTF8ToUTF16(dir.File("record.txt")); }
   std::vector<std::string> Recorded() const {
@@ -274,7 +286,7 @@ BOOST_AUTO_TEST_CASE(CommandsInLockOrderAndCallbacksOutsideTheLock) {
   BOOST_TEST((results.Next() == std::make_pair(true, std::wstring(L"re:$initGPT next"))));
   client.Complete(L"after", results.Reply());
   BOOST_TEST((results.Next() == std::make_pair(true, std::wstring(L"re:$askGPT after"))));
-  BOOST_TEST((MainLog().find("host failure") != std::string::npos));
+  BOOST_TEST(LogGets("host failure"));
 
   // The server received the requests in the order they took the lock, and
   // each reply went to its own request.
