@@ -147,7 +147,8 @@ BOOST_AUTO_TEST_CASE(WordsOfANameJoin) {
   name += L"end";
   const Formula formula = Process(name, 1, true);
   BOOST_REQUIRE_EQUAL(formula.tokens.size(), 1u);
-  BOOST_TEST((typeid(*formula.tokens[0]) == typeid(Identifier)));
+  const auto& only = *formula.tokens[0];
+  BOOST_TEST((typeid(only) == typeid(Identifier)));
   BOOST_TEST((formula.tokens[0]->text == name));
   BOOST_TEST((formula.tokens[0]->position == Position{0, name.size()}));
 }
