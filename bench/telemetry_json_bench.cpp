@@ -16,9 +16,9 @@
 
 #include "Types/Base/Convert.h"
 #include "Wrenlib/Telemetry/Aggregation.h"
+#include "Wrenlib/Telemetry/DailyStatisticsMerge.h"
 #include "Wrenlib/Telemetry/JsonFiles.h"
 #include "Wrenlib/Telemetry/JsonTree.h"
-#include "Wrenlib/Telemetry/StatisticsFiles.h"
 
 namespace {
 
@@ -137,11 +137,9 @@ BENCHMARK(BM_DetailedFileNlohmannDump)->Unit(benchmark::kMillisecond);
 void BM_DailyFileMerge(benchmark::State& state) {
   const std::string bytes = DailyTree(static_cast<int>(state.range(0))).write();
   for (auto _ : state) {
-    JsonTree merged;
-    append_daily_statistics(bytes, merged);
-    JsonTree root;
-    root.add_child("dailyStatistics", std::move(merged));
-    const std::string text = root.write();
+    DailyStatisticsMerge merge;
+    merge.Append(bytes);
+    const std::string text = std::move(merge).Finish();
     benchmark::DoNotOptimize(text.data());
   }
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes.size()));
@@ -151,9 +149,9 @@ BENCHMARK(BM_DailyFileMerge)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecon
 void BM_DailyFileMergeNlohmann(benchmark::State& state) {
   const std::string bytes = DailyTree(static_cast<int>(state.range(0))).write();
   for (auto _ : state) {
-    const nlohmann::ordered_json file = nlohmann::ordered_json::parse(bytes);
+    nlohmann::ordered_json file = nlohmann::ordered_json::parse(bytes);
     nlohmann::ordered_json merged = nlohmann::ordered_json::array();
-    for (const auto& element : file.at("dailyStatistics")) merged.push_back(element);
+    for (auto& element : file.at("dailyStatistics")) merged.push_back(std::move(element));
     nlohmann::ordered_json root = nlohmann::ordered_json::object();
     root["dailyStatistics"] = std::move(merged);
     const std::string text = root.dump(4);
