@@ -156,25 +156,28 @@ DailyStatisticsMerge::DailyStatisticsMerge() {
   merged_.open = text_.size();
   merged_.level = 1;
   // The merged list takes the names of an object's members; an array's
-  // elements come with empty names.
+  // elements come with empty names, which are written only once another
+  // name has come.
   merged_.named = true;
+  merged_.names_when_needed = true;
   text_ += '{';
 }
 
 bool DailyStatisticsMerge::Append(const std::string& bytes) {
   const std::size_t size = text_.size();
+  // A daily file written by the telemetry is written again as it is: room
+  // for its bytes spares the copies of a growing text.
+  text_.reserve(size + bytes.size());
   const Frame merged = merged_;
   FileReader reader(*this);
   try {
     Wrenlib::internal::ReadJson(bytes.data(), bytes.data() + bytes.size(), kMaxDailyFileDepth,
                                 reader);
   } catch (const boost::property_tree::json_parser::json_parser_error&) {
-    text_.resize(size);
-    merged_ = merged;
+    Restore(size, merged);
     return false;
   } catch (...) {
-    text_.resize(size);
-    merged_ = merged;
+    Restore(size, merged);
     throw;
   }
   // Nothing was written without the array.
@@ -191,11 +194,25 @@ std::string DailyStatisticsMerge::Finish() && {
   return std::move(text_);
 }
 
+void DailyStatisticsMerge::Restore(std::size_t size, const Frame& merged) {
+  // The first name in the merged list named the children written before it;
+  // those of earlier files lose their names again.
+  if (merged.all_names_empty && !merged_.all_names_empty && merged.count > 0) {
+    text_.resize(size + merged.count * (sizeof kEmptyName - 1));
+    RemoveEmptyNames(merged.open, merged.level + 1);
+  }
+  text_.resize(size);
+  merged_ = merged;
+}
+
 void DailyStatisticsMerge::BeginChild(Frame& parent, const std::wstring& name) {
+  if (parent.named && !name.empty() && parent.all_names_empty) {
+    if (parent.names_when_needed) InsertEmptyNames(parent.open, parent.level + 1);
+    parent.all_names_empty = false;
+  }
   text_ += parent.count == 0 ? kLineEnd : ",\r\n";
   text_.append(static_cast<std::size_t>(parent.level + 1) * kIndent, ' ');
-  if (parent.named) {
-    if (!name.empty()) parent.all_names_empty = false;
+  if (parent.named && !(parent.names_when_needed && parent.all_names_empty)) {
     AppendName(name);
     text_ += ": ";
   }
@@ -209,7 +226,9 @@ void DailyStatisticsMerge::Close(const Frame& frame) {
     return;
   }
   const bool array = !frame.named || frame.all_names_empty;
-  if (frame.named && frame.all_names_empty) RemoveEmptyNames(frame.open, frame.level + 1);
+  if (frame.named && frame.all_names_empty && !frame.names_when_needed) {
+    RemoveEmptyNames(frame.open, frame.level + 1);
+  }
   text_ += kLineEnd;
   text_.append(static_cast<std::size_t>(frame.level) * kIndent, ' ');
   text_[frame.open] = array ? '[' : '{';
@@ -235,6 +254,29 @@ void DailyStatisticsMerge::RemoveEmptyNames(std::size_t open, int level) {
     read = next;
   }
   if (write != std::string::npos) text_.resize(write);
+}
+
+void DailyStatisticsMerge::InsertEmptyNames(std::size_t open, int level) {
+  // A child starts on a line of exactly its indent; a line there that closes
+  // a list ends a child.
+  const std::string start = kLineEnd + std::string(static_cast<std::size_t>(level) * kIndent, ' ');
+  std::vector<std::size_t> children;
+  for (std::size_t at = text_.find(start, open); at != std::string::npos;
+       at = text_.find(start, at + start.size())) {
+    const std::size_t name = at + start.size();
+    if (name < text_.size() && text_[name] != ' ' && text_[name] != ']' && text_[name] != '}') {
+      children.push_back(name);
+    }
+  }
+  // From the end, each piece moves by the names inserted before it.
+  const std::size_t width = sizeof kEmptyName - 1;
+  std::size_t end = text_.size();
+  text_.resize(end + children.size() * width);
+  for (std::size_t i = children.size(); i-- > 0;) {
+    std::memmove(&text_[children[i] + (i + 1) * width], &text_[children[i]], end - children[i]);
+    std::memcpy(&text_[children[i] + i * width], kEmptyName, width);
+    end = children[i];
+  }
 }
 
 void DailyStatisticsMerge::AppendName(const std::wstring& name) {

@@ -52,9 +52,15 @@ class DailyStatisticsMerge {
     std::size_t open = 0;   // offset of its bracket in text_
     std::size_t count = 0;  // children written
     int level = 0;          // indent level of its bracket's line
-    bool named = false;     // children written with their names
+    bool named = false;     // children carry names
     bool all_names_empty = true;
+    // Names written only once a name is not empty (else they all are).
+    bool names_when_needed = false;
   };
+
+  // Takes back what a refused file wrote: the text from `size` on, and the
+  // merged list as it was.
+  void Restore(std::size_t size, const Frame& merged);
 
   // Starts a child of `parent` named `name`: separator, indent and, for
   // named children, the name.
@@ -63,8 +69,10 @@ class DailyStatisticsMerge {
   // no names or only empty ones, else an object.
   void Close(const Frame& frame);
   // Removes the empty name written before each child of the list whose
-  // bracket is at `open` and whose children are at indent `level`.
+  // bracket is at `open` and whose children are at indent `level`, or
+  // writes one before each.
   void RemoveEmptyNames(std::size_t open, int level);
+  void InsertEmptyNames(std::size_t open, int level);
   void AppendName(const std::wstring& name);
 
   std::string text_;
