@@ -1,5 +1,6 @@
 #include "Wrenlib/Net/InstallerCommands.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <map>
@@ -208,10 +209,9 @@ bool RunCommands(const std::string& text, const RunContext& context, CommandSink
     std::string_view line(text.data() + from, end - from);
     from = end + 1;
     if (line.find_first_of("\r\t") != std::string_view::npos) {
-      cleaned.clear();
-      for (const char c : line) {
-        if (c != '\r') cleaned += c == '\t' ? ' ' : c;
-      }
+      cleaned.assign(line);
+      cleaned.erase(std::remove(cleaned.begin(), cleaned.end(), '\r'), cleaned.end());
+      std::replace(cleaned.begin(), cleaned.end(), '\t', ' ');
       line = cleaned;
     }
     line = Trim(line);
