@@ -208,7 +208,9 @@ bool RunCommands(const std::string& text, const RunContext& context, CommandSink
     if (end == std::string::npos) end = text.size();
     std::string_view line(text.data() + from, end - from);
     from = end + 1;
-    if (line.find_first_of("\r\t") != std::string_view::npos) {
+    // find_first_of tries each character against the set: two plain scans
+    // are far cheaper.
+    if (line.find('\r') != std::string_view::npos || line.find('\t') != std::string_view::npos) {
       cleaned.assign(line);
       cleaned.erase(std::remove(cleaned.begin(), cleaned.end(), '\r'), cleaned.end());
       std::replace(cleaned.begin(), cleaned.end(), '\t', ' ');
