@@ -2,9 +2,9 @@
 // (ReplyReading.h): the same tree ParseReply gives (ReplyTree.h), with the
 // same names, texts and order, but each node a few words in one array and
 // each text a span of the reply itself, or of a side buffer for the strings
-// that held escapes. Reading a reply of several megabytes this way costs
-// about its own size again, where the property tree costs tens of times it;
-// the bytes of a cache file are read as they stand, without a wide copy.
+// that held escapes. A reply read this way costs 24 bytes per value beside
+// its text, where the property tree costs hundreds of bytes per value and a
+// wide copy of the text; the bytes of a cache file are read as they stand.
 //
 // Internal to the data-dictionary client.
 //
