@@ -17,7 +17,6 @@ constexpr char kLineEnd[] = "\r\n";
 constexpr int kIndent = 4;
 constexpr char kEmptyName[] = "\"\": ";
 constexpr wchar_t kArrayName[] = L"dailyStatistics";
-const std::wstring kNoName;
 
 }  // namespace
 
@@ -108,6 +107,7 @@ class DailyStatisticsMerge::FileReader {
     const bool at_top = frames_.empty();
     Frame& parent = at_top ? merge_.merged_ : frames_.back();
     const bool named = at_top ? array_is_object_ : parent.named;
+    static const std::wstring kNoName;
     merge_.BeginChild(parent, named ? name_ : kNoName);
     return &parent;
   }
