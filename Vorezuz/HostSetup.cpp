@@ -5,8 +5,8 @@
 #include "Types/Base/File.h"
 #include "Types/Base/Guid.h"
 #include "Types/Base/Initialize.h"
-#include "Types/Platform/Http.h"
 #include "Types/Platform/PathMapper.h"
+#include "Types/Platform/internal/Http.h"
 
 namespace vorezuz {
 namespace {

@@ -5,10 +5,10 @@
 
 #include "Types/Base/Convert.h"
 #include "Types/Base/File.h"
-#include "Types/Base/ProductIdentity.h"
 #include "Types/Base/Registry.h"
 #include "Types/Base/StandardErrors.h"
 #include "Types/Base/TextLog.h"
+#include "Types/Base/internal/ProductIdentity.h"
 #include "Vorezuz/NetworkJobs.h"
 #include "Wrenlib/Tools/VersionStamp.h"
 

@@ -22,8 +22,8 @@
 #include "Types/Base/Convert.h"
 #include "Wrenlib/bSDD/ClassRecords.h"
 #include "Wrenlib/bSDD/DictionaryRecords.h"
-#include "Wrenlib/bSDD/ReplyDocument.h"
-#include "Wrenlib/bSDD/ReplyReading.h"
+#include "Wrenlib/bSDD/internal/ReplyDocument.h"
+#include "Wrenlib/bSDD/internal/ReplyReading.h"
 #include "Wrenlib/bSDD/ReplyTree.h"
 
 namespace {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "Types/Elements/ClassificationDatabase.h"
+#include "Types/Elements/internal/ClassificationDatabase.h"
 
 namespace {
 

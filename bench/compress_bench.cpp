@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "Wrenlib/Net/Compress.h"
-#include "Wrenlib/Net/CompressModule.h"
+#include "Wrenlib/Net/internal/CompressModule.h"
 
 namespace {
 

@@ -27,6 +27,8 @@
 #include "Types/Base/Registry.h"
 #include "Wrenlib/Telemetry/DailyStatistics.h"
 #include "Wrenlib/Telemetry/Recording.h"
+#include "Wrenlib/Telemetry/internal/DailyStatistics.h"
+#include "Wrenlib/Telemetry/internal/Recording.h"
 
 namespace {
 

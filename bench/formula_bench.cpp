@@ -5,15 +5,24 @@
 // operation; the compiled program, like muparser's bytecode, reads the
 // parameter from a bound double and computes on plain doubles, its units
 // settled when it was compiled.
+//
+// Tokenizing a long name of 10k, 40k and 80k words joined by blanks (the
+// words of a name fold into one identifier) beside Boost.Regex cutting the
+// same text at its white space with the same pattern, keeping each piece's
+// position, and joining the pieces into one name once. The complexity fit
+// reports the growth with the number of words.
 #include <benchmark/benchmark.h>
 #include <muParser.h>
 
+#include <boost/regex.hpp>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Types/Elements/Formula.h"
-#include "Types/Elements/FormulaInternal.h"
-#include "Types/Elements/FormulaProgram.h"
+#include "Types/Elements/internal/FormulaInternal.h"
+#include "Types/Elements/internal/FormulaProgram.h"
 
 namespace {
 
@@ -108,5 +117,64 @@ void BM_MuParser_Evaluate(benchmark::State& state) {
   Label(state, c);
 }
 BENCHMARK(BM_MuParser_Evaluate)->DenseRange(0, 2);
+
+// A name of `words` words joined by single blanks; every third word is a
+// number, which a name takes in as well ("Wall height 2").
+std::wstring LongName(int64_t words) {
+  std::wstring name;
+  for (int64_t i = 0; i < words; ++i) {
+    if (i > 0) name += L' ';
+    name += i % 3 == 2 ? L"2" : i % 3 == 0 ? L"Wall" : L"height";
+  }
+  return name;
+}
+
+void BM_Formula_TokenizeLongName(benchmark::State& state) {
+  const std::wstring name = LongName(state.range(0));
+  for (auto _ : state) {
+    Formula formula;
+    formula.mode = 1;
+    formula.text = name;
+    formula.processFormula(true);
+    if (formula.tokens.size() != 1) state.SkipWithError("not one name");
+    benchmark::DoNotOptimize(formula.tokens.data());
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_Formula_TokenizeLongName)
+    ->Arg(10000)
+    ->Arg(40000)
+    ->Arg(80000)
+    ->Complexity()
+    ->Unit(benchmark::kMillisecond);
+
+void BM_BoostRegex_SplitJoinLongName(benchmark::State& state) {
+  const std::wstring name = LongName(state.range(0));
+  const boost::wregex space(L"\\s+", boost::regex_constants::ECMAScript);
+  for (auto _ : state) {
+    std::vector<std::pair<size_t, size_t>> pieces;
+    size_t from = 0;
+    for (boost::wsregex_iterator it(name.begin(), name.end(), space), end; it != end; ++it) {
+      const size_t at = static_cast<size_t>(it->position());
+      pieces.emplace_back(from, at - from);
+      pieces.emplace_back(at, static_cast<size_t>(it->length()));
+      from = at + static_cast<size_t>(it->length());
+    }
+    if (from < name.size()) pieces.emplace_back(from, name.size() - from);
+    std::wstring joined;
+    joined.reserve(name.size());
+    for (const auto& [start, length] : pieces) joined.append(name, start, length);
+    benchmark::DoNotOptimize(joined.data());
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_BoostRegex_SplitJoinLongName)
+    ->Arg(10000)
+    ->Arg(40000)
+    ->Arg(80000)
+    ->Complexity()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

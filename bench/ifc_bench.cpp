@@ -12,7 +12,7 @@
 
 #include "Wrenlib/IFC/IfcTypeCatalogue.h"
 #include "Wrenlib/IFC/Revit.h"
-#include "Wrenlib/IFC/RevitTables.h"
+#include "Wrenlib/IFC/internal/RevitTables.h"
 
 namespace {
 

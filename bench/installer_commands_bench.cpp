@@ -12,7 +12,7 @@
 #include <sstream>
 #include <string>
 
-#include "Wrenlib/Net/InstallerCommands.h"
+#include "Wrenlib/Net/internal/InstallerCommands.h"
 
 namespace {
 

@@ -1,7 +1,9 @@
 // Storage escaping, unescaping and merging of property sets of realistic size
 // (a few hundred properties), each beside the obvious hand-written
-// alternative: std::wstring find/replace loops for the escaping, a hash index
-// by name and a plain scan per name for the merge.
+// alternative: std::wstring find/replace loops for the escaping, a plain
+// loop that decodes unit by unit into a reserved string for the unescaping
+// (the same reading rule, stopping at a tag and advancing the position), a
+// hash index by name and a plain scan per name for the merge.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -105,6 +107,62 @@ void BM_Unescape_ConvertFromStore(benchmark::State& state) {
   SetThroughput(state, texts);
 }
 
+// Reading one stored text as ConvertFromStore does, one unit at a time:
+// each unit is appended, or for an entity the character its first letter
+// stands for, through the next ';'; it stops at a '{' and advances the
+// position.
+std::wstring PlainUnescape(const std::wstring& text, size_t& position) {
+  std::wstring out;
+  if (position >= text.size()) return out;
+  out.reserve(text.size() - position);
+  size_t i = position;
+  while (i < text.size() && text[i] != L'{') {
+    if (text[i] != L'&') {
+      out.push_back(text[i++]);
+      continue;
+    }
+    if (i + 1 < text.size()) {
+      switch (text[i + 1]) {
+        case L'a':
+          out.push_back(L'&');
+          break;
+        case L'b':
+          out.push_back(L'{');
+          break;
+        case L'e':
+          out.push_back(L'}');
+          break;
+        case L'g':
+          out.push_back(L'>');
+          break;
+        case L'l':
+          out.push_back(L'<');
+          break;
+        case L'q':
+          out.push_back(L'"');
+          break;
+        default:
+          break;
+      }
+    }
+    const size_t semicolon = text.find(L';', i + 1);
+    i = semicolon == std::wstring::npos ? text.size() : semicolon + 1;
+  }
+  position = i;
+  return out;
+}
+
+void BM_Unescape_PlainLoop(benchmark::State& state) {
+  const auto texts = Escaped(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    for (const auto& text : texts) {
+      size_t position = 0;
+      benchmark::DoNotOptimize(PlainUnescape(text, position));
+    }
+  }
+  SetThroughput(state, texts);
+}
+
 void BM_Unescape_FindReplaceLoop(benchmark::State& state) {
   const auto texts = Escaped(static_cast<int>(state.range(0)));
   for (auto _ : state) {
@@ -201,6 +259,7 @@ void BM_Merge_CopyOnly(benchmark::State& state) {
 BENCHMARK(BM_Escape_ConvertToStore)->Arg(300);
 BENCHMARK(BM_Escape_FindReplaceLoop)->Arg(300);
 BENCHMARK(BM_Unescape_ConvertFromStore)->Arg(300);
+BENCHMARK(BM_Unescape_PlainLoop)->Arg(300);
 BENCHMARK(BM_Unescape_FindReplaceLoop)->Arg(300);
 BENCHMARK(BM_Merge_SetMergeFrom)->Arg(100)->Arg(300)->Arg(1000);
 BENCHMARK(BM_Merge_HashIndex)->Arg(100)->Arg(300)->Arg(1000);

@@ -16,10 +16,12 @@
 #include <cstdio>
 #include <string>
 
+#include "StoreNames.h"
 #include "Types/Base/Registry.h"
 
 namespace {
 
+using tessaron_bench::Folded;
 using TypesDll::Registry::ReadString;
 using TypesDll::Registry::ReadValue;
 using TypesDll::Registry::WriteString;
@@ -57,17 +59,6 @@ class BenchStore {
 BenchStore& Store() {
   static BenchStore store;
   return store;
-}
-
-// Folded UTF-16BE form of an ASCII name, as the store keeps its look-up keys.
-std::string Folded(const std::string& ascii) {
-  std::string out;
-  for (char c : ascii) {
-    char upper = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
-    out.push_back('\0');
-    out.push_back(upper);
-  }
-  return out;
 }
 
 // A raw connection to the same store file with its statements prepared.

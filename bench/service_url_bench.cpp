@@ -18,6 +18,7 @@
 #include "Types/Base/Registry.h"
 #include "Wrenlib/Net/ServiceDiscovery.h"
 #include "Wrenlib/Net/UrlSwitch.h"
+#include "Wrenlib/Net/internal/ServiceDiscovery.h"
 
 namespace {
 

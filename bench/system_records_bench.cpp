@@ -16,7 +16,7 @@
 
 #include "Types/Base/Convert.h"
 #include "Types/Base/Guid.h"
-#include "Types/Base/NumberScan.h"
+#include "Types/Base/internal/NumberScan.h"
 #include "Types/MEP/ConnectorID.h"
 #include "Types/MEP/System.h"
 #include "Types/MEP/SystemManager.h"

@@ -17,9 +17,11 @@
 
 #include "Types/Base/Convert.h"
 #include "Wrenlib/Telemetry/Aggregation.h"
-#include "Wrenlib/Telemetry/DailyStatisticsMerge.h"
 #include "Wrenlib/Telemetry/JsonFiles.h"
-#include "Wrenlib/Telemetry/JsonTree.h"
+#include "Wrenlib/Telemetry/internal/DailyStatisticsMerge.h"
+#include "Wrenlib/Telemetry/internal/JsonFiles.h"
+#include "Wrenlib/Telemetry/internal/JsonTree.h"
+#include "Wrenlib/Telemetry/internal/StatisticsFiles.h"
 
 namespace {
 

@@ -20,13 +20,16 @@
 #include <utility>
 #include <vector>
 
+#include "StoreNames.h"
 #include "Types/Platform/RegistryStore.h"
-#include "Wrenlib/Telemetry/Clock.h"
-#include "Wrenlib/Telemetry/RegistryStorage.h"
+#include "Wrenlib/Telemetry/internal/Clock.h"
+#include "Wrenlib/Telemetry/internal/RegistryStorage.h"
 
 namespace {
 
 using namespace Telemetrics;
+using tessaron_bench::Folded;
+using tessaron_bench::Utf16;
 
 constexpr int kSessionsPerDay = 5;
 constexpr int kNames = 100;
@@ -38,27 +41,6 @@ int64_t g_now = kFirstDay;
 int64_t BenchNow() { return g_now; }
 
 std::wstring Wide(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
-
-// The folded (upper-case UTF-16BE) form of an ASCII name, as the store
-// keeps its look-up keys.
-std::string Folded(const std::string& ascii) {
-  std::string out;
-  for (char c : ascii) {
-    out.push_back('\0');
-    out.push_back((c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c);
-  }
-  return out;
-}
-
-// The UTF-16LE form of an ASCII name, as the store keeps names.
-std::string Utf16(const std::string& ascii) {
-  std::string out;
-  for (char c : ascii) {
-    out.push_back(c);
-    out.push_back('\0');
-  }
-  return out;
-}
 
 // The folded path of "Software\...\Telemetry\dates", as the store keeps
 // paths: folded names joined by a UTF-16BE "\".

@@ -12,6 +12,7 @@
 #include "Types/Base/Convert.h"
 #include "Types/Base/File.h"
 #include "Wrenlib/Tools/TextureChecks.h"
+#include "Wrenlib/Tools/internal/TextureChecks.h"
 
 namespace {
 

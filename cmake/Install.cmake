@@ -5,9 +5,10 @@
 #   target_link_libraries(app PRIVATE Tessaron::Wrenlib)
 #
 # Layout below the prefix: bin/Vorezuz, lib/libTypes.so.<version> and
-# lib/libWrenlib.so.<version> (with their links), lib/libcompress.so, include/Tessaron/ holding
-# the headers under their include paths ("Types/Base/Registry.h",
-# "Wrenlib/API/ApiJson.h", "API_Base/API_Base.h"), lib/cmake/Tessaron/.
+# lib/libWrenlib.so.<version> (with their links), the compression module
+# lib/tessaron/libTessaronCompress.so, include/Tessaron/ holding the public
+# headers under their include paths ("Types/Base/Registry.h",
+# "Wrenlib/API/Failures.h", "API_Base/API_Base.h"), lib/cmake/Tessaron/.
 #
 # Nothing installed carries a build folder in its RUNPATH: the libraries find
 # each other beside themselves and Vorezuz finds them in the library folder
@@ -17,34 +18,6 @@ include(CMakePackageConfigHelpers)
 
 set(TESSARON_INSTALL_INCLUDEDIR "${CMAKE_INSTALL_INCLUDEDIR}/Tessaron")
 set(TESSARON_INSTALL_CMAKEDIR "${CMAKE_INSTALL_LIBDIR}/cmake/Tessaron")
-
-# Headers of the library folders that only the libraries' own sources (and
-# their tests) include: they declare nothing exported, so they stay out of the
-# installed tree. Every other header of CommonDlls/Types and CommonDlls/Wrenlib
-# outside the platform layer is public; the platform layer's headers are
-# installed only where a public header includes them.
-set(TESSARON_INTERNAL_HEADERS
-  Types/Base/NumberScan.h
-  Types/Base/ProductIdentity.h
-  Types/Base/FileSelfTest.h
-  Types/Base/RegistryExpiry.h
-  Types/Base/StringSelfTest.h
-  Types/Base/VariablesSelfTest.h
-  Types/Base/Utf8Correction.h
-  Types/DotNet/BridgeObjects.h
-  Wrenlib/IFC/RevitTables.h
-  Wrenlib/Net/Clock.h
-  Wrenlib/Net/CompressModule.h
-  Wrenlib/Net/DiscoveryRecords.h
-  Wrenlib/Net/FileUpload.h
-  Wrenlib/Net/InstallerCommands.h
-  Wrenlib/Net/NetworkSettings.h
-  Wrenlib/Net/SecretSettings.h
-  Wrenlib/Stream/PropertyTagList.h
-  Wrenlib/Stream/RecordValues.h
-  Wrenlib/JsonNesting.h
-  Wrenlib/Telemetry/StatisticsFiles.h
-  API_Base/CommandHandler.h)
 
 set_target_properties(Types Wrenlib PROPERTIES
   VERSION "${PROJECT_VERSION}"
@@ -56,9 +29,9 @@ set_target_properties(Vorezuz PROPERTIES INSTALL_RPATH "$ORIGIN/${_bin_to_lib}")
 install(TARGETS Types Wrenlib EXPORT TessaronTargets
   LIBRARY DESTINATION "${CMAKE_INSTALL_LIBDIR}"
   INCLUDES DESTINATION "${TESSARON_INSTALL_INCLUDEDIR}")
-# The compression module lies beside the libraries: Wrenlib loads it from
-# its own folder.
-install(TARGETS compress_module LIBRARY DESTINATION "${CMAKE_INSTALL_LIBDIR}")
+# The compression module lies in a folder of its own beside the libraries:
+# Wrenlib loads it from there by its full path.
+install(TARGETS compress_module LIBRARY DESTINATION "${CMAKE_INSTALL_LIBDIR}/tessaron")
 install(TARGETS Vorezuz RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
 
 # The header set is worked out when installing (InstallHeaders.cmake reads the
@@ -67,8 +40,6 @@ install(TARGETS Vorezuz RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
 install(CODE "
   set(TESSARON_HEADER_ROOTS \"${PROJECT_SOURCE_DIR}/CommonDlls;${PROJECT_SOURCE_DIR}/CommonDlls/Wrenlib\")
   set(TESSARON_HEADER_DIRS \"${PROJECT_SOURCE_DIR}/CommonDlls/Types;${PROJECT_SOURCE_DIR}/CommonDlls/Wrenlib\")
-  set(TESSARON_PLATFORM_DIR \"${PROJECT_SOURCE_DIR}/CommonDlls/Types/Platform\")
-  set(TESSARON_INTERNAL_HEADERS \"${TESSARON_INTERNAL_HEADERS}\")
   set(TESSARON_HEADER_DESTINATION \"${TESSARON_INSTALL_INCLUDEDIR}\")
   include(\"${CMAKE_CURRENT_LIST_DIR}/InstallHeaders.cmake\")
 ")

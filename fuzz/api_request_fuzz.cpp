@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "API_Base/API_Base.h"
+#include "API_Base/internal/API_Base.h"
 #include "Wrenlib/API/Query/ElementStore.h"
 #include "Wrenlib/API/Query/QueryEngine.h"
 #include "Wrenlib/API/Query/Wrapper.h"

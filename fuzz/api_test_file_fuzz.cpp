@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "Wrenlib/API/ApiTestRunner.h"
+#include "Wrenlib/API/internal/ApiTestRunner.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Wrenlib/Net/BrowserResult.h"
+#include "Wrenlib/Net/internal/BrowserResult.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 
 #include "Types/Base/File.h"
 #include "WideInput.h"
-#include "Wrenlib/bSDD/ReplyCache.h"
+#include "Wrenlib/bSDD/internal/ReplyCache.h"
 
 namespace {
 

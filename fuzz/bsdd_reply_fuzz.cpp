@@ -28,12 +28,13 @@
 
 #include "FuzzCheck.h"
 #include "WideInput.h"
-#include "Wrenlib/bSDD/ClassPropertySets.h"
 #include "Wrenlib/bSDD/ClassRecords.h"
 #include "Wrenlib/bSDD/ClassTree.h"
 #include "Wrenlib/bSDD/DictionaryRecords.h"
-#include "Wrenlib/bSDD/ReplyDocument.h"
+#include "Wrenlib/bSDD/internal/ReplyDocument.h"
 #include "Wrenlib/bSDD/ReplyTree.h"
+#include "Wrenlib/bSDD/internal/ClassPropertySets.h"
+#include "Wrenlib/bSDD/internal/ClassTree.h"
 
 namespace {
 

@@ -7,7 +7,8 @@
 #include <string>
 
 #include "Types/Elements/ClassificationDatabase.h"
-#include "Types/Elements/XmlDocument.h"
+#include "Types/Elements/internal/ClassificationDatabase.h"
+#include "Types/Elements/internal/XmlDocument.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 
 #include "Types/Base/Convert.h"
 #include "Types/Platform/CodePage.h"
+#include "Types/Platform/internal/CodePage.h"
 
 namespace {
 

@@ -15,9 +15,10 @@
 
 #include "FuzzCheck.h"
 #include "Types/Platform/CodePage.h"
-#include "Wrenlib/JsonNesting.h"
-#include "Wrenlib/Telemetry/DailyStatisticsMerge.h"
-#include "Wrenlib/Telemetry/JsonTree.h"
+#include "Wrenlib/Telemetry/internal/DailyStatisticsMerge.h"
+#include "Wrenlib/Telemetry/internal/JsonTree.h"
+#include "Wrenlib/Telemetry/internal/StatisticsFiles.h"
+#include "Wrenlib/internal/JsonNesting.h"
 
 namespace {
 

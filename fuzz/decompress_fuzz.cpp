@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "Wrenlib/Net/Compress.h"
-#include "Wrenlib/Net/CompressModule.h"
+#include "Wrenlib/Net/internal/CompressModule.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "FuzzCheck.h"
-#include "Types/Platform/Dns.h"
-#include "Wrenlib/Net/DiscoveryRecords.h"
+#include "Types/Platform/internal/Dns.h"
+#include "Wrenlib/Net/internal/DiscoveryRecords.h"
 
 namespace {
 

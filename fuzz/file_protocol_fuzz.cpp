@@ -10,6 +10,7 @@
 
 #include "FuzzCheck.h"
 #include "Wrenlib/Net/FileProtocol.h"
+#include "Wrenlib/Net/internal/FileProtocol.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "Types/Platform/FileVersion.h"
+#include "Types/Platform/internal/FileVersion.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::uint64_t version = 0;

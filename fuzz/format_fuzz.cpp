@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Types/Base/Format.h"
+#include "Types/Base/internal/Format.h"
 
 namespace TS = TypesDll::String;
 

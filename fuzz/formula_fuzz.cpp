@@ -22,8 +22,8 @@
 
 #include "Types/Base/Convert.h"
 #include "Types/Elements/Formula.h"
-#include "Types/Elements/FormulaInternal.h"
-#include "Types/Elements/FormulaProgram.h"
+#include "Types/Elements/internal/FormulaInternal.h"
+#include "Types/Elements/internal/FormulaProgram.h"
 
 namespace {
 

@@ -18,6 +18,7 @@
 
 #include "FuzzCheck.h"
 #include "Wrenlib/Tools/IdParser.h"
+#include "Wrenlib/Tools/internal/IdParser.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "FuzzCheck.h"
-#include "Wrenlib/Net/InstallerCommands.h"
+#include "Wrenlib/Net/internal/InstallerCommands.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 
 #include "Types/Base/FileID.h"
 #include "Types/Base/MessageStore.h"
+#include "Types/Base/internal/MessageStore.h"
 
 namespace {
 

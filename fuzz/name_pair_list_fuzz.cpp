@@ -17,6 +17,7 @@
 #include "FuzzCheck.h"
 #include "Types/Base/FileID.h"
 #include "Wrenlib/Tools/NamePairs.h"
+#include "Wrenlib/Tools/internal/NamePairs.h"
 
 namespace {
 

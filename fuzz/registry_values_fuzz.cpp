@@ -19,7 +19,7 @@
 #include "FuzzCheck.h"
 #include "TemporaryStore.h"
 #include "Types/Base/Registry.h"
-#include "Types/Base/RegistryExpiry.h"
+#include "Types/Base/internal/RegistryExpiry.h"
 
 namespace {
 

@@ -14,8 +14,10 @@
 #include "WideInput.h"
 #include "Wrenlib/Telemetry/Aggregation.h"
 #include "Wrenlib/Telemetry/JsonFiles.h"
-#include "Wrenlib/Telemetry/JsonTree.h"
-#include "Wrenlib/Telemetry/TimeTexts.h"
+#include "Wrenlib/Telemetry/internal/Aggregation.h"
+#include "Wrenlib/Telemetry/internal/JsonFiles.h"
+#include "Wrenlib/Telemetry/internal/JsonTree.h"
+#include "Wrenlib/Telemetry/internal/TimeTexts.h"
 
 namespace {
 

@@ -33,9 +33,9 @@
 #include "Types/Platform/CodePage.h"
 #include "Types/Platform/PathMapper.h"
 #include "Types/Platform/RegistryStore.h"
-#include "Wrenlib/Telemetry/Clock.h"
 #include "Wrenlib/Telemetry/Recording.h"
-#include "Wrenlib/Telemetry/RegistryStorage.h"
+#include "Wrenlib/Telemetry/internal/Clock.h"
+#include "Wrenlib/Telemetry/internal/RegistryStorage.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "RegistryTreeInput.h"
 #include "TemporaryStore.h"
 #include "Types/Platform/RegistryStore.h"
-#include "Wrenlib/Telemetry/RegistryStorage.h"
+#include "Wrenlib/Telemetry/internal/RegistryStorage.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "FuzzCheck.h"
 #include "Types/Base/File.h"
 #include "Wrenlib/Tools/TextureChecks.h"
+#include "Wrenlib/Tools/internal/TextureChecks.h"
 
 namespace {
 

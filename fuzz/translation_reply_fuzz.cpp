@@ -12,6 +12,7 @@
 
 #include "WideInput.h"
 #include "Wrenlib/Tools/Translator.h"
+#include "Wrenlib/Tools/internal/Translator.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::wstring mark = L"\x01unchanged";

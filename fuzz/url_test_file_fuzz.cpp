@@ -7,6 +7,7 @@
 
 #include "FuzzCheck.h"
 #include "Wrenlib/Net/Internet.h"
+#include "Wrenlib/Net/internal/Internet.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);

@@ -9,7 +9,7 @@
 #include "Types/Base/Convert.h"
 #include "Types/Base/File.h"
 #include "Types/Base/Registry.h"
-#include "Types/Base/Utf8Correction.h"
+#include "Types/Base/internal/Utf8Correction.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool ready =

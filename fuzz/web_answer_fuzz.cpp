@@ -12,6 +12,7 @@
 #include "TemporaryStore.h"
 #include "Wrenlib/Net/WebForm.h"
 #include "Wrenlib/Net/WebFormDataBase.h"
+#include "Wrenlib/Net/internal/WebForm.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "Types/Platform/PathMapper.h"
 #include "Wrenlib/Net/Compress.h"
-#include "Wrenlib/Net/CompressModule.h"
+#include "Wrenlib/Net/internal/CompressModule.h"
 
 namespace {
 

@@ -3,7 +3,8 @@
 // depends on both libraries, and a look-up by name in this module's handle
 // finds each entry point in the library that defines it. The table below
 // makes the link keep both dependencies and checks, when the module is
-// built, that every entry point it gives exists.
+// built, that every entry point it gives exists. The last five serve the zip
+// check's reading of entries whose sizes only their zip64 field holds.
 #include <unzip.h>
 #include <zip.h>
 #include <zlib.h>
@@ -30,6 +31,11 @@ __attribute__((used)) const void* const kEntryPoints[] = {
     reinterpret_cast<const void*>(&unzReadCurrentFile),
     reinterpret_cast<const void*>(&unzGetGlobalComment),
     reinterpret_cast<const void*>(&unzGetGlobalInfo),
+    reinterpret_cast<const void*>(&unzGetCurrentFileZStreamPos64),
+    reinterpret_cast<const void*>(&crc32),
+    reinterpret_cast<const void*>(&inflateInit2_),
+    reinterpret_cast<const void*>(&inflate),
+    reinterpret_cast<const void*>(&inflateEnd),
 };
 
 }  // namespace

@@ -3,19 +3,23 @@
 // machine without .NET never reaches, and COM held only while a job runs.
 #include "Vorezuz/DotNetJobs.h"
 
+#include <boost/filesystem.hpp>
 #include <boost/program_options.hpp>
 #include <boost/test/unit_test.hpp>
 #include <string>
 #include <vector>
 
 #include "Types/Base/Initialize.h"
-#include "Types/DotNet/BridgeObjects.h"
+#include "Types/DotNet/internal/BridgeObjects.h"
 #include "Types/Platform/Com.h"
 #include "Types/Platform/RegistryStore.h"
+#include "Types/Platform/internal/ComObject.h"
 #include "Vorezuz/Jobs.h"
 #include "Vorezuz/Options.h"
+#include "support/EnvVar.h"
 #include "support/FakeBridges.h"
 #include "support/LogCapture.h"
+#include "support/Scratch.h"
 #include "support/StdoutCapture.h"
 
 namespace po = boost::program_options;
@@ -138,4 +142,20 @@ BOOST_FIXTURE_TEST_CASE(DesktopRuntimeByVersionPrefix, Fixture) {
       BOOST_TEST(run.code == row.code);
     }
   }
+}
+
+// The check only reads the machine's settings: where no settings store
+// exists yet (a first run, as root too), it leaves none behind.
+BOOST_FIXTURE_TEST_CASE(DesktopRuntimeCheckLeavesNoSettingsStore, Fixture) {
+  tessaron_test::ScratchDir scratch;
+  const std::string folder = scratch.File("registry");
+  {
+    tessaron_test::EnvVar relocated("TESSARON_REGISTRY_DIR", folder.c_str());
+    platform::ResetRegistryStores();
+    const JobRun run = RunJobsHere({"--dotnet", "6.0"});
+    BOOST_TEST(run.out == "Not installed");
+    BOOST_TEST(run.code == 1);
+  }
+  platform::ResetRegistryStores();
+  BOOST_TEST(!boost::filesystem::exists(folder));
 }

@@ -11,8 +11,8 @@
 
 #include "Types/Base/Initialize.h"
 #include "Types/Base/Registry.h"
-#include "Types/Platform/Http.h"
 #include "Types/Platform/PathMapper.h"
+#include "Types/Platform/internal/Http.h"
 #include "Vorezuz/InstallerRequests.h"
 #include "support/LocalHttpServer.h"
 #include "support/Scratch.h"

@@ -17,8 +17,8 @@
 #include <string>
 
 #include "Types/Base/Registry.h"
-#include "Wrenlib/Net/NetworkSettings.h"
 #include "Wrenlib/Net/ServiceDiscovery.h"
+#include "Wrenlib/Net/internal/NetworkSettings.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #ifndef TESTS_SUPPORT_DOUBLEBITS_H_
 #define TESTS_SUPPORT_DOUBLEBITS_H_
 
-#include "Types/Base/NumberScan.h"
+#include "Types/Base/internal/NumberScan.h"
 
 namespace tessaron_test {
 

@@ -12,7 +12,7 @@
 
 #include "Types/Base/Convert.h"
 #include "Types/Base/Registry.h"
-#include "Types/Platform/ComObject.h"
+#include "Types/Platform/internal/ComObject.h"
 
 namespace tessaron_test {
 

@@ -34,7 +34,7 @@
 #include <utility>
 #include <vector>
 
-#include "Types/DotNet/BridgeObjects.h"
+#include "Types/DotNet/internal/BridgeObjects.h"
 #include "Types/Platform/Com.h"
 #include "support/LogCapture.h"
 

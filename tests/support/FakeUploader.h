@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "Types/DotNet/BridgeObjects.h"
-#include "Types/Platform/ComObject.h"
+#include "Types/DotNet/internal/BridgeObjects.h"
 #include "Types/Platform/PathMapper.h"
+#include "Types/Platform/internal/ComObject.h"
 #include "support/FakeBridges.h"
 #include "support/Scratch.h"
 

@@ -7,6 +7,7 @@
 #include "Wrenlib/Net/Curl.h"
 #include "Wrenlib/Net/FileProtocolForm.h"
 #include "Wrenlib/Net/Url.h"
+#include "Wrenlib/Net/internal/FileProtocolForm.h"
 
 namespace tessaron_test {
 

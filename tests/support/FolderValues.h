@@ -16,8 +16,8 @@
 #include <string>
 #include <utility>
 
-#include "Types/Base/FolderTable.h"
 #include "Types/Base/Registry.h"
+#include "Types/Base/internal/FolderTable.h"
 
 namespace tessaron_test {
 

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "Types/Elements/Formula.h"
-#include "Types/Elements/FormulaInternal.h"
+#include "Types/Elements/internal/FormulaInternal.h"
 #include "support/PropertyFixtures.h"
 
 namespace tessaron_test {

@@ -12,6 +12,8 @@
 #include "Types/Base/MessageStore.h"
 #include "Types/Base/ProcessSettings.h"
 #include "Types/Base/TextLog.h"
+#include "Types/Base/internal/MessageStore.h"
+#include "Types/Base/internal/TextLog.h"
 #include "support/MappedDrive.h"
 #include "support/TempRegistry.h"
 

@@ -10,7 +10,7 @@
 #include <mutex>
 #include <string>
 
-#include "Types/Platform/Clipboard.h"
+#include "Types/Platform/internal/Clipboard.h"
 
 namespace tessaron_test {
 

@@ -2,8 +2,9 @@
 
 #include <sys/stat.h>
 
-#include "Wrenlib/Net/NetworkSettings.h"
 #include "Wrenlib/Net/ServiceDiscovery.h"
+#include "Wrenlib/Net/internal/NetworkSettings.h"
+#include "Wrenlib/Net/internal/ServiceDiscovery.h"
 #include "support/LocalHttpServer.h"
 #include "support/NetworkFixture.h"
 

@@ -12,9 +12,9 @@
 #include "Types/Base/ProcessSettings.h"
 #include "Types/Platform/MessageBox.h"
 #include "Types/Platform/RegistryStore.h"
-#include "Wrenlib/Telemetry/Clock.h"
-#include "Wrenlib/Telemetry/RecordIds.h"
-#include "Wrenlib/Telemetry/RegistryStorage.h"
+#include "Wrenlib/Telemetry/internal/Clock.h"
+#include "Wrenlib/Telemetry/internal/RecordIds.h"
+#include "Wrenlib/Telemetry/internal/RegistryStorage.h"
 #include "support/ScopedTimeZone.h"
 #include "support/TempRegistry.h"
 

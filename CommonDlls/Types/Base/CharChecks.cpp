@@ -1,8 +1,9 @@
-#include "Types/Base/CharChecks.h"
+#include "Types/Base/internal/CharChecks.h"
 
 #include "Types/Base/CheckedConvert.h"
 #include "Types/Base/Convert.h"
 #include "Types/Base/HostTexts.h"
+#include "Types/Base/internal/CheckedConvert.h"
 #include "Types/Platform/CodePage.h"
 
 namespace TypesDll {

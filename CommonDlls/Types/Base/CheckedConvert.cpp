@@ -2,6 +2,7 @@
 
 #include "Types/Base/CharChecks.h"
 #include "Types/Base/Convert.h"
+#include "Types/Base/internal/CheckedConvert.h"
 
 namespace TypesDll {
 namespace Convert {

@@ -25,10 +25,6 @@ TYPES_API std::wstring TryToUTF16(const std::string& text, bool* ok);
 // to read as UTF-8.
 TYPES_API std::string TryToASCII(const std::wstring& text, bool* ok);
 
-// Internal: true when `text` survives the ANSI round trip; its ANSI form is
-// stored in *ansi when ansi is not null.
-bool SurvivesAnsiRoundTrip(const std::wstring& text, std::string* ansi);
-
 }  // namespace Convert
 }  // namespace TypesDll
 

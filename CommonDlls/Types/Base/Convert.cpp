@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "Types/Base/Utf8Correction.h"
+#include "Types/Base/internal/Utf8Correction.h"
 #include "Types/Platform/CodePage.h"
 
 namespace TypesDll {

@@ -6,11 +6,11 @@
 #include <set>
 
 #include "Types/Base/File.h"
-#include "Types/Base/PathChars.h"
 #include "Types/Base/StringHelpers.h"
+#include "Types/Base/internal/PathChars.h"
 #include "Types/Platform/CodePage.h"
-#include "Types/Platform/FileOps.h"
 #include "Types/Platform/PathMapper.h"
+#include "Types/Platform/internal/FileOps.h"
 
 namespace fs = boost::filesystem;
 

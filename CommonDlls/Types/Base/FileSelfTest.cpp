@@ -1,4 +1,4 @@
-#include "Types/Base/FileSelfTest.h"
+#include "Types/Base/internal/FileSelfTest.h"
 
 #include "Types/Base/Convert.h"
 #include "Types/Base/File.h"

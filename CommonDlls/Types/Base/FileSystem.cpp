@@ -6,9 +6,9 @@
 #include <mutex>
 
 #include "Types/Base/File.h"
-#include "Types/Platform/DriveType.h"
 #include "Types/Platform/PathMapper.h"
-#include "Types/Platform/System.h"
+#include "Types/Platform/internal/DriveType.h"
+#include "Types/Platform/internal/System.h"
 
 namespace fs = boost::filesystem;
 

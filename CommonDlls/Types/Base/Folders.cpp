@@ -9,11 +9,11 @@
 
 #include "Types/Base/Convert.h"
 #include "Types/Base/File.h"
-#include "Types/Base/FolderTable.h"
-#include "Types/Base/PathChars.h"
 #include "Types/Base/Registry.h"
-#include "Types/Platform/KnownFolders.h"
+#include "Types/Base/internal/FolderTable.h"
+#include "Types/Base/internal/PathChars.h"
 #include "Types/Platform/PathMapper.h"
+#include "Types/Platform/internal/KnownFolders.h"
 
 namespace TypesDll {
 

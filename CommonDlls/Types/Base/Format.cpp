@@ -7,6 +7,7 @@
 
 #include "Types/Base/Convert.h"
 #include "Types/Base/StringHelpers.h"
+#include "Types/Base/internal/Format.h"
 
 namespace TypesDll {
 namespace String {

@@ -107,18 +107,6 @@ TYPES_API std::string format(const std::string& pattern, const any& a0, const an
 TYPES_API std::string format(const std::string& pattern, const any& a0, const any& a1,
                              const any& a2, const any& a3, const any& a4);
 
-// The worker behind format (internal): for i = 0 .. count-1 replaces the
-// first "{i}" in `text` as it stands by the text of `args[i]`, then removes
-// every "{digits}" left. A count below 1 only removes.
-void formatArguments(std::wstring& text, int count, const any* const* args);
-void formatArguments(std::string& text, int count, const any* const* args);
-
-// The same, one replacement at a time exactly as described above (internal:
-// the reference that formatArguments, which works in one pass where the
-// replacements cannot interact, must match).
-void formatArgumentsStepwise(std::wstring& text, int count, const any* const* args);
-void formatArgumentsStepwise(std::string& text, int count, const any* const* args);
-
 }  // namespace String
 }  // namespace TypesDll
 

@@ -3,7 +3,8 @@
 #include <cstdio>
 
 #include "Types/Base/GuidConvert.h"
-#include "Types/Platform/GuidGenerator.h"
+#include "Types/Base/internal/GuidConvert.h"
+#include "Types/Platform/internal/GuidGenerator.h"
 
 namespace TypesDll {
 namespace {

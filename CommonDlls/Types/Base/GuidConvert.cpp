@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "Types/Base/internal/GuidConvert.h"
+
 namespace TypesDll {
 namespace Convert {
 namespace GUID {

@@ -53,10 +53,6 @@ TYPES_API std::awstring GUIDToaWString(const boost::uuids::uuid& guid, eGuidForm
 TYPES_API boost::uuids::uuid StringToGUID(const std::string& text);
 TYPES_API boost::uuids::uuid StringToGUID(const std::wstring& text);
 
-// True when `text` is a well-formed compact form: exactly 22 characters, all
-// of the compact alphabet. (Internal.)
-bool IsCompactGuidText(const std::wstring& text);
-
 }  // namespace GUID
 }  // namespace Convert
 }  // namespace TypesDll

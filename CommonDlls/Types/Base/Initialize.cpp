@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "Types/DotNet/BridgeObjects.h"
 #include "Types/DotNet/DialogBridge.h"
+#include "Types/DotNet/internal/BridgeObjects.h"
 
 namespace TypesDll {
 namespace {

@@ -1,4 +1,4 @@
-#include "Types/Base/LogLine.h"
+#include "Types/Base/internal/LogLine.h"
 
 #include <time.h>
 
@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <ctime>
 
-#include "Types/Platform/System.h"
+#include "Types/Platform/internal/System.h"
 
 namespace TypesDll {
 namespace Log {

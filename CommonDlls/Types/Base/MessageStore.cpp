@@ -10,8 +10,10 @@
 #include "Types/Base/Convert.h"
 #include "Types/Base/File.h"
 #include "Types/Base/FileID.h"
-#include "Types/Base/LogLine.h"
 #include "Types/Base/TextLog.h"
+#include "Types/Base/internal/LogLine.h"
+#include "Types/Base/internal/MessageStore.h"
+#include "Types/Base/internal/TextLog.h"
 
 namespace TypesDll {
 namespace Log {
@@ -46,7 +48,13 @@ StoreState& Store() {
   return *state;
 }
 
-std::int64_t Now() { return static_cast<std::int64_t>(std::time(nullptr)); }
+// The store's clock: the system clock unless a test put in its own.
+std::atomic<std::int64_t (*)()> g_clock{nullptr};
+
+std::int64_t Now() {
+  std::int64_t (*const clock)() = g_clock.load();
+  return clock != nullptr ? clock() : static_cast<std::int64_t>(std::time(nullptr));
+}
 
 // `time` is younger than 48 hours at `now` (written so no subtraction
 // of a file's time can overflow).
@@ -290,6 +298,8 @@ void ResetMessageStore() {
   state.themeFilter = 0;
   state.loaded = false;
 }
+
+void SetMessageStoreClock(std::int64_t (*clock)()) { g_clock.store(clock); }
 
 std::size_t StoredMessageCount() {
   StoreState& state = Store();

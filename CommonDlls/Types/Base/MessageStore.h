@@ -124,20 +124,6 @@ TYPES_API bool SaveVelorinLogs();
 // message with "Crash: " in front. The list is emptied first.
 TYPES_API void ExportLogs(std::list<std::string>& messages);
 
-namespace detail {
-// Reads a store file's version, count and records from `file` into
-// `messages` (appended, file order), skipping records whose age at `now`
-// is 48 hours or more and stopping at 10000 records. Gives false when the
-// file is damaged (wrong version, short header, a record that does not
-// read before the count is reached).
-bool LoadStoreFile(VELFileID& file, std::int64_t now, std::deque<VELMessage>& messages);
-// Empties the store, clears the filters and the loaded flag, as at load.
-// For tests.
-void ResetMessageStore();
-// The number of stored messages. For tests.
-std::size_t StoredMessageCount();
-}  // namespace detail
-
 }  // namespace Log
 }  // namespace TypesDll
 

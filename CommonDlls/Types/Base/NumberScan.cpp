@@ -1,4 +1,4 @@
-#include "Types/Base/NumberScan.h"
+#include "Types/Base/internal/NumberScan.h"
 
 #include <locale.h>
 #include <stdlib.h>

@@ -6,7 +6,7 @@
 #include <locale>
 #include <sstream>
 
-#include "Types/Base/NumberScan.h"
+#include "Types/Base/internal/NumberScan.h"
 
 namespace TypesDll {
 namespace Convert {

@@ -4,8 +4,8 @@
 #include <locale>
 #include <sstream>
 
-#include "Types/Base/NumberScan.h"
 #include "Types/Base/NumberText.h"
+#include "Types/Base/internal/NumberScan.h"
 
 namespace TypesDll {
 namespace Convert {

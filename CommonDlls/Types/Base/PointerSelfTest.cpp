@@ -1,4 +1,4 @@
-#include "Types/Base/PointerSelfTest.h"
+#include "Types/Base/internal/PointerSelfTest.h"
 
 #include <memory>
 

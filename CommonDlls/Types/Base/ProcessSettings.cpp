@@ -4,7 +4,7 @@
 #include <mutex>
 
 #include "Types/Base/Guid.h"
-#include "Types/Base/ProductIdentity.h"
+#include "Types/Base/internal/ProductIdentity.h"
 
 namespace TypesDll {
 namespace {

@@ -8,8 +8,8 @@
 
 #include "Types/Base/Convert.h"
 #include "Types/Base/NumberText.h"
-#include "Types/Base/ProductIdentity.h"
-#include "Types/Base/RegistryExpiry.h"
+#include "Types/Base/internal/ProductIdentity.h"
+#include "Types/Base/internal/RegistryExpiry.h"
 #include "Types/Platform/CodePage.h"
 
 namespace TypesDll {

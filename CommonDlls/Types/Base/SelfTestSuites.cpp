@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "Types/Base/File.h"
-#include "Types/Base/FileSelfTest.h"
-#include "Types/Base/PointerSelfTest.h"
-#include "Types/Base/StringSelfTest.h"
 #include "Types/Base/Test.h"
-#include "Types/Base/VariablesSelfTest.h"
+#include "Types/Base/internal/FileSelfTest.h"
+#include "Types/Base/internal/PointerSelfTest.h"
+#include "Types/Base/internal/StringSelfTest.h"
+#include "Types/Base/internal/VariablesSelfTest.h"
 #include "Types/Platform/PathMapper.h"
 
 namespace TypesDll {

@@ -12,8 +12,8 @@
 #include <stdexcept>
 
 #include "Types/Base/Convert.h"
-#include "Types/Base/ProductIdentity.h"
-#include "Types/Platform/System.h"
+#include "Types/Base/internal/ProductIdentity.h"
+#include "Types/Platform/internal/System.h"
 
 namespace TypesDll {
 namespace String {

@@ -1,4 +1,4 @@
-#include "Types/Base/StringSelfTest.h"
+#include "Types/Base/internal/StringSelfTest.h"
 
 #include "Types/Base/HostTexts.h"
 

@@ -14,9 +14,10 @@
 #include "Types/Base/Convert.h"
 #include "Types/Base/File.h"
 #include "Types/Base/ForEachToken.h"
-#include "Types/Base/LogLine.h"
 #include "Types/Base/ProcessSettings.h"
 #include "Types/Base/Registry.h"
+#include "Types/Base/internal/LogLine.h"
+#include "Types/Base/internal/TextLog.h"
 #include "Types/Platform/PathMapper.h"
 
 namespace TypesDll {

@@ -100,19 +100,6 @@ TYPES_API void setLocalFile(const std::wstring& path);
 // One line into the command log (limit 500 KiB in developer mode, else 100).
 TYPES_API void LogCommand(const std::string& message);
 
-namespace detail {
-// The size limit of LogError, LogCommand and the message store's copies:
-// 500 KiB when isDeveloperProgram(), else 100.
-std::int32_t DefaultLimitKB();
-// A copy of the main-log path, taken under the log lock.
-std::string MainLogPath();
-// Forgets the set and default paths, the pending queue and the rotation
-// counter, as at load. For tests.
-void ResetTextLog();
-// The number of pending lines. For tests.
-std::size_t PendingLineCount();
-}  // namespace detail
-
 }  // namespace Log
 }  // namespace TypesDll
 

@@ -8,7 +8,7 @@
 
 #include "Types/Base/MessageStore.h"
 #include "Types/Base/TextLog.h"
-#include "Types/Platform/System.h"
+#include "Types/Platform/internal/System.h"
 
 namespace TypesDll {
 namespace Thread {

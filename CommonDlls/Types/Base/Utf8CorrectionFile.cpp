@@ -11,7 +11,7 @@
 #include "Types/Base/File.h"
 #include "Types/Base/ForEachToken.h"
 #include "Types/Base/NumberText.h"
-#include "Types/Base/Utf8Correction.h"
+#include "Types/Base/internal/Utf8Correction.h"
 
 namespace TypesDll {
 namespace Convert {

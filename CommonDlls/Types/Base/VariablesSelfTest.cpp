@@ -1,4 +1,4 @@
-#include "Types/Base/VariablesSelfTest.h"
+#include "Types/Base/internal/VariablesSelfTest.h"
 
 #include "Types/Base/Registry.h"
 #include "Types/Base/Variables.h"

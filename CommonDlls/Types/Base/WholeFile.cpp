@@ -20,10 +20,10 @@
 #include "Types/Base/File.h"
 #include "Types/Base/ForEachToken.h"
 #include "Types/Base/NumberText.h"
-#include "Types/Platform/Descriptor.h"
-#include "Types/Platform/FileVersion.h"
 #include "Types/Platform/PathMapper.h"
-#include "Types/Platform/System.h"
+#include "Types/Platform/internal/Descriptor.h"
+#include "Types/Platform/internal/FileVersion.h"
+#include "Types/Platform/internal/System.h"
 
 namespace TypesDll {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "Types/Base/Thread.h"
 #include "Types/Base/TimeText.h"
-#include "Types/Platform/System.h"
+#include "Types/Platform/internal/System.h"
 
 namespace TypesDll {
 namespace Time {

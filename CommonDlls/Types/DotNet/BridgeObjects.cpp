@@ -1,4 +1,4 @@
-#include "Types/DotNet/BridgeObjects.h"
+#include "Types/DotNet/internal/BridgeObjects.h"
 
 #include <cstring>
 

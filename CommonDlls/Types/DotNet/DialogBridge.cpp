@@ -8,8 +8,9 @@
 #include "Types/Base/Registry.h"
 #include "Types/Base/TextLog.h"
 #include "Types/Base/Thread.h"
-#include "Types/DotNet/BridgeObjects.h"
 #include "Types/DotNet/SelfTests.h"
+#include "Types/DotNet/internal/BridgeObjects.h"
+#include "Types/DotNet/internal/DialogBridge.h"
 
 namespace TypesDll {
 namespace DotNetDialogs {

@@ -103,11 +103,6 @@ TYPES_API bool IsProgressDialogVisible();
 // Takes `text` over: gives its text (null: empty) and frees it.
 TYPES_API std::wstring ConvertBSTRToWstring(platform::BSTR text);
 
-namespace detail {
-// Hidden, window value 0, as at load. For tests.
-void ResetProgressDialogState();
-}  // namespace detail
-
 }  // namespace DotNetDialogs
 
 namespace DotNetConvert {

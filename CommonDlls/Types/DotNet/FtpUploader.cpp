@@ -3,7 +3,7 @@
 #include <exception>
 
 #include "Types/Base/TextLog.h"
-#include "Types/DotNet/BridgeObjects.h"
+#include "Types/DotNet/internal/BridgeObjects.h"
 
 namespace TypesDll {
 namespace DotNet2 {

@@ -5,7 +5,7 @@
 
 #include "Types/Base/Registry.h"
 #include "Types/Base/TextLog.h"
-#include "Types/DotNet/BridgeObjects.h"
+#include "Types/DotNet/internal/BridgeObjects.h"
 
 namespace TypesDll {
 namespace DotNetGeneral {

@@ -4,9 +4,9 @@
 
 #include "Types/Base/Convert.h"
 #include "Types/Base/Format.h"
-#include "Types/Base/ProductIdentity.h"
 #include "Types/Base/TextLog.h"
-#include "Types/DotNet/BridgeObjects.h"
+#include "Types/Base/internal/ProductIdentity.h"
+#include "Types/DotNet/internal/BridgeObjects.h"
 
 namespace TypesDll {
 namespace {

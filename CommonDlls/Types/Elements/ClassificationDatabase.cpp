@@ -10,7 +10,8 @@
 #include "Types/Base/File.h"
 #include "Types/Base/ForEachToken.h"
 #include "Types/Base/Initialize.h"
-#include "Types/Elements/XmlDocument.h"
+#include "Types/Elements/internal/ClassificationDatabase.h"
+#include "Types/Elements/internal/XmlDocument.h"
 
 namespace TypesDll {
 namespace ItemClassification {

@@ -158,31 +158,6 @@ TYPES_API bool getRelClassificationReferenceByCode(const std::string& code,
 TYPES_API bool getRelClassificationReferenceByCode(const std::string& code,
                                                    RelClassificationReference& reference);
 
-namespace internal {
-
-// Reads a database from the text of an XML document (File::load without
-// the file).
-bool LoadDatabaseText(const std::string& text, Database::File& database);
-// The XML text that File::save writes.
-std::string SaveDatabaseText(const Database::File& database);
-
-// Appends each database of the folder (Windows form, with or without its
-// trailing backslash) to `list`, in the order the file system gives them:
-// the files whose extension is ".xml" in any case that load, each
-// translated with loadClassificationTranslations from the file of its name
-// with the extension `language`. A language that is not a plain token
-// (letters, digits, "-" and "_") names no translation file. A folder that
-// cannot be listed adds nothing.
-void loadClassificationFolder(const std::string& folder, std::vector<Database::File>& list,
-                              const std::string& language);
-// Applies the translation file at `path`, when it exists: lines of a code,
-// a tab and its description (the first line of a code counts; lines
-// without a tab are passed over) replace the descriptions of every entry
-// of every group with that code.
-void loadClassificationTranslations(const std::string& path, Database::File& database);
-
-}  // namespace internal
-
 }  // namespace ItemClassification
 }  // namespace TypesDll
 

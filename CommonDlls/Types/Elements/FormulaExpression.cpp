@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "Types/Elements/FormulaInternal.h"
+#include "Types/Elements/internal/FormulaInternal.h"
 
 namespace TypesDll {
 namespace Property {

@@ -105,7 +105,9 @@ class TYPES_API BinaryOperatorExpression : public Expression {
  public:
   // Two numbers: "+", "-" and the comparisons convert the right value into
   // the left unit when neither is undefined; "*" and "/" combine the units
-  // and apply their multiplier; "^" forms integral powers step by step.
+  // and apply their multiplier; "^" forms a whole power of at most 4096
+  // steps step by step (repeated multiplication or division) and any longer
+  // one, like a fractional power, with std::pow.
   // Two texts: "+" joins them, the comparisons compare UTF-16 code units.
   // Two truth values: "=" and "!=".
   ConstantPtr evaluate(const ConstantPtr& left, const ConstantPtr& right) const;

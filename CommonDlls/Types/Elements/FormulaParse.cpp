@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "Types/Elements/Formula.h"
-#include "Types/Elements/FormulaInternal.h"
+#include "Types/Elements/internal/FormulaInternal.h"
 
 namespace TypesDll {
 namespace Property {

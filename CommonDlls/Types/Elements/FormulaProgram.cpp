@@ -1,4 +1,4 @@
-#include "Types/Elements/FormulaProgram.h"
+#include "Types/Elements/internal/FormulaProgram.h"
 
 #include <algorithm>
 #include <cmath>

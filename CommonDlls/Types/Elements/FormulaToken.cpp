@@ -4,8 +4,8 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "Types/Base/NumberScan.h"
-#include "Types/Elements/FormulaInternal.h"
+#include "Types/Base/internal/NumberScan.h"
+#include "Types/Elements/internal/FormulaInternal.h"
 
 namespace TypesDll {
 namespace Property {

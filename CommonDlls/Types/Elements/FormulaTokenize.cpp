@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Types/Elements/Formula.h"
-#include "Types/Elements/FormulaInternal.h"
+#include "Types/Elements/internal/FormulaInternal.h"
 
 namespace TypesDll {
 namespace Property {
@@ -184,15 +184,22 @@ bool IsSpaceText(std::wstring_view text) {
 }
 
 // The name inside "[...]": each backslash before a "]" is dropped, from the
-// left, up to the first "]" without one.
+// left, up to the first "]" without one. Built in one pass: the unit before
+// a "]" is the one just copied, so dropping it is a pop.
 std::wstring BracketedName(std::wstring_view piece) {
   if (piece.size() < 2) return std::wstring();
-  std::wstring name(piece.substr(1, piece.size() - 2));
-  size_t at = 0;
-  while ((at = name.find(L']', at)) != std::wstring::npos) {
-    if (at == 0 || name[at - 1] != L'\\') break;
-    name.erase(at - 1, 1);
+  const std::wstring_view inner = piece.substr(1, piece.size() - 2);
+  std::wstring name;
+  name.reserve(inner.size());
+  size_t i = 0;
+  for (; i < inner.size(); ++i) {
+    if (inner[i] == L']') {
+      if (name.empty() || inner[i - 1] != L'\\') break;
+      name.pop_back();
+    }
+    name.push_back(inner[i]);
   }
+  name.append(inner.substr(i));
   return name;
 }
 
@@ -244,27 +251,49 @@ void Formula::tokenize() {
   for (const Piece& piece : pieces) Classify(text, piece, tokens);
 
   // Stage 4. White space between a name and a name or number joins them into
-  // one name ("Wall height 2"); any other white space goes.
-  std::vector<std::shared_ptr<Token>> kept;
+  // one name ("Wall height 2"); any other white space goes. A joined name
+  // stays a name, so it may go on joining: each kept entry first records the
+  // run of tokens it spans, and each run is joined once at the end, which
+  // keeps a name of many words linear.
+  struct Run {
+    size_t first;
+    size_t last;
+  };
+  std::vector<Run> kept;
   kept.reserve(tokens.size());
   for (size_t i = 0; i < tokens.size(); ++i) {
     if (!Is(tokens[i], typeid(WhiteSpace))) {
-      kept.push_back(tokens[i]);
+      kept.push_back({i, i});
       continue;
     }
     if (kept.empty() || i + 1 == tokens.size()) continue;
     const std::shared_ptr<Token>& next = tokens[i + 1];
-    if (!Is(kept.back(), typeid(Identifier)) ||
-        !(Is(next, typeid(Identifier)) || Is(next, typeid(NumericLiteral)))) {
+    const bool name_before =
+        kept.back().first != kept.back().last || Is(tokens[kept.back().first], typeid(Identifier));
+    if (!name_before || !(Is(next, typeid(Identifier)) || Is(next, typeid(NumericLiteral)))) {
       continue;
     }
-    auto joined = std::make_shared<Identifier>();
-    joined->position = {kept.back()->position.first, next->position.second};
-    joined->setText(kept.back()->text + tokens[i]->text + next->text);
-    kept.back() = std::move(joined);
-    ++i;
+    kept.back().last = ++i;
   }
-  tokens = std::move(kept);
+  // Built aside, so `tokens` stays whole should building fail.
+  std::vector<std::shared_ptr<Token>> joined;
+  joined.reserve(kept.size());
+  for (const Run& run : kept) {
+    if (run.first == run.last) {
+      joined.push_back(tokens[run.first]);
+      continue;
+    }
+    size_t length = 0;
+    for (size_t k = run.first; k <= run.last; ++k) length += tokens[k]->text.size();
+    std::wstring text;
+    text.reserve(length);
+    for (size_t k = run.first; k <= run.last; ++k) text += tokens[k]->text;
+    auto name = std::make_shared<Identifier>();
+    name->position = {tokens[run.first]->position.first, tokens[run.last]->position.second};
+    name->setText(text);
+    joined.push_back(std::move(name));
+  }
+  tokens = std::move(joined);
 }
 
 void Formula::processFormula(bool tokensOnly) {

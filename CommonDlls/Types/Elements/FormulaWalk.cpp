@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "Types/Elements/Formula.h"
-#include "Types/Elements/FormulaInternal.h"
+#include "Types/Elements/internal/FormulaInternal.h"
 
 namespace TypesDll {
 namespace Property {

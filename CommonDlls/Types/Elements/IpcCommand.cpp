@@ -6,7 +6,7 @@
 
 #include "Types/Base/ProcessSettings.h"
 #include "Types/Elements/ElementKeywords.h"
-#include "Types/Platform/ProcessClock.h"
+#include "Types/Platform/internal/ProcessClock.h"
 
 namespace TypesDll {
 namespace Ipc {

@@ -6,7 +6,7 @@
 #include "Types/Base/Convert.h"
 #include "Types/Base/Guid.h"
 #include "Types/Base/GuidConvert.h"
-#include "Types/Base/NumberScan.h"
+#include "Types/Base/internal/NumberScan.h"
 
 namespace TypesDll {
 namespace ItemClassification {

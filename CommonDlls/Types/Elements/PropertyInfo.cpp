@@ -1,6 +1,7 @@
 #include "Types/Elements/PropertyInfo.h"
 
 #include <array>
+#include <string>
 #include <type_traits>
 
 #include "Types/Base/StringHelpers.h"
@@ -27,6 +28,15 @@ constexpr std::array<const wchar_t*, 128> kEntityOf = [] {
     entityOf[static_cast<size_t>(entity.character)] = entity.text;
   }
   return entityOf;
+}();
+
+// The character each entity letter stands for when reading back, or 0.
+constexpr std::array<wchar_t, 128> kCharacterOf = [] {
+  std::array<wchar_t, 128> characterOf{};
+  for (const Entity& entity : kEntities) {
+    characterOf[static_cast<size_t>(entity.text[1])] = entity.character;
+  }
+  return characterOf;
 }();
 
 // True when the stored forms text_a[#-#type_a] and text_b[#-#type_b] are
@@ -71,32 +81,41 @@ std::wstring Info::ConvertToStore(const std::wstring& text) {
 }
 
 std::wstring Info::ConvertFromStore(const std::wstring& text, size_t& position) {
+  using Traits = std::char_traits<wchar_t>;
   std::wstring out;
-  const size_t size = text.size();
-  if (position >= size) return out;
-  size_t pos = position;
-  while (pos < size) {
-    // Copy the run of plain units up to the next entity or tag at once.
-    const size_t stop = text.find_first_of(L"&{", pos);
-    const size_t run_end = stop == std::wstring::npos ? size : stop;
-    out.append(text, pos, run_end - pos);
-    pos = run_end;
-    if (pos == size || text[pos] == L'{') break;
-
-    // An entity: the one unit after '&' selects the character; any other
-    // unit gives nothing.
-    if (pos + 1 < size) {
-      for (const Entity& entity : kEntities) {
-        if (entity.text[1] != text[pos + 1]) continue;
-        out.push_back(entity.character);
-        break;
+  if (position >= text.size()) return out;
+  const wchar_t* p = text.data() + position;
+  const wchar_t* const end = text.data() + text.size();
+  size_t written = 0;
+  // Each pass decodes up to the next '{'. Every unit read gives at most one
+  // unit out, so the output is sized once per pass and written in place; an
+  // entity may run through its ';' past that '{', and the next pass goes on
+  // from there.
+  while (p < end && *p != L'{') {
+    const wchar_t* stop = Traits::find(p, static_cast<size_t>(end - p), L'{');
+    if (stop == nullptr) stop = end;
+    out.resize(written + static_cast<size_t>(stop - p));
+    wchar_t* const first = &out[0];
+    wchar_t* w = first + written;
+    while (p < stop) {
+      if (*p != L'&') {
+        *w++ = *p++;
+        continue;
       }
+      // The one unit after '&' selects the character; any other gives
+      // nothing. Then everything through the next ';' is skipped.
+      if (p + 1 < end) {
+        const auto letter = static_cast<std::make_unsigned_t<wchar_t>>(p[1]);
+        if (letter < kCharacterOf.size() && kCharacterOf[letter] != 0) *w++ = kCharacterOf[letter];
+      }
+      const wchar_t* const semicolon =
+          p + 1 < end ? Traits::find(p + 1, end - p - 1, L';') : nullptr;
+      p = semicolon == nullptr ? end : semicolon + 1;
     }
-    // Skip through the next ';' (the unit after '&' may be that ';').
-    const size_t semicolon = text.find(L';', pos + 1);
-    pos = semicolon == std::wstring::npos ? size : semicolon + 1;
+    written = static_cast<size_t>(w - first);
   }
-  position = pos;
+  out.resize(written);
+  position = static_cast<size_t>(p - text.data());
   return out;
 }
 

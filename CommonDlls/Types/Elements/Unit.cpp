@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Types/Elements/FormulaException.h"
-#include "Types/Elements/FormulaInternal.h"
+#include "Types/Elements/internal/FormulaInternal.h"
 
 namespace TypesDll {
 namespace Property {

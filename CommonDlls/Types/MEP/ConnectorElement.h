@@ -132,15 +132,6 @@ class TYPES_API ConnectorElement : public IConnectorElement,
   // when a or b is 3; else a 1 pairs only with b 2, a 2 only with b 1 and a
   // 0 only with b 0; any other a pairs with nothing.
   bool isConnectionEnabledByDirection(const ConnectorElement& other) const;
-
-  // The steps the factories share: identifier, class domain and starting
-  // profile given by the caller's construction; then the points, the system
-  // type, the domain and profile, the width and height through this class's
-  // setters, the number, direction and name, and a new stamp.
-  void setUp(Domain classDomain, int number_value, const Point_base& origin_point,
-             const Point_base& x_axis, const Point_base& y_axis, double width_value,
-             double height_value, const SystemTypes::Type& type, ProfileType profile,
-             Direction direction_value, const std::wstring& name_value);
 };
 
 // Electrical connectors have no cross-section: setWidth and setHeight store

@@ -1,4 +1,4 @@
-#include "Types/Platform/Clipboard.h"
+#include "Types/Platform/internal/Clipboard.h"
 
 #include <sys/wait.h>
 #include <unistd.h>

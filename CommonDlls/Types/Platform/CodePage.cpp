@@ -15,6 +15,8 @@
 
 #include <iconv.h>
 
+#include "Types/Platform/internal/CodePage.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif

@@ -51,12 +51,6 @@ TYPES_API std::wstring Utf8ToUtf16(const char* text, std::size_t size);
 // unit) become U+FFFD.
 TYPES_API std::string Utf16ToUtf8(const wchar_t* text, std::size_t size);
 
-// Internal, for tests: AnsiToUtf16 and Utf16ToAnsi for `code_page` through
-// iconv itself, a converter opened per call, as the conversions of pages
-// other than 1252 must give. Empty when iconv does not know the page.
-std::wstring AnsiToUtf16ThroughIconv(int code_page, const char* text, std::size_t size);
-std::string Utf16ToAnsiThroughIconv(int code_page, const wchar_t* text, std::size_t size);
-
 }  // namespace platform
 
 #endif  // TYPES_PLATFORM_CODEPAGE_H_

@@ -12,6 +12,8 @@
 #include <tuple>
 #include <utility>
 
+#include "Types/Platform/internal/ComObject.h"
+
 namespace platform {
 namespace {
 

@@ -96,7 +96,7 @@ constexpr bool operator==(const GUID& a, const GUID& b) {
   return true;
 }
 constexpr bool operator!=(const GUID& a, const GUID& b) { return !(a == b); }
-bool operator<(const GUID& a, const GUID& b);
+TYPES_API bool operator<(const GUID& a, const GUID& b);
 
 namespace detail {
 constexpr uint32_t HexDigit(char c) {
@@ -224,9 +224,6 @@ TYPES_API BSTR SysAllocString(const OLECHAR* text);
 TYPES_API BSTR SysAllocStringLen(const OLECHAR* text, UINT length);  // text null: zero units
 TYPES_API void SysFreeString(BSTR text);                             // null: nothing
 TYPES_API UINT SysStringLen(BSTR text);                              // null: 0
-// For tests: the next `count` BSTR allocations succeed and the ones after
-// fail, until called again; a negative count lets every allocation succeed.
-TYPES_API void FailBstrAllocationsAfterForTesting(int count);
 
 // The task allocator: the C heap.
 TYPES_API void* CoTaskMemAlloc(std::size_t size);
@@ -277,14 +274,6 @@ class TYPES_API ComError {
 // The message that this system's table holds for `hr`, without a final line
 // break; empty when the table has none.
 TYPES_API std::wstring HresultText(HRESULT hr);
-
-// The number of objects made through ComObject (ComObject.h) that are still
-// alive. For tests that check every object is released.
-TYPES_API long LiveComObjects();
-
-namespace detail {
-void CountComObject(int delta);
-}  // namespace detail
 
 }  // namespace platform
 

@@ -1,4 +1,4 @@
-#include "Types/Platform/ContainedPath.h"
+#include "Types/Platform/internal/ContainedPath.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "Types/Platform/Descriptor.h"
+#include "Types/Platform/internal/Descriptor.h"
 
 namespace platform {
 namespace {

@@ -1,4 +1,4 @@
-#include "Types/Platform/Dns.h"
+#include "Types/Platform/internal/Dns.h"
 
 #include <ares.h>
 #include <netdb.h>

@@ -1,4 +1,4 @@
-#include "Types/Platform/DriveType.h"
+#include "Types/Platform/internal/DriveType.h"
 
 #include <sys/vfs.h>
 

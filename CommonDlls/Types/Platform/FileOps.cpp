@@ -1,4 +1,4 @@
-#include "Types/Platform/FileOps.h"
+#include "Types/Platform/internal/FileOps.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "Types/Platform/Descriptor.h"
+#include "Types/Platform/internal/Descriptor.h"
 
 namespace platform {
 namespace {

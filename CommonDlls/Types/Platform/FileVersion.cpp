@@ -1,4 +1,4 @@
-#include "Types/Platform/FileVersion.h"
+#include "Types/Platform/internal/FileVersion.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

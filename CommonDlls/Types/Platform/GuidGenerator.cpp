@@ -1,8 +1,8 @@
-#include "Types/Platform/GuidGenerator.h"
+#include "Types/Platform/internal/GuidGenerator.h"
 
 #include <atomic>
 
-#include "Types/Platform/System.h"
+#include "Types/Platform/internal/System.h"
 
 namespace platform {
 namespace {

@@ -1,4 +1,4 @@
-#include "Types/Platform/Http.h"
+#include "Types/Platform/internal/Http.h"
 
 #include <curl/curl.h>
 #include <fcntl.h>

@@ -1,10 +1,10 @@
-#include "Types/Platform/KnownFolders.h"
+#include "Types/Platform/internal/KnownFolders.h"
 
 #include <sys/statvfs.h>
 
 #include <cstdlib>
 
-#include "Types/Platform/System.h"
+#include "Types/Platform/internal/System.h"
 
 namespace platform {
 namespace {

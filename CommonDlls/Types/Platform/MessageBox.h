@@ -2,8 +2,9 @@
 // with Yes and No buttons. There is no desktop to show them on here, so the
 // stand-in never blocks: without a registered provider a box is not shown
 // and the call gives 0, the result of a box that could not be created (a
-// caller that needs an answer takes 0 as No). Tests register a provider of
-// their own (a recording or scripted one, say).
+// caller that needs an answer takes 0 as No). A provider registered in its
+// place shows the boxes of both libraries (a host's own, or a test's
+// recording or scripted one).
 //
 // Thread safety: any thread may call. A registered provider must stay alive
 // until it is replaced, and must itself be safe on the threads that show

@@ -1,4 +1,4 @@
-#include "Types/Platform/ProcessClock.h"
+#include "Types/Platform/internal/ProcessClock.h"
 
 #include <time.h>
 #include <unistd.h>

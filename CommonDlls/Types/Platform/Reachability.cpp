@@ -1,4 +1,4 @@
-#include "Types/Platform/Reachability.h"
+#include "Types/Platform/internal/Reachability.h"
 
 #include <fcntl.h>
 #include <netdb.h>

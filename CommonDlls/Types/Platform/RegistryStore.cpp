@@ -1,158 +1,55 @@
-// Linux implementation of the registry facility on SQLite.
-//
-// Each root is one database:
-//   keys(id, parent, name, fold, path, last_write)
-//     name  the key's own name as UTF-16LE bytes, spelled as created;
-//     fold  that name upper-cased, as UTF-16BE bytes, so that a byte-wise
-//           comparison orders names without case by their UTF-16 units;
-//     path  the folded names from the root down, joined by "\" (UTF-16BE);
-//           the root key has the empty path. Unique, so opening a key is
-//           one indexed look-up.
-//   vals(id, key, name, fold, type, data)
-//     id grows with every new value, so "ORDER BY id" is creation order.
-// Keys use AUTOINCREMENT so the id of a deleted key is never given to a new
-// one: a handle holds the id of the key it opened.
-//
-// Two connections per root per process, each behind its own mutex: one for
-// writes and one for reads, so a write that waits for another process's lock
-// stalls neither the other root nor reads of its own root. The handle table
-// has a mutex of its own, held only briefly. SQLite's own locking (WAL, busy
-// time-out, BEGIN IMMEDIATE for every write) orders the connections. Opening a store (and moving a
-// bad one aside) happens under an exclusive flock of "<store>.lock", so two processes never both
-// rename the same file.
+// The registry functions over the settings store: each call resolves its
+// handle (RegistryHandles.h), works on its root's store (RegistryDatabase.h)
+// and gives its result under the Windows rules for status codes, buffers,
+// and narrow and wide text.
 #include "Types/Platform/RegistryStore.h"
 
-#include <fcntl.h>
-#include <locale.h>
-#include <pwd.h>
-#include <sqlite3.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#include <wctype.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <limits>
-#include <memory>
-#include <mutex>
 #include <string>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "Types/Platform/CodePage.h"
+#include "Types/Platform/internal/RegistryDatabase.h"
+#include "Types/Platform/internal/RegistryHandles.h"
+#include "Types/Platform/internal/RegistryNames.h"
 
 namespace platform {
 namespace {
 
-constexpr LONG ERROR_REGISTRY_IO_FAILED = 1016;
-
-constexpr int kApplicationId = 0x54524547;  // "TREG"
-constexpr int kSchemaVersion = 1;
-constexpr int kBusyTimeoutMs = 15000;
-// Every kCheckpointFrames pages (4 KiB each; SQLite's own automatic
-// checkpoint has the same period) the WAL is copied back into the store and
-// made to start over at its beginning, waiting up to kRestartWaitMs for
-// readers still in it. SQLite's own passive checkpoint does not start it
-// over while other processes keep writing and reading, so it would grow
-// without end. A WAL that starts over is cut back to kWalKeepBytes.
-constexpr int kCheckpointFrames = 1000;
-constexpr int kRestartWaitMs = 2000;
-constexpr int kWalKeepBytes = 1 << 20;
-constexpr uint32_t kRootKeyId = 1;
+using registry::AddHandle;
+using registry::AppendFoldedBE;
+using registry::BytesLE;
+using registry::FoldedBE;
+using registry::FromSqlite;
+using registry::Handle;
+using registry::JoinPath;
+using registry::kRootKeyId;
+using registry::NowFileTime;
+using registry::Place;
+using registry::RawBytes;
+using registry::SplitPath;
+using registry::Stmt;
+using registry::Store;
+using registry::Units;
+using registry::UnitsFromLE;
+using registry::Use;
+using registry::Walk;
+using registry::WithKey;
 
 // Access bits that ask to change a key.
 constexpr REGSAM kWriteAccess = KEY_SET_VALUE | KEY_CREATE_SUB_KEY | KEY_CREATE_LINK | DELETE |
                                 0x00040000 /*WRITE_DAC*/ | 0x00080000 /*WRITE_OWNER*/;
-
-using Units = std::u16string;
-
-// ---- text -------------------------------------------------------------------
 
 std::string ToAnsi(const Units& text) {
   std::wstring wide(text.begin(), text.end());
   return Utf16ToAnsi(wide.data(), wide.size());
 }
 
-// Upper-casing by the Unicode simple case mapping, one BMP unit at a time,
-// as the Windows registry compares names. Surrogates stay as they are.
-char16_t FoldUnit(char16_t unit) {
-  if (unit < 0x80) return (unit >= u'a' && unit <= u'z') ? unit - 0x20 : unit;
-  if (unit >= 0xD800 && unit <= 0xDFFF) return unit;
-  static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
-  if (utf8 == static_cast<locale_t>(0)) return unit;
-  wint_t upper = towupper_l(static_cast<wint_t>(unit), utf8);
-  return upper <= 0xFFFF ? static_cast<char16_t>(upper) : unit;
-}
-
-void AppendLE(std::string& out, char16_t unit) {
-  out.push_back(static_cast<char>(unit & 0xFF));
-  out.push_back(static_cast<char>(unit >> 8));
-}
-
-void AppendFoldedBE(std::string& out, char16_t unit) {
-  unit = FoldUnit(unit);
-  out.push_back(static_cast<char>(unit >> 8));
-  out.push_back(static_cast<char>(unit & 0xFF));
-}
-
-std::string BytesLE(const Units& text) {
-  std::string out;
-  out.reserve(text.size() * 2);
-  for (char16_t unit : text) AppendLE(out, unit);
-  return out;
-}
-
-std::string FoldedBE(const Units& text) {
-  std::string out;
-  out.reserve(text.size() * 2);
-  for (char16_t unit : text) AppendFoldedBE(out, unit);
-  return out;
-}
-
-Units UnitsFromLE(const void* bytes, std::size_t size) {
-  const auto* p = static_cast<const unsigned char*>(bytes);
-  Units out(size / 2, u'\0');
-  for (std::size_t i = 0; i < out.size(); ++i) {
-    out[i] = static_cast<char16_t>(p[2 * i] | (p[2 * i + 1] << 8));
-  }
-  return out;
-}
-
 bool IsTextKind(DWORD type) {
   return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ;
-}
-
-// Splits a key path into its names. One trailing "\" is accepted; an empty
-// name elsewhere, or one longer than 255 characters, makes the path invalid.
-bool SplitPath(const Units& path, std::vector<Units>* names) {
-  names->clear();
-  if (path.empty()) return true;
-  std::size_t start = 0;
-  while (start <= path.size()) {
-    std::size_t end = path.find(u'\\', start);
-    if (end == Units::npos) end = path.size();
-    if (end == start) {
-      // Only the very end may be empty, and only after a separator.
-      return end == path.size() && start > 0;
-    }
-    if (end - start > kMaxKeyNameLength) return false;
-    names->push_back(path.substr(start, end - start));
-    start = end + 1;
-  }
-  return true;
-}
-
-int64_t NowFileTime() {
-  auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                std::chrono::system_clock::now().time_since_epoch())
-                .count();
-  return ns / 100 + 116444736000000000LL;
 }
 
 FILETIME ToFileTime(int64_t value) {
@@ -162,830 +59,12 @@ FILETIME ToFileTime(int64_t value) {
   return out;
 }
 
-LONG FromSqlite(int rc) {
-  switch (rc & 0xFF) {
-    case SQLITE_OK:
-    case SQLITE_DONE:
-    case SQLITE_ROW:
-      return ERROR_SUCCESS;
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-      return ERROR_BUSY;
-    case SQLITE_READONLY:
-    case SQLITE_PERM:
-    case SQLITE_AUTH:
-    case SQLITE_CANTOPEN:
-      return ERROR_ACCESS_DENIED;
-    case SQLITE_NOMEM:
-      return ERROR_OUTOFMEMORY;
-    case SQLITE_CORRUPT:
-    case SQLITE_NOTADB:
-      return ERROR_BADDB;
-    default:
-      return ERROR_REGISTRY_IO_FAILED;
-  }
-}
-
-// ---- one store ----------------------------------------------------------------
-
-// Bytes bound as a blob without a copy into a string first.
-struct RawBytes {
-  const void* data;
-  int size;
-};
-
-// A prepared statement with its parameters bound in order (1, 2, ...),
-// reset (and its bindings cleared) when the guard goes away, so the next use
-// starts clean and no read transaction stays open.
-class Stmt {
- public:
-  template <typename... Args>
-  explicit Stmt(sqlite3_stmt* stmt, const Args&... args) : stmt_(stmt) {
-    int index = 0;
-    (Bind(++index, args), ...);
-  }
-  ~Stmt() {
-    sqlite3_reset(stmt_);
-    sqlite3_clear_bindings(stmt_);
-  }
-  Stmt(const Stmt&) = delete;
-  Stmt& operator=(const Stmt&) = delete;
-
-  int Step() { return sqlite3_step(stmt_); }
-  int64_t Int(int column) { return sqlite3_column_int64(stmt_, column); }
-  std::string Bytes(int column) {
-    const void* blob = sqlite3_column_blob(stmt_, column);
-    if (blob == nullptr) return std::string();
-    return std::string(static_cast<const char*>(blob), sqlite3_column_bytes(stmt_, column));
-  }
-  Units Name(int column) {
-    std::string bytes = Bytes(column);
-    return UnitsFromLE(bytes.data(), bytes.size());
-  }
-
- private:
-  void Bind(int index, int64_t value) { sqlite3_bind_int64(stmt_, index, value); }
-  void Bind(int index, const RawBytes& raw) {
-    sqlite3_bind_blob(stmt_, index, raw.size == 0 ? "" : raw.data, raw.size, SQLITE_TRANSIENT);
-  }
-  // Blobs are copied: callers often bind temporaries.
-  void Bind(int index, const std::string& blob) {
-    sqlite3_bind_blob(stmt_, index, blob.empty() ? "" : blob.data(), static_cast<int>(blob.size()),
-                      SQLITE_TRANSIENT);
-  }
-
-  sqlite3_stmt* stmt_;
-};
-
-enum StatementId {
-  kFindKey,
-  kKeyExists,
-  kInsertKey,
-  kTouchKey,
-  kKeyLastWrite,
-  kGetValue,
-  kUpsertValue,
-  kDeleteValue,
-  kEnumKey,
-  kEnumValue,
-  kKeyInfo,
-  kValueInfo,
-  kDeleteChildrenValues,
-  kDeleteChildrenKeys,
-  kDeleteKey,
-  kDeleteAllValues,
-  kDeleteAllKeys,
-  kBegin,
-  kCommit,
-  kRollback,
-  kStatementCount
-};
-
-const char* const kStatementSql[kStatementCount] = {
-    "SELECT id FROM keys WHERE path=?1",
-    "SELECT 1 FROM keys WHERE id=?1",
-    "INSERT INTO keys(parent,name,fold,path,last_write) VALUES(?1,?2,?3,?4,?5)",
-    "UPDATE keys SET last_write=?2 WHERE id=?1",
-    "SELECT last_write FROM keys WHERE id=?1",
-    "SELECT type,data FROM vals WHERE key=?1 AND fold=?2",
-    "INSERT INTO vals(key,name,fold,type,data) VALUES(?1,?2,?3,?4,?5) "
-    "ON CONFLICT(key,fold) DO UPDATE SET type=excluded.type,data=excluded.data",
-    "DELETE FROM vals WHERE key=?1 AND fold=?2",
-    "SELECT name,last_write FROM keys WHERE parent=?1 ORDER BY fold LIMIT 1 OFFSET ?2",
-    "SELECT name,type,data FROM vals WHERE key=?1 ORDER BY id LIMIT 1 OFFSET ?2",
-    "SELECT count(*),coalesce(max(length(name)),0) FROM keys WHERE parent=?1",
-    "SELECT count(*),coalesce(max(length(name)),0),coalesce(max(length(data)),0) "
-    "FROM vals WHERE key=?1",
-    "DELETE FROM vals WHERE key IN (SELECT id FROM keys WHERE path>=?1 AND path<?2) "
-    "OR key=?3",
-    "DELETE FROM keys WHERE path>=?1 AND path<?2",
-    "DELETE FROM keys WHERE id=?1",
-    "DELETE FROM vals",
-    "DELETE FROM keys WHERE id<>1",
-    "BEGIN IMMEDIATE",
-    "COMMIT",
-    "ROLLBACK",
-};
-
-const char kSchema[] =
-    "CREATE TABLE IF NOT EXISTS keys("
-    " id INTEGER PRIMARY KEY AUTOINCREMENT, parent INTEGER NOT NULL,"
-    " name BLOB NOT NULL, fold BLOB NOT NULL, path BLOB NOT NULL UNIQUE,"
-    " last_write INTEGER NOT NULL);"
-    "CREATE INDEX IF NOT EXISTS keys_by_parent ON keys(parent, fold);"
-    "CREATE TABLE IF NOT EXISTS vals("
-    " id INTEGER PRIMARY KEY, key INTEGER NOT NULL, name BLOB NOT NULL,"
-    " fold BLOB NOT NULL, type INTEGER NOT NULL, data BLOB NOT NULL,"
-    " UNIQUE(key, fold));"
-    "CREATE INDEX IF NOT EXISTS vals_by_order ON vals(key, id);";
-
-// The schema's objects as SQLite records them (kind, name, table, SQL), in
-// one text. SQLITE_DONE when they were read, else SQLite's failure.
-int SchemaOf(sqlite3* db, std::string* out) {
-  sqlite3_stmt* stmt = nullptr;
-  int rc = sqlite3_prepare_v2(db,
-                              "SELECT type,name,tbl_name,coalesce(sql,'') FROM sqlite_master "
-                              "ORDER BY type,name",
-                              -1, &stmt, nullptr);
-  if (rc != SQLITE_OK) return rc;
-  out->clear();
-  while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-    for (int column = 0; column < 4; ++column) {
-      const unsigned char* text = sqlite3_column_text(stmt, column);
-      if (text != nullptr) out->append(reinterpret_cast<const char*>(text));
-      out->push_back('\x1f');
-    }
-    out->push_back('\x1e');
-  }
-  sqlite3_finalize(stmt);
-  return rc;
-}
-
-// The schema a store made by this code has: kSchema as SQLite records it
-// (empty only when it could not be worked out).
-const std::string& ExpectedSchema() {
-  static const std::string* const schema = [] {
-    auto* text = new std::string();
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) ==
-            SQLITE_OK &&
-        sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr) == SQLITE_OK) {
-      if (SchemaOf(db, text) != SQLITE_DONE) text->clear();
-    }
-    sqlite3_close(db);
-    return text;
-  }();
-  return *schema;
-}
-
-class Store {
- public:
-  Store() = default;
-  ~Store() { Close(); }
-  Store(const Store&) = delete;
-  Store& operator=(const Store&) = delete;
-
-  // Opens (or creates) the store file folder/file_name. A store that cannot
-  // be written is opened read-only; one that does not exist and cannot be
-  // created, or is bad and cannot be moved aside, leaves the store absent
-  // (an empty root; writes denied). An empty folder leaves it absent too.
-  // A store this user may read but SQLite cannot read in place (its WAL or
-  // shared-memory file cannot be made or used here) is read from a private
-  // copy; writes are then denied.
-  // With `owner_only` the store and the files SQLite keeps beside it are
-  // made readable and writable by their owner only.
-  void Open(const std::string& folder, const std::string& file_name, bool owner_only);
-  void Close();
-  // True for a store read from a copy when the store has changed since the
-  // copy was taken: it is to be opened again.
-  bool Stale() const { return !signature_.empty() && SignatureOf(path_) != signature_; }
-
-  bool writable() const { return db_ != nullptr && !read_only_; }
-  bool present() const { return db_ != nullptr; }
-  // Not 0 when the store could not be opened for a passing reason (busy, an
-  // I/O failure); every operation then fails with it and the next use
-  // tries again.
-  LONG failure() const { return failure_; }
-
-  sqlite3_stmt* Get(StatementId id) { return statements_[id]; }
-  int64_t LastInsertId() { return sqlite3_last_insert_rowid(db_); }
-  int Changes() { return sqlite3_changes(db_); }
-
-  // Runs statement `id` with `args` bound, for statements that return no
-  // rows; the Windows status of the step.
-  template <typename... Args>
-  LONG Exec(StatementId id, const Args&... args) {
-    Stmt stmt(Get(id), args...);
-    return FromSqlite(stmt.Step());
-  }
-
-  // Runs `body` inside BEGIN IMMEDIATE ... COMMIT; rolls back when the body
-  // fails. The body returns a Windows status. On a full disk the write is
-  // tried once more after the WAL has been copied into the store and starts
-  // over, since it then reuses its own file's space (so that deleting, which
-  // frees space, still works); committed values are never at stake.
-  template <typename Body>
-  LONG Write(Body body, bool retry_when_full = true) {
-    if (!writable()) return ERROR_ACCESS_DENIED;
-    LONG status = Exec(kBegin);
-    if (status != ERROR_SUCCESS) return status;
-    status = body();
-    if (status == ERROR_SUCCESS) {
-      status = Exec(kCommit);
-      if (status == ERROR_SUCCESS) return ERROR_SUCCESS;
-    }
-    const bool disk_full = sqlite3_errcode(db_) == SQLITE_FULL;
-    Exec(kRollback);
-    if (disk_full && retry_when_full && RestartWal()) return Write(body, false);
-    return status;
-  }
-
- private:
-  // kBusy: failing right now for a passing reason; kNoAccess: SQLite may
-  // not make or use the files it needs to read the store here.
-  enum class FileState { kValid, kEmpty, kBad, kBusy, kNoAccess, kAbsent };
-  bool OpenFile(const std::string& path, int flags);
-  FileState Check();
-  bool Initialise();
-  bool Prepare();
-  FileState OpenCopy();
-  // Copies the whole WAL into the store so that the next write starts it
-  // over; true when it held pages.
-  bool RestartWal() {
-    int log = 0;
-    return sqlite3_wal_checkpoint_v2(db_, "main", SQLITE_CHECKPOINT_RESTART, &log, nullptr) ==
-               SQLITE_OK &&
-           log > 0;
-  }
-  // Identity, size and change time of the store file and of its WAL.
-  static std::vector<int64_t> SignatureOf(const std::string& path);
-
-  sqlite3* db_ = nullptr;
-  bool read_only_ = false;
-  std::string path_;
-  std::vector<int64_t> signature_;  // of the store when read into memory
-  LONG failure_ = ERROR_SUCCESS;
-  int gate_fd_ = -1;  // the open lock file; see CheckpointHook
-  sqlite3_stmt* statements_[kStatementCount] = {};
-};
-
-bool Store::OpenFile(const std::string& path, int flags) {
-  if (sqlite3_open_v2(path.c_str(), &db_, flags | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
-    sqlite3_close(db_);
-    db_ = nullptr;
-    return false;
-  }
-  sqlite3_busy_timeout(db_, kBusyTimeoutMs);
-  sqlite3_extended_result_codes(db_, 0);
-  return true;
-}
-
-Store::FileState Store::Check() {
-  sqlite3_stmt* stmt = nullptr;
-  int rc = SQLITE_OK;
-  // Only a file that SQLite itself calls damaged or not a database is bad;
-  // any other failure (busy, no shared memory, I/O) says nothing about it.
-  auto single_int = [&](const char* sql, int64_t* out) {
-    rc = sqlite3_prepare_v2(db_, sql, -1, &stmt, nullptr);
-    if (rc == SQLITE_OK) {
-      rc = sqlite3_step(stmt);
-      if (rc == SQLITE_ROW) *out = sqlite3_column_int64(stmt, 0);
-      sqlite3_finalize(stmt);
-    }
-    return rc == SQLITE_ROW;
-  };
-  auto failure = [&]() {
-    switch (rc & 0xFF) {
-      case SQLITE_NOTADB:
-      case SQLITE_CORRUPT:
-        return FileState::kBad;
-      case SQLITE_CANTOPEN:
-      case SQLITE_READONLY:
-      case SQLITE_PERM:
-      case SQLITE_AUTH:
-        return FileState::kNoAccess;
-      default:
-        return FileState::kBusy;
-    }
-  };
-  int64_t app_id = 0, objects = 0, version = 0;
-  if (!single_int("PRAGMA application_id", &app_id)) return failure();
-  if (!single_int("SELECT count(*) FROM sqlite_master", &objects)) return failure();
-  if (app_id == 0 && objects == 0) return FileState::kEmpty;
-  if (app_id != kApplicationId) return FileState::kBad;
-  if (!single_int("PRAGMA user_version", &version)) return failure();
-  if (version != kSchemaVersion) return FileState::kBad;
-  // A damaged page anywhere would otherwise surface as failures later; the
-  // settings store is small, so a quick structural check at open is cheap.
-  rc = sqlite3_prepare_v2(db_, "PRAGMA quick_check(1)", -1, &stmt, nullptr);
-  if (rc != SQLITE_OK) return failure();
-  rc = sqlite3_step(stmt);
-  bool ok = false;
-  if (rc == SQLITE_ROW) {
-    const unsigned char* text = sqlite3_column_text(stmt, 0);
-    ok = text != nullptr && std::strcmp(reinterpret_cast<const char*>(text), "ok") == 0;
-  }
-  sqlite3_finalize(stmt);
-  if (rc != SQLITE_ROW) return failure();
-  if (!ok) return FileState::kBad;
-  // A file that carries our marks but not our tables, columns, indexes and
-  // nothing else would fail every call: it is as bad as a damaged one.
-  std::string schema;
-  rc = SchemaOf(db_, &schema);
-  if (rc != SQLITE_DONE) return failure();
-  if (!ExpectedSchema().empty() && schema != ExpectedSchema()) return FileState::kBad;
-  int64_t root = 0;
-  if (!single_int("SELECT count(*) FROM keys WHERE id=1 AND path=x''", &root)) return failure();
-  return root == 1 ? FileState::kValid : FileState::kBad;
-}
-
-bool Store::Initialise() {
-  std::string sql = std::string("BEGIN IMMEDIATE;") + kSchema +
-                    "INSERT OR IGNORE INTO keys(id,parent,name,fold,path,last_write) "
-                    "VALUES(1,0,x'',x'',x''," +
-                    std::to_string(NowFileTime()) +
-                    ");"
-                    "PRAGMA application_id=" +
-                    std::to_string(kApplicationId) +
-                    ";PRAGMA user_version=" + std::to_string(kSchemaVersion) + ";COMMIT;";
-  if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
-    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-    return false;
-  }
-  return true;
-}
-
-bool Store::Prepare() {
-  for (int i = 0; i < kStatementCount; ++i) {
-    if (sqlite3_prepare_v3(db_, kStatementSql[i], -1, SQLITE_PREPARE_PERSISTENT, &statements_[i],
-                           nullptr) != SQLITE_OK) {
-      return false;
-    }
-  }
-  return true;
-}
-
-// Called after every commit with the WAL's length in pages: checkpoints in
-// place of SQLite's automatic checkpoint (see kCheckpointFrames). A
-// checkpoint that cannot finish is no failure of the write, which has
-// committed; a later commit tries again.
-//
-// `gate` points to the store's open lock file. Checkpoints of one store run
-// one at a time across processes, and a writer whose commit finds the WAL
-// long waits for the one already running instead of going on writing: a
-// checkpoint that starts the WAL over needs the write lock, and writers that
-// keep committing hold it nearly all the time, so without the wait it would
-// give up while the WAL grows by many MB a second on a fast machine. A
-// waiting writer holds no lock of the store, and the checkpoint that holds
-// the gate waits at most kRestartWaitMs for each lock it needs.
-int CheckpointHook(void* gate, sqlite3* db, const char* name, int frames) {
-  if (frames < kCheckpointFrames) return SQLITE_OK;
-  const int fd = *static_cast<const int*>(gate);
-  const bool gated = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-  if (fd >= 0 && !gated && errno == EWOULDBLOCK) {
-    // Another connection checkpoints (or opens the store): wait until it is
-    // done, then go on writing; the next long commit checkpoints if needed.
-    while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
-    }
-    ::flock(fd, LOCK_UN);
-    return SQLITE_OK;
-  }
-  sqlite3_busy_timeout(db, kRestartWaitMs);
-  sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);
-  sqlite3_busy_timeout(db, kBusyTimeoutMs);
-  if (gated) ::flock(fd, LOCK_UN);
-  return SQLITE_OK;
-}
-
-// Moves a store file that is not a valid store out of the way, with its WAL
-// and shared-memory files (a stale WAL must never be replayed into a new
-// store). The files are kept under a new name for inspection; that name never
-// replaces an existing file, so stores moved aside in the same second (or by
-// the same process) are all kept.
-void MoveAside(const std::string& path) {
-  char stamp[64];
-  std::snprintf(stamp, sizeof stamp, ".bad-%lld-%d", static_cast<long long>(std::time(nullptr)),
-                static_cast<int>(::getpid()));
-  static const char* const kParts[] = {"-wal", "-shm", ""};
-  for (int number = 0; number < 1000; ++number) {
-    std::string suffix = stamp;
-    if (number > 0) suffix += "-" + std::to_string(number);
-    bool free = true;
-    struct stat info;
-    for (const char* extra : kParts) {
-      free = free && ::lstat((path + suffix + extra).c_str(), &info) != 0 && errno == ENOENT;
-    }
-    if (!free) continue;
-    bool clash = false;
-    for (const char* extra : kParts) {
-      std::string from = path + extra;
-      std::string to = path + suffix + extra;
-      if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-        continue;
-      if (errno == EINVAL || errno == ENOSYS) {
-        // A file system without the no-replace rename: the name was free
-        // a moment ago, under the lock that serialises moving aside.
-        ::rename(from.c_str(), to.c_str());
-      } else if (errno == EEXIST) {
-        clash = true;  // taken meanwhile: the rest goes under the next name
-        break;
-      }
-    }
-    if (!clash) return;
-  }
-}
-
-std::vector<int64_t> Store::SignatureOf(const std::string& path) {
-  std::vector<int64_t> signature;
-  for (const char* extra : {"", "-wal"}) {
-    struct stat info;
-    if (::stat((path + extra).c_str(), &info) != 0) {
-      signature.insert(signature.end(), {-1, errno, 0, 0, 0, 0});
-    } else {
-      signature.insert(
-          signature.end(),
-          {static_cast<int64_t>(info.st_dev), static_cast<int64_t>(info.st_ino),
-           static_cast<int64_t>(info.st_size), static_cast<int64_t>(info.st_mtim.tv_sec),
-           static_cast<int64_t>(info.st_mtim.tv_nsec), static_cast<int64_t>(info.st_ctim.tv_nsec)});
-    }
-  }
-  return signature;
-}
-
-// Copies the file `from` to a new file `to`; 0 or the errno of the failure.
-int CopyFile(const std::string& from, const std::string& to) {
-  int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) return errno;
-  int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  int error = out < 0 ? errno : 0;
-  char buffer[65536];
-  while (error == 0) {
-    ssize_t got = ::read(in, buffer, sizeof buffer);
-    if (got == 0) break;
-    if (got < 0) {
-      if (errno != EINTR) error = errno;
-      continue;
-    }
-    for (ssize_t done = 0; done < got && error == 0;) {
-      ssize_t put = ::write(out, buffer + done, static_cast<size_t>(got - done));
-      if (put >= 0) {
-        done += put;
-      } else if (errno != EINTR) {
-        error = errno;
-      }
-    }
-  }
-  ::close(in);
-  if (out >= 0) ::close(out);
-  return error;
-}
-
-// Reads the store into memory through a private copy of the store file and
-// its WAL, made in a new folder only this user can enter, so that SQLite
-// reads every committed value (the WAL's included) even where it may not
-// work beside the store. A copy taken while the store changed is taken
-// again. The copy's files are gone when this returns.
-Store::FileState Store::OpenCopy() {
-  const char* temp = std::getenv("TMPDIR");
-  std::string folder =
-      std::string(temp != nullptr && *temp == '/' ? temp : "/tmp") + "/tessaron-registry-XXXXXX";
-  if (::mkdtemp(folder.data()) == nullptr) return FileState::kBusy;
-  const std::string copy = folder + "/store";
-  auto remove_copy = [&] {
-    for (const char* extra : {"", "-wal", "-shm", "-journal"}) ::unlink((copy + extra).c_str());
-  };
-  FileState state = FileState::kBusy;
-  for (int attempt = 0; attempt < 5; ++attempt) {
-    Close();
-    remove_copy();
-    std::vector<int64_t> before = SignatureOf(path_);
-    int error = CopyFile(path_, copy);
-    if (error == 0) {
-      error = CopyFile(path_ + "-wal", copy + "-wal");
-      if (error == ENOENT) error = 0;  // no WAL
-    }
-    if (error != 0) {
-      state = error == ENOENT || error == EACCES ? FileState::kAbsent : FileState::kBusy;
-      break;
-    }
-    if (SignatureOf(path_) != before) continue;
-    if (!OpenFile(copy, SQLITE_OPEN_READWRITE)) break;
-    read_only_ = true;
-    state = Check();
-    if (state != FileState::kValid && state != FileState::kEmpty) continue;
-    // Into memory: the copy leaves WAL mode (its WAL goes into it) and is
-    // read into an in-memory database of this connection.
-    sqlite3_int64 size = 0;
-    unsigned char* image = nullptr;
-    if (sqlite3_exec(db_, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) == SQLITE_OK) {
-      image = sqlite3_serialize(db_, "main", &size, 0);
-    }
-    Close();
-    if (image == nullptr || !OpenFile(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) ||
-        sqlite3_deserialize(db_, "main", image, size, size,
-                            SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_READONLY) !=
-            SQLITE_OK) {
-      if (db_ == nullptr) sqlite3_free(image);  // else freed by the failed deserialize
-      Close();
-      state = FileState::kBusy;
-      break;
-    }
-    signature_ = std::move(before);
-    break;
-  }
-  if (state != FileState::kValid && state != FileState::kEmpty) Close();
-  remove_copy();
-  ::rmdir(folder.c_str());
-  return state;
-}
-
-// False for a non-empty file that does not start with SQLite's header (a
-// file shorter than the header would otherwise be taken for an empty
-// database and overwritten).
-bool LooksLikeDatabase(const std::string& path) {
-  static const char kHeader[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f',
-                                   'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return true;  // missing: a new store; unreadable: left to SQLite
-  char header[16];
-  ssize_t got = ::read(fd, header, sizeof header);
-  struct stat info;
-  bool empty = ::fstat(fd, &info) == 0 && info.st_size == 0;
-  ::close(fd);
-  return empty || (got == static_cast<ssize_t>(sizeof header) &&
-                   std::memcmp(header, kHeader, sizeof header) == 0);
-}
-
-// Makes the store at `path` (created empty when missing, which SQLite takes
-// for a new store) and its WAL and shared-memory files, where they exist,
-// readable and writable by their owner only. SQLite gives the files it makes
-// beside a store the store's own mode. A file of another owner, and a
-// symbolic link, are left as they are. Existing files are changed by path,
-// never opened: closing a descriptor of a file would drop the POSIX locks
-// that this process's SQLite connections hold on it, and another process
-// would then take the shared memory for unused and start it over.
-void KeepToOwner(const std::string& path) {
-  const int created = ::open(path.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (created >= 0) ::close(created);  // new: no connection has it open
-  for (const char* suffix : {"", "-wal", "-shm"}) {
-    struct stat info;
-    if (::lstat((path + suffix).c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-        info.st_uid == ::geteuid() && (info.st_mode & 077) != 0) {
-      ::chmod((path + suffix).c_str(), info.st_mode & 0700);
-    }
-  }
-}
-
-void Store::Open(const std::string& folder, const std::string& file_name, bool owner_only) {
-  Close();
-  failure_ = ERROR_SUCCESS;
-  if (folder.empty()) return;
-  const std::string path = folder + "/" + file_name;
-  path_ = path;
-  // Serialise opening across processes: only one of them may judge a file
-  // bad and move it aside.
-  std::string lock_path = path + ".lock";
-  int lock_fd = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  if (lock_fd >= 0) {
-    while (::flock(lock_fd, LOCK_EX) != 0 && errno == EINTR) {
-    }
-  }
-  if (!LooksLikeDatabase(path)) MoveAside(path);
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    if (owner_only) KeepToOwner(path);
-    if (!OpenFile(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) {
-      // Neither writable nor creatable: a store that does not exist for
-      // this user (reads find nothing, writes are denied).
-      break;
-    }
-    // SQLite falls back to read-only when the file cannot be written (a
-    // machine-wide store for an ordinary user): reads work, writes are
-    // denied.
-    read_only_ = sqlite3_db_readonly(db_, "main") == 1;
-    FileState state = Check();
-    if (state == FileState::kNoAccess) {
-      // Reading a WAL store needs its WAL and shared-memory files, which
-      // this user may not be able to make (a folder it cannot write) or use:
-      // read a copy instead, taken afresh whenever the store changes.
-      Close();
-      state = OpenCopy();
-    }
-    if (state == FileState::kBad && !read_only_ && attempt == 0) {
-      Close();
-      MoveAside(path);
-      continue;
-    }
-    if (state == FileState::kBusy || state == FileState::kNoAccess) {
-      // Busy or failing right now: try again on the next use.
-      failure_ = ERROR_BUSY;
-      Close();
-    } else if (state == FileState::kBad || state == FileState::kAbsent ||
-               (state == FileState::kEmpty && read_only_)) {
-      Close();  // nothing this user can read or repair
-    } else {
-      if (!read_only_) {
-        sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
-        sqlite3_exec(db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
-        sqlite3_exec(db_, ("PRAGMA journal_size_limit=" + std::to_string(kWalKeepBytes)).c_str(),
-                     nullptr, nullptr, nullptr);
-        sqlite3_wal_hook(db_, CheckpointHook, &gate_fd_);
-      }
-      if ((state == FileState::kEmpty && !Initialise()) || !Prepare()) {
-        failure_ = ERROR_REGISTRY_IO_FAILED;
-        Close();
-      }
-    }
-    break;
-  }
-  if (lock_fd >= 0) {
-    ::flock(lock_fd, LOCK_UN);
-    // A writable store keeps the lock file open as its checkpoint gate.
-    if (writable()) {
-      gate_fd_ = lock_fd;
-    } else {
-      ::close(lock_fd);
-    }
-  }
-}
-
-void Store::Close() {
-  for (auto& stmt : statements_) {
-    sqlite3_finalize(stmt);
-    stmt = nullptr;
-  }
-  if (db_ != nullptr) sqlite3_close(db_);
-  db_ = nullptr;
-  if (gate_fd_ >= 0) ::close(gate_fd_);
-  gate_fd_ = -1;
-}
-
-// ---- process-wide state ------------------------------------------------------
-
-struct Handle {
-  int root;          // 0 current user, 1 local machine
-  int64_t key_id;    // row of the key
-  std::string path;  // folded path from the root (UTF-16BE)
-  REGSAM sam;
-};
-
-// What an operation does with its root's store: reads only, or writes (and
-// reads inside its write transactions).
-enum class Use { kRead = 0, kWrite = 1 };
-
-// One connection to a root's store, opened on first use; `mu` guards it
-// while an operation runs on it, opening included.
-struct Connection {
-  std::mutex mu;
-  std::unique_ptr<Store> store;
-};
-
-struct Registry {
-  std::mutex mu;  // guards the members below, never held while SQLite waits
-  bool folders_known = false;
-  std::string folder[2];
-  std::unordered_map<uintptr_t, Handle> handles;
-  uintptr_t next_handle = 0x10000;
-  Connection connections[2][2];  // [root][use]
-};
-
-Registry& State() {
-  static Registry* registry = new Registry();  // never destroyed: handles outlive statics
-  return *registry;
-}
-
-const char* const kStoreFile[2] = {"HKEY_CURRENT_USER.sqlite", "HKEY_LOCAL_MACHINE.sqlite"};
-
-void MakeFolders(const std::string& folder) {
-  if (folder.empty()) return;
-  std::string partial;
-  std::size_t pos = 0;
-  while (pos != std::string::npos) {
-    pos = folder.find('/', pos + 1);
-    partial = folder.substr(0, pos);
-    ::mkdir(partial.c_str(), 0755);
-  }
-}
-
-// The user's home folder: $HOME, else the account's entry; empty when
-// neither is known.
-std::string HomeFolder() {
-  const char* home = std::getenv("HOME");
-  if (home != nullptr && *home == '/') return home;
-  std::vector<char> buffer(16384);
-  struct passwd entry;
-  struct passwd* found = nullptr;
-  if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 &&
-      found != nullptr && found->pw_dir != nullptr && found->pw_dir[0] == '/') {
-    return found->pw_dir;
-  }
-  return std::string();
-}
-
-void FindFolders(Registry& reg) {
-  if (reg.folders_known) return;
-  reg.folders_known = true;
-  const char* relocated = std::getenv("TESSARON_REGISTRY_DIR");
-  if (relocated != nullptr && *relocated != 0) {
-    reg.folder[0] = reg.folder[1] = relocated;
-    return;
-  }
-  // The current user's store is never put in a shared folder such as /tmp,
-  // where another user could plant or read it: without a home folder it is
-  // absent (reads find nothing, writes are denied).
-  const char* config = std::getenv("XDG_CONFIG_HOME");
-  if (config != nullptr && *config == '/') {
-    reg.folder[0] = std::string(config) + "/tessaron/registry";
-  } else {
-    std::string home = HomeFolder();
-    reg.folder[0] = home.empty() ? std::string() : home + "/.config/tessaron/registry";
-  }
-  reg.folder[1] = "/var/lib/tessaron/registry";
-}
-
-// The store of `connection` (of `root`), opened on first use and opened
-// again after a passing failure. Caller holds connection.mu, not reg.mu.
-Store* StoreOf(Registry& reg, int root, Connection& connection) {
-  std::unique_ptr<Store>& store = connection.store;
-  if (!store || store->failure() != ERROR_SUCCESS || store->Stale()) {
-    std::string folder;
-    {
-      std::lock_guard<std::mutex> lock(reg.mu);
-      FindFolders(reg);
-      folder = reg.folder[root];
-    }
-    // The user's own folders are created; the machine-wide one only when
-    // this user may (as an installer run by an administrator would).
-    MakeFolders(folder);
-    store = std::make_unique<Store>();
-    // The current user's settings are the user's alone, as that part of the
-    // registry is on Windows: they may hold secrets such as service keys.
-    store->Open(folder, kStoreFile[root], root == 0);
-  }
-  return store.get();
-}
-
-int RootIndex(HKEY key) {
-  if (key == HKEY_CURRENT_USER) return 0;
-  if (key == HKEY_LOCAL_MACHINE) return 1;
-  return -1;
-}
-
-// Resolves `key` (a predefined root or an open key) and checks that it was
-// opened with one of the access bits `need` (0: none needed).
-LONG Lookup(Registry& reg, HKEY key, REGSAM need, Handle* handle) {
-  int root = RootIndex(key);
-  if (root >= 0) {
-    *handle = Handle{root, kRootKeyId, std::string(), KEY_ALL_ACCESS};
-  } else {
-    std::lock_guard<std::mutex> lock(reg.mu);
-    auto it = reg.handles.find(reinterpret_cast<uintptr_t>(key));
-    if (it == reg.handles.end()) return ERROR_INVALID_HANDLE;
-    *handle = it->second;
-  }
-  if (need != 0 && (handle->sam & need) == 0) return ERROR_ACCESS_DENIED;
-  return ERROR_SUCCESS;
-}
-
-HKEY AddHandle(Registry& reg, const Handle& handle) {
-  std::lock_guard<std::mutex> lock(reg.mu);
-  reg.next_handle += 4;
-  reg.handles.emplace(reg.next_handle, handle);
-  return reinterpret_cast<HKEY>(reg.next_handle);
-}
-
-// Runs body(reg, handle, store) once `key` is resolved and checked for the
-// access bits `need` (see Lookup), on its root's connection for `use`, under
-// that connection's lock; the body's status, or the look-up's failure.
-template <typename Body>
-LONG WithKey(HKEY key, REGSAM need, Body body, Use use = Use::kRead) {
-  Registry& reg = State();
-  Handle handle;
-  LONG status = Lookup(reg, key, need, &handle);
-  if (status != ERROR_SUCCESS) return status;
-  Connection& connection = reg.connections[handle.root][static_cast<int>(use)];
-  std::lock_guard<std::mutex> lock(connection.mu);
-  Store* store = StoreOf(reg, handle.root, connection);
-  status = store->failure();
-  if (status != ERROR_SUCCESS) return status;
-  return body(reg, handle, *store);
-}
-
-// The folded path of `base` followed by the first `count` of `names`.
-std::string JoinPath(const std::string& base, const std::vector<Units>& names, std::size_t count) {
-  std::string path = base;
-  for (std::size_t i = 0; i < count; ++i) {
-    if (!path.empty()) AppendFoldedBE(path, u'\\');
-    path += FoldedBE(names[i]);
-  }
-  return path;
-}
-
 LONG FindKey(Store& store, const std::string& path, int64_t* id) {
   if (path.empty()) {
     *id = kRootKeyId;
     return ERROR_SUCCESS;
   }
-  Stmt find(store.Get(kFindKey), path);
+  Stmt find(store.Get(registry::kFindKey), path);
   int rc = find.Step();
   if (rc == SQLITE_ROW) {
     *id = find.Int(0);
@@ -995,7 +74,7 @@ LONG FindKey(Store& store, const std::string& path, int64_t* id) {
 }
 
 // Moves the key's last-write time on to now.
-LONG Touch(Store& store, int64_t id) { return store.Exec(kTouchKey, id, NowFileTime()); }
+LONG Touch(Store& store, int64_t id) { return store.Exec(registry::kTouchKey, id, NowFileTime()); }
 
 // Creates the keys of `names` below the key at `base` that do not exist yet; sets
 // `*id` to the last one and `*created` when any was new. Inside a write.
@@ -1010,10 +89,11 @@ LONG CreatePath(Store& store, const std::string& base, const std::vector<Units>&
     status = FindKey(store, path, &child);
     if (status == ERROR_FILE_NOT_FOUND) {
       int64_t now = NowFileTime();
-      status = store.Exec(kInsertKey, parent, BytesLE(names[i]), FoldedBE(names[i]), path, now);
+      status = store.Exec(registry::kInsertKey, parent, BytesLE(names[i]), FoldedBE(names[i]), path,
+                          now);
       if (status != ERROR_SUCCESS) return status;
       child = store.LastInsertId();
-      status = store.Exec(kTouchKey, parent, now);
+      status = store.Exec(registry::kTouchKey, parent, now);
       *created = true;
     }
     if (status != ERROR_SUCCESS) return status;
@@ -1043,7 +123,7 @@ LONG OpenKey(HKEY root, const Units& sub_key, REGSAM sam, bool create, HKEY* res
   if (!SplitPath(sub_key, &names)) return ERROR_INVALID_PARAMETER;
   return WithKey(
       root, 0,
-      [&](Registry& reg, const Handle& base, Store& store) {
+      [&](const Handle& base, Store& store) {
         Handle handle{base.root, kRootKeyId, JoinPath(base.path, names, names.size()), sam};
         bool created = false;
         LONG status;
@@ -1067,7 +147,7 @@ LONG OpenKey(HKEY root, const Units& sub_key, REGSAM sam, bool create, HKEY* res
         if (disposition != nullptr) {
           *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
         }
-        *result = AddHandle(reg, handle);
+        *result = AddHandle(handle);
         return ERROR_SUCCESS;
       },
       create ? Use::kWrite : Use::kRead);
@@ -1106,9 +186,9 @@ LONG QueryValue(HKEY key, const Units& name, bool narrow, DWORD* type, uint8_t* 
   if (name.size() > kMaxValueNameLength) return ERROR_FILE_NOT_FOUND;
   std::string bytes;
   DWORD kind = REG_NONE;
-  LONG status = WithKey(key, KEY_QUERY_VALUE, [&](Registry&, const Handle& handle, Store& store) {
+  LONG status = WithKey(key, KEY_QUERY_VALUE, [&](const Handle& handle, Store& store) {
     if (!store.present()) return ERROR_FILE_NOT_FOUND;
-    Stmt get(store.Get(kGetValue), handle.key_id, FoldedBE(name));
+    Stmt get(store.Get(registry::kGetValue), handle.key_id, FoldedBE(name));
     int rc = get.Step();
     if (rc == SQLITE_DONE) return ERROR_FILE_NOT_FOUND;
     if (rc != SQLITE_ROW) return FromSqlite(rc);
@@ -1133,8 +213,8 @@ LONG CheckValue(const Units& name, const uint8_t* data, DWORD size) {
 // last-write time on. Inside a write.
 LONG StoreValue(Store& store, int64_t id, const Units& name, DWORD type, const uint8_t* data,
                 DWORD size) {
-  LONG set = store.Exec(kUpsertValue, id, BytesLE(name), FoldedBE(name), static_cast<int64_t>(type),
-                        RawBytes{data, static_cast<int>(size)});
+  LONG set = store.Exec(registry::kUpsertValue, id, BytesLE(name), FoldedBE(name),
+                        static_cast<int64_t>(type), RawBytes{data, static_cast<int>(size)});
   return set == ERROR_SUCCESS ? Touch(store, id) : set;
 }
 
@@ -1143,10 +223,10 @@ LONG SetValue(HKEY key, const Units& name, DWORD type, const uint8_t* data, DWOR
   if (checked != ERROR_SUCCESS) return checked;
   return WithKey(
       key, KEY_SET_VALUE,
-      [&](Registry&, const Handle& handle, Store& store) {
+      [&](const Handle& handle, Store& store) {
         return store.Write([&]() -> LONG {
           {
-            Stmt exists(store.Get(kKeyExists), handle.key_id);
+            Stmt exists(store.Get(registry::kKeyExists), handle.key_id);
             int rc = exists.Step();
             if (rc == SQLITE_DONE) return ERROR_KEY_DELETED;
             if (rc != SQLITE_ROW) return FromSqlite(rc);
@@ -1167,7 +247,7 @@ LONG SetKeyValue(HKEY root, const Units& sub_key, const Units& name, DWORD type,
   if (!SplitPath(sub_key, &names)) return ERROR_INVALID_PARAMETER;
   return WithKey(
       root, 0,
-      [&](Registry&, const Handle& base, Store& store) {
+      [&](const Handle& base, Store& store) {
         return store.Write([&]() -> LONG {
           int64_t id = 0;
           LONG status = FindKey(store, JoinPath(base.path, names, names.size()), &id);
@@ -1185,10 +265,10 @@ LONG SetKeyValue(HKEY root, const Units& sub_key, const Units& name, DWORD type,
 LONG DeleteValue(HKEY key, const Units& name) {
   return WithKey(
       key, KEY_SET_VALUE,
-      [&](Registry&, const Handle& handle, Store& store) {
+      [&](const Handle& handle, Store& store) {
         if (!store.present()) return ERROR_FILE_NOT_FOUND;
         return store.Write([&]() -> LONG {
-          LONG deleted = store.Exec(kDeleteValue, handle.key_id, FoldedBE(name));
+          LONG deleted = store.Exec(registry::kDeleteValue, handle.key_id, FoldedBE(name));
           if (deleted != ERROR_SUCCESS) return deleted;
           if (store.Changes() == 0) return ERROR_FILE_NOT_FOUND;
           return Touch(store, handle.key_id);
@@ -1207,8 +287,8 @@ LONG DeleteTreeIn(Store& store, const std::string& base, const std::vector<Units
   if (result != ERROR_SUCCESS) return result;
   if (path.empty()) {
     // Everything below the root and its values; the root stays.
-    result = store.Exec(kDeleteAllValues);
-    if (result == ERROR_SUCCESS) result = store.Exec(kDeleteAllKeys);
+    result = store.Exec(registry::kDeleteAllValues);
+    if (result == ERROR_SUCCESS) result = store.Exec(registry::kDeleteAllKeys);
     return result == ERROR_SUCCESS ? Touch(store, id) : result;
   }
   // Every path strictly below `path` lies in [path "\", path "]").
@@ -1216,12 +296,12 @@ LONG DeleteTreeIn(Store& store, const std::string& base, const std::vector<Units
   std::string high = path;
   AppendFoldedBE(low, u'\\');
   AppendFoldedBE(high, u']');
-  result = store.Exec(kDeleteChildrenValues, low, high, id);
-  if (result == ERROR_SUCCESS) result = store.Exec(kDeleteChildrenKeys, low, high);
+  result = store.Exec(registry::kDeleteChildrenValues, low, high, id);
+  if (result == ERROR_SUCCESS) result = store.Exec(registry::kDeleteChildrenKeys, low, high);
   if (result != ERROR_SUCCESS || names.empty()) {
     return result == ERROR_SUCCESS ? Touch(store, id) : result;
   }
-  result = store.Exec(kDeleteKey, id);
+  result = store.Exec(registry::kDeleteKey, id);
   if (result != ERROR_SUCCESS) return result;
   // The parent's last-write time moves on.
   int64_t parent = 0;
@@ -1236,8 +316,12 @@ LONG DeleteTree(HKEY root, const Units& sub_key) {
   if (!SplitPath(sub_key, &names)) return ERROR_INVALID_PARAMETER;
   return WithKey(
       root, 0,
-      [&](Registry&, const Handle& base, Store& store) {
-        if (!store.present()) return names.empty() ? ERROR_ACCESS_DENIED : ERROR_FILE_NOT_FOUND;
+      [&](const Handle& base, Store& store) {
+        if (!store.present()) {
+          // No store yet: nothing below its root to delete, without making it.
+          if (!names.empty()) return ERROR_FILE_NOT_FOUND;
+          return store.writable() ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
+        }
         return store.Write([&] { return DeleteTreeIn(store, base.path, names); });
       },
       Use::kWrite);
@@ -1252,22 +336,67 @@ struct Entry {
   std::string data;
 };
 
-LONG EnumEntry(HKEY key, DWORD index, bool value, Entry* entry) {
-  const REGSAM need = value ? KEY_QUERY_VALUE : KEY_ENUMERATE_SUB_KEYS;
-  return WithKey(key, need, [&](Registry&, const Handle& handle, Store& store) {
-    if (!store.present()) return ERROR_NO_MORE_ITEMS;
-    Stmt row(store.Get(value ? kEnumValue : kEnumKey), handle.key_id, static_cast<int64_t>(index));
-    int rc = row.Step();
+// Finds the child of `handle`'s key after `from` (keyed) or at `index` in
+// its order, and its place. A value's data is read only `with_data`.
+LONG FindChild(Store& store, const Handle& handle, bool value, bool with_data, const Place* from,
+               DWORD index, Entry* entry, Place* at) {
+  const int64_t want = with_data ? 1 : 0;
+  auto read = [&](Stmt& row) {
+    const int rc = row.Step();
     if (rc == SQLITE_DONE) return ERROR_NO_MORE_ITEMS;
     if (rc != SQLITE_ROW) return FromSqlite(rc);
     entry->name = row.Name(0);
     if (value) {
       entry->type = static_cast<DWORD>(row.Int(1));
-      entry->data = row.Bytes(2);
+      at->id = row.Int(2);
+      entry->data = row.Bytes(3);
     } else {
       entry->last_write = row.Int(1);
+      at->fold = row.Bytes(2);
     }
     return ERROR_SUCCESS;
+  };
+  if (from == nullptr) {
+    // Counting from the first child: linear in `index`, so only where the
+    // walk cannot go on from where it stands.
+    const auto offset = static_cast<int64_t>(index);
+    Stmt row = value ? Stmt(store.Get(registry::kValueAt), handle.key_id, offset, want)
+                     : Stmt(store.Get(registry::kKeyAt), handle.key_id, offset);
+    return read(row);
+  }
+  Stmt row = value ? Stmt(store.Get(registry::kNextValue), handle.key_id, from->id, want)
+                   : Stmt(store.Get(registry::kNextKey), handle.key_id, from->fold);
+  return read(row);
+}
+
+// The child at `index` of `key`'s sub-keys or values. A walk by index goes
+// on from where the handle's last step stood: the next index gives the
+// first child after the one given last, found by its place in the order, so
+// a step costs the same at every index, and a walk while children come and
+// go never gives a name twice nor skips one that stayed. The same index
+// asked again searches from where its step did (a retry with a larger
+// buffer); any other index counts from the first child.
+LONG EnumEntry(HKEY key, DWORD index, bool value, bool with_data, Entry* entry) {
+  const REGSAM need = value ? KEY_QUERY_VALUE : KEY_ENUMERATE_SUB_KEYS;
+  return WithKey(key, need, [&](const Handle& handle, Store& store) {
+    if (!store.present()) return ERROR_NO_MORE_ITEMS;
+    const Walk walk = registry::WalkOf(key, value);
+    Walk next;
+    next.started = true;
+    next.index = index;
+    if (walk.started && index > 0 && index - 1 == walk.index) {
+      next.has_from = true;
+      next.from = walk.at;
+    } else if (walk.started && index == walk.index && walk.has_from) {
+      next.has_from = true;
+      next.from = walk.from;
+    } else {
+      next.has_from = index == 0;  // the first child: after the empty place
+    }
+    const LONG status = FindChild(store, handle, value, with_data,
+                                  next.has_from ? &next.from : nullptr, index, entry, &next.at);
+    if (status == ERROR_SUCCESS) registry::SetWalk(key, value, std::move(next));
+    return status;
   });
 }
 
@@ -1319,7 +448,7 @@ template <typename Char>
 LONG EnumKeyOf(HKEY key, DWORD index, Char* name, DWORD* name_size, DWORD* class_size,
                FILETIME* last_write) {
   Entry entry;
-  LONG status = EnumEntry(key, index, false, &entry);
+  LONG status = EnumEntry(key, index, false, false, &entry);
   if (status != ERROR_SUCCESS) return status;
   if (last_write != nullptr) *last_write = ToFileTime(entry.last_write);
   if (class_size != nullptr) *class_size = 0;
@@ -1330,7 +459,7 @@ template <typename Char>
 LONG EnumValueOf(HKEY key, DWORD index, Char* name, DWORD* name_size, DWORD* type, uint8_t* data,
                  DWORD* data_size) {
   Entry entry;
-  LONG status = EnumEntry(key, index, true, &entry);
+  LONG status = EnumEntry(key, index, true, data != nullptr || data_size != nullptr, &entry);
   if (status != ERROR_SUCCESS) return status;
   status = DeliverName(FromUnits<Char>(entry.name), name, name_size);
   if (status != ERROR_SUCCESS) return status;
@@ -1443,20 +572,20 @@ LONG RegQueryInfoKeyW(HKEY key, wchar_t* class_name, DWORD* class_size, DWORD* /
                       FILETIME* last_write) {
   int64_t key_count = 0, key_name = 0, value_count = 0, value_name = 0, value_size = 0;
   int64_t written = 0;
-  LONG status = WithKey(key, KEY_QUERY_VALUE, [&](Registry&, const Handle& handle, Store& store) {
+  LONG status = WithKey(key, KEY_QUERY_VALUE, [&](const Handle& handle, Store& store) {
     if (!store.present()) return ERROR_SUCCESS;  // an empty root
-    Stmt keys(store.Get(kKeyInfo), handle.key_id);
+    Stmt keys(store.Get(registry::kKeyInfo), handle.key_id);
     int rc = keys.Step();
     if (rc != SQLITE_ROW) return FromSqlite(rc);
     key_count = keys.Int(0);
     key_name = keys.Int(1) / 2;
-    Stmt vals(store.Get(kValueInfo), handle.key_id);
+    Stmt vals(store.Get(registry::kValueInfo), handle.key_id);
     rc = vals.Step();
     if (rc != SQLITE_ROW) return FromSqlite(rc);
     value_count = vals.Int(0);
     value_name = vals.Int(1) / 2;
     value_size = vals.Int(2);
-    Stmt when(store.Get(kKeyLastWrite), handle.key_id);
+    Stmt when(store.Get(registry::kKeyLastWrite), handle.key_id);
     rc = when.Step();
     if (rc == SQLITE_DONE) return ERROR_KEY_DELETED;
     if (rc != SQLITE_ROW) return FromSqlite(rc);
@@ -1478,31 +607,10 @@ LONG RegQueryInfoKeyW(HKEY key, wchar_t* class_name, DWORD* class_size, DWORD* /
 }
 
 LONG RegCloseKey(HKEY key) {
-  if (RootIndex(key) >= 0 || key == HKEY_CLASSES_ROOT || key == HKEY_USERS) return ERROR_SUCCESS;
-  Registry& reg = State();
-  std::lock_guard<std::mutex> lock(reg.mu);
-  return reg.handles.erase(reinterpret_cast<uintptr_t>(key)) == 1 ? ERROR_SUCCESS
-                                                                  : ERROR_INVALID_HANDLE;
-}
-
-std::string RegistryStoreFolder() {
-  Registry& reg = State();
-  std::lock_guard<std::mutex> lock(reg.mu);
-  FindFolders(reg);
-  return reg.folder[0];
-}
-
-void ResetRegistryStores() {
-  Registry& reg = State();
-  for (auto& root : reg.connections) {
-    for (Connection& connection : root) {
-      std::lock_guard<std::mutex> lock(connection.mu);
-      connection.store.reset();
-    }
+  if (registry::RootIndex(key) >= 0 || key == HKEY_CLASSES_ROOT || key == HKEY_USERS) {
+    return ERROR_SUCCESS;
   }
-  std::lock_guard<std::mutex> lock(reg.mu);
-  reg.handles.clear();
-  reg.folders_known = false;
+  return registry::RemoveHandle(key);
 }
 
 }  // namespace platform

@@ -10,9 +10,11 @@
 // user's root lives in the user's config folder (and is absent for a user
 // without a home folder) and the machine root in a machine-wide folder,
 // where a user without write access gets ERROR_ACCESS_DENIED for writes.
-// Every query reads the store afresh: it gives the value as committed at
-// that moment. A store file that is not a valid store is
-// renamed aside (kept, never deleted) and a new store started.
+// A root's folder and store file are made by its first write; reading a
+// root that has none creates nothing and finds an empty root. Every query
+// reads the store afresh: it gives the value as committed at that moment.
+// A store file that is not a valid store is renamed aside (kept, never
+// deleted) and a new store started.
 //
 // Names. Key paths and value names keep their spelling and compare without
 // case (Unicode simple upper-casing per UTF-16 unit); "\" separates keys, and
@@ -20,6 +22,15 @@
 // value name at most 16383; the default value has the empty name. Sub-keys
 // enumerate in case-insensitive name order, values in creation order
 // (overwriting a value keeps its place). Keys keep a last-write time.
+//
+// Enumeration. A walk by index (0, 1, 2, ... on one handle) goes on from
+// the child its last step gave, so a step costs the same at every index;
+// children added or deleted between steps (through any handle or process)
+// never make it give a name twice or skip one that stayed, and of the new
+// ones it gives those that come after its place in the order. Asking the
+// same index again gives that child again (or, when it is gone, the next);
+// any other index gives the child at that index now, counting from the
+// first.
 //
 // Text. Wide functions take and give UTF-16 (one unit per wchar_t) and store
 // values' bytes unchanged. Narrow ("A") functions read names and the data of
@@ -184,7 +195,8 @@ TYPES_API LONG RegDeleteValueA(HKEY key, const char* name);
 TYPES_API LONG RegDeleteTreeW(HKEY root, const wchar_t* sub_key);
 TYPES_API LONG RegDeleteTreeA(HKEY root, const char* sub_key);
 
-// The sub-key at `index` in name order. *name_size is the buffer's size in
+// The sub-key at `index` in name order (see Enumeration above for walks
+// while keys change). *name_size is the buffer's size in
 // characters on entry (terminator included) and the name's length on return;
 // a short buffer gives ERROR_MORE_DATA. ERROR_NO_MORE_ITEMS past the last.
 // `last_write` may be null.

@@ -1,4 +1,4 @@
-#include "Types/Platform/System.h"
+#include "Types/Platform/internal/System.h"
 
 #include <pwd.h>
 #include <sys/random.h>

@@ -8,8 +8,9 @@
 #include <unordered_map>
 #include <utility>
 
-#include "API_Base/CommandHandler.h"
-#include "Wrenlib/API/ApiText.h"
+#include "API_Base/internal/API_Base.h"
+#include "API_Base/internal/CommandHandler.h"
+#include "Wrenlib/API/internal/ApiText.h"
 
 namespace API {
 

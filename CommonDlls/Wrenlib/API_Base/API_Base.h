@@ -25,7 +25,6 @@
 #define API_BASE_API_BASE_H_
 
 #include <cstddef>
-#include <nlohmann/json.hpp>
 #include <string>
 
 #include "API_Base/ITessaronAPI.h"
@@ -37,14 +36,6 @@ namespace API {
 // object counts as 1). Deeper requests are refused before they are read.
 constexpr std::size_t kMaxRequestDepth = 256;
 
-// One reply, before it is written as text.
-struct ApiResponse {
-  bool ok = false;
-  std::string cmd;
-  std::string error;
-  nlohmann::json payload;  // null unless the command succeeded
-};
-
 // Carries out one request and returns its reply text.
 WRENLIB_API std::string HandleApiRequest(const std::string& request);
 
@@ -54,26 +45,6 @@ WRENLIB_API void SetAPI(ITessaronAPI* api);
 
 // The interface stored by SetAPI, or null.
 WRENLIB_API ITessaronAPI* GetAPI();
-
-// The reply text of `reply`: compact, keys sorted, non-ASCII unescaped,
-// invalid UTF-8 replaced. Internal: WriteApiResponse builds the JSON value
-// and dumps it; WriteApiResponseText writes the same bytes directly.
-std::string WriteApiResponse(ApiResponse reply);
-std::string WriteApiResponseText(const ApiResponse& reply);
-
-// Parses `text` as one JSON value with strict syntax: no comments, nothing
-// but white space after the value, no zero byte anywhere, nesting no deeper
-// than kMaxRequestDepth (std::out_of_range). Raises the JSON library's parse
-// errors with their own texts (internal; also reads recorded test files).
-nlohmann::json ParseRequest(const std::string& text);
-
-// How a reply is written (internal). kText writes the response records
-// straight into the reply text; kDom builds their JSON values and dumps
-// them, the reference that kText matches byte for byte.
-enum class ReplyWriter { kText, kDom };
-
-// HandleApiRequest with the reply written by `writer` (internal).
-std::string HandleApiRequest(const std::string& request, ReplyWriter writer);
 
 }  // namespace API
 

@@ -9,7 +9,7 @@
 // so programs that link the static core do not read the registry or the
 // file system when they start.
 #include "Types/Base/Test.h"
-#include "Wrenlib/API/ApiTestRunner.h"
+#include "Wrenlib/API/internal/ApiTestRunner.h"
 
 namespace API {
 namespace {

@@ -1,4 +1,4 @@
-#include "Wrenlib/JsonNesting.h"
+#include "Wrenlib/internal/JsonNesting.h"
 
 #include <boost/property_tree/json_parser.hpp>
 #include <cstddef>

@@ -1,12 +1,14 @@
 // Calls functions of each installed library and checks the results. The
 // compression round trip needs the compression module that Wrenlib loads
-// from its own installed folder.
+// from its private folder beside its own installed file; the drive mapping
+// is the platform configuration a host may set.
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "Types/Base/StringHelpers.h"
+#include "Types/Platform/PathMapper.h"
 #include "Wrenlib/API/Failures.h"
 #include "Wrenlib/Net/Compress.h"
 
@@ -23,6 +25,11 @@ int main() {
       expanded_length == 1000 && std::vector<unsigned char>(expanded, expanded + 1000) == zeros;
   delete[] compressed;
   delete[] expanded;
-  std::printf("%s|%s|%u\n", trimmed.c_str(), code.c_str(), expanded_length);
-  return trimmed == "installed" && code == "W10002: Building not found" && round_trip ? 0 : 1;
+  const bool unmapped = platform::ToNativePath(std::string("D:\\a\\b.txt")).empty();
+  platform::SetDriveRoot(L'D', "/srv/d");
+  const std::string mapped = platform::ToNativePath(std::string("D:\\a\\b.txt"));
+  std::printf("%s|%s|%u|%s\n", trimmed.c_str(), code.c_str(), expanded_length, mapped.c_str());
+  const bool ok = trimmed == "installed" && code == "W10002: Building not found" && round_trip &&
+                  unmapped && mapped == "/srv/d/a/b.txt";
+  return ok ? 0 : 1;
 }

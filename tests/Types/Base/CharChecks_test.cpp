@@ -1,4 +1,4 @@
-#include "Types/Base/CharChecks.h"
+#include "Types/Base/internal/CharChecks.h"
 
 #include <atomic>
 #include <boost/test/unit_test.hpp>

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Types/Base/Utf8Correction.h"
+#include "Types/Base/internal/Utf8Correction.h"
 #include "Types/Platform/CodePage.h"
 
 using namespace TypesDll::Convert;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Types/Base/File.h"
-#include "Types/Base/FileSelfTest.h"
+#include "Types/Base/internal/FileSelfTest.h"
 #include "support/MappedDrive.h"
 
 using TypesDll::File;

@@ -1,6 +1,6 @@
 // The bodies of the self-test suite "TypesDll_File": every check holds on a
 // sound build, and the data-file case reports what is missing or wrong.
-#include "Types/Base/FileSelfTest.h"
+#include "Types/Base/internal/FileSelfTest.h"
 
 #include <boost/test/unit_test.hpp>
 #include <map>

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "Types/Base/File.h"
-#include "Types/Platform/DriveType.h"
 #include "Types/Platform/PathMapper.h"
+#include "Types/Platform/internal/DriveType.h"
 #include "support/MappedDrive.h"
 
 using TypesDll::File;

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "Types/Base/File.h"
-#include "Types/Base/FolderTable.h"
 #include "Types/Base/Registry.h"
+#include "Types/Base/internal/FolderTable.h"
 #include "support/MappedDrive.h"
 #include "support/TempRegistry.h"
 

@@ -5,6 +5,8 @@
 #include <limits>
 #include <string>
 
+#include "Types/Base/internal/Format.h"
+
 namespace TS = TypesDll::String;
 
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Types/Base/GuidConvert.h"
-#include "Types/Platform/GuidGenerator.h"
+#include "Types/Platform/internal/GuidGenerator.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "Types/Base/StringHelpers.h"
-#include "Types/Base/StringSelfTest.h"
+#include "Types/Base/internal/StringSelfTest.h"
 
 namespace TS = TypesDll::String;
 namespace Hooks = TypesDll::String::StaticFunctions;

@@ -5,11 +5,12 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <boost/filesystem.hpp>
 #include <boost/regex.hpp>
 #include <boost/test/unit_test.hpp>
 #include <cstdint>
-#include <ctime>
+#include <deque>
 #include <list>
 #include <string>
 #include <thread>
@@ -17,7 +18,8 @@
 
 #include "Types/Base/FileID.h"
 #include "Types/Base/TextLog.h"
-#include "Types/Platform/System.h"
+#include "Types/Base/internal/MessageStore.h"
+#include "Types/Platform/internal/System.h"
 #include "support/FakeHost.h"
 #include "support/LogCapture.h"
 
@@ -35,12 +37,26 @@ using TypesDll::Log::VELMessageFilterIO;
 namespace {
 
 const char kSite[] = "0A1B2C3D-0000-4000-8000-00000000000A";
+constexpr std::int64_t kMaxAge = 48 * 3600;
+
+// The store's clock during a test; it starts at kStart.
+constexpr std::int64_t kStart = 1700000000;
+std::atomic<std::int64_t> g_now{kStart};
+std::int64_t TestClock() { return g_now; }
 
 // The store's filters and file come from the fake host: every hook records
-// its call; the path hook names D:\store.bin.
+// its call; the path hook names D:\store.bin. The store's clock is the
+// test's, standing at kStart.
 struct StoreFixture : tessaron_test::LogCapture {
-  StoreFixture() { InstallHooks(); }
-  ~StoreFixture() { FakeHost::Get().Reset(); }
+  StoreFixture() {
+    g_now = kStart;
+    TypesDll::Log::detail::SetMessageStoreClock(&TestClock);
+    InstallHooks();
+  }
+  ~StoreFixture() {
+    FakeHost::Get().Reset();
+    TypesDll::Log::detail::SetMessageStoreClock(nullptr);
+  }
 
   void InstallHooks() {
     FakeHost::Get().Reset();
@@ -67,6 +83,16 @@ struct StoreFixture : tessaron_test::LogCapture {
     return list;
   }
 
+  // The records of the saved store file, all of them: read as at kStart,
+  // when none of the test's messages is old.
+  std::deque<VELMessage> SavedRecords() {
+    std::deque<VELMessage> records;
+    VELFileID saved;
+    BOOST_REQUIRE(saved.Open(dir.File("store.bin").c_str(), VELFileID::eRead));
+    BOOST_TEST(TypesDll::Log::detail::LoadStoreFile(saved, kStart, records));
+    return records;
+  }
+
   // A store file holding `messages` under `version` with the count `count`.
   std::string StoreBytes(const std::vector<VELMessage>& messages, std::int32_t version = 1,
                          std::int64_t count = -1) {
@@ -82,10 +108,11 @@ struct StoreFixture : tessaron_test::LogCapture {
   }
 };
 
+// A message `ageSeconds` old by the store's clock.
 VELMessage Aged(const char* value, std::int64_t ageSeconds,
                 TypesDll::Log::eTheme theme = eThemeFileIO) {
   VELMessage message(theme, kSite, 0, value);
-  message.time = static_cast<std::int64_t>(std::time(nullptr)) - ageSeconds;
+  message.time = g_now - ageSeconds;
   return message;
 }
 
@@ -246,11 +273,61 @@ BOOST_FIXTURE_TEST_CASE(SaveKeeps48HoursAndLoadsThemBack, StoreFixture) {
 }
 
 BOOST_FIXTURE_TEST_CASE(MessagesOlderThan48HoursStayInMemory, StoreFixture) {
-  // Saving leaves out what is too old, but the store keeps it.
-  WriteFileBytes(dir.File("store.bin"), StoreBytes({Aged("recent", 172799)}));
   Filters(0, 0xFFFF);
-  TypesDll::Log::setLogFilter(0, 0xFFFF);
-  BOOST_TEST(TypesDll::Log::detail::StoredMessageCount() == 1u);
+  LogErrorForVelorin(eThemeFileIO, "S", 0, "early");
+  g_now = kStart + kMaxAge + 1;
+  LogErrorForVelorin(eThemeFileIO, "S", 0, "late");
+  // Saving and exporting leave out what has grown too old...
+  const std::list<std::string> late = Exported();
+  BOOST_REQUIRE_EQUAL(late.size(), 1u);
+  BOOST_TEST(EndsWith(late.front(), ": late"));
+  BOOST_TEST(TypesDll::Log::SaveVelorinLogs());
+  const std::deque<VELMessage> records = SavedRecords();
+  BOOST_REQUIRE_EQUAL(records.size(), 1u);
+  BOOST_TEST(records[0].text == late.front());
+  // ... but the store keeps it: with the clock set back it is young again.
+  BOOST_TEST(TypesDll::Log::detail::StoredMessageCount() == 2u);
+  g_now = kStart;
+  BOOST_TEST(Exported().size() == 2u);
+}
+
+// Saving and exporting keep a message up to and including 48 hours of age;
+// loading keeps it only below 48 hours.
+BOOST_FIXTURE_TEST_CASE(AgeFiltersAtTheirBoundary, StoreFixture) {
+  struct Row {
+    std::int64_t age;
+    bool savedAndExported;
+    bool loaded;
+  };
+  const Row rows[] = {
+      {-1, true, true},  // from a clock that was ahead
+      {0, true, true},
+      {kMaxAge - 1, true, true},    // just inside for loading
+      {kMaxAge, true, false},       // just outside for loading, inside for saving
+      {kMaxAge + 1, false, false},  // just outside for saving
+  };
+  for (const Row& row : rows) {
+    BOOST_TEST_CONTEXT("age " << row.age) {
+      Reset();
+      InstallHooks();
+      Filters(0, 0xFFFF);
+      boost::filesystem::remove(dir.File("store.bin"));
+      g_now = kStart;
+      LogErrorForVelorin(eThemeFileIO, "S", 0, "aging");
+      g_now = kStart + row.age;
+      BOOST_TEST(Exported().size() == (row.savedAndExported ? 1u : 0u));
+      BOOST_TEST(TypesDll::Log::SaveVelorinLogs());
+      BOOST_TEST(SavedRecords().size() == (row.savedAndExported ? 1u : 0u));
+
+      // The same message read from a store file at that age.
+      WriteFileBytes(dir.File("store.bin"), StoreBytes({Aged("aging", row.age)}));
+      Reset();
+      InstallHooks();
+      Filters(0, 0xFFFF);
+      TypesDll::Log::setLogFilter(0, 0xFFFF);  // runs the first-use load
+      BOOST_TEST(TypesDll::Log::detail::StoredMessageCount() == (row.loaded ? 1u : 0u));
+    }
+  }
 }
 
 BOOST_FIXTURE_TEST_CASE(ThemeFilterZeroDeletesTheFileAndKeepsCrashes, StoreFixture) {

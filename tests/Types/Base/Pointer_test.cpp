@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "Types/Base/PointerSelfTest.h"
+#include "Types/Base/internal/PointerSelfTest.h"
 
 using TypesDll::Pointer::dangling_ptr_error;
 using TypesDll::Pointer::try_guard_violation;

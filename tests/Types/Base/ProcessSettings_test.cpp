@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Types/Base/Guid.h"
-#include "Types/Platform/GuidGenerator.h"
+#include "Types/Platform/internal/GuidGenerator.h"
 
 // The session id is made once per process, so the cases that watch its
 // creation come first, in this order.

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "Types/Base/RegistryExpiry.h"
+#include "Types/Base/internal/RegistryExpiry.h"
 #include "support/TempRegistry.h"
 
 using namespace TypesDll::Registry;

@@ -10,10 +10,11 @@
 #include <thread>
 #include <vector>
 
-#include "Types/Base/LogLine.h"
 #include "Types/Base/ProcessSettings.h"
 #include "Types/Base/Registry.h"
-#include "Types/Platform/System.h"
+#include "Types/Base/internal/LogLine.h"
+#include "Types/Base/internal/TextLog.h"
+#include "Types/Platform/internal/System.h"
 #include "support/LogCapture.h"
 #include "support/ScopedTimeZone.h"
 

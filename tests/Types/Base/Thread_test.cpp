@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "Types/Base/MessageStore.h"
-#include "Types/Platform/System.h"
+#include "Types/Platform/internal/System.h"
 #include "support/LogCapture.h"
 
 using TypesDll::Thread::WaitForAtomicBool;

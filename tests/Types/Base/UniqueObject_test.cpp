@@ -9,7 +9,7 @@
 #include "Types/Base/ElementID.h"
 #include "Types/Base/GuidConvert.h"
 #include "Types/Base/TimeStamp.h"
-#include "Types/Platform/GuidGenerator.h"
+#include "Types/Platform/internal/GuidGenerator.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 
 #include "Types/Base/Convert.h"
 #include "Types/Base/File.h"
-#include "Types/Base/FolderTable.h"
 #include "Types/Base/Registry.h"
-#include "Types/Base/Utf8Correction.h"
+#include "Types/Base/internal/FolderTable.h"
+#include "Types/Base/internal/Utf8Correction.h"
 #include "Types/Platform/CodePage.h"
 #include "support/MappedDrive.h"
 #include "support/TempRegistry.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "Types/Base/Registry.h"
-#include "Types/Base/VariablesSelfTest.h"
+#include "Types/Base/internal/VariablesSelfTest.h"
 #include "support/TempRegistry.h"
 
 using TypesDll::Variables::MinMaxValue;

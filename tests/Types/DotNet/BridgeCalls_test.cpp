@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "Types/Base/Convert.h"
-#include "Types/DotNet/BridgeObjects.h"
 #include "Types/DotNet/FtpUploader.h"
 #include "Types/DotNet/SelfTests.h"
-#include "Types/Platform/ComObject.h"
+#include "Types/DotNet/internal/BridgeObjects.h"
+#include "Types/Platform/internal/ComObject.h"
 #include "support/LogCapture.h"
 
 using namespace TypesDll::DotNet;

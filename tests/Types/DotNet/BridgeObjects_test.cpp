@@ -1,7 +1,7 @@
 // What every bridge call shares: the identifiers of the five objects, the
 // creation steps and their failure rule, argument and result conversion, the
 // COM error's log text and the readiness wait of the .NET resources.
-#include "Types/DotNet/BridgeObjects.h"
+#include "Types/DotNet/internal/BridgeObjects.h"
 
 #include <atomic>
 #include <boost/test/unit_test.hpp>
@@ -15,7 +15,7 @@
 #include "Types/Base/MessageStore.h"
 #include "Types/Base/Thread.h"
 #include "Types/Platform/CodePage.h"
-#include "Types/Platform/ComObject.h"
+#include "Types/Platform/internal/ComObject.h"
 #include "support/LogCapture.h"
 
 using namespace TypesDll::DotNet;

@@ -15,7 +15,9 @@
 
 #include "Types/Base/Registry.h"
 #include "Types/Base/Thread.h"
-#include "Types/DotNet/BridgeObjects.h"
+#include "Types/DotNet/internal/BridgeObjects.h"
+#include "Types/DotNet/internal/DialogBridge.h"
+#include "Types/Platform/internal/ComObject.h"
 #include "support/FakeBridges.h"
 
 using namespace TypesDll::DotNetDialogs;

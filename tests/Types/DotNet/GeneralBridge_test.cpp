@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Types/Platform/RegistryStore.h"
+#include "Types/Platform/internal/ComObject.h"
 #include "support/FakeBridges.h"
 #include "support/TempRegistry.h"
 

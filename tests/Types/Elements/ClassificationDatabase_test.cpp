@@ -10,10 +10,11 @@
 #include <vector>
 
 #include "Types/Base/Convert.h"
-#include "Types/Base/FolderTable.h"
 #include "Types/Base/Initialize.h"
 #include "Types/Base/Registry.h"
-#include "Types/Elements/XmlDocument.h"
+#include "Types/Base/internal/FolderTable.h"
+#include "Types/Elements/internal/ClassificationDatabase.h"
+#include "Types/Elements/internal/XmlDocument.h"
 #include "support/MappedDrive.h"
 #include "support/Scratch.h"
 #include "support/TempRegistry.h"

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Types/Base/Registry.h"
+#include "Types/Base/internal/TextLog.h"
 #include "support/LogCapture.h"
 
 using TypesDll::Recorder::CommandHistory;

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -258,17 +259,34 @@ BOOST_AUTO_TEST_CASE(OperationsCalledDirectly) {
 }
 
 BOOST_AUTO_TEST_CASE(IntegralPowersStepByStep) {
-  // Ordinary exponents keep the repeated-multiplication result bit for bit.
-  double stepwise = 1.0;
-  for (int i = 0; i < 23; ++i) stepwise *= 1.1;
-  ConstantPtr held = Evaluate(L"1.1^23");
-  auto* value = dynamic_cast<NumberConstantExpression*>(held.get());
-  BOOST_TEST(Bits(value->value) == Bits(stepwise));
-  stepwise = 1.0;
-  for (int i = 0; i < 7; ++i) stepwise /= 1.3;
-  held = Evaluate(L"1.3^-7");
-  value = dynamic_cast<NumberConstantExpression*>(held.get());
-  BOOST_TEST(Bits(value->value) == Bits(stepwise));
+  // Exponents up to 4096 keep the repeated-multiplication result bit for
+  // bit; from 4097 on the power is std::pow's (the two differ there).
+  struct Row {
+    const wchar_t* text;
+    double base;
+    int steps;  // negative: divisions
+    bool stepwise;
+  };
+  const Row rows[] = {
+      {L"1.1^23", 1.1, 23, true},      {L"1.3^-7", 1.3, -7, true},
+      {L"1.1^4096", 1.1, 4096, true},  {L"1.1^-4096", 1.1, -4096, true},
+      {L"1.1^4097", 1.1, 4097, false}, {L"1.1^-4097", 1.1, -4097, false},
+  };
+  for (const Row& row : rows) {
+    BOOST_TEST_CONTEXT(Narrow(row.text)) {
+      double expected = std::pow(row.base, row.steps);
+      if (row.stepwise) {
+        expected = 1.0;
+        for (int i = 0; i < std::abs(row.steps); ++i) {
+          expected = row.steps > 0 ? expected * row.base : expected / row.base;
+        }
+      }
+      const ConstantPtr held = Evaluate(row.text);
+      const auto* value = dynamic_cast<NumberConstantExpression*>(held.get());
+      BOOST_REQUIRE(value != nullptr);
+      BOOST_TEST(Bits(value->value) == Bits(expected));
+    }
+  }
 }
 
 BOOST_AUTO_TEST_CASE(HugeExponentsFinishQuickly) {

@@ -1,7 +1,7 @@
 // Compiled formula programs against the tree walk: which formulas compile,
 // and for those that do, the same kind, bits, unit and position as the tree
 // walk over many formulas and several sets of parameter values.
-#include "Types/Elements/FormulaProgram.h"
+#include "Types/Elements/internal/FormulaProgram.h"
 
 #include <boost/test/unit_test.hpp>
 #include <random>

@@ -4,7 +4,7 @@
 // they stand for.
 #include <boost/regex.hpp>
 #include <boost/test/unit_test.hpp>
-#include <chrono>
+#include <ctime>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -43,6 +43,10 @@ std::string Describe(const Token& token) {
   return kind + ":" + Narrow(token.text) + extra + "@" + std::to_string(token.position.first) +
          "-" + std::to_string(token.position.second);
 }
+
+// Processor time of this process in seconds: unlike the wall clock it does
+// not grow while a loaded machine keeps the test waiting.
+double CpuSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
 
 std::string Tokens(const std::wstring& text) {
   const Formula formula = Process(text, 1, true);
@@ -104,6 +108,48 @@ BOOST_AUTO_TEST_CASE(TextsBecomeTokens) {
       BOOST_TEST(Tokens(row.text) == std::string(row.tokens));
     }
   }
+}
+
+// White space joins a name with the name or number after it, and a joined
+// name goes on joining; any other white space goes.
+BOOST_AUTO_TEST_CASE(WordsOfANameJoin) {
+  struct Row {
+    const wchar_t* text;
+    const char* tokens;
+  };
+  const Row rows[] = {
+      {L"a b c", "Id:a b c@0-5"},
+      {L"a 2 b 3", "Id:a 2 b 3@0-7"},
+      {L"a 2 3", "Id:a 2 3@0-5"},
+      {L"a\t \nb", "Id:a\t \nb@0-5"},
+      {L" a b ", "Id:a b@1-4"},
+      {L"2 a b", "Num:2=2@0-1 Id:a b@2-5"},
+      {L"1 2", "Num:1=1@0-1 Num:2=2@2-3"},
+      {L"a b+c d", "Id:a b@0-3 Op1:+@3-4 Id:c d@4-7"},
+      {L"a b + c", "Id:a b@0-3 Op1:+@4-5 Id:c@6-7"},
+      {L"a mm b", "Id:a@0-1 Unit:mm=mm@2-4 Id:b@5-6"},
+      {L"a sin b", "Id:a@0-1 Fn1:sin@2-5 Id:b@6-7"},
+      {L"a \"s\" b", "Id:a@0-1 Str:\"s\"=s@2-5 Id:b@6-7"},
+      {L"a (b)", "Id:a@0-1 Sep1:(@2-3 Id:b@3-4 Sep2:)@4-5"},
+      {L"[a] b [c d]", "Id:a b c d@0-11"},
+      {L"[x\\]] 2", "Id:x] 2@0-7"},
+      {L"a 2mm b", "Id:a 2@0-3 Unit:mm=mm@3-5 Id:b@6-7"},
+  };
+  for (const Row& row : rows) {
+    BOOST_TEST_CONTEXT(Narrow(row.text)) {
+      BOOST_TEST(Tokens(row.text) == std::string(row.tokens));
+    }
+  }
+
+  // A name of many words is one identifier over the whole text.
+  std::wstring name;
+  for (int i = 0; i < 30000; ++i) name += i % 3 == 2 ? L"7 " : L"word\t";
+  name += L"end";
+  const Formula formula = Process(name, 1, true);
+  BOOST_REQUIRE_EQUAL(formula.tokens.size(), 1u);
+  BOOST_TEST((typeid(*formula.tokens[0]) == typeid(Identifier)));
+  BOOST_TEST((formula.tokens[0]->text == name));
+  BOOST_TEST((formula.tokens[0]->position == Position{0, name.size()}));
 }
 
 BOOST_AUTO_TEST_CASE(PositionsCountUtf16Units) {
@@ -280,10 +326,25 @@ BOOST_AUTO_TEST_CASE(LongHostileTextsCutInLinearTime) {
   std::wstring text;
   for (int i = 0; i < 50000; ++i) text += L"a\"b\"";
   text += std::wstring(1000000, L' ') + L"x";
-  const auto start = std::chrono::steady_clock::now();
+  const double start = CpuSeconds();
   const Formula formula = Process(text, 1, true);
-  BOOST_TEST((std::chrono::steady_clock::now() - start < std::chrono::seconds(20)));
+  BOOST_TEST(CpuSeconds() - start < 20.0);
   BOOST_TEST(formula.tokens.size() > 50000u);
+
+  // Rebuilding a name at each of its words, or dropping each backslash of a
+  // bracketed name by moving the rest, would take a minute or more here.
+  std::wstring words;
+  for (int i = 0; i < 400000; ++i) words += L"w ";
+  words += L"w";
+  std::wstring bracketed = L"[";
+  for (int i = 0; i < 1000000; ++i) bracketed += L"\\]";
+  bracketed += L"]";
+  for (const std::wstring& name : {words, bracketed}) {
+    const double began = CpuSeconds();
+    const Formula one = Process(name, 1, true);
+    BOOST_TEST(CpuSeconds() - began < 20.0);
+    BOOST_TEST(one.isIdentifier());
+  }
 }
 
 BOOST_AUTO_TEST_SUITE_END()

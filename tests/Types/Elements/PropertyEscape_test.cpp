@@ -29,7 +29,7 @@ std::string Units(const std::wstring& text) {
 }
 
 // The unescaping rule taken one unit at a time, as plainly as it can be
-// written; the library's version copies runs and must agree with it.
+// written; the library's version must agree with it.
 std::wstring ModelFromStore(const std::wstring& text, size_t& position) {
   std::wstring out;
   if (text.empty() || position >= text.size()) return out;

@@ -1,4 +1,4 @@
-#include "Types/Elements/XmlDocument.h"
+#include "Types/Elements/internal/XmlDocument.h"
 
 #include <boost/test/unit_test.hpp>
 #include <string>

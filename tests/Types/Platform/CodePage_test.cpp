@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "Types/Platform/internal/CodePage.h"
+
 namespace {
 
 struct PageGuard {

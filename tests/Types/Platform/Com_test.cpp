@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-#include "Types/Platform/ComObject.h"
+#include "Types/Platform/internal/ComObject.h"
 
 using namespace platform;
 

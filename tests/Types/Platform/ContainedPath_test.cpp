@@ -1,7 +1,7 @@
 // Paths kept inside a folder: canonical paths with and without following the
 // last name, the inside test, and removing a tree that holds links leading
 // out of it and files that are read-only.
-#include "Types/Platform/ContainedPath.h"
+#include "Types/Platform/internal/ContainedPath.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

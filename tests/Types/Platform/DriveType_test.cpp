@@ -1,6 +1,6 @@
 // The remote-drive test: drive roots map through the path mapper and the
 // file-system type of the folder decides; the type query is replaced here.
-#include "Types/Platform/DriveType.h"
+#include "Types/Platform/internal/DriveType.h"
 
 #include <boost/test/unit_test.hpp>
 #include <cwchar>

@@ -1,6 +1,6 @@
 // The file version read from a PE image's own bytes, over the small image of
 // the test support, and helpers that break one thing each.
-#include "Types/Platform/FileVersion.h"
+#include "Types/Platform/internal/FileVersion.h"
 
 #include <boost/test/unit_test.hpp>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // The platform's web client against a local server: bodies, statuses,
 // redirects, refused schemes, TLS verification, and the file it creates.
-#include "Types/Platform/Http.h"
+#include "Types/Platform/internal/Http.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

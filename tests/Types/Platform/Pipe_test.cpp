@@ -15,7 +15,7 @@
 #include <string>
 #include <thread>
 
-#include "Types/Platform/GuidGenerator.h"
+#include "Types/Platform/internal/GuidGenerator.h"
 #include "support/FramedPipePeer.h"
 #include "support/PipeClient.h"
 #include "support/Scratch.h"

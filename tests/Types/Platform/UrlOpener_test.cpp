@@ -1,4 +1,4 @@
-#include "Types/Platform/UrlOpener.h"
+#include "Types/Platform/internal/UrlOpener.h"
 
 #include <boost/test/unit_test.hpp>
 #include <string>

@@ -3,7 +3,7 @@
 // a host process (the driver) that loads the tools library with a registry
 // store and recorded files prepared before it starts, runs the harness and
 // leaves its XML report and log behind.
-#include "Wrenlib/API/ApiTestRunner.h"
+#include "Wrenlib/API/internal/ApiTestRunner.h"
 
 #include <boost/filesystem.hpp>
 #include <boost/test/unit_test.hpp>

@@ -1,7 +1,7 @@
 // The reply text written straight from the records must be byte for byte
 // what dumping their JSON values gives: strings with every escape and every
 // kind of bad UTF-8, numbers of every form, and whole responses.
-#include "Wrenlib/API/ApiText.h"
+#include "Wrenlib/API/internal/ApiText.h"
 
 #include <boost/test/unit_test.hpp>
 #include <cmath>
@@ -9,7 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "Wrenlib/API/ApiJson.h"
+#include "Wrenlib/API/internal/ApiJson.h"
 
 namespace {
 

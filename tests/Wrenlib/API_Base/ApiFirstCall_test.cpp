@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "API_Base/API_Base.h"
+#include "API_Base/internal/API_Base.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 
 #include "Types/Base/Registry.h"
 #include "Wrenlib/Crypt/Scrambler.h"
+#include "Wrenlib/Crypt/internal/TwoKeyWeb.h"
 #include "support/TempRegistry.h"
 
 namespace TwoKeyWeb = Wrenlib::Crypt::TwoKeyWeb;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Types/Base/Convert.h"
+#include "Wrenlib/IFC/internal/IfcNames.h"
 
 BOOST_AUTO_TEST_SUITE(IfcNames)
 

@@ -10,7 +10,7 @@
 
 #include "Types/Base/Convert.h"
 #include "Wrenlib/IFC/IfcTypeCatalogue.h"
-#include "Wrenlib/IFC/RevitTables.h"
+#include "Wrenlib/IFC/internal/RevitTables.h"
 
 namespace {
 

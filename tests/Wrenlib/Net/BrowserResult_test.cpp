@@ -9,6 +9,7 @@
 
 #include "Types/Platform/PathMapper.h"
 #include "Wrenlib/Net/BrowserInput.h"
+#include "Wrenlib/Net/internal/BrowserResult.h"
 #include "support/GlobalLocale.h"
 #include "support/Scratch.h"
 

@@ -3,7 +3,7 @@
 #include <boost/test/unit_test.hpp>
 #include <string>
 
-#include "Types/Platform/Clipboard.h"
+#include "Types/Platform/internal/Clipboard.h"
 #include "support/MemoryClipboard.h"
 
 namespace {

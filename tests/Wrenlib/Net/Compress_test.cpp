@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <zip.h>
 #include <zlib.h>
@@ -15,7 +16,8 @@
 #include <vector>
 
 #include "Types/Platform/PathMapper.h"
-#include "Wrenlib/Net/CompressModule.h"
+#include "Wrenlib/Net/internal/CompressModule.h"
+#include "support/PeerProcess.h"
 #include "support/Scratch.h"
 
 namespace {
@@ -77,8 +79,35 @@ void WriteZip(const std::string& path, const std::vector<Entry>& entries) {
   BOOST_TEST_REQUIRE(zipClose(zip, nullptr) == ZIP_OK);
 }
 
-void PutLe32(std::string* bytes, std::size_t at, uint32_t value) {
-  for (int i = 0; i < 4; ++i) (*bytes)[at + i] = static_cast<char>(value >> (8 * i));
+void PutLe(std::string* bytes, std::size_t at, uint64_t value, int size) {
+  for (int i = 0; i < size; ++i) (*bytes)[at + i] = static_cast<char>(value >> (8 * i));
+}
+void PutLe32(std::string* bytes, std::size_t at, uint32_t value) { PutLe(bytes, at, value, 4); }
+uint64_t Le(const std::string& bytes, std::size_t at, int size) {
+  uint64_t value = 0;
+  for (int i = size - 1; i >= 0; --i)
+    value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+  return value;
+}
+
+// Where central header `index` of `zip` starts (an archive whose end record
+// holds the directory's offset).
+std::size_t CentralHeader(const std::string& zip, int index) {
+  const std::size_t end = zip.rfind("PK\x05\x06");
+  BOOST_TEST_REQUIRE(end != std::string::npos);
+  std::size_t at = static_cast<std::size_t>(Le(zip, end + 16, 4));
+  for (int i = 0; i < index; ++i)
+    at += 46 + Le(zip, at + 28, 2) + Le(zip, at + 30, 2) + Le(zip, at + 32, 2);
+  BOOST_TEST_REQUIRE(zip.compare(at, 4, "PK\x01\x02") == 0);
+  return at;
+}
+// Where the zip64 field of central header `index` starts: the first of its
+// extra fields.
+std::size_t Zip64Field(const std::string& zip, int index) {
+  const std::size_t header = CentralHeader(zip, index);
+  const std::size_t field = header + 46 + Le(zip, header + 28, 2);
+  BOOST_TEST_REQUIRE(Le(zip, field, 2) == 1u);
+  return field;
 }
 
 // Archive corruptions, one fault each.
@@ -86,6 +115,10 @@ std::string FlipByteOf(std::string zip, const std::string& data) {
   const std::size_t at = zip.find(data);
   BOOST_TEST_REQUIRE(at != std::string::npos);
   zip[at + data.size() / 2] ^= 0x20;
+  return zip;
+}
+std::string FlipAt(std::string zip, std::size_t at) {
+  zip[at] ^= 0x20;
   return zip;
 }
 std::string Cut(std::string zip, std::size_t size) {
@@ -103,6 +136,49 @@ std::string Lengthen(std::string zip, uint32_t size) {
   PutLe32(&zip, local + 22, size);
   PutLe32(&zip, central + 24, size);
   return zip;
+}
+
+// Entry `index`'s CRC in the central directory, changed.
+std::string CentralCrcChanged(std::string zip, int index) {
+  const std::size_t crc = CentralHeader(zip, index) + 16;
+  PutLe32(&zip, crc, static_cast<uint32_t>(Le(zip, crc, 4)) ^ 1u);
+  return zip;
+}
+// Entry `index`'s zip64 sizes (uncompressed and compressed) grown by `more`.
+std::string Zip64SizesGrown(std::string zip, int index, uint64_t more, bool both) {
+  const std::size_t field = Zip64Field(zip, index);
+  for (int i = 0; i < (both ? 2 : 1); ++i) {
+    const std::size_t value = field + 4 + 8 * i;
+    PutLe(&zip, value, Le(zip, value, 8) + more, 8);
+  }
+  return zip;
+}
+// Entry `index`'s zip64 field given another length or id.
+std::string Zip64FieldLength(std::string zip, int index, uint16_t length) {
+  PutLe(&zip, Zip64Field(zip, index) + 2, length, 2);
+  return zip;
+}
+std::string Zip64FieldId(std::string zip, int index, uint16_t id) {
+  PutLe(&zip, Zip64Field(zip, index), id, 2);
+  return zip;
+}
+// Central header `index`'s signature broken.
+std::string CentralHeaderBroken(std::string zip, int index) {
+  zip[CentralHeader(zip, index) + 3] = 9;
+  return zip;
+}
+
+// Writes the archives of tests/support/zip_fixtures.py (Python's zipfile, in
+// the forms writers produce) into `dir`.
+void WritePythonArchives(const tessaron_test::ScratchDir& dir) {
+  const std::string script = std::string(TESSARON_SOURCE_DIR) + "/tests/support/zip_fixtures.py";
+  const std::string output = dir.File("zip_fixtures.out");
+  const pid_t pid = tessaron_test::StartPeer({"/usr/bin/python3", script, dir.path()}, output);
+  BOOST_TEST_REQUIRE(pid > 0);
+  int status = 0;
+  BOOST_TEST_REQUIRE(::waitpid(pid, &status, 0) == pid);
+  BOOST_REQUIRE_MESSAGE(WIFEXITED(status) && WEXITSTATUS(status) == 0,
+                        "zip_fixtures.py failed: " << tessaron_test::ReadFileBytes(output));
 }
 
 // An archive's end record without entries, followed by `comment`; `entries`
@@ -247,7 +323,12 @@ BOOST_AUTO_TEST_CASE(ModuleIsLoadedOnFirstUseAndAgainAfterAFailure) {
                            reinterpret_cast<void*>(m.unzCloseCurrentFile),
                            reinterpret_cast<void*>(m.unzReadCurrentFile),
                            m.unzGetGlobalComment,
-                           m.unzGetGlobalInfo};
+                           reinterpret_cast<void*>(m.unzGetGlobalInfo),
+                           reinterpret_cast<void*>(m.unzGetCurrentFileZStreamPos64),
+                           reinterpret_cast<void*>(m.crc32),
+                           reinterpret_cast<void*>(m.inflateInit2_),
+                           reinterpret_cast<void*>(m.inflate),
+                           reinterpret_cast<void*>(m.inflateEnd)};
   for (std::size_t i = 0; i < sizeof entries / sizeof entries[0]; ++i)
     BOOST_TEST_CONTEXT("entry " << i) { BOOST_TEST(entries[i] != nullptr); }
   Wrenlib::Compress::SetModuleFolder("");
@@ -273,8 +354,11 @@ BOOST_AUTO_TEST_CASE(ModuleIsLookedForBesideTheCode) {
   const ssize_t size = ::readlink("/proc/self/exe", link, sizeof link);
   BOOST_TEST_REQUIRE(size > 0);
   const std::string program(link, static_cast<std::size_t>(size));
-  // This program holds the library's code itself.
-  BOOST_TEST(Wrenlib::Compress::CodeFolder() == program.substr(0, program.rfind('/')));
+  // This program holds the library's code itself; the module lies in a
+  // folder of its own beside it, never in the code's folder.
+  const std::string folder = program.substr(0, program.rfind('/'));
+  BOOST_TEST(Wrenlib::Compress::CodeFolder() == folder);
+  BOOST_TEST(Wrenlib::Compress::DefaultModuleFolder() == folder + "/tessaron");
 }
 
 BOOST_AUTO_TEST_SUITE(ZipArchives, *boost::unit_test::fixture<BuiltModule>())
@@ -318,6 +402,61 @@ BOOST_AUTO_TEST_CASE(ArchivesAreCheckedEntryByEntry) {
   }
   // A drive that maps nowhere names no file.
   BOOST_TEST(!Zlib::TestZipFile("Q:\\valid.zip", 0));
+}
+
+// Archives as other writers make them: zip64 records where minizip reads
+// only some (it misses the zip64 sizes of central headers), data
+// descriptors, and as many entries as the end record counts, or more.
+BOOST_AUTO_TEST_CASE(ArchivesOfOtherWritersAreCheckedEntryByEntry) {
+  tessaron_test::ScratchDir dir;
+  WritePythonArchives(dir);
+  auto read = [&](const char* name) { return tessaron_test::ReadFileBytes(dir.File(name)); };
+  // Three deflated entries, the last 380,000 bytes long from some 115,000.
+  const std::string central = read("central-zip64.zip");
+  // A deflated entry, then a stored one of 100,000 bytes.
+  const std::string stored = read("central-zip64-stored.zip");
+  const std::string entries = read("65535-entries.zip");
+  constexpr uint64_t k4GiB = uint64_t{1} << 32;
+
+  struct Row {
+    const char* file;
+    std::string bytes;  // written first when not empty
+    bool valid;
+  };
+  const Row rows[] = {
+      // The sizes only in the central directory's zip64 fields, data
+      // descriptors, a zip64 end record.
+      {"central-zip64.zip", "", true},
+      {"central-zip64-stored.zip", "", true},
+      // zip64 sizes in the local and the central headers.
+      {"zip64-headers.zip", "", true},
+      {"local-zip64.zip", "", true},
+      {"data-descriptors.zip", "", true},
+      {"data-descriptors-zip64.zip", "", true},
+      // The most the end record counts, and the count in the zip64 end
+      // record.
+      {"65535-entries.zip", "", true},
+      {"65536-entries.zip", "", true},
+      {"empty.zip", "", true},
+      // Damage where only the zip64 sizes tell the entry's extent.
+      {"central-crc.zip", CentralCrcChanged(central, 0), false},
+      {"central-deflated-flipped.zip", FlipAt(central, central.size() / 2), false},
+      {"central-stored-flipped.zip", FlipAt(stored, stored.size() / 2), false},
+      {"central-longer-by-1.zip", Zip64SizesGrown(central, 0, 1, false), false},
+      {"central-stored-beyond-the-file.zip", Zip64SizesGrown(stored, 1, k4GiB, true), false},
+      {"central-zip64-field-short.zip", Zip64FieldLength(central, 0, 8), false},
+      {"central-zip64-field-overruns.zip", Zip64FieldLength(central, 0, 17), false},
+      {"central-zip64-field-missing.zip", Zip64FieldId(central, 0, 0x9999), false},
+      {"central-cut.zip", Cut(central, central.size() / 2), false},
+      // The walk ends early, one short of the count.
+      {"65535-entries-last-broken.zip", CentralHeaderBroken(entries, 65534), false},
+  };
+  for (const Row& row : rows) {
+    BOOST_TEST_CONTEXT(row.file) {
+      if (!row.bytes.empty()) tessaron_test::WriteFileBytes(dir.File(row.file), row.bytes);
+      BOOST_TEST(Zlib::TestZipFile(WindowsPath(dir.File(row.file)), 0) == row.valid);
+    }
+  }
 }
 
 BOOST_AUTO_TEST_CASE(LockedArchiveIsWaitedForThenTestedAnyway) {

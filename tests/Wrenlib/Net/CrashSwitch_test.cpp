@@ -6,7 +6,7 @@
 #include <string>
 
 #include "Types/Base/Registry.h"
-#include "Wrenlib/Net/Clock.h"
+#include "Wrenlib/Net/internal/Clock.h"
 #include "support/ScopedTimeZone.h"
 #include "support/TempRegistry.h"
 

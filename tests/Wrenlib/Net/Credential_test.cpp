@@ -7,9 +7,9 @@
 
 #include "Types/Base/Registry.h"
 #include "Wrenlib/Crypt/TwoKeyWeb.h"
-#include "Wrenlib/Net/Clock.h"
 #include "Wrenlib/Net/FileProtocolForm.h"
-#include "Wrenlib/Net/SecretSettings.h"
+#include "Wrenlib/Net/internal/Clock.h"
+#include "Wrenlib/Net/internal/SecretSettings.h"
 #include "support/FileProtocolService.h"
 #include "support/LogCapture.h"
 #include "support/ServiceUrls.h"

@@ -1,4 +1,4 @@
-#include "Wrenlib/Net/DiscoveryRecords.h"
+#include "Wrenlib/Net/internal/DiscoveryRecords.h"
 
 #include <boost/test/unit_test.hpp>
 #include <map>

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "Wrenlib/Net/internal/FileProtocol.h"
 #include "support/KeywordChecks.h"
 
 using Wrenlib::CRM::Keywords;

@@ -7,8 +7,8 @@
 #include <thread>
 #include <vector>
 
-#include "Types/Platform/ComObject.h"
-#include "Types/Platform/Firewall.h"
+#include "Types/Platform/internal/ComObject.h"
+#include "Types/Platform/internal/Firewall.h"
 
 using namespace platform;
 

@@ -2,7 +2,7 @@
 // command words and arguments, texts and placeholders, registry tokens,
 // downloads, deletions and programs as the sink receives them, questions and
 // the stop, and what is refused before anything reaches the sink.
-#include "Wrenlib/Net/InstallerCommands.h"
+#include "Wrenlib/Net/internal/InstallerCommands.h"
 
 #include <boost/test/unit_test.hpp>
 #include <set>

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Types/Base/Registry.h"
+#include "Wrenlib/Net/internal/Internet.h"
 #include "support/ArgvRecord.h"
 #include "support/LocalHttpServer.h"
 #include "support/NetworkFixture.h"

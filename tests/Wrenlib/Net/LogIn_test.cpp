@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "Wrenlib/Net/internal/LogIn.h"
+
 namespace LogIn = Wrenlib::CRM::LogIn;
 using LogInResult = LogIn::Functions::LogInResult;
 

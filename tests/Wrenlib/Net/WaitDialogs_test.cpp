@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "Types/Base/Registry.h"
-#include "Types/DotNet/BridgeObjects.h"
 #include "Types/DotNet/DialogBridge.h"
-#include "Types/Platform/System.h"
+#include "Types/DotNet/internal/BridgeObjects.h"
+#include "Types/Platform/internal/System.h"
 #include "Wrenlib/Net/ProgressWait.h"
 #include "Wrenlib/Net/WebFormDataBase.h"
 #include "Wrenlib/Net/WebFormWaitDialog.h"

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Types/Base/GuidConvert.h"
+#include "Types/Base/internal/GuidConvert.h"
 #include "Types/Elements/PropertySets.h"
 #include "Wrenlib/IFC/IfcTypeCatalogue.h"
 #include "support/PropertyFixtures.h"

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Types/Base/Convert.h"
+#include "Wrenlib/Telemetry/internal/Aggregation.h"
 
 using namespace Telemetrics;
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "Wrenlib/Telemetry/Recording.h"
-#include "Wrenlib/Telemetry/RegistryStorage.h"
+#include "Wrenlib/Telemetry/internal/RegistryStorage.h"
 #include "support/TelemetryInstances.h"
 
 using namespace Telemetrics;

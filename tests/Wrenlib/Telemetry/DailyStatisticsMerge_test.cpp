@@ -2,7 +2,7 @@
 // read: the forms a written element takes (string, array, object, and the
 // array an object of empty names is written as), which "dailyStatistics"
 // counts, and what a refused file or one without the array leaves behind.
-#include "Wrenlib/Telemetry/DailyStatisticsMerge.h"
+#include "Wrenlib/Telemetry/internal/DailyStatisticsMerge.h"
 
 #include <boost/property_tree/exceptions.hpp>
 #include <boost/test/unit_test.hpp>

@@ -12,10 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "Types/Base/FolderTable.h"
 #include "Types/Base/Registry.h"
-#include "Wrenlib/Telemetry/OldestInstance.h"
+#include "Types/Base/internal/FolderTable.h"
 #include "Wrenlib/Telemetry/Recording.h"
+#include "Wrenlib/Telemetry/internal/DailyStatistics.h"
+#include "Wrenlib/Telemetry/internal/OldestInstance.h"
 #include "support/FolderValues.h"
 #include "support/LogCapture.h"
 #include "support/TelemetryInstances.h"

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Wrenlib/Telemetry/internal/Grouping.h"
 #include "support/ScopedTimeZone.h"
 
 using namespace Telemetrics;

@@ -17,8 +17,9 @@
 #include <vector>
 
 #include "Types/Base/File.h"
-#include "Types/Base/FolderTable.h"
 #include "Types/Base/Registry.h"
+#include "Types/Base/internal/FolderTable.h"
+#include "Wrenlib/Telemetry/internal/JsonFiles.h"
 #include "support/FolderValues.h"
 #include "support/MappedDrive.h"
 #include "support/ScopedTimeZone.h"

@@ -1,7 +1,7 @@
 // The writer of the telemetry files: layout (4 blanks, CR LF, ": "), the
 // three node forms (string, array, object) with "" for an empty list, the
 // dotted paths, the byte form of every character, and the number texts.
-#include "Wrenlib/Telemetry/JsonTree.h"
+#include "Wrenlib/Telemetry/internal/JsonTree.h"
 
 #include <boost/test/unit_test.hpp>
 #include <cmath>

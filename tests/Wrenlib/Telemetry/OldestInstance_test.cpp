@@ -3,7 +3,7 @@
 // system is older, and a process that has ended has no start time to read.
 // The telemetry clock is moved around this process's real start time to
 // show how long the answer is cached.
-#include "Wrenlib/Telemetry/OldestInstance.h"
+#include "Wrenlib/Telemetry/internal/OldestInstance.h"
 
 #include <unistd.h>
 

@@ -4,8 +4,9 @@
 #include <cstdint>
 
 #include "RecordingFixture.h"
-#include "Wrenlib/Telemetry/RecordIds.h"
 #include "Wrenlib/Telemetry/Recording.h"
+#include "Wrenlib/Telemetry/internal/RecordIds.h"
+#include "Wrenlib/Telemetry/internal/Recording.h"
 
 using namespace Telemetrics;
 using namespace tessaron_test;

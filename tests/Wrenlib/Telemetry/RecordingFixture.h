@@ -12,9 +12,10 @@
 #include <vector>
 
 #include "Types/Base/File.h"
-#include "Types/Base/FolderTable.h"
 #include "Types/Base/Registry.h"
+#include "Types/Base/internal/FolderTable.h"
 #include "Wrenlib/Telemetry/Recording.h"
+#include "Wrenlib/Telemetry/internal/Recording.h"
 #include "support/FolderValues.h"
 #include "support/MappedDrive.h"
 #include "support/Scratch.h"

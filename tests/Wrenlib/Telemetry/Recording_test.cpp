@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "RecordingFixture.h"
-#include "Wrenlib/Telemetry/RecordIds.h"
+#include "Wrenlib/Telemetry/internal/RecordIds.h"
+#include "Wrenlib/Telemetry/internal/Recording.h"
+#include "Wrenlib/Telemetry/internal/Records.h"
 
 using namespace Telemetrics;
 using namespace tessaron_test;

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "Wrenlib/Telemetry/internal/Records.h"
+
 using namespace Telemetrics;
 
 namespace {

@@ -14,8 +14,8 @@
 
 #include "Types/Base/ProcessSettings.h"
 #include "Types/Platform/RegistryStore.h"
-#include "Wrenlib/Telemetry/Clock.h"
-#include "Wrenlib/Telemetry/RegistryStorage.h"
+#include "Wrenlib/Telemetry/internal/Clock.h"
+#include "Wrenlib/Telemetry/internal/RegistryStorage.h"
 #include "support/ScopedTimeZone.h"
 #include "support/TempRegistry.h"
 

@@ -2,7 +2,7 @@
 // leave, the readers' fallbacks and defaults over hand-made records, the
 // order of enumeration, and the session arithmetic (idle periods, last
 // activity), all on a fresh registry with a clock the test moves.
-#include "Wrenlib/Telemetry/RegistryStorage.h"
+#include "Wrenlib/Telemetry/internal/RegistryStorage.h"
 
 #include <boost/test/unit_test.hpp>
 #include <cstdint>

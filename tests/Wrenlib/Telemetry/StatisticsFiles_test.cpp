@@ -1,7 +1,7 @@
 // The statistics folder before an upload: which daily files expire, when
 // the upload is due, and the merge, which keeps the bytes of the daily
 // files, takes them in name order and leaves out what cannot be read.
-#include "Wrenlib/Telemetry/StatisticsFiles.h"
+#include "Wrenlib/Telemetry/internal/StatisticsFiles.h"
 
 #include <algorithm>
 #include <boost/property_tree/exceptions.hpp>
@@ -12,7 +12,7 @@
 
 #include "Types/Base/Convert.h"
 #include "UploadFixture.h"
-#include "Wrenlib/Telemetry/DailyStatisticsMerge.h"
+#include "Wrenlib/Telemetry/internal/DailyStatisticsMerge.h"
 
 using namespace Telemetrics;
 using namespace tessaron_test;

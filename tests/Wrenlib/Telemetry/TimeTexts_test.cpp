@@ -1,7 +1,7 @@
 // The time texts of the telemetry: the day and time texts of telemetry
 // times within the range of local times, and the time of a day text with
 // its lenient reading and normalisation.
-#include "Wrenlib/Telemetry/TimeTexts.h"
+#include "Wrenlib/Telemetry/internal/TimeTexts.h"
 
 #include <boost/test/unit_test.hpp>
 #include <cstdint>

@@ -14,7 +14,7 @@
 
 #include "Types/Platform/PathMapper.h"
 #include "Wrenlib/Telemetry/Recording.h"
-#include "Wrenlib/Telemetry/RegistryStorage.h"
+#include "Wrenlib/Telemetry/internal/RegistryStorage.h"
 #include "support/EnvVar.h"
 #include "support/LogCapture.h"
 #include "support/Scratch.h"

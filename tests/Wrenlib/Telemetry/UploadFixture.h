@@ -12,10 +12,11 @@
 #include <string>
 #include <utility>
 
-#include "Types/Base/FolderTable.h"
 #include "Types/Base/Registry.h"
-#include "Wrenlib/Telemetry/Clock.h"
+#include "Types/Base/internal/FolderTable.h"
 #include "Wrenlib/Telemetry/UploadSettings.h"
+#include "Wrenlib/Telemetry/internal/Clock.h"
+#include "Wrenlib/Telemetry/internal/UploadSettings.h"
 #include "support/FakeBridges.h"
 #include "support/FolderValues.h"
 #include "support/ScopedTimeZone.h"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "UploadFixture.h"
+#include "Wrenlib/Telemetry/internal/UploadSettings.h"
 
 using namespace Telemetrics;
 using namespace tessaron_test;

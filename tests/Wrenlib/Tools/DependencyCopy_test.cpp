@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Types/Base/Convert.h"
+#include "Wrenlib/Tools/internal/DependencyCopy.h"
 #include "support/PeImage.h"
 #include "support/ScratchTree.h"
 

@@ -7,11 +7,12 @@
 #include <thread>
 #include <vector>
 
-#include "Types/Base/FolderTable.h"
 #include "Types/Base/Registry.h"
 #include "Types/Base/TimeText.h"
+#include "Types/Base/internal/FolderTable.h"
 #include "Types/Platform/Process.h"
 #include "Types/Platform/RegistryStore.h"
+#include "Wrenlib/Tools/internal/Diagnostics.h"
 #include "support/FolderValues.h"
 #include "support/TempRegistry.h"
 

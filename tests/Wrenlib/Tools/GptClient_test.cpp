@@ -20,6 +20,7 @@
 
 #include "Types/Base/Convert.h"
 #include "Types/Base/GuidConvert.h"
+#include "Types/Base/internal/GuidConvert.h"
 #include "Types/Platform/PathMapper.h"
 #include "Wrenlib/Tools/PythonHandler.h"
 #include "support/FramedPipePeer.h"

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "Wrenlib/Tools/internal/IdParser.h"
 #include "support/ScratchTree.h"
 
 namespace {

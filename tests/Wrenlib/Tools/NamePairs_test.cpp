@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Wrenlib/Crypt/Hash.h"
+#include "Wrenlib/Tools/internal/NamePairs.h"
 #include "support/ScratchTree.h"
 
 namespace {

@@ -9,9 +9,10 @@
 #include <vector>
 
 #include "Types/Base/File.h"
-#include "Types/Base/FolderTable.h"
 #include "Types/Base/Registry.h"
+#include "Types/Base/internal/FolderTable.h"
 #include "Types/Platform/RegistryStore.h"
+#include "Wrenlib/Tools/internal/PythonHandler.h"
 #include "support/ArgvRecord.h"
 #include "support/FolderValues.h"
 #include "support/MappedDrive.h"

@@ -15,6 +15,7 @@
 #include "Types/Platform/Process.h"
 #include "Wrenlib/Tools/LibraryHeap.h"
 #include "Wrenlib/Tools/Styles.h"
+#include "Wrenlib/Tools/internal/System.h"
 #include "support/ArgvRecord.h"
 #include "support/TempRegistry.h"
 

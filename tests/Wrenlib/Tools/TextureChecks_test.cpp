@@ -6,7 +6,8 @@
 
 #include "Types/Base/Convert.h"
 #include "Types/Base/File.h"
-#include "Wrenlib/Tools/FileTree.h"
+#include "Wrenlib/Tools/internal/FileTree.h"
+#include "Wrenlib/Tools/internal/TextureChecks.h"
 #include "support/ScratchTree.h"
 
 namespace {

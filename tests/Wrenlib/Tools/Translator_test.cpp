@@ -10,6 +10,7 @@
 #include "Types/Base/Registry.h"
 #include "Types/Platform/Com.h"
 #include "Types/Platform/RegistryStore.h"
+#include "Wrenlib/Tools/internal/Translator.h"
 #include "support/FakeBridges.h"
 
 namespace {

@@ -6,6 +6,8 @@
 #include <boost/test/unit_test.hpp>
 #include <string>
 
+#include "Wrenlib/Tools/internal/VersionStamp.h"
+
 using Wrenlib::Check::modifyAssembyVersions;
 using Wrenlib::Check::modifyDefineValue;
 using Wrenlib::Check::modifyRcVersions;

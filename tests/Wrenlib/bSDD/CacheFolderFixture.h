@@ -11,9 +11,9 @@
 #include <set>
 #include <string>
 
-#include "Types/Base/FolderTable.h"
 #include "Types/Base/Registry.h"
-#include "Wrenlib/bSDD/ReplyCache.h"
+#include "Types/Base/internal/FolderTable.h"
+#include "Wrenlib/bSDD/internal/ReplyCache.h"
 #include "support/FolderValues.h"
 #include "support/LogCapture.h"
 #include "support/Scratch.h"

@@ -1,7 +1,7 @@
 // Class properties as property sets: grouping by "propertySet", the fields
 // each property gets, the IFC type of a "dataType" and the order of the
 // allowed values.
-#include "Wrenlib/bSDD/ClassPropertySets.h"
+#include "Wrenlib/bSDD/internal/ClassPropertySets.h"
 
 #include <boost/test/unit_test.hpp>
 #include <string>

@@ -14,6 +14,7 @@
 #include "InterfaceFixture.h"
 #include "Types/Base/Convert.h"
 #include "Wrenlib/bSDD/ReplyTree.h"
+#include "Wrenlib/bSDD/internal/ClassTree.h"
 
 namespace {
 

@@ -16,7 +16,8 @@
 #include "Types/Base/Convert.h"
 #include "Types/Base/Registry.h"
 #include "Types/Base/TextLog.h"
-#include "Wrenlib/bSDD/ReplyCache.h"
+#include "Wrenlib/bSDD/internal/Downloads.h"
+#include "Wrenlib/bSDD/internal/ReplyCache.h"
 #include "support/FakeBridges.h"
 #include "support/TempRegistry.h"
 

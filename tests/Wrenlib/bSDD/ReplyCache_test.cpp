@@ -1,6 +1,6 @@
 // The reply cache: keys, file stems, entry files, the times file and the
 // invalidation of one dictionary's files, over a scratch per-user folder.
-#include "Wrenlib/bSDD/ReplyCache.h"
+#include "Wrenlib/bSDD/internal/ReplyCache.h"
 
 #include <boost/filesystem.hpp>
 #include <boost/test/unit_test.hpp>

@@ -3,7 +3,7 @@
 // others with the same message and line, and holds the same tree, whether it
 // reads wide text or the bytes of a cache file; records read from it are
 // those read from the tree.
-#include "Wrenlib/bSDD/ReplyDocument.h"
+#include "Wrenlib/bSDD/internal/ReplyDocument.h"
 
 #include <boost/property_tree/exceptions.hpp>
 #include <boost/property_tree/json_parser/error.hpp>
@@ -17,7 +17,7 @@
 #include "Types/Base/Convert.h"
 #include "Types/Platform/CodePage.h"
 #include "Wrenlib/bSDD/ClassRecords.h"
-#include "Wrenlib/bSDD/ReplyReading.h"
+#include "Wrenlib/bSDD/internal/ReplyReading.h"
 #include "Wrenlib/bSDD/ReplyTree.h"
 
 namespace {

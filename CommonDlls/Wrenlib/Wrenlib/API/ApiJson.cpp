@@ -1,4 +1,4 @@
-#include "Wrenlib/API/ApiJson.h"
+#include "Wrenlib/API/internal/ApiJson.h"
 
 #include <cmath>
 #include <limits>

@@ -1,9 +1,10 @@
-#include "Wrenlib/API/ApiTestRunner.h"
+#include "Wrenlib/API/internal/ApiTestRunner.h"
 
 #include <stdexcept>
 #include <utility>
 
 #include "API_Base/API_Base.h"
+#include "API_Base/internal/API_Base.h"
 #include "Types/Base/File.h"
 #include "Types/Base/Test.h"
 

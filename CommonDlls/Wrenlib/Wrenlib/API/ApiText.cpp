@@ -1,4 +1,4 @@
-#include "Wrenlib/API/ApiText.h"
+#include "Wrenlib/API/internal/ApiText.h"
 
 #include <array>
 #include <charconv>

@@ -16,8 +16,8 @@
 #include <memory>
 
 #include "Types/Base/File.h"
-#include "Types/Platform/Descriptor.h"
 #include "Types/Platform/PathMapper.h"
+#include "Types/Platform/internal/Descriptor.h"
 
 namespace Wrenlib {
 namespace Crypt {

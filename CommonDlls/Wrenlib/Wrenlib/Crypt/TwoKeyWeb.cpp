@@ -14,9 +14,10 @@
 #include "Types/Base/Guid.h"
 #include "Types/Base/Registry.h"
 #include "Types/Base/StringHelpers.h"
-#include "Types/Platform/System.h"
+#include "Types/Platform/internal/System.h"
 #include "Wrenlib/Crypt/Scrambler.h"
 #include "Wrenlib/Crypt/Sha1.h"
+#include "Wrenlib/Crypt/internal/TwoKeyWeb.h"
 
 namespace Wrenlib {
 namespace Crypt {

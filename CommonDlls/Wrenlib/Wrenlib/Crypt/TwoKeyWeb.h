@@ -57,15 +57,6 @@ WRENLIB_API std::string quick_decode(const std::string& privateKey, const std::s
 WRENLIB_API std::string decode(const std::string& privateKey, const std::string& secondKey,
                                const std::string& cipher);
 
-// The digit conversion of encode and decode (internal, not exported): the
-// integer of a digit text in `base`. Base 10 reads a signed decimal number
-// and throws std::invalid_argument or std::out_of_range when the text is
-// not one; any other base sums digit(text[k]) * base^k over the reversed
-// text in 32-bit arithmetic that wraps, a character outside the base-36
-// alphabet counting as -1. Throws std::invalid_argument "Base must be
-// greater than 2." below base 2 and "Base must be less than 36." above 36.
-int ConvertDigits(const std::string& text, int base);
-
 // Self test: reseeds the C library's rand() from the process id times the
 // time, then enciphers and deciphers between 1000 and 1554 random texts of
 // 1000 to 3047 characters under 1 to 54 new session keys through both

@@ -3,6 +3,8 @@
 // another while the library loads and destroyed in reverse order at unload.
 #include "Wrenlib/IFC/IfcNames.h"
 
+#include "Wrenlib/IFC/internal/IfcNames.h"
+
 namespace IFC_Pset {
 
 const std::wstring BeamCommon = L"Pset_BeamCommon";

@@ -504,11 +504,5 @@ WRENLIB_API extern const std::wstring PEnum_AirTerminalAirflowType;
 WRENLIB_API extern const std::wstring PEnum_AirTerminalLocation;
 WRENLIB_API extern const std::wstring PEnum_ElementStatus;
 
-// Catalogue names that the library uses but does not export.
-extern const std::wstring SoundPowerLevelMeasure;
-extern const std::wstring SoundPressureLevelMeasure;
-extern const std::wstring CalendarDate;
-extern const std::wstring LocalTime;
-
 }  // namespace IFC_Type
 #endif  // WRENLIB_IFC_IFCNAMES_H_

@@ -4,6 +4,8 @@
 #include <memory>
 #include <mutex>
 
+#include "Wrenlib/IFC/internal/IfcNames.h"
+
 namespace IFC_Type {
 
 namespace {

@@ -6,7 +6,7 @@
 #include "Types/Base/Convert.h"
 #include "Wrenlib/IFC/IfcNames.h"
 #include "Wrenlib/IFC/Revit.h"
-#include "Wrenlib/IFC/RevitTables.h"
+#include "Wrenlib/IFC/internal/RevitTables.h"
 
 namespace Revit {
 namespace DB {

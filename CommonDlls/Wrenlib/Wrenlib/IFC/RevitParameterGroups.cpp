@@ -3,7 +3,7 @@
 #include <map>
 
 #include "Wrenlib/IFC/Revit.h"
-#include "Wrenlib/IFC/RevitTables.h"
+#include "Wrenlib/IFC/internal/RevitTables.h"
 
 namespace Revit {
 namespace DB {

@@ -4,7 +4,7 @@
 
 #include "Types/Base/Convert.h"
 #include "Wrenlib/IFC/Revit.h"
-#include "Wrenlib/IFC/RevitTables.h"
+#include "Wrenlib/IFC/internal/RevitTables.h"
 
 namespace Revit {
 namespace DB {

@@ -14,9 +14,9 @@
 #include "Types/Base/File.h"
 #include "Types/Base/Guid.h"
 #include "Types/Base/Registry.h"
-#include "Types/Platform/FileOps.h"
 #include "Types/Platform/PathMapper.h"
 #include "Types/Platform/RegistryStore.h"
+#include "Types/Platform/internal/FileOps.h"
 #include "Wrenlib/Net/BrowserResult.h"
 
 namespace Wrenlib {

@@ -10,7 +10,8 @@
 #include "Types/Base/Convert.h"
 #include "Types/Base/File.h"
 #include "Wrenlib/Net/BrowserInput.h"
-#include "Wrenlib/XmlNesting.h"
+#include "Wrenlib/Net/internal/BrowserResult.h"
+#include "Wrenlib/internal/XmlNesting.h"
 
 namespace Wrenlib {
 namespace Browser {
@@ -52,7 +53,7 @@ bool ReadResultText(const std::string& text, BrowserResultBase& result) {
     std::istringstream stream(text);
     pt::ptree tree;
     pt::read_xml(stream, tree);
-    result.processResult(tree);
+    ResultAccess::ProcessTree(result, tree);
     return true;
   } catch (const pt::ptree_error&) {
     return false;

@@ -25,14 +25,8 @@ namespace Wrenlib {
 namespace Browser {
 
 class BrowserInput;
-class BrowserResultBase;
-
 namespace internal {
-// Parses `text` as a result file and lets `result` read its keys; false on
-// a parse error, a missing key or a value that does not convert. Elements
-// may nest at most kMaxResultDepth deep (checked before parsing).
-bool ReadResultText(const std::string& text, BrowserResultBase& result);
-constexpr int kMaxResultDepth = 64;
+struct ResultAccess;
 }  // namespace internal
 
 class WRENLIB_API BrowserResultBase {
@@ -51,7 +45,7 @@ class WRENLIB_API BrowserResultBase {
   // errors (caught by processResult).
   virtual void processResult(const boost::property_tree::ptree& tree) = 0;
 
-  friend bool internal::ReadResultText(const std::string& text, BrowserResultBase& result);
+  friend struct internal::ResultAccess;
 };
 
 class WRENLIB_API WarehouseResult : public BrowserResultBase {

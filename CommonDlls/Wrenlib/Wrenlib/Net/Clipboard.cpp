@@ -3,8 +3,8 @@
 #include <new>
 #include <utility>
 
-#include "Types/Platform/Clipboard.h"
 #include "Types/Platform/CodePage.h"
+#include "Types/Platform/internal/Clipboard.h"
 
 namespace Wrenlib {
 namespace Clipboard {

@@ -1,4 +1,4 @@
-#include "Wrenlib/Net/Clock.h"
+#include "Wrenlib/Net/internal/Clock.h"
 
 #include <atomic>
 

@@ -8,16 +8,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <new>
 
 #include "Types/Platform/PathMapper.h"
-#include "Wrenlib/Net/CompressModule.h"
+#include "Wrenlib/Net/internal/CompressModule.h"
 
 namespace Wrenlib {
 namespace Compress {
@@ -31,13 +34,26 @@ constexpr uint64_t kMaxExpansion = 1032;
 // size, so a size claimed by the archive allocates nothing.
 constexpr unsigned kReadChunk = 64 * 1024;
 
+// A size of 0xFFFFFFFF in an entry's header stands for a 64-bit size in the
+// entry's zip64 field (extra field 0x0001).
+constexpr uLong kZip64Marker = 0xFFFFFFFF;
+constexpr unsigned kZip64FieldId = 0x0001;
+
+// An extra field's length has 16 bits.
+constexpr std::size_t kMaxExtraField = 0xFFFF;
+
+// minizip takes a recorded count of 65,535 entries, the most the end record
+// holds, for one that may have wrapped: it walks on past the last entry
+// until a directory header fails to read, instead of ending the list.
+constexpr uLong kCountThatMayWrap = 0xFFFF;
+
 // The module's state: one per process, guarded by its lock. The module is
 // released when the library unloads.
 struct Module {
   std::mutex lock;
   void* handle = nullptr;
   ModuleEntries entries;
-  std::string folder;  // empty: the code's own folder
+  std::string folder;  // empty: DefaultModuleFolder()
 
   ~Module() {
     if (handle != nullptr) ::dlclose(handle);
@@ -76,6 +92,11 @@ ModuleEntries ResolveAll(void* handle) {
   Resolve(handle, "unzReadCurrentFile", &e.unzReadCurrentFile);
   Resolve(handle, "unzGetGlobalComment", &e.unzGetGlobalComment);
   Resolve(handle, "unzGetGlobalInfo", &e.unzGetGlobalInfo);
+  Resolve(handle, "unzGetCurrentFileZStreamPos64", &e.unzGetCurrentFileZStreamPos64);
+  Resolve(handle, "crc32", &e.crc32);
+  Resolve(handle, "inflateInit2_", &e.inflateInit2_);
+  Resolve(handle, "inflate", &e.inflate);
+  Resolve(handle, "inflateEnd", &e.inflateEnd);
   return e;
 }
 
@@ -142,34 +163,207 @@ bool IsEmptyArchive(int fd) {
   return info.st_size == static_cast<off_t>(kEndRecord + comment);
 }
 
-// Reads every entry of the open archive to its end; false at the first
-// failure.
-bool ReadAllEntries(const ModuleEntries& m, unzFile archive) {
+// The little-endian number in `size` bytes.
+uint64_t Le(const unsigned char* bytes, int size) {
+  uint64_t value = 0;
+  for (int i = size - 1; i >= 0; --i) value = value << 8 | bytes[i];
+  return value;
+}
+
+// The real sizes of an entry whose header marks either size 0xFFFFFFFF.
+struct WideSizes {
+  enum { kNoField, kFound, kDamaged } state = kNoField;
+  uint64_t uncompressed = 0;
+  uint64_t compressed = 0;
+};
+
+// Finds the zip64 field among the entry's `size` bytes of central extra
+// field and takes from it a 64-bit value for each size the header marks, in
+// the field's order: uncompressed size, compressed size (the local header's
+// offset and the disk number follow; neither is needed here). A field that
+// runs past the extra field or lacks a marked size is damage.
+WideSizes ReadWideSizes(const unz_file_info& info, const unsigned char* extra, std::size_t size) {
+  WideSizes sizes;
+  const bool wide_uncompressed = info.uncompressed_size == kZip64Marker;
+  const bool wide_compressed = info.compressed_size == kZip64Marker;
+  sizes.uncompressed = info.uncompressed_size;
+  sizes.compressed = info.compressed_size;
+  std::size_t at = 0;
+  while (size - at >= 4) {
+    const unsigned id = static_cast<unsigned>(Le(extra + at, 2));
+    const std::size_t length = static_cast<std::size_t>(Le(extra + at + 2, 2));
+    at += 4;
+    if (length > size - at) {
+      sizes.state = WideSizes::kDamaged;
+      return sizes;
+    }
+    if (id == kZip64FieldId) {
+      const std::size_t needed = 8 * (wide_uncompressed + wide_compressed);
+      if (length < needed) {
+        sizes.state = WideSizes::kDamaged;
+        return sizes;
+      }
+      const unsigned char* value = extra + at;
+      if (wide_uncompressed) {
+        sizes.uncompressed = Le(value, 8);
+        value += 8;
+      }
+      if (wide_compressed) sizes.compressed = Le(value, 8);
+      sizes.state = WideSizes::kFound;
+      return sizes;
+    }
+    at += length;
+  }
+  return sizes;
+}
+
+// Reads exactly `size` bytes of the file at `offset`; false when the file
+// ends first or cannot be read.
+bool ReadAt(int fd, uint64_t offset, unsigned char* buffer, std::size_t size) {
+  while (size > 0) {
+    if (offset > static_cast<uint64_t>(std::numeric_limits<off_t>::max())) return false;
+    const ssize_t got = ::pread(fd, buffer, size, static_cast<off_t>(offset));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    buffer += got;
+    size -= static_cast<std::size_t>(got);
+    offset += static_cast<uint64_t>(got);
+  }
+  return true;
+}
+
+// Frees an inflate stream however the reading ends.
+class InflateEnder {
+ public:
+  InflateEnder(z_stream* stream, decltype(&::inflateEnd) end) : stream_(stream), end_(end) {}
+  ~InflateEnder() { end_(stream_); }
+  InflateEnder(const InflateEnder&) = delete;
+  InflateEnder& operator=(const InflateEnder&) = delete;
+
+ private:
+  z_stream* stream_;
+  decltype(&::inflateEnd) end_;
+};
+
+// Reads the open entry whose real sizes its zip64 field gave straight from
+// the file `fd`, and checks its CRC-32; `buffer` holds 2 * kReadChunk bytes.
+// minizip takes such an entry for 0xFFFFFFFF bytes long: it reads ahead in
+// pieces of 16 KiB bounded by that size (so a piece fails near the file's
+// end) and skips its CRC check. It still finds where the data starts. From
+// there, as minizip reads an entry: a stored one is its first
+// `uncompressed` bytes, a deflated one expands to `uncompressed` bytes from
+// at most `compressed`.
+bool CheckWideEntry(const ModuleEntries& m, int fd, unzFile archive, const unz_file_info& info,
+                    const WideSizes& sizes, unsigned char* buffer) {
+  if (m.unzGetCurrentFileZStreamPos64 == nullptr || m.crc32 == nullptr ||
+      m.inflateInit2_ == nullptr || m.inflate == nullptr || m.inflateEnd == nullptr || fd < 0) {
+    return false;
+  }
+  // The data follows the local header, so it never starts at 0 (minizip's
+  // answer when it has no open entry).
+  uint64_t at = m.unzGetCurrentFileZStreamPos64(archive);
+  if (at == 0) return false;
+  uLong crc = m.crc32(0, nullptr, 0);
+  uint64_t out_left = sizes.uncompressed;
+  if (info.compression_method == 0) {
+    if (sizes.uncompressed > sizes.compressed) return false;
+    while (out_left > 0) {
+      const std::size_t piece = static_cast<std::size_t>(std::min<uint64_t>(out_left, kReadChunk));
+      if (!ReadAt(fd, at, buffer, piece)) return false;
+      crc = m.crc32(crc, buffer, static_cast<uInt>(piece));
+      at += piece;
+      out_left -= piece;
+    }
+    return crc == info.crc;
+  }
+  if (info.compression_method != Z_DEFLATED) return false;
+  z_stream stream{};
+  if (m.inflateInit2_(&stream, -MAX_WBITS, ZLIB_VERSION, static_cast<int>(sizeof stream)) != Z_OK)
+    return false;
+  InflateEnder ender(&stream, m.inflateEnd);
+  unsigned char* in = buffer;
+  unsigned char* out = buffer + kReadChunk;
+  uint64_t in_left = sizes.compressed;
+  while (out_left > 0) {
+    if (stream.avail_in == 0) {
+      // The stream needs more than the entry records.
+      if (in_left == 0) return false;
+      const std::size_t piece = static_cast<std::size_t>(std::min<uint64_t>(in_left, kReadChunk));
+      if (!ReadAt(fd, at, in, piece)) return false;
+      at += piece;
+      in_left -= piece;
+      stream.next_in = in;
+      stream.avail_in = static_cast<uInt>(piece);
+    }
+    stream.next_out = out;
+    stream.avail_out = static_cast<uInt>(std::min<uint64_t>(out_left, kReadChunk));
+    const uInt room = stream.avail_out;
+    const int result = m.inflate(&stream, Z_NO_FLUSH);
+    const uInt produced = room - stream.avail_out;
+    crc = m.crc32(crc, out, produced);
+    out_left -= produced;
+    // A stream that ends short of the size, or is no deflate stream.
+    if (result == Z_STREAM_END && out_left > 0) return false;
+    if (result != Z_OK && result != Z_STREAM_END) return false;
+  }
+  return crc == info.crc;
+}
+
+// Reads the open entry to its end; `pieces` holds 2 * kReadChunk bytes,
+// `extra` kMaxExtraField bytes. False when it cannot be read whole or holds
+// fewer bytes than it records, and for an entry with zip64 sizes also when
+// its CRC differs (minizip checks the others' when the entry is closed).
+bool ReadEntry(const ModuleEntries& m, unzFile archive, int fd, unsigned char* pieces,
+               unsigned char* extra) {
+  unz_file_info info{};
+  char name[260];
+  char comment[256];
+  if (m.unzGetCurrentFileInfo(archive, &info, name, sizeof name, extra, kMaxExtraField, comment,
+                              sizeof comment) != UNZ_OK) {
+    return false;
+  }
+  if (info.uncompressed_size == kZip64Marker || info.compressed_size == kZip64Marker) {
+    const WideSizes wide =
+        ReadWideSizes(info, extra, std::min<std::size_t>(info.size_file_extra, kMaxExtraField));
+    if (wide.state == WideSizes::kDamaged) return false;
+    if (wide.state == WideSizes::kFound) return CheckWideEntry(m, fd, archive, info, wide, pieces);
+    // Without a zip64 field, a size of 0xFFFFFFFF is read as recorded.
+  }
+  uint64_t left = info.uncompressed_size;
+  while (left > 0) {
+    const unsigned want = static_cast<unsigned>(left < kReadChunk ? left : kReadChunk);
+    // A short read means the entry holds fewer bytes than it records.
+    if (m.unzReadCurrentFile(archive, pieces, want) != static_cast<int>(want)) return false;
+    left -= want;
+  }
+  return true;
+}
+
+// Reads every entry of the open archive (the file `fd`) to its end; false at
+// the first failure.
+bool ReadAllEntries(const ModuleEntries& m, unzFile archive, int fd) {
   if (m.unzGoToFirstFile(archive) != UNZ_OK) return true;  // no entries
   // Allocated once, and only for an archive that has entries.
-  std::unique_ptr<char[]> chunk(new (std::nothrow) char[kReadChunk]);
-  if (!chunk) return false;
+  std::unique_ptr<unsigned char[]> pieces(new (std::nothrow) unsigned char[2 * kReadChunk]);
+  std::unique_ptr<unsigned char[]> extra(new (std::nothrow) unsigned char[kMaxExtraField]);
+  if (!pieces || !extra) return false;
+  uint64_t walked = 0;
   for (;;) {
     if (m.unzOpenCurrentFile2(archive, nullptr, nullptr, 0) != UNZ_OK) return false;
-    unz_file_info info{};
-    char name[260];
-    char comment[256];
-    if (m.unzGetCurrentFileInfo(archive, &info, name, sizeof name, nullptr, 0, comment,
-                                sizeof comment) != UNZ_OK) {
-      return false;
-    }
-    uint64_t left = info.uncompressed_size;
-    while (left > 0) {
-      const unsigned want = static_cast<unsigned>(left < kReadChunk ? left : kReadChunk);
-      // A short read means the entry holds fewer bytes than it records.
-      if (m.unzReadCurrentFile(archive, chunk.get(), want) != static_cast<int>(want)) return false;
-      left -= want;
-    }
-    // Closing checks the CRC of what was read.
+    if (!ReadEntry(m, archive, fd, pieces.get(), extra.get())) return false;
+    // Closing checks the CRC of what minizip read.
     if (m.unzCloseCurrentFile(archive) != UNZ_OK) return false;
+    ++walked;
     const int next = m.unzGoToNextFile(archive);
     if (next == UNZ_END_OF_LIST_OF_FILE) return true;
-    if (next != UNZ_OK) return false;
+    if (next != UNZ_OK) {
+      // Past the last of exactly 65,535 entries minizip's walk fails rather
+      // than ends: what follows the directory is no directory header.
+      unz_global_info global{};
+      return walked == kCountThatMayWrap && m.unzGetGlobalInfo != nullptr &&
+             m.unzGetGlobalInfo(archive, &global) == UNZ_OK &&
+             global.number_entry == kCountThatMayWrap;
+    }
   }
 }
 
@@ -200,11 +394,16 @@ std::string CodeFolder() {
   return file.substr(0, file.rfind('/'));
 }
 
+std::string DefaultModuleFolder() {
+  const std::string code = CodeFolder();
+  return code.empty() ? code : code + "/" + kModuleFolder;
+}
+
 ModuleEntries LoadModule() {
   Module& module = TheModule();
   std::lock_guard<std::mutex> hold(module.lock);
   if (module.handle == nullptr) {
-    const std::string folder = module.folder.empty() ? CodeFolder() : module.folder;
+    const std::string folder = module.folder.empty() ? DefaultModuleFolder() : module.folder;
     // Only the absolute path: a bare name would be looked up along the
     // library search path, where any folder could offer a module.
     if (folder.empty()) return ModuleEntries();
@@ -294,7 +493,7 @@ bool TestZipFile(const std::string& path, uint64_t wait) {
   bool valid = false;
   if (unzFile archive = m.unzOpen(native.c_str())) {
     ArchiveCloser closer(archive, m.unzClose);
-    valid = ReadAllEntries(m, archive);
+    valid = ReadAllEntries(m, archive, fd);
   } else {
     valid = IsEmptyArchive(fd);
   }

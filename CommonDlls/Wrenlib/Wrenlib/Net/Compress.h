@@ -1,9 +1,10 @@
 // Wrenlib::Compress::Zlib: memory buffers compressed with zlib, and zip
 // archives checked with minizip.
 //
-// Both libraries are reached through the compression module, a shared
-// library "libcompress.so" that lies beside the library holding this code
-// and is loaded by that absolute path alone, never through the search path.
+// Both libraries are reached through the compression module, the shared
+// library "libTessaronCompress.so" in the folder "tessaron" beside the
+// library holding this code (lib/tessaron/ of an installation). It is loaded
+// by that absolute path alone, never by a name the search path resolves.
 // It is loaded on the first operation and kept until this library unloads;
 // one that cannot be loaded is tried again by the next operation. A missing
 // module or entry point looks like a failing operation.
@@ -45,7 +46,8 @@ WRENLIB_API uint32_t Compress(const unsigned char* data, uint32_t length, unsign
 WRENLIB_API uint32_t Decompress(const unsigned char* buffer, uint32_t length, unsigned char*& out);
 
 // True when the zip archive at `path` (a Windows-form path) reads back
-// without error: every entry expands to its recorded size and CRC. An
+// without error: every entry expands to its recorded size (the one in its
+// zip64 field where the header holds 0xFFFFFFFF) and CRC. An
 // archive without entries is valid; a file that is missing or no archive
 // is not. The file is first opened and locked exclusively (an advisory lock
 // here), trying again for up to `wait` whole seconds while another holds

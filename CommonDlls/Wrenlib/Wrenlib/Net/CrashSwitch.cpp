@@ -5,7 +5,7 @@
 #include <string>
 
 #include "Types/Base/Registry.h"
-#include "Wrenlib/Net/Clock.h"
+#include "Wrenlib/Net/internal/Clock.h"
 
 namespace Wrenlib {
 namespace CRM {

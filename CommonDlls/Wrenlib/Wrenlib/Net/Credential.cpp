@@ -6,9 +6,9 @@
 #include <ctime>
 
 #include "Wrenlib/Crypt/TwoKeyWeb.h"
-#include "Wrenlib/Net/Clock.h"
 #include "Wrenlib/Net/FileProtocolForm.h"
-#include "Wrenlib/Net/SecretSettings.h"
+#include "Wrenlib/Net/internal/Clock.h"
+#include "Wrenlib/Net/internal/SecretSettings.h"
 
 namespace Wrenlib {
 namespace Net {

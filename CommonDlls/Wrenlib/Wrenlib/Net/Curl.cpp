@@ -1,6 +1,6 @@
 #include "Wrenlib/Net/Curl.h"
 
-#include "Types/Platform/Http.h"
+#include "Types/Platform/internal/Http.h"
 
 namespace Wrenlib {
 namespace Net {

@@ -2,7 +2,8 @@
 
 #include <utility>
 
-#include "Wrenlib/Stream/RecordValues.h"
+#include "Wrenlib/Net/internal/FileProtocol.h"
+#include "Wrenlib/Stream/internal/RecordValues.h"
 
 namespace Wrenlib {
 namespace CRM {

@@ -66,12 +66,6 @@ class WRENLIB_API QueryResponse {
   std::optional<std::string> password;
 };
 
-namespace detail {
-// `answer` with the value of every "PW" record replaced by "***" (the
-// record's length following), for log lines. Other bytes are kept.
-std::string MaskPassword(const std::string& answer);
-}  // namespace detail
-
 }  // namespace FileProtocol
 }  // namespace CRM
 }  // namespace Wrenlib

@@ -5,11 +5,13 @@
 #include <string>
 
 #include "Types/Base/Initialize.h"
-#include "Wrenlib/Net/SecretSettings.h"
 #include "Wrenlib/Net/UrlParameters.h"
 #include "Wrenlib/Net/UrlSwitch.h"
 #include "Wrenlib/Net/WebFormDataBase.h"
-#include "Wrenlib/Net/WebFormKeys.h"
+#include "Wrenlib/Net/internal/FileProtocol.h"
+#include "Wrenlib/Net/internal/FileProtocolForm.h"
+#include "Wrenlib/Net/internal/SecretSettings.h"
+#include "Wrenlib/Net/internal/WebFormKeys.h"
 
 namespace Wrenlib {
 namespace CRM {

@@ -48,11 +48,6 @@ namespace ServiceDiscovery {
 WRENLIB_API std::string getFileProtocol(const std::string &serial, std::string &server,
                                         std::string &user, std::string &password, bool force);
 
-namespace detail {
-// Forgets the kept answer, as at load. For tests.
-void ResetFileProtocolForTesting();
-}  // namespace detail
-
 }  // namespace ServiceDiscovery
 }  // namespace Net
 }  // namespace Wrenlib

@@ -1,4 +1,4 @@
-#include "Wrenlib/Net/FileUpload.h"
+#include "Wrenlib/Net/internal/FileUpload.h"
 
 #include <utility>
 

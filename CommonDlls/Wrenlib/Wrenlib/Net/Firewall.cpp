@@ -1,7 +1,7 @@
 #include "Wrenlib/Net/Firewall.h"
 
-#include "Types/DotNet/BridgeObjects.h"
-#include "Types/Platform/Firewall.h"
+#include "Types/DotNet/internal/BridgeObjects.h"
+#include "Types/Platform/internal/Firewall.h"
 
 namespace Wrenlib {
 namespace Net {

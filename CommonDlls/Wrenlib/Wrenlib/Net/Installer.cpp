@@ -10,17 +10,17 @@
 #include "Types/Base/Initialize.h"
 #include "Types/Base/Registry.h"
 #include "Types/Platform/CodePage.h"
-#include "Types/Platform/ContainedPath.h"
-#include "Types/Platform/FileOps.h"
 #include "Types/Platform/MessageBox.h"
 #include "Types/Platform/PathMapper.h"
-#include "Wrenlib/Net/InstallerCommands.h"
+#include "Types/Platform/internal/ContainedPath.h"
+#include "Types/Platform/internal/FileOps.h"
 #include "Wrenlib/Net/Internet.h"
 #include "Wrenlib/Net/WebForm.h"
+#include "Wrenlib/Net/internal/InstallerCommands.h"
 #include "Wrenlib/Stream/Keywords.h"
-#include "Wrenlib/Stream/RecordValues.h"
-#include "Wrenlib/Tools/FileTree.h"
+#include "Wrenlib/Stream/internal/RecordValues.h"
 #include "Wrenlib/Tools/System.h"
+#include "Wrenlib/Tools/internal/FileTree.h"
 
 namespace Wrenlib {
 namespace Net {

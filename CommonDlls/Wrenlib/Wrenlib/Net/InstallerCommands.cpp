@@ -1,4 +1,4 @@
-#include "Wrenlib/Net/InstallerCommands.h"
+#include "Wrenlib/Net/internal/InstallerCommands.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -10,10 +10,11 @@
 #include "Types/Base/File.h"
 #include "Types/Base/Registry.h"
 #include "Types/Platform/Process.h"
-#include "Types/Platform/Reachability.h"
-#include "Types/Platform/UrlOpener.h"
-#include "Wrenlib/Net/NetworkSettings.h"
+#include "Types/Platform/internal/Reachability.h"
+#include "Types/Platform/internal/UrlOpener.h"
 #include "Wrenlib/Net/Url.h"
+#include "Wrenlib/Net/internal/Internet.h"
+#include "Wrenlib/Net/internal/NetworkSettings.h"
 
 namespace Wrenlib {
 namespace Net {

@@ -3,6 +3,8 @@
 #include <mutex>
 #include <utility>
 
+#include "Wrenlib/Net/internal/LogIn.h"
+
 namespace Wrenlib {
 namespace CRM {
 namespace LogIn {

@@ -86,11 +86,6 @@ WRENLIB_API bool isCustomLoginEnabled(std::string& text);
 // without the callback or when nobody is logged on.
 WRENLIB_API bool getUserParametes(std::string& parameters);
 
-namespace detail {
-// Empties the state and the callbacks, as at load. For tests.
-void ResetForTesting();
-}  // namespace detail
-
 }  // namespace LogIn
 }  // namespace CRM
 }  // namespace Wrenlib

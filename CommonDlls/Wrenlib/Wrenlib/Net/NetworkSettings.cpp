@@ -1,4 +1,4 @@
-#include "Wrenlib/Net/NetworkSettings.h"
+#include "Wrenlib/Net/internal/NetworkSettings.h"
 
 #include "Types/Base/Registry.h"
 

@@ -1,4 +1,4 @@
-#include "Wrenlib/Net/SecretSettings.h"
+#include "Wrenlib/Net/internal/SecretSettings.h"
 
 #include "Types/Base/Registry.h"
 #include "Wrenlib/Crypt/Scrambler.h"

@@ -10,10 +10,11 @@
 #include "Types/Base/Registry.h"
 #include "Types/Base/TextLog.h"
 #include "Types/Base/Thread.h"
-#include "Types/Platform/Dns.h"
-#include "Types/Platform/System.h"
-#include "Wrenlib/Net/DiscoveryRecords.h"
-#include "Wrenlib/Net/NetworkSettings.h"
+#include "Types/Platform/internal/Dns.h"
+#include "Types/Platform/internal/System.h"
+#include "Wrenlib/Net/internal/DiscoveryRecords.h"
+#include "Wrenlib/Net/internal/NetworkSettings.h"
+#include "Wrenlib/Net/internal/ServiceDiscovery.h"
 
 namespace Wrenlib {
 namespace Net {

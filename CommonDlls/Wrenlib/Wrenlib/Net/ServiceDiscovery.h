@@ -38,15 +38,6 @@ WRENLIB_API URLs getServiceURL(bool wait, bool test);
 // nothing failed).
 WRENLIB_API std::string getServiceError();
 
-namespace detail {
-// Waits for a running discovery and forgets everything, as at load. For
-// tests.
-void ResetForTesting();
-// Makes `urls` the finished discovery's list (waiting for a running one
-// first) and empties the error text. For tests of what builds on the list.
-void SetServiceURLsForTesting(const URLs& urls);
-}  // namespace detail
-
 }  // namespace ServiceDiscovery
 }  // namespace Net
 }  // namespace Wrenlib

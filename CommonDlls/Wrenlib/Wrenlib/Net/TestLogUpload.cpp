@@ -4,9 +4,9 @@
 #include <string>
 
 #include "Types/Base/Test.h"
-#include "Wrenlib/Net/FileUpload.h"
 #include "Wrenlib/Net/UrlParameters.h"
 #include "Wrenlib/Net/UrlSwitch.h"
+#include "Wrenlib/Net/internal/FileUpload.h"
 
 namespace TypesDll {
 namespace Test {

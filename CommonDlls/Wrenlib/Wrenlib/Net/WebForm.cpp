@@ -9,14 +9,15 @@
 #include "Types/Base/MessageStore.h"
 #include "Types/Base/Registry.h"
 #include "Types/Base/Thread.h"
-#include "Types/Platform/System.h"
+#include "Types/Platform/internal/System.h"
 #include "Wrenlib/Crypt/Base64.h"
 #include "Wrenlib/Crypt/TwoKeyWeb.h"
 #include "Wrenlib/Net/Clipboard.h"
 #include "Wrenlib/Net/Internet.h"
 #include "Wrenlib/Net/Url.h"
 #include "Wrenlib/Net/UrlParameters.h"
-#include "Wrenlib/Net/WebFormKeys.h"
+#include "Wrenlib/Net/internal/WebForm.h"
+#include "Wrenlib/Net/internal/WebFormKeys.h"
 
 namespace Wrenlib {
 namespace Net {

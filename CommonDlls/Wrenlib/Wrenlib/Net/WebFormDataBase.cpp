@@ -8,11 +8,11 @@
 #include "Types/Base/Guid.h"
 #include "Types/Base/Initialize.h"
 #include "Types/Base/Thread.h"
-#include "Types/Platform/System.h"
+#include "Types/Platform/internal/System.h"
 #include "Wrenlib/Crypt/Base64.h"
 #include "Wrenlib/Net/Clipboard.h"
 #include "Wrenlib/Net/Internet.h"
-#include "Wrenlib/Net/WebFormKeys.h"
+#include "Wrenlib/Net/internal/WebFormKeys.h"
 
 namespace Wrenlib {
 namespace Net {

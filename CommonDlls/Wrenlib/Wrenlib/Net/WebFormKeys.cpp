@@ -1,4 +1,4 @@
-#include "Wrenlib/Net/WebFormKeys.h"
+#include "Wrenlib/Net/internal/WebFormKeys.h"
 
 namespace Wrenlib {
 namespace Net {

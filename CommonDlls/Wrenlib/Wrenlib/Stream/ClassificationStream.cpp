@@ -5,8 +5,8 @@
 
 #include "Types/Elements/ItemClassification.h"
 #include "Wrenlib/Stream/Keywords.h"
-#include "Wrenlib/Stream/RecordValues.h"
 #include "Wrenlib/Stream/Stream.h"
+#include "Wrenlib/Stream/internal/RecordValues.h"
 
 namespace TypesDll {
 namespace ItemClassification {

@@ -13,9 +13,9 @@
 #include <string>
 
 #include "Types/Elements/CommandHistory.h"
-#include "Wrenlib/Stream/RecordValues.h"
 #include "Wrenlib/Stream/RecorderKeywords.h"
 #include "Wrenlib/Stream/Stream.h"
+#include "Wrenlib/Stream/internal/RecordValues.h"
 
 namespace TypesDll {
 namespace Recorder {

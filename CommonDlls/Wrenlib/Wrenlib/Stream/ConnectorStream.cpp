@@ -13,9 +13,9 @@
 #include "Types/MEP/ConnectorElement.h"
 #include "Types/MEP/ConnectorElementParams.h"
 #include "Wrenlib/Stream/Keywords.h"
-#include "Wrenlib/Stream/MEPKeyIndex.h"
-#include "Wrenlib/Stream/RecordValues.h"
 #include "Wrenlib/Stream/Stream.h"
+#include "Wrenlib/Stream/internal/MEPKeyIndex.h"
+#include "Wrenlib/Stream/internal/RecordValues.h"
 
 namespace TypesDll {
 namespace MEP {

@@ -3,8 +3,8 @@
 
 #include "Types/Elements/IpcCommand.h"
 #include "Wrenlib/Stream/Keywords.h"
-#include "Wrenlib/Stream/RecordValues.h"
 #include "Wrenlib/Stream/Stream.h"
+#include "Wrenlib/Stream/internal/RecordValues.h"
 
 namespace TypesDll {
 namespace Ipc {

@@ -11,8 +11,8 @@
 #include "Types/Base/PointText.h"
 #include "Types/Elements/Openers.h"
 #include "Wrenlib/Stream/Keywords.h"
-#include "Wrenlib/Stream/RecordValues.h"
 #include "Wrenlib/Stream/Stream.h"
+#include "Wrenlib/Stream/internal/RecordValues.h"
 
 namespace TypesDll {
 namespace Openers {

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Wrenlib/Stream/PropertyTagList.h"
+#include "Wrenlib/Stream/internal/PropertyTagList.h"
 
 namespace TypesDll {
 namespace Property {

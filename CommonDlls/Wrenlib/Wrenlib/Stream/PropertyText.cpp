@@ -10,8 +10,8 @@
 #include "Types/Elements/PropertySets.h"
 #include "Types/Elements/PropertyValue.h"
 #include "Wrenlib/IFC/IfcNames.h"
-#include "Wrenlib/Stream/PropertyTagList.h"
 #include "Wrenlib/Stream/PropertyTags.h"
+#include "Wrenlib/Stream/internal/PropertyTagList.h"
 
 namespace TypesDll {
 namespace Property {

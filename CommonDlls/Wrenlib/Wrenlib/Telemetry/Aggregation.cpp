@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "Types/Base/Convert.h"
+#include "Wrenlib/Telemetry/internal/Aggregation.h"
 
 namespace Telemetrics {
 namespace {

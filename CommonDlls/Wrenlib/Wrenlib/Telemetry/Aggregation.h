@@ -85,9 +85,6 @@ WRENLIB_API std::vector<ProcessedDialogDataRecord> process_dialog_data(
 WRENLIB_API std::vector<ProcessedFileOperationDataRecord> process_file_operation_data(
     const std::vector<FileOperationDataRecord>& records);
 
-// The extension of a file name as the path rule gives it (wide).
-std::wstring file_name_extension(const std::wstring& fileName);
-
 }  // namespace Telemetrics
 
 #endif  // WRENLIB_TELEMETRY_AGGREGATION_H_

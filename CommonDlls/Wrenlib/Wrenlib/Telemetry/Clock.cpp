@@ -1,4 +1,4 @@
-#include "Wrenlib/Telemetry/Clock.h"
+#include "Wrenlib/Telemetry/internal/Clock.h"
 
 #include <time.h>
 

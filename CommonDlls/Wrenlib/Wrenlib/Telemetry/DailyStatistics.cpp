@@ -6,13 +6,16 @@
 #include <utility>
 
 #include "Types/Base/TextLog.h"
-#include "Wrenlib/Telemetry/Clock.h"
 #include "Wrenlib/Telemetry/Grouping.h"
 #include "Wrenlib/Telemetry/JsonFiles.h"
-#include "Wrenlib/Telemetry/OldestInstance.h"
 #include "Wrenlib/Telemetry/Recording.h"
-#include "Wrenlib/Telemetry/RegistryStorage.h"
-#include "Wrenlib/Telemetry/TimeTexts.h"
+#include "Wrenlib/Telemetry/internal/Clock.h"
+#include "Wrenlib/Telemetry/internal/DailyStatistics.h"
+#include "Wrenlib/Telemetry/internal/Grouping.h"
+#include "Wrenlib/Telemetry/internal/OldestInstance.h"
+#include "Wrenlib/Telemetry/internal/Recording.h"
+#include "Wrenlib/Telemetry/internal/RegistryStorage.h"
+#include "Wrenlib/Telemetry/internal/TimeTexts.h"
 
 namespace Telemetrics {
 namespace {

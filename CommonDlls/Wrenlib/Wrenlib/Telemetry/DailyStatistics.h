@@ -52,19 +52,6 @@ WRENLIB_API std::map<std::string, TelemetricRecords> seperate_records_by_date(
 WRENLIB_API bool is_date_diff_more_than_seconds(const std::vector<SessionDataRecord>& sessions,
                                                 int64_t seconds);
 
-// The records of the sessions whose process no longer runs (refreshing the
-// running processes first), session after session in session-id order;
-// records of running sessions and records of no known session are dropped.
-TelemetricRecords keep_finished_sessions(const TelemetricRecords& records);
-
-namespace internal {
-
-// The part of make_daily_statistics after loading: `finished` split by day
-// and each past day written and cleared as described there, `now` being
-// the current time.
-void write_daily_statistics(const TelemetricRecords& finished, int64_t now);
-
-}  // namespace internal
 }  // namespace Telemetrics
 
 #endif  // WRENLIB_TELEMETRY_DAILYSTATISTICS_H_

@@ -1,4 +1,4 @@
-#include "Wrenlib/Telemetry/DailyStatisticsMerge.h"
+#include "Wrenlib/Telemetry/internal/DailyStatisticsMerge.h"
 
 #include <algorithm>
 #include <boost/property_tree/json_parser/error.hpp>
@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "Types/Platform/CodePage.h"
-#include "Wrenlib/JsonReader.h"
-#include "Wrenlib/Telemetry/JsonTree.h"
+#include "Wrenlib/Telemetry/internal/JsonTree.h"
+#include "Wrenlib/internal/JsonReader.h"
 
 namespace Telemetrics {
 namespace {

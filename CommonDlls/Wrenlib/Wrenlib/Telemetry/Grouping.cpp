@@ -2,7 +2,8 @@
 
 #include <unordered_map>
 
-#include "Wrenlib/Telemetry/TimeTexts.h"
+#include "Wrenlib/Telemetry/internal/Grouping.h"
+#include "Wrenlib/Telemetry/internal/TimeTexts.h"
 
 namespace Telemetrics {
 namespace {

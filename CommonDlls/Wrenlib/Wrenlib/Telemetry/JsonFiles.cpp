@@ -11,7 +11,9 @@
 #include "Types/Base/File.h"
 #include "Types/Platform/PathMapper.h"
 #include "Wrenlib/Telemetry/Grouping.h"
-#include "Wrenlib/Telemetry/TimeTexts.h"
+#include "Wrenlib/Telemetry/internal/Grouping.h"
+#include "Wrenlib/Telemetry/internal/JsonFiles.h"
+#include "Wrenlib/Telemetry/internal/TimeTexts.h"
 
 namespace Telemetrics {
 namespace {

@@ -7,9 +7,9 @@
 //   crash file         "crash_output.crh" in the caller's folder
 //   detailed file      "detailed_output.json" in the caller's folder
 //
-// Each file holds one JSON object written by JsonTree (every value a
-// string, 4 blanks of indent, Latin-1 bytes and \u escapes). Times are time
-// texts (TimeTexts.h), narrow texts are converted from UTF-8. Files are
+// Each file holds one JSON object (every value a
+// string, 4 blanks of indent, Latin-1 bytes and \u escapes). Times are
+// local time texts, narrow texts are converted from UTF-8. Files are
 // replaced atomically: a failed write leaves the old file whole.
 //
 // Failure: a file that cannot be created or written throws
@@ -23,10 +23,7 @@
 #define WRENLIB_TELEMETRY_JSONFILES_H_
 
 #include <string>
-#include <vector>
 
-#include "Wrenlib/Telemetry/Aggregation.h"
-#include "Wrenlib/Telemetry/JsonTree.h"
 #include "Wrenlib/Telemetry/Records.h"
 #include "Wrenlib/WrenlibExport.h"
 
@@ -46,47 +43,6 @@ WRENLIB_API std::string save_detailed_json(const std::string& folder,
 // Removes the statistics folder with everything in it; never fails to the
 // caller.
 WRENLIB_API void delete_daily_statistics_files();
-
-// ---- Internal.
-
-// The statistics folder (Windows form, with a trailing backslash), made
-// when missing.
-std::string statistics_folder();
-// Writes `tree` to folder + name + extension (a backslash put between
-// folder and name when missing) and gives the wide path; throws as above,
-// also for a folder, name or extension that holds a zero byte.
-std::wstring write_json_file(const std::string& folder, const JsonTree& tree,
-                             const std::string& name, const std::string& extension);
-// Writes `text`, the bytes of a file written from a tree, in the same way.
-std::wstring write_json_text(const std::string& folder, const std::string& text,
-                             const std::string& name, const std::string& extension);
-// The build of a version text: its second "-"-separated piece without
-// white space at either end ("App - 26.1.0 - 237" gives "26.1.0"); a text
-// without "-" as it is.
-std::string version_to_build(const std::string& version);
-
-// The session object of a bundle of one session, from its first session
-// and first user-data record (a default record, times -1 and texts empty,
-// when there is none).
-JsonTree session_tree(const TelemetricRecords& records);
-// The commands, dialogs and file operations that ended in the last 600
-// seconds of the first session (end time not -1), with every session and
-// user-data record. Without a session every record is in the window.
-TelemetricRecords crash_window(const TelemetricRecords& records);
-// The detailed file's object: "sessions", one session object per session
-// id in byte order.
-JsonTree detailed_tree(const TelemetricRecords& records);
-// The daily file's object: "dailyStatistics", one entry per daily group in
-// key order, groups without a day left out.
-JsonTree daily_statistics_tree(const TelemetricRecords& records);
-
-// The objects of the records and of the aggregated entries.
-JsonTree command_tree(const CommandDataRecord& record);
-JsonTree dialog_tree(const DialogDataRecord& record);
-JsonTree file_operation_tree(const FileOperationDataRecord& record);
-JsonTree processed_command_tree(const ProcessedCommandDataRecord& record);
-JsonTree processed_dialog_tree(const ProcessedDialogDataRecord& record);
-JsonTree processed_file_operation_tree(const ProcessedFileOperationDataRecord& record);
 
 }  // namespace Telemetrics
 

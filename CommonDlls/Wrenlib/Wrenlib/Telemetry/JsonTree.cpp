@@ -1,4 +1,4 @@
-#include "Wrenlib/Telemetry/JsonTree.h"
+#include "Wrenlib/Telemetry/internal/JsonTree.h"
 
 #include <charconv>
 

@@ -1,11 +1,12 @@
-#include "Wrenlib/Telemetry/OldestInstance.h"
+#include "Wrenlib/Telemetry/internal/OldestInstance.h"
 
 #include <cstdint>
 #include <mutex>
 
-#include "Wrenlib/Telemetry/Clock.h"
 #include "Wrenlib/Telemetry/Recording.h"
-#include "Wrenlib/Telemetry/RegistryStorage.h"
+#include "Wrenlib/Telemetry/internal/Clock.h"
+#include "Wrenlib/Telemetry/internal/Recording.h"
+#include "Wrenlib/Telemetry/internal/RegistryStorage.h"
 #include "Wrenlib/Tools/System.h"
 
 namespace Telemetrics {

@@ -1,4 +1,4 @@
-#include "Wrenlib/Telemetry/RecordIds.h"
+#include "Wrenlib/Telemetry/internal/RecordIds.h"
 
 #include <atomic>
 

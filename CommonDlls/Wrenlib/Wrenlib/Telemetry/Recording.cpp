@@ -10,8 +10,10 @@
 #include "Types/Base/File.h"
 #include "Types/Base/ProcessSettings.h"
 #include "Types/Base/StringHelpers.h"
-#include "Wrenlib/Telemetry/RecordIds.h"
-#include "Wrenlib/Telemetry/RegistryStorage.h"
+#include "Wrenlib/Telemetry/internal/RecordIds.h"
+#include "Wrenlib/Telemetry/internal/Recording.h"
+#include "Wrenlib/Telemetry/internal/Records.h"
+#include "Wrenlib/Telemetry/internal/RegistryStorage.h"
 #include "Wrenlib/Tools/IdParser.h"
 #include "Wrenlib/Tools/System.h"
 

@@ -1,7 +1,7 @@
 // The usage recording interface: the host records its commands, dialogs,
 // file loads and saves, user data and session through these functions, and
 // reads the recorded data back. Every write and read goes to the one
-// telemetry store of the process (RegistryStorage), created on first use.
+// telemetry store of the process, created on first use.
 //
 // Initialisation: almost every function first initialises, once per
 // process: under the initialisation mutex it creates the store, loads the
@@ -33,8 +33,6 @@
 #include "Wrenlib/WrenlibExport.h"
 
 namespace Telemetrics {
-
-class RegistryStorage;
 
 // ---- Commands.
 
@@ -143,26 +141,6 @@ WRENLIB_API void clear();
 WRENLIB_API void clear_daily_telemetry(const std::string& date);
 // Releases the store; meant as the last telemetry call of the process.
 WRENLIB_API void clean_up();
-
-// ---- Internal: shared with the rest of the telemetry.
-
-// The initialisation described above.
-void initialize();
-// The store, initialising first; valid until clean_up().
-RegistryStorage& telemetry_store();
-// Runs refresh_running_processes, then gives copies of the sessions, in
-// order, whose process id is not in the running-process set.
-std::vector<SessionDataRecord> get_finished_sessions(
-    const std::vector<SessionDataRecord>& sessions);
-// Whether the last refresh found `processId` running.
-bool is_running_process(uint32_t processId);
-// The ids the last refresh found running, in no order.
-std::vector<uint32_t> running_processes();
-// Records an undetected crash of another instance: getCrashedInstance then
-// reports true and this session id.
-void set_crashed_instance(const std::wstring& sessionId);
-// The queued commands, oldest first, for inspection.
-std::vector<std::pair<std::string, int32_t>> pending_commands();
 
 }  // namespace Telemetrics
 

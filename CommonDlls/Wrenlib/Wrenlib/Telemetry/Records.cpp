@@ -2,6 +2,8 @@
 
 #include <iterator>
 
+#include "Wrenlib/Telemetry/internal/Records.h"
+
 namespace Telemetrics {
 namespace {
 

@@ -261,10 +261,6 @@ WRENLIB_API DialogSource to_dialog_source(const std::string& text);
 // LOCAL_MENU; OTHER for any other number.
 WRENLIB_API CommandSource menuType_to_CommandSource(int32_t menuType);
 
-// The command name a sign-in is recorded under: labels of their own for
-// AUTOMATIC_SIGN_IN and BROWSER_SIGN_IN, "Sign in" for every other value.
-std::string sign_in_label(SignInType type);
-
 }  // namespace Telemetrics
 
 #endif  // WRENLIB_TELEMETRY_RECORDS_H_

@@ -1,4 +1,4 @@
-#include "Wrenlib/Telemetry/RegistryStorage.h"
+#include "Wrenlib/Telemetry/internal/RegistryStorage.h"
 
 #include <algorithm>
 #include <exception>
@@ -14,11 +14,12 @@
 #include "Types/Base/TextLog.h"
 #include "Types/Platform/MessageBox.h"
 #include "Types/Platform/PathMapper.h"
-#include "Wrenlib/Telemetry/Clock.h"
 #include "Wrenlib/Telemetry/JsonFiles.h"
-#include "Wrenlib/Telemetry/RecordIds.h"
 #include "Wrenlib/Telemetry/Recording.h"
-#include "Wrenlib/Telemetry/TimeTexts.h"
+#include "Wrenlib/Telemetry/internal/Clock.h"
+#include "Wrenlib/Telemetry/internal/RecordIds.h"
+#include "Wrenlib/Telemetry/internal/Recording.h"
+#include "Wrenlib/Telemetry/internal/TimeTexts.h"
 #include "Wrenlib/Tools/IdParser.h"
 
 namespace Telemetrics {

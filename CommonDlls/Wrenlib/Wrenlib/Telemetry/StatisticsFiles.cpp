@@ -1,4 +1,4 @@
-#include "Wrenlib/Telemetry/StatisticsFiles.h"
+#include "Wrenlib/Telemetry/internal/StatisticsFiles.h"
 
 #include <algorithm>
 #include <boost/property_tree/json_parser/error.hpp>
@@ -8,11 +8,13 @@
 #include <vector>
 
 #include "Types/Base/File.h"
-#include "Wrenlib/Telemetry/Clock.h"
-#include "Wrenlib/Telemetry/DailyStatisticsMerge.h"
 #include "Wrenlib/Telemetry/JsonFiles.h"
-#include "Wrenlib/Telemetry/TimeTexts.h"
 #include "Wrenlib/Telemetry/UploadSettings.h"
+#include "Wrenlib/Telemetry/internal/Clock.h"
+#include "Wrenlib/Telemetry/internal/DailyStatisticsMerge.h"
+#include "Wrenlib/Telemetry/internal/JsonFiles.h"
+#include "Wrenlib/Telemetry/internal/TimeTexts.h"
+#include "Wrenlib/internal/JsonNesting.h"
 
 namespace Telemetrics {
 namespace {

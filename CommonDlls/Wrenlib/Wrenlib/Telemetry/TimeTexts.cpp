@@ -1,4 +1,4 @@
-#include "Wrenlib/Telemetry/TimeTexts.h"
+#include "Wrenlib/Telemetry/internal/TimeTexts.h"
 
 #include <time.h>
 

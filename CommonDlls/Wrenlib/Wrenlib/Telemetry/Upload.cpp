@@ -4,13 +4,15 @@
 #include "Types/Base/File.h"
 #include "Types/Base/Initialize.h"
 #include "Types/Base/TextLog.h"
-#include "Wrenlib/Net/FileUpload.h"
+#include "Wrenlib/Net/internal/FileUpload.h"
 #include "Wrenlib/Telemetry/JsonFiles.h"
-#include "Wrenlib/Telemetry/OldestInstance.h"
 #include "Wrenlib/Telemetry/Recording.h"
-#include "Wrenlib/Telemetry/RegistryStorage.h"
-#include "Wrenlib/Telemetry/StatisticsFiles.h"
 #include "Wrenlib/Telemetry/UploadSettings.h"
+#include "Wrenlib/Telemetry/internal/OldestInstance.h"
+#include "Wrenlib/Telemetry/internal/Recording.h"
+#include "Wrenlib/Telemetry/internal/RegistryStorage.h"
+#include "Wrenlib/Telemetry/internal/StatisticsFiles.h"
+#include "Wrenlib/Telemetry/internal/Upload.h"
 
 namespace Telemetrics {
 namespace {

@@ -56,11 +56,6 @@ WRENLIB_API std::vector<std::string> handle_undetected_crashes();
 WRENLIB_API std::vector<std::string> upload_undetected_crashes(
     const std::string& npid, const std::vector<std::string>& paths);
 
-// Uploads the crash file `path` as upload_statistics does, the notice
-// carrying `npid` as given; `id` receives the upload's identifier once one
-// is made.
-bool upload_crash_file(const std::string& npid, const std::string& path, std::string& id);
-
 }  // namespace Telemetrics
 
 #endif  // WRENLIB_TELEMETRY_UPLOAD_H_

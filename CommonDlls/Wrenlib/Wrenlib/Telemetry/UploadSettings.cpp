@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Types/Base/Registry.h"
+#include "Wrenlib/Telemetry/internal/UploadSettings.h"
 
 namespace Telemetrics {
 namespace {

@@ -53,13 +53,6 @@ WRENLIB_API void set_crash_upload_enabled(bool enabled);
 // above 0.
 WRENLIB_API bool is_data_collection_enabled();
 
-namespace internal {
-
-// Forgets every kept setting and turns the crash-upload switch on, as at
-// load (for tests).
-void reset_upload_settings();
-
-}  // namespace internal
 }  // namespace Telemetrics
 
 #endif  // WRENLIB_TELEMETRY_UPLOADSETTINGS_H_

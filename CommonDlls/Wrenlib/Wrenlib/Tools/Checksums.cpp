@@ -6,7 +6,7 @@
 #include "Types/Base/Convert.h"
 #include "Types/Base/File.h"
 #include "Wrenlib/Crypt/Crc.h"
-#include "Wrenlib/Tools/FileTree.h"
+#include "Wrenlib/Tools/internal/FileTree.h"
 
 namespace Wrenlib {
 namespace Check {

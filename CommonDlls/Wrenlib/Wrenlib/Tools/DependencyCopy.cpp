@@ -5,9 +5,10 @@
 #include "Types/Base/Convert.h"
 #include "Types/Base/File.h"
 #include "Types/Base/StringHelpers.h"
-#include "Types/Platform/FileOps.h"
 #include "Types/Platform/PathMapper.h"
-#include "Wrenlib/Tools/FileTree.h"
+#include "Types/Platform/internal/FileOps.h"
+#include "Wrenlib/Tools/internal/DependencyCopy.h"
+#include "Wrenlib/Tools/internal/FileTree.h"
 
 namespace Wrenlib {
 namespace Check {

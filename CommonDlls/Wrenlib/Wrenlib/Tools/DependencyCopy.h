@@ -47,9 +47,6 @@ WRENLIB_API bool copyDependentFiles(const cdf_params& params, std::string& repor
 // The marker of error entries in the report: "###error###".
 WRENLIB_API const std::string& getErrorSignature();
 
-// True when the lower-cased extension of `path` is not "pdb". Internal.
-bool isNotPdbFile(const std::wstring& path);
-
 }  // namespace Check
 }  // namespace Wrenlib
 

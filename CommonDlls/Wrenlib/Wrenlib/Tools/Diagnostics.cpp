@@ -12,6 +12,7 @@
 #include "Types/Base/Format.h"
 #include "Types/Base/TimeText.h"
 #include "Wrenlib/Tools/System.h"
+#include "Wrenlib/Tools/internal/Diagnostics.h"
 
 namespace Wrenlib {
 namespace Diagnostics {

@@ -173,21 +173,6 @@ WRENLIB_API void doQuickTest();
 // The same as doQuickTest; `projectPath` is not used.
 WRENLIB_API void doProjectTest(const std::wstring& projectPath);
 
-namespace internal {
-
-// Where the checks take their figures from. A null member stands for the
-// system's own query: GlobalMemoryStatusEx, and TypesDll::File::getFreeSpace
-// of a Windows-form path (the bytes free to the caller). The Windows version
-// comes from the platform's version source (platform::SetOsVersionSource).
-struct Probes {
-  bool (*memoryStatus)(platform::MEMORYSTATUSEX* status) = nullptr;
-  bool (*freeSpace)(const std::string& path, uint64_t* freeToCaller) = nullptr;
-};
-
-// Replaces the probes and returns the ones before (for tests).
-Probes SetProbes(const Probes& probes);
-
-}  // namespace internal
 }  // namespace Diagnostics
 }  // namespace Wrenlib
 

@@ -1,4 +1,4 @@
-#include "Wrenlib/Tools/FileTree.h"
+#include "Wrenlib/Tools/internal/FileTree.h"
 
 #include <cstddef>
 

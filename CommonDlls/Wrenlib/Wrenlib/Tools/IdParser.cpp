@@ -5,6 +5,7 @@
 
 #include "Types/Base/File.h"
 #include "Types/Base/StandardErrors.h"
+#include "Wrenlib/Tools/internal/IdParser.h"
 
 namespace IdParser {
 namespace {

@@ -64,29 +64,6 @@ WRENLIB_API std::string get_name_for_id_pmnu(int id);
 WRENLIB_API int get_id_for_name_idd(const std::string& name);
 WRENLIB_API int get_id_for_name_pmnu(const std::string& name);
 
-// ---- Internal steps, shared by both kinds.
-
-// Header entries in line order; names and ids may repeat.
-using IdEntries = std::vector<std::pair<std::string, int>>;
-
-// One kind's tables.
-struct IdTables {
-  std::unordered_map<int, std::string> names;  // id -> name
-  std::unordered_map<std::string, int> ids;    // name -> id
-};
-
-// Replaces `entries` by the entries of the header at `headerPath`; empty
-// when it cannot be read. Throws as described above.
-void parse_define_ids(const std::string& headerPath, const std::string& prefix, IdEntries& entries);
-// Writes the lookup file of `entries` to `outputPath`; false when it could
-// not be written.
-bool write_id_lookup_file(const std::string& outputPath, const IdEntries& entries);
-
-// The same over texts in memory.
-void ParseDefines(const std::string& text, const std::string& prefix, IdEntries& entries);
-std::string LookupFileText(const IdEntries& entries);
-IdTables ParseLookupText(const std::string& text);
-
 }  // namespace IdParser
 
 #endif  // WRENLIB_TOOLS_IDPARSER_H_

@@ -10,6 +10,7 @@
 #include "Types/Base/File.h"
 #include "Types/Base/StringHelpers.h"
 #include "Wrenlib/Crypt/Hash.h"
+#include "Wrenlib/Tools/internal/NamePairs.h"
 
 namespace Wrenlib {
 namespace Translat {

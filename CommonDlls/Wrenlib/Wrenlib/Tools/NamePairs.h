@@ -75,10 +75,6 @@ WRENLIB_API bool readList(const std::string& path, NamePairW*& list, int& count)
 // and nothing written, for a negative count or a null list with pairs.
 WRENLIB_API bool saveList(const std::string& path, const NamePairW* list, int count);
 
-// readList over a handle opened for reading (a file or a memory block).
-// Internal.
-bool readList(TypesDll::VELFileID& file, NamePairW*& list, int& count);
-
 }  // namespace Translat
 }  // namespace Wrenlib
 

@@ -9,10 +9,11 @@
 
 #include "Types/Base/Convert.h"
 #include "Types/Base/File.h"
-#include "Types/Base/ProductIdentity.h"
 #include "Types/Base/Registry.h"
+#include "Types/Base/internal/ProductIdentity.h"
 #include "Wrenlib/Tools/System.h"
-#include "Wrenlib/XmlNesting.h"
+#include "Wrenlib/Tools/internal/PythonHandler.h"
+#include "Wrenlib/internal/XmlNesting.h"
 
 namespace Wrenlib {
 namespace Python {

@@ -76,15 +76,6 @@ class WRENLIB_API Handler {
   std::wstring configPath;
 };
 
-namespace internal {
-// The settings file below the common support folder.
-constexpr wchar_t kConfigFile[] = L"TSPython\\tsPyCfg.xml";
-// The deepest nesting of elements the settings reader accepts.
-constexpr int kMaxConfigDepth = 64;
-// True when the installation marker under HKEY_LOCAL_MACHINE counts.
-bool ReadRegistryMarker();
-}  // namespace internal
-
 }  // namespace Python
 }  // namespace Wrenlib
 

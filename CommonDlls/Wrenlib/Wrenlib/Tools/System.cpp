@@ -12,6 +12,7 @@
 #include "Types/Base/Registry.h"
 #include "Types/Platform/CodePage.h"
 #include "Types/Platform/Process.h"
+#include "Wrenlib/Tools/internal/System.h"
 
 namespace Wrenlib {
 namespace System {

@@ -61,23 +61,6 @@ WRENLIB_API void setComputerName(const std::wstring& name);
 // units, or one holding a zero unit, is refused (false).
 WRENLIB_API bool CreateProc(const std::wstring& commandLine, bool wait);
 
-namespace internal {
-
-// The product name of a Windows version by the table of known versions;
-// `family` 1 is 9x, 2 NT, 3 CE; any other combination gives
-// "unknown Windows version".
-const wchar_t* ProductName(int family, uint32_t major, uint32_t minor, uint32_t build);
-
-// The Windows 10 rule: major at least 10 or build at least 10240.
-bool IsWindows10Version(uint32_t major, uint32_t build);
-
-// Empties the computer-name cache, as at load (for tests).
-void ForgetComputerName();
-
-// The longest command line CreateProc accepts, in UTF-16 units.
-constexpr std::size_t kMaxCommandLine = 4095;
-
-}  // namespace internal
 }  // namespace System
 }  // namespace Wrenlib
 

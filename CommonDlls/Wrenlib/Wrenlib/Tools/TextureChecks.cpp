@@ -5,9 +5,10 @@
 
 #include "Types/Base/Convert.h"
 #include "Types/Base/File.h"
-#include "Types/Platform/FileOps.h"
 #include "Types/Platform/PathMapper.h"
-#include "Wrenlib/Tools/FileTree.h"
+#include "Types/Platform/internal/FileOps.h"
+#include "Wrenlib/Tools/internal/FileTree.h"
+#include "Wrenlib/Tools/internal/TextureChecks.h"
 
 namespace Wrenlib {
 namespace Check {

@@ -33,10 +33,6 @@ namespace Check {
 // "BumpTemplate" for the textures of bump-map templates.
 using TextureFileMap = std::map<std::wstring, std::wstring>;
 
-// The value that marks a bump-map template's texture in a TextureFileMap.
-// Internal.
-extern const wchar_t* const kBumpTemplate;
-
 // Clears `missing`; false when `path` does not exist. Collects the texture
 // references of `path` (a file), or of every file below it (a folder) whose
 // lower-case extension is in `extensions`; removes the lower-case name of
@@ -82,16 +78,6 @@ WRENLIB_API bool checkAndCorrectTemplateTextures(std::wstring folder,
 // copied. False when `folder` does not exist or holds no material file.
 WRENLIB_API bool checkMaterialTextures(std::wstring folder, const std::wstring& bumpFolder,
                                        std::set<std::wstring>& missing);
-
-// Adds the lower-case texture references of the file `path` to `names`;
-// false when the file cannot be read. Internal.
-bool collectTextureReferences(const std::wstring& path, std::set<std::wstring>& names);
-
-// Adds the lower-case, non-empty texture references of `text` (narrow, as a
-// file holds it) to `names`; one holding a zero byte names no file and is
-// skipped. A start marker without end marker after it ends the search for
-// its pair. Internal.
-void addTextureReferences(const std::string& text, std::set<std::wstring>& names);
 
 }  // namespace Check
 }  // namespace Wrenlib

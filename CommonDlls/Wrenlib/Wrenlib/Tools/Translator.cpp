@@ -3,7 +3,9 @@
 #include "Types/Base/Convert.h"
 #include "Types/Base/Registry.h"
 #include "Types/DotNet/GeneralBridge.h"
+#include "Wrenlib/Tools/internal/Translator.h"
 #include "Wrenlib/bSDD/ReplyTree.h"
+#include "Wrenlib/bSDD/internal/ReplyTree.h"
 
 namespace Wrenlib {
 namespace AI {

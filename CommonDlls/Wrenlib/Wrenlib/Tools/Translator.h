@@ -42,21 +42,6 @@ class WRENLIB_API Translator {
   static bool TranslateAnyToEnglish(const std::wstring& text, std::wstring& translation);
 };
 
-namespace internal {
-
-// Where the service key is kept: the value `kKeyValue` of
-// HKEY_CURRENT_USER\<registry root>`kKeySubKey`.
-constexpr const char* kKeySubKey = "AI";
-constexpr const char* kKeyValue = "TranslationKey";
-
-// Reads the service's answer `reply` as DeepLTranslate does: true with the
-// first translation in `translation`; false, `translation` unchanged, for an
-// answer without one or one nested too deep; the reader's error for an
-// answer that is not JSON. Texts stay UTF-16 units (an escaped surrogate
-// pair gives two units).
-bool ReadTranslation(const std::wstring& reply, std::wstring& translation);
-
-}  // namespace internal
 }  // namespace AI
 }  // namespace Wrenlib
 

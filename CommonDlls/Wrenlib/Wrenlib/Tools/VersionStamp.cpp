@@ -2,6 +2,7 @@
 
 #include "Types/Base/Convert.h"
 #include "Types/Base/StringHelpers.h"
+#include "Wrenlib/Tools/internal/VersionStamp.h"
 
 namespace Wrenlib {
 namespace Check {

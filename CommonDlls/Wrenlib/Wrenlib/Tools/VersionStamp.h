@@ -45,14 +45,6 @@ WRENLIB_API bool modifyAssembyVersions(std::string& text, const std::string& edi
 WRENLIB_API bool modifyRcVersions(std::wstring& text, const std::wstring& editionName, int year,
                                   int build, std::string& message);
 
-// Internal, the rewrite of one block: `name` is looked for after the
-// block's first "[assembly:" (or "#define"); false with the message when a
-// text is missing, `block` then unchanged.
-bool modifyAssemblyAttribute(std::string& block, const std::string& name, int year, int edition,
-                             int build, std::string& message);
-bool modifyDefineValue(std::wstring& block, const std::wstring& name, int year, int edition,
-                       int build, std::string& message);
-
 }  // namespace Check
 }  // namespace Wrenlib
 

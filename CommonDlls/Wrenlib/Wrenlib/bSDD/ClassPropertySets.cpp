@@ -1,4 +1,4 @@
-#include "Wrenlib/bSDD/ClassPropertySets.h"
+#include "Wrenlib/bSDD/internal/ClassPropertySets.h"
 
 #include <utility>
 

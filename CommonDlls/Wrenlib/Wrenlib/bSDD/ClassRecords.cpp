@@ -3,7 +3,7 @@
 #include <array>
 
 #include "Types/Base/StringHelpers.h"
-#include "Wrenlib/bSDD/MemberTable.h"
+#include "Wrenlib/bSDD/internal/MemberTable.h"
 
 namespace bSDD {
 namespace {

@@ -2,10 +2,12 @@
 
 #include <mutex>
 
-#include "Wrenlib/bSDD/ClassPropertySets.h"
 #include "Wrenlib/bSDD/ClassRecords.h"
 #include "Wrenlib/bSDD/DictionaryList.h"
 #include "Wrenlib/bSDD/Downloads.h"
+#include "Wrenlib/bSDD/internal/ClassPropertySets.h"
+#include "Wrenlib/bSDD/internal/ClassTree.h"
+#include "Wrenlib/bSDD/internal/DictionaryList.h"
 
 namespace bSDD {
 namespace Interface {

@@ -110,18 +110,6 @@ WRENLIB_API bool getClass(const std::wstring& uri, Class& node);
 // the class cannot be found or its property list cannot be downloaded.
 WRENLIB_API bool getListOfClassProperties(const std::wstring& uri, TypesDll::Property::Sets& sets);
 
-// The dictionary URI of a class URI: the text before the third "/" that
-// follows the first "/uri/" after the first "://". The whole text when any
-// of these is missing, or when "://" starts less than 5 characters before
-// the end.
-std::wstring dictionaryUriOf(const std::wstring& uri);
-
-// Makes `node` the dictionary node of `reply`: its "uri" (also as
-// `dictionary_uri`), "code" and "name", then each class assigned to the
-// child stored under its "code" (created when missing). Children the reply
-// does not list stay.
-void fillDictionaryNode(const DictionaryClassesResponseContract_v1_Classes& reply, Class& node);
-
 }  // namespace Interface
 
 // Forgets the class tree and its class lists (under the class lock), then

@@ -4,6 +4,7 @@
 
 #include "Types/Base/StringHelpers.h"
 #include "Wrenlib/bSDD/Downloads.h"
+#include "Wrenlib/bSDD/internal/DictionaryList.h"
 
 namespace bSDD {
 namespace Interface {

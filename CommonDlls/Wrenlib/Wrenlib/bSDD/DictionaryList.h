@@ -62,13 +62,6 @@ WRENLIB_API DictionaryFilter get_global_dictionary_filter();
 // least 8 characters).
 WRENLIB_API bool is_bSDD_Uri(const std::wstring& text);
 
-namespace internal {
-
-// Empties the shared reply's list (its counts stay) and the table, under
-// the dictionary lock. Part of release_database.
-void releaseDictionaries();
-
-}  // namespace internal
 }  // namespace Interface
 }  // namespace bSDD
 

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "Wrenlib/bSDD/MemberTable.h"
+#include "Wrenlib/bSDD/internal/MemberTable.h"
 
 namespace bSDD {
 namespace {

@@ -14,9 +14,11 @@
 #include "Types/Base/Registry.h"
 #include "Types/Base/TextLog.h"
 #include "Types/DotNet/GeneralBridge.h"
-#include "Wrenlib/bSDD/ReplyCache.h"
-#include "Wrenlib/bSDD/ReplyDocument.h"
-#include "Wrenlib/bSDD/ReplyReading.h"
+#include "Wrenlib/bSDD/ReplyTree.h"
+#include "Wrenlib/bSDD/internal/Downloads.h"
+#include "Wrenlib/bSDD/internal/ReplyCache.h"
+#include "Wrenlib/bSDD/internal/ReplyDocument.h"
+#include "Wrenlib/bSDD/internal/ReplyReading.h"
 
 namespace bSDD {
 namespace {

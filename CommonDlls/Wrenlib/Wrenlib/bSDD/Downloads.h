@@ -67,16 +67,6 @@ WRENLIB_API bool downloadPropertyValue(const std::wstring& uri, const Filter& fi
 WRENLIB_API bool searchText(const std::wstring& text, const std::wstring& dictionaryUri,
                             TextSearchResponseContract_v1& reply);
 
-// Writes `text`, ": " and `reply` in UTF-8 to the main text log as one entry.
-void logDownloadFailure(const char* text, const std::wstring& reply);
-
-namespace internal {
-
-// Replaces the clock of the refresh decision (seconds since 1970); null
-// restores the C library's. For tests; not while downloads run.
-void SetDownloadClock(int64_t (*clock)());
-
-}  // namespace internal
 }  // namespace bSDD
 
 #endif  // WRENLIB_BSDD_DOWNLOADS_H_

@@ -1,4 +1,4 @@
-#include "Wrenlib/bSDD/ReplyCache.h"
+#include "Wrenlib/bSDD/internal/ReplyCache.h"
 
 #include <cstddef>
 #include <mutex>

@@ -1,4 +1,4 @@
-#include "Wrenlib/bSDD/ReplyDocument.h"
+#include "Wrenlib/bSDD/internal/ReplyDocument.h"
 
 #include <algorithm>
 #include <boost/property_tree/json_parser/error.hpp>
@@ -6,7 +6,7 @@
 
 #include "Types/Base/Convert.h"
 #include "Types/Platform/CodePage.h"
-#include "Wrenlib/JsonReader.h"
+#include "Wrenlib/internal/JsonReader.h"
 #include "Wrenlib/bSDD/ReplyTree.h"
 
 namespace bSDD {

@@ -1,6 +1,7 @@
 #include "Wrenlib/bSDD/ReplyTree.h"
 
-#include "Wrenlib/JsonNesting.h"
+#include "Wrenlib/bSDD/internal/ReplyTree.h"
+#include "Wrenlib/internal/JsonNesting.h"
 
 namespace bSDD {
 

@@ -8,6 +8,8 @@
 #include <boost/property_tree/ptree.hpp>
 #include <string>
 
+#include "Wrenlib/WrenlibExport.h"
+
 namespace bSDD {
 
 // A parsed reply: every JSON value is held as its text ("true", "12",
@@ -26,12 +28,7 @@ constexpr int kMaxReplyDepth = 256;
 // Throws boost::property_tree::json_parser_error when the text is not JSON,
 // and also when arrays and objects nest deeper than kMaxReplyDepth; the
 // nesting is checked before the reader sees the text.
-ReplyTree ParseReply(const std::wstring& text);
-
-// The line (counted from 1) on which arrays and objects of `text` first nest
-// deeper than kMaxReplyDepth, counted as the reader counts them (brackets
-// inside strings do not count); 0 when they never do.
-unsigned long NestedTooDeepAt(const std::wstring& text);
+WRENLIB_API ReplyTree ParseReply(const std::wstring& text);
 
 }  // namespace bSDD
 

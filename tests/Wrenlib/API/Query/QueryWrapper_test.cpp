@@ -7,9 +7,9 @@
 
 #include "API_Base/API_Base.h"
 #include "QueryFixture.h"
-#include "Wrenlib/API/ApiJson.h"
 #include "Wrenlib/API/Query/QueryEngine.h"
 #include "Wrenlib/API/Query/Wrapper.h"
+#include "Wrenlib/API/internal/ApiJson.h"
 
 using DBQuery::ExprNode;
 using DBQuery::NodeType;

@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "Wrenlib/API/Query/internal/ExprNode.h"
+
 namespace DBQuery {
 
 ExprNode::Ptr ExprNode::create() { return std::make_shared<ExprNode>(Token{}); }

@@ -75,11 +75,6 @@ struct QueryExpression {
   ExprNode::Ptr root;
 };
 
-// Sets `node.cost`: a leaf costs its condition's cost; a group costs the
-// lowest cost among its children, and 0 when it has none (children that
-// all cost INT32_MAX count as none).
-void RecomputeCost(ExprNode& node);
-
 }  // namespace DBQuery
 
 #endif  // WRENLIB_API_QUERY_EXPRNODE_H_

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "Wrenlib/API/Query/internal/ExprNode.h"
+
 namespace DBQuery {
 
 namespace {

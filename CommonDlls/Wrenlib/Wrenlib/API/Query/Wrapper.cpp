@@ -8,6 +8,7 @@
 #include "API_Base/API_Base.h"
 #include "Types/Platform/CodePage.h"
 #include "Wrenlib/API/Query/QueryBuilder.h"
+#include "Wrenlib/API/Query/internal/ExprNode.h"
 
 namespace DBQuery {
 namespace Wrapper {

@@ -1,0 +1,611 @@
+// The settings store's SQLite files: schema, opening, recovery and writes.
+//
+// Opening a store (and moving a bad one aside) happens under an exclusive
+// flock of "<store>.lock", so two processes never both rename the same file
+// nor both start the same new store.
+#include "Types/Platform/internal/RegistryDatabase.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
+
+namespace platform {
+namespace registry {
+namespace {
+
+constexpr int kApplicationId = 0x54524547;  // "TREG"
+constexpr int kSchemaVersion = 1;
+constexpr int kBusyTimeoutMs = 15000;
+// Every kCheckpointFrames pages (4 KiB each; SQLite's own automatic
+// checkpoint has the same period) the WAL is copied back into the store and
+// made to start over at its beginning, waiting up to kRestartWaitMs for
+// readers still in it. SQLite's own passive checkpoint does not start it
+// over while other processes keep writing and reading, so it would grow
+// without end. A WAL that starts over is cut back to kWalKeepBytes.
+constexpr int kCheckpointFrames = 1000;
+constexpr int kRestartWaitMs = 2000;
+constexpr int kWalKeepBytes = 1 << 20;
+
+// In the order of StatementId. The walks' statements give a child with its
+// place in the order (a sub-key's fold, a value's id); ?3 of the values' asks
+// for the data too.
+const char* const kStatementSql[kStatementCount] = {
+    "SELECT id FROM keys WHERE path=?1",
+    "SELECT 1 FROM keys WHERE id=?1",
+    "INSERT INTO keys(parent,name,fold,path,last_write) VALUES(?1,?2,?3,?4,?5)",
+    "UPDATE keys SET last_write=?2 WHERE id=?1",
+    "SELECT last_write FROM keys WHERE id=?1",
+    "SELECT type,data FROM vals WHERE key=?1 AND fold=?2",
+    "INSERT INTO vals(key,name,fold,type,data) VALUES(?1,?2,?3,?4,?5) "
+    "ON CONFLICT(key,fold) DO UPDATE SET type=excluded.type,data=excluded.data",
+    "DELETE FROM vals WHERE key=?1 AND fold=?2",
+    "SELECT name,last_write,fold FROM keys WHERE parent=?1 AND fold>?2 ORDER BY fold LIMIT 1",
+    "SELECT name,last_write,fold FROM keys WHERE parent=?1 ORDER BY fold LIMIT 1 OFFSET ?2",
+    "SELECT name,type,id,CASE WHEN ?3 THEN data END FROM vals WHERE key=?1 AND id>?2 "
+    "ORDER BY id LIMIT 1",
+    "SELECT name,type,id,CASE WHEN ?3 THEN data END FROM vals WHERE key=?1 "
+    "ORDER BY id LIMIT 1 OFFSET ?2",
+    "SELECT count(*),coalesce(max(length(name)),0) FROM keys WHERE parent=?1",
+    "SELECT count(*),coalesce(max(length(name)),0),coalesce(max(length(data)),0) "
+    "FROM vals WHERE key=?1",
+    "DELETE FROM vals WHERE key IN (SELECT id FROM keys WHERE path>=?1 AND path<?2) "
+    "OR key=?3",
+    "DELETE FROM keys WHERE path>=?1 AND path<?2",
+    "DELETE FROM keys WHERE id=?1",
+    "DELETE FROM vals",
+    "DELETE FROM keys WHERE id<>1",
+    "BEGIN IMMEDIATE",
+    "COMMIT",
+    "ROLLBACK",
+};
+
+const char kSchema[] =
+    "CREATE TABLE IF NOT EXISTS keys("
+    " id INTEGER PRIMARY KEY AUTOINCREMENT, parent INTEGER NOT NULL,"
+    " name BLOB NOT NULL, fold BLOB NOT NULL, path BLOB NOT NULL UNIQUE,"
+    " last_write INTEGER NOT NULL);"
+    "CREATE INDEX IF NOT EXISTS keys_by_parent ON keys(parent, fold);"
+    "CREATE TABLE IF NOT EXISTS vals("
+    " id INTEGER PRIMARY KEY, key INTEGER NOT NULL, name BLOB NOT NULL,"
+    " fold BLOB NOT NULL, type INTEGER NOT NULL, data BLOB NOT NULL,"
+    " UNIQUE(key, fold));"
+    "CREATE INDEX IF NOT EXISTS vals_by_order ON vals(key, id);";
+
+// The schema's objects as SQLite records them (kind, name, table, SQL), in
+// one text. SQLITE_DONE when they were read, else SQLite's failure.
+int SchemaOf(sqlite3* db, std::string* out) {
+  sqlite3_stmt* stmt = nullptr;
+  int rc = sqlite3_prepare_v2(db,
+                              "SELECT type,name,tbl_name,coalesce(sql,'') FROM sqlite_master "
+                              "ORDER BY type,name",
+                              -1, &stmt, nullptr);
+  if (rc != SQLITE_OK) return rc;
+  out->clear();
+  while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    for (int column = 0; column < 4; ++column) {
+      const unsigned char* text = sqlite3_column_text(stmt, column);
+      if (text != nullptr) out->append(reinterpret_cast<const char*>(text));
+      out->push_back('\x1f');
+    }
+    out->push_back('\x1e');
+  }
+  sqlite3_finalize(stmt);
+  return rc;
+}
+
+// The schema a store made by this code has: kSchema as SQLite records it
+// (empty only when it could not be worked out).
+const std::string& ExpectedSchema() {
+  static const std::string* const schema = [] {
+    auto* text = new std::string();
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) ==
+            SQLITE_OK &&
+        sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr) == SQLITE_OK) {
+      if (SchemaOf(db, text) != SQLITE_DONE) text->clear();
+    }
+    sqlite3_close(db);
+    return text;
+  }();
+  return *schema;
+}
+
+// Called after every commit with the WAL's length in pages: checkpoints in
+// place of SQLite's automatic checkpoint (see kCheckpointFrames). A
+// checkpoint that cannot finish is no failure of the write, which has
+// committed; a later commit tries again.
+//
+// `gate` points to the store's open lock file. Checkpoints of one store run
+// one at a time across processes, and a writer whose commit finds the WAL
+// long waits for the one already running instead of going on writing: a
+// checkpoint that starts the WAL over needs the write lock, and writers that
+// keep committing hold it nearly all the time, so without the wait it would
+// give up while the WAL grows by many MB a second on a fast machine. A
+// waiting writer holds no lock of the store, and the checkpoint that holds
+// the gate waits at most kRestartWaitMs for each lock it needs.
+int CheckpointHook(void* gate, sqlite3* db, const char* name, int frames) {
+  if (frames < kCheckpointFrames) return SQLITE_OK;
+  const int fd = *static_cast<const int*>(gate);
+  const bool gated = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+  if (fd >= 0 && !gated && errno == EWOULDBLOCK) {
+    // Another connection checkpoints (or opens the store): wait until it is
+    // done, then go on writing; the next long commit checkpoints if needed.
+    while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+    }
+    ::flock(fd, LOCK_UN);
+    return SQLITE_OK;
+  }
+  sqlite3_busy_timeout(db, kRestartWaitMs);
+  sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);
+  sqlite3_busy_timeout(db, kBusyTimeoutMs);
+  if (gated) ::flock(fd, LOCK_UN);
+  return SQLITE_OK;
+}
+
+// Moves a store file that is not a valid store out of the way, with its WAL
+// and shared-memory files (a stale WAL must never be replayed into a new
+// store). The files are kept under a new name for inspection; that name never
+// replaces an existing file, so stores moved aside in the same second (or by
+// the same process) are all kept.
+void MoveAside(const std::string& path) {
+  char stamp[64];
+  std::snprintf(stamp, sizeof stamp, ".bad-%lld-%d", static_cast<long long>(std::time(nullptr)),
+                static_cast<int>(::getpid()));
+  static const char* const kParts[] = {"-wal", "-shm", ""};
+  for (int number = 0; number < 1000; ++number) {
+    std::string suffix = stamp;
+    if (number > 0) suffix += "-" + std::to_string(number);
+    bool free = true;
+    struct stat info;
+    for (const char* extra : kParts) {
+      free = free && ::lstat((path + suffix + extra).c_str(), &info) != 0 && errno == ENOENT;
+    }
+    if (!free) continue;
+    bool clash = false;
+    for (const char* extra : kParts) {
+      std::string from = path + extra;
+      std::string to = path + suffix + extra;
+      if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        continue;
+      if (errno == EINVAL || errno == ENOSYS) {
+        // A file system without the no-replace rename: the name was free
+        // a moment ago, under the lock that serialises moving aside.
+        ::rename(from.c_str(), to.c_str());
+      } else if (errno == EEXIST) {
+        clash = true;  // taken meanwhile: the rest goes under the next name
+        break;
+      }
+    }
+    if (!clash) return;
+  }
+}
+
+// Identity, size and change time of the store file and of its WAL.
+std::vector<int64_t> SignatureOf(const std::string& path) {
+  std::vector<int64_t> signature;
+  for (const char* extra : {"", "-wal"}) {
+    struct stat info;
+    if (::stat((path + extra).c_str(), &info) != 0) {
+      signature.insert(signature.end(), {-1, errno, 0, 0, 0, 0});
+    } else {
+      signature.insert(
+          signature.end(),
+          {static_cast<int64_t>(info.st_dev), static_cast<int64_t>(info.st_ino),
+           static_cast<int64_t>(info.st_size), static_cast<int64_t>(info.st_mtim.tv_sec),
+           static_cast<int64_t>(info.st_mtim.tv_nsec), static_cast<int64_t>(info.st_ctim.tv_nsec)});
+    }
+  }
+  return signature;
+}
+
+// Copies the file `from` to a new file `to`; 0 or the errno of the failure.
+int CopyFile(const std::string& from, const std::string& to) {
+  int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return errno;
+  int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  int error = out < 0 ? errno : 0;
+  char buffer[65536];
+  while (error == 0) {
+    ssize_t got = ::read(in, buffer, sizeof buffer);
+    if (got == 0) break;
+    if (got < 0) {
+      if (errno != EINTR) error = errno;
+      continue;
+    }
+    for (ssize_t done = 0; done < got && error == 0;) {
+      ssize_t put = ::write(out, buffer + done, static_cast<size_t>(got - done));
+      if (put >= 0) {
+        done += put;
+      } else if (errno != EINTR) {
+        error = errno;
+      }
+    }
+  }
+  ::close(in);
+  if (out >= 0) ::close(out);
+  return error;
+}
+
+// False for a non-empty file that does not start with SQLite's header (a
+// file shorter than the header would otherwise be taken for an empty
+// database and overwritten).
+bool LooksLikeDatabase(const std::string& path) {
+  static const char kHeader[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f',
+                                   'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return true;  // missing: a new store; unreadable: left to SQLite
+  char header[16];
+  ssize_t got = ::read(fd, header, sizeof header);
+  struct stat info;
+  bool empty = ::fstat(fd, &info) == 0 && info.st_size == 0;
+  ::close(fd);
+  return empty || (got == static_cast<ssize_t>(sizeof header) &&
+                   std::memcmp(header, kHeader, sizeof header) == 0);
+}
+
+// Makes the store at `path` and its WAL and shared-memory files, where they
+// exist, readable and writable by their owner only; with `create` the store
+// is made first (empty, which SQLite takes for a new store) when it is
+// missing. SQLite gives the files it makes beside a store the store's own
+// mode. A file of another owner, and a symbolic link, are left as they are.
+// Existing files are changed by path, never opened: closing a descriptor of
+// a file would drop the POSIX locks that this process's SQLite connections
+// hold on it, and another process would then take the shared memory for
+// unused and start it over.
+void KeepToOwner(const std::string& path, bool create) {
+  if (create) {
+    const int created = ::open(path.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (created >= 0) ::close(created);  // new: no connection has it open
+  }
+  for (const char* suffix : {"", "-wal", "-shm"}) {
+    struct stat info;
+    if (::lstat((path + suffix).c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+        info.st_uid == ::geteuid() && (info.st_mode & 077) != 0) {
+      ::chmod((path + suffix).c_str(), info.st_mode & 0700);
+    }
+  }
+}
+
+// True when `path` does not exist, or a folder on its way does not.
+bool IsMissing(const std::string& path) {
+  struct stat info;
+  return ::stat(path.c_str(), &info) != 0 && (errno == ENOENT || errno == ENOTDIR);
+}
+
+// Makes `folder` and the folders above it that are missing.
+void MakeFolders(const std::string& folder) {
+  for (std::size_t pos = folder.find('/', 1);; pos = folder.find('/', pos + 1)) {
+    ::mkdir(folder.substr(0, pos).c_str(), 0755);
+    if (pos == std::string::npos) return;
+  }
+}
+
+// True when this user may make `folder` and files in it: the nearest folder
+// of it (or above it) that exists can be written and entered.
+bool MayCreateIn(std::string folder) {
+  while (IsMissing(folder)) {
+    const std::size_t slash = folder.find_last_of('/');
+    if (slash == std::string::npos || slash == 0) {
+      folder = slash == 0 ? "/" : ".";
+      break;
+    }
+    folder.resize(slash);
+  }
+  return ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
+}  // namespace
+
+LONG FromSqlite(int rc) {
+  switch (rc & 0xFF) {
+    case SQLITE_OK:
+    case SQLITE_DONE:
+    case SQLITE_ROW:
+      return ERROR_SUCCESS;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      return ERROR_BUSY;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+    case SQLITE_CANTOPEN:
+      return ERROR_ACCESS_DENIED;
+    case SQLITE_NOMEM:
+      return ERROR_OUTOFMEMORY;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+      return ERROR_BADDB;
+    default:
+      return ERROR_REGISTRY_IO_FAILED;
+  }
+}
+
+int64_t NowFileTime() {
+  auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                std::chrono::system_clock::now().time_since_epoch())
+                .count();
+  return ns / 100 + 116444736000000000LL;
+}
+
+bool Store::OpenFile(const std::string& path, int flags) {
+  if (sqlite3_open_v2(path.c_str(), &db_, flags | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+    sqlite3_close(db_);
+    db_ = nullptr;
+    return false;
+  }
+  sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+  sqlite3_extended_result_codes(db_, 0);
+  return true;
+}
+
+Store::FileState Store::Check() {
+  sqlite3_stmt* stmt = nullptr;
+  int rc = SQLITE_OK;
+  // Only a file that SQLite itself calls damaged or not a database is bad;
+  // any other failure (busy, no shared memory, I/O) says nothing about it.
+  auto single_int = [&](const char* sql, int64_t* out) {
+    rc = sqlite3_prepare_v2(db_, sql, -1, &stmt, nullptr);
+    if (rc == SQLITE_OK) {
+      rc = sqlite3_step(stmt);
+      if (rc == SQLITE_ROW) *out = sqlite3_column_int64(stmt, 0);
+      sqlite3_finalize(stmt);
+    }
+    return rc == SQLITE_ROW;
+  };
+  auto failure = [&]() {
+    switch (rc & 0xFF) {
+      case SQLITE_NOTADB:
+      case SQLITE_CORRUPT:
+        return FileState::kBad;
+      case SQLITE_CANTOPEN:
+      case SQLITE_READONLY:
+      case SQLITE_PERM:
+      case SQLITE_AUTH:
+        return FileState::kNoAccess;
+      default:
+        return FileState::kBusy;
+    }
+  };
+  int64_t app_id = 0, objects = 0, version = 0;
+  if (!single_int("PRAGMA application_id", &app_id)) return failure();
+  if (!single_int("SELECT count(*) FROM sqlite_master", &objects)) return failure();
+  if (app_id == 0 && objects == 0) return FileState::kEmpty;
+  if (app_id != kApplicationId) return FileState::kBad;
+  if (!single_int("PRAGMA user_version", &version)) return failure();
+  if (version != kSchemaVersion) return FileState::kBad;
+  // A damaged page anywhere would otherwise surface as failures later; the
+  // settings store is small, so a quick structural check at open is cheap.
+  rc = sqlite3_prepare_v2(db_, "PRAGMA quick_check(1)", -1, &stmt, nullptr);
+  if (rc != SQLITE_OK) return failure();
+  rc = sqlite3_step(stmt);
+  bool ok = false;
+  if (rc == SQLITE_ROW) {
+    const unsigned char* text = sqlite3_column_text(stmt, 0);
+    ok = text != nullptr && std::strcmp(reinterpret_cast<const char*>(text), "ok") == 0;
+  }
+  sqlite3_finalize(stmt);
+  if (rc != SQLITE_ROW) return failure();
+  if (!ok) return FileState::kBad;
+  // A file that carries our marks but not our tables, columns, indexes and
+  // nothing else would fail every call: it is as bad as a damaged one.
+  std::string schema;
+  rc = SchemaOf(db_, &schema);
+  if (rc != SQLITE_DONE) return failure();
+  if (!ExpectedSchema().empty() && schema != ExpectedSchema()) return FileState::kBad;
+  int64_t root = 0;
+  if (!single_int("SELECT count(*) FROM keys WHERE id=1 AND path=x''", &root)) return failure();
+  return root == 1 ? FileState::kValid : FileState::kBad;
+}
+
+bool Store::Initialise() {
+  std::string sql = std::string("BEGIN IMMEDIATE;") + kSchema +
+                    "INSERT OR IGNORE INTO keys(id,parent,name,fold,path,last_write) "
+                    "VALUES(1,0,x'',x'',x''," +
+                    std::to_string(NowFileTime()) +
+                    ");"
+                    "PRAGMA application_id=" +
+                    std::to_string(kApplicationId) +
+                    ";PRAGMA user_version=" + std::to_string(kSchemaVersion) + ";COMMIT;";
+  if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    return false;
+  }
+  return true;
+}
+
+bool Store::Prepare() {
+  for (int i = 0; i < kStatementCount; ++i) {
+    if (sqlite3_prepare_v3(db_, kStatementSql[i], -1, SQLITE_PREPARE_PERSISTENT, &statements_[i],
+                           nullptr) != SQLITE_OK) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Reads the store into memory through a private copy of the store file and
+// its WAL, made in a new folder only this user can enter, so that SQLite
+// reads every committed value (the WAL's included) even where it may not
+// work beside the store. A copy taken while the store changed is taken
+// again. The copy's files are gone when this returns.
+Store::FileState Store::OpenCopy() {
+  const char* temp = std::getenv("TMPDIR");
+  std::string folder =
+      std::string(temp != nullptr && *temp == '/' ? temp : "/tmp") + "/tessaron-registry-XXXXXX";
+  if (::mkdtemp(folder.data()) == nullptr) return FileState::kBusy;
+  const std::string copy = folder + "/store";
+  auto remove_copy = [&] {
+    for (const char* extra : {"", "-wal", "-shm", "-journal"}) ::unlink((copy + extra).c_str());
+  };
+  FileState state = FileState::kBusy;
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    Close();
+    remove_copy();
+    std::vector<int64_t> before = SignatureOf(path_);
+    int error = CopyFile(path_, copy);
+    if (error == 0) {
+      error = CopyFile(path_ + "-wal", copy + "-wal");
+      if (error == ENOENT) error = 0;  // no WAL
+    }
+    if (error != 0) {
+      state = error == ENOENT || error == EACCES ? FileState::kAbsent : FileState::kBusy;
+      break;
+    }
+    if (SignatureOf(path_) != before) continue;
+    if (!OpenFile(copy, SQLITE_OPEN_READWRITE)) break;
+    read_only_ = true;
+    state = Check();
+    if (state != FileState::kValid && state != FileState::kEmpty) continue;
+    // Into memory: the copy leaves WAL mode (its WAL goes into it) and is
+    // read into an in-memory database of this connection.
+    sqlite3_int64 size = 0;
+    unsigned char* image = nullptr;
+    if (sqlite3_exec(db_, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) == SQLITE_OK) {
+      image = sqlite3_serialize(db_, "main", &size, 0);
+    }
+    Close();
+    if (image == nullptr || !OpenFile(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) ||
+        sqlite3_deserialize(db_, "main", image, size, size,
+                            SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_READONLY) !=
+            SQLITE_OK) {
+      if (db_ == nullptr) sqlite3_free(image);  // else freed by the failed deserialize
+      Close();
+      state = FileState::kBusy;
+      break;
+    }
+    signature_ = std::move(before);
+    break;
+  }
+  if (state != FileState::kValid && state != FileState::kEmpty) Close();
+  remove_copy();
+  ::rmdir(folder.c_str());
+  return state;
+}
+
+void Store::Open(const std::string& folder, const std::string& file_name, bool owner_only,
+                 bool create) {
+  Close();
+  failure_ = ERROR_SUCCESS;
+  read_only_ = missing_ = creatable_ = false;
+  signature_.clear();
+  folder_ = folder;
+  file_name_ = file_name;
+  owner_only_ = owner_only;
+  if (folder.empty()) return;
+  const std::string path = folder + "/" + file_name;
+  path_ = path;
+  // Reading a root whose store does not exist leaves no trace: no folder,
+  // no lock file, no store.
+  if (!create && IsMissing(path)) {
+    SetMissing();
+    return;
+  }
+  if (create) MakeFolders(folder);
+  // Serialise opening across processes: only one of them may judge a file
+  // bad and move it aside, or start a new store.
+  std::string lock_path = path + ".lock";
+  int lock_fd = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (lock_fd >= 0) {
+    while (::flock(lock_fd, LOCK_EX) != 0 && errno == EINTR) {
+    }
+  }
+  if (!LooksLikeDatabase(path)) MoveAside(path);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (owner_only) KeepToOwner(path, create);
+    if (!OpenFile(path,
+                  create ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READWRITE)) {
+      // Neither writable nor creatable, or (not creating) moved aside:
+      // missing or a store that does not exist for this user.
+      break;
+    }
+    // SQLite falls back to read-only when the file cannot be written (a
+    // machine-wide store for an ordinary user): reads work, writes are
+    // denied.
+    read_only_ = sqlite3_db_readonly(db_, "main") == 1;
+    FileState state = Check();
+    if (state == FileState::kNoAccess) {
+      // Reading a WAL store needs its WAL and shared-memory files, which
+      // this user may not be able to make (a folder it cannot write) or use:
+      // read a copy instead, taken afresh whenever the store changes.
+      Close();
+      state = OpenCopy();
+    }
+    if (state == FileState::kBad && !read_only_ && attempt == 0) {
+      Close();
+      MoveAside(path);
+      continue;
+    }
+    if (state == FileState::kBusy || state == FileState::kNoAccess) {
+      // Busy or failing right now: try again on the next use.
+      failure_ = ERROR_BUSY;
+      Close();
+    } else if (state == FileState::kBad || state == FileState::kAbsent ||
+               (state == FileState::kEmpty && read_only_)) {
+      Close();  // nothing this user can read or repair
+    } else {
+      if (!read_only_) {
+        sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+        sqlite3_exec(db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+        sqlite3_exec(db_, ("PRAGMA journal_size_limit=" + std::to_string(kWalKeepBytes)).c_str(),
+                     nullptr, nullptr, nullptr);
+        sqlite3_wal_hook(db_, CheckpointHook, &gate_fd_);
+      }
+      if ((state == FileState::kEmpty && !Initialise()) || !Prepare()) {
+        failure_ = ERROR_REGISTRY_IO_FAILED;
+        Close();
+      }
+    }
+    break;
+  }
+  if (db_ == nullptr && failure_ == ERROR_SUCCESS && IsMissing(path)) SetMissing();
+  if (lock_fd >= 0) {
+    ::flock(lock_fd, LOCK_UN);
+    // A writable store keeps the lock file open as its checkpoint gate.
+    if (db_ != nullptr && !read_only_) {
+      gate_fd_ = lock_fd;
+    } else {
+      ::close(lock_fd);
+    }
+  }
+}
+
+void Store::SetMissing() {
+  missing_ = true;
+  creatable_ = MayCreateIn(folder_);
+}
+
+bool Store::NeedsReopen() const {
+  if (missing_) return !IsMissing(path_);
+  return !signature_.empty() && SignatureOf(path_) != signature_;
+}
+
+bool Store::RestartWal() {
+  int log = 0;
+  return sqlite3_wal_checkpoint_v2(db_, "main", SQLITE_CHECKPOINT_RESTART, &log, nullptr) ==
+             SQLITE_OK &&
+         log > 0;
+}
+
+void Store::Close() {
+  for (auto& stmt : statements_) {
+    sqlite3_finalize(stmt);
+    stmt = nullptr;
+  }
+  if (db_ != nullptr) sqlite3_close(db_);
+  db_ = nullptr;
+  if (gate_fd_ >= 0) ::close(gate_fd_);
+  gate_fd_ = -1;
+}
+
+}  // namespace registry
+}  // namespace platform

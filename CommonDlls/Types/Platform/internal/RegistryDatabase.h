@@ -1,0 +1,228 @@
+// One root of the settings store: an SQLite database file, opened with its
+// recovery (a file that is not a valid store is moved aside and a new one
+// started; a store this user cannot work beside is read from a copy), its
+// prepared statements and its write transactions. Internal to the registry
+// facility.
+//
+// Each root is one database:
+//   keys(id, parent, name, fold, path, last_write)
+//     name  the key's own name as UTF-16LE bytes, spelled as created;
+//     fold  that name folded (RegistryNames.h), as UTF-16BE bytes, so that
+//           a byte-wise comparison orders names without case;
+//     path  the folded names from the root down, joined by "\"; the root
+//           key (id 1) has the empty path. Unique, so opening a key is one
+//           indexed look-up.
+//     Index keys_by_parent(parent, fold): a key's sub-keys in name order.
+//   vals(id, key, name, fold, type, data)
+//     id grows with every new value, so "ORDER BY id" is creation order
+//     (index vals_by_order(key, id)); replacing a value keeps its row.
+// Keys use AUTOINCREMENT so the id of a deleted key is never given to a new
+// one: a handle holds the id of the key it opened.
+//
+// A Store is not thread-safe; its owner serialises every use.
+#ifndef TYPES_PLATFORM_INTERNAL_REGISTRYDATABASE_H_
+#define TYPES_PLATFORM_INTERNAL_REGISTRYDATABASE_H_
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Types/Platform/internal/RegistryNames.h"
+#include "Types/Platform/RegistryStore.h"
+
+namespace platform {
+namespace registry {
+
+constexpr LONG ERROR_REGISTRY_IO_FAILED = 1016;
+constexpr int64_t kRootKeyId = 1;
+
+// The Windows status of an SQLite result code.
+LONG FromSqlite(int rc);
+
+// Now, in 100-nanosecond intervals since 1601-01-01 UTC.
+int64_t NowFileTime();
+
+// Bytes bound as a blob without a copy into a string first.
+struct RawBytes {
+  const void* data;
+  int size;
+};
+
+// A prepared statement with its parameters bound in order (1, 2, ...),
+// reset (and its bindings cleared) when the guard goes away, so the next use
+// starts clean and no read transaction stays open.
+class Stmt {
+ public:
+  template <typename... Args>
+  explicit Stmt(sqlite3_stmt* stmt, const Args&... args) : stmt_(stmt) {
+    int index = 0;
+    (Bind(++index, args), ...);
+  }
+  ~Stmt() {
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+  }
+  Stmt(const Stmt&) = delete;
+  Stmt& operator=(const Stmt&) = delete;
+
+  int Step() { return sqlite3_step(stmt_); }
+  int64_t Int(int column) { return sqlite3_column_int64(stmt_, column); }
+  std::string Bytes(int column) {
+    const void* blob = sqlite3_column_blob(stmt_, column);
+    if (blob == nullptr) return std::string();
+    return std::string(static_cast<const char*>(blob), sqlite3_column_bytes(stmt_, column));
+  }
+  Units Name(int column) {
+    const void* blob = sqlite3_column_blob(stmt_, column);  // before its size, as SQLite asks
+    return UnitsFromLE(blob, sqlite3_column_bytes(stmt_, column));
+  }
+
+ private:
+  void Bind(int index, int64_t value) { sqlite3_bind_int64(stmt_, index, value); }
+  void Bind(int index, const RawBytes& raw) {
+    sqlite3_bind_blob(stmt_, index, raw.size == 0 ? "" : raw.data, raw.size, SQLITE_TRANSIENT);
+  }
+  // Blobs are copied: callers often bind temporaries.
+  void Bind(int index, const std::string& blob) {
+    sqlite3_bind_blob(stmt_, index, blob.empty() ? "" : blob.data(), static_cast<int>(blob.size()),
+                      SQLITE_TRANSIENT);
+  }
+
+  sqlite3_stmt* stmt_;
+};
+
+// The statements every connection prepares once. Their parameters and
+// columns are listed in RegistryDatabase.cpp.
+enum StatementId {
+  kFindKey,
+  kKeyExists,
+  kInsertKey,
+  kTouchKey,
+  kKeyLastWrite,
+  kGetValue,
+  kUpsertValue,
+  kDeleteValue,
+  kNextKey,
+  kKeyAt,
+  kNextValue,
+  kValueAt,
+  kKeyInfo,
+  kValueInfo,
+  kDeleteChildrenValues,
+  kDeleteChildrenKeys,
+  kDeleteKey,
+  kDeleteAllValues,
+  kDeleteAllKeys,
+  kBegin,
+  kCommit,
+  kRollback,
+  kStatementCount
+};
+
+class Store {
+ public:
+  Store() = default;
+  ~Store() { Close(); }
+  Store(const Store&) = delete;
+  Store& operator=(const Store&) = delete;
+
+  // Opens the store file folder/file_name. A store that cannot be written
+  // is opened read-only; one that is bad and cannot be moved aside leaves
+  // the store absent (an empty root; writes denied), as does an empty
+  // folder. A store this user may read but SQLite cannot read in place (its
+  // WAL or shared-memory file cannot be made or used here) is read from a
+  // private copy; writes are then denied.
+  // Without `create`, a store file that does not exist is left so: the
+  // store is missing, reads find an empty root, and the first Write makes
+  // the folder and the file (when this user may). With `create` they are
+  // made now. Nothing but a Write creates a store.
+  // With `owner_only` the store and the files SQLite keeps beside it are
+  // made readable and writable by their owner only.
+  void Open(const std::string& folder, const std::string& file_name, bool owner_only, bool create);
+  void Close();
+  // True when the store is to be opened again before its next use: a
+  // missing store whose file now exists, or one read from a copy whose file
+  // has changed since the copy was taken.
+  bool NeedsReopen() const;
+
+  // Open, with its tables to read.
+  bool present() const { return db_ != nullptr; }
+  // Takes writes: open for writing, or missing where this user may create it.
+  bool writable() const { return (db_ != nullptr && !read_only_) || (missing_ && creatable_); }
+  // Not 0 when the store could not be opened for a passing reason (busy, an
+  // I/O failure); every operation then fails with it and the next use
+  // tries again.
+  LONG failure() const { return failure_; }
+
+  sqlite3_stmt* Get(StatementId id) { return statements_[id]; }
+  int64_t LastInsertId() { return sqlite3_last_insert_rowid(db_); }
+  int Changes() { return sqlite3_changes(db_); }
+
+  // Runs statement `id` with `args` bound, for statements that return no
+  // rows; the Windows status of the step.
+  template <typename... Args>
+  LONG Exec(StatementId id, const Args&... args) {
+    Stmt stmt(Get(id), args...);
+    return FromSqlite(stmt.Step());
+  }
+
+  // Runs `body` inside BEGIN IMMEDIATE ... COMMIT; rolls back when the body
+  // fails. The body returns a Windows status. A missing store is created
+  // first. On a full disk the write is tried once more after the WAL has
+  // been copied into the store and starts over, since it then reuses its
+  // own file's space (so that deleting, which frees space, still works);
+  // committed values are never at stake.
+  template <typename Body>
+  LONG Write(Body body, bool retry_when_full = true) {
+    if (missing_ && creatable_) {
+      Open(folder_, file_name_, owner_only_, true);
+      if (failure_ != ERROR_SUCCESS) return failure_;
+    }
+    if (db_ == nullptr || read_only_) return ERROR_ACCESS_DENIED;
+    LONG status = Exec(kBegin);
+    if (status != ERROR_SUCCESS) return status;
+    status = body();
+    if (status == ERROR_SUCCESS) {
+      status = Exec(kCommit);
+      if (status == ERROR_SUCCESS) return ERROR_SUCCESS;
+    }
+    const bool disk_full = sqlite3_errcode(db_) == SQLITE_FULL;
+    Exec(kRollback);
+    if (disk_full && retry_when_full && RestartWal()) return Write(body, false);
+    return status;
+  }
+
+ private:
+  // kBusy: failing right now for a passing reason; kNoAccess: SQLite may
+  // not make or use the files it needs to read the store here.
+  enum class FileState { kValid, kEmpty, kBad, kBusy, kNoAccess, kAbsent };
+  bool OpenFile(const std::string& path, int flags);
+  FileState Check();
+  bool Initialise();
+  bool Prepare();
+  FileState OpenCopy();
+  void SetMissing();
+  // Copies the whole WAL into the store so that the next write starts it
+  // over; true when it held pages.
+  bool RestartWal();
+
+  sqlite3* db_ = nullptr;
+  bool read_only_ = false;
+  bool missing_ = false;    // no store file yet
+  bool creatable_ = false;  // ... and this user may make it
+  std::string folder_;
+  std::string file_name_;
+  bool owner_only_ = false;
+  std::string path_;
+  std::vector<int64_t> signature_;  // of the store when read into memory
+  LONG failure_ = ERROR_SUCCESS;
+  int gate_fd_ = -1;  // the open lock file; see CheckpointHook
+  sqlite3_stmt* statements_[kStatementCount] = {};
+};
+
+}  // namespace registry
+}  // namespace platform
+
+#endif  // TYPES_PLATFORM_INTERNAL_REGISTRYDATABASE_H_

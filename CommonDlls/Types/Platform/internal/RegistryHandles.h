@@ -1,0 +1,112 @@
+// The process-wide state of the registry facility: where the two roots'
+// stores live, one connection to each root's store per use, and the table
+// of open key handles, each with where its walks by index stand. Internal
+// to the registry facility.
+//
+// Locks: each connection has a mutex of its own, held while an operation
+// runs on it (SQLite may wait meanwhile), so a write that waits for another
+// process's lock stalls neither the other root nor reads of its own root.
+// The table's mutex is held only briefly, never while SQLite waits; when
+// both are held, the connection's is taken first.
+#ifndef TYPES_PLATFORM_INTERNAL_REGISTRYHANDLES_H_
+#define TYPES_PLATFORM_INTERNAL_REGISTRYHANDLES_H_
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "Types/Platform/internal/RegistryDatabase.h"
+#include "Types/Platform/RegistryStore.h"
+
+namespace platform {
+namespace registry {
+
+// An open key as its handle names it.
+struct Handle {
+  int root;          // 0 current user, 1 local machine
+  int64_t key_id;    // row of the key
+  std::string path;  // folded path from the root (UTF-16BE)
+  REGSAM sam;
+};
+
+// A child's place in its key's order: a sub-key's folded name, a value's
+// row id. The empty place lies before every child.
+struct Place {
+  std::string fold;
+  int64_t id = 0;
+};
+
+// Where a walk of one handle's sub-keys or values by index stands after
+// its last step.
+struct Walk {
+  bool started = false;
+  DWORD index = 0;  // of the child the last step gave
+  Place at;         // that child's place
+  // The place the last step searched after (the empty place for index 0),
+  // when it is known; so the same index can be asked again.
+  bool has_from = false;
+  Place from;
+};
+
+// What an operation does with its root's store: reads only, or writes (and
+// reads inside its write transactions).
+enum class Use { kRead = 0, kWrite = 1 };
+
+// One connection to a root's store, opened on first use; `mu` guards it
+// while an operation runs on it, opening included.
+struct Connection {
+  std::mutex mu;
+  std::unique_ptr<Store> store;
+};
+
+// 0 for HKEY_CURRENT_USER, 1 for HKEY_LOCAL_MACHINE, else -1.
+int RootIndex(HKEY key);
+
+// Resolves `key` (a predefined root or an open key) and checks that it was
+// opened with one of the access bits `need` (0: none needed):
+// ERROR_INVALID_HANDLE or ERROR_ACCESS_DENIED when not.
+LONG Lookup(HKEY key, REGSAM need, Handle* handle);
+
+// Adds an open key to the table; its new handle.
+HKEY AddHandle(const Handle& handle);
+
+// Removes an open key; ERROR_INVALID_HANDLE when it is not in the table.
+LONG RemoveHandle(HKEY key);
+
+// The walk of `key`'s values (else sub-keys) as its last step left it; a
+// new walk for a handle that is not open. SetWalk records the next state;
+// it is dropped when the handle was closed meanwhile.
+Walk WalkOf(HKEY key, bool values);
+void SetWalk(HKEY key, bool values, Walk walk);
+
+// The connection of `root` for `use`.
+Connection& ConnectionOf(int root, Use use);
+
+// The store of `connection` (of `root`), opened on first use and opened
+// again after a passing failure or when the store file has come or
+// changed. Opening never creates a store: its first write does. Caller
+// holds connection.mu.
+Store& StoreOf(int root, Connection& connection);
+
+// Runs body(handle, store) once `key` is resolved and checked for the
+// access bits `need` (see Lookup), on its root's connection for `use`, under
+// that connection's lock; the body's status, or the look-up's or the
+// store's failure.
+template <typename Body>
+LONG WithKey(HKEY key, REGSAM need, Body body, Use use = Use::kRead) {
+  Handle handle;
+  LONG status = Lookup(key, need, &handle);
+  if (status != ERROR_SUCCESS) return status;
+  Connection& connection = ConnectionOf(handle.root, use);
+  std::lock_guard<std::mutex> lock(connection.mu);
+  Store& store = StoreOf(handle.root, connection);
+  status = store.failure();
+  if (status != ERROR_SUCCESS) return status;
+  return body(handle, store);
+}
+
+}  // namespace registry
+}  // namespace platform
+
+#endif  // TYPES_PLATFORM_INTERNAL_REGISTRYHANDLES_H_

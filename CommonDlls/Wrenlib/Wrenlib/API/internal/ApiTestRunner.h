@@ -1,0 +1,68 @@
+// Recorded results of command-API tests as cases of the self-test harness.
+//
+// A test program outside the system records the results of its command-API
+// tests as JSON files in "<result folder>\api_test\YYYY.MM.DD" (the local
+// date). When the library loads, RunApiTests turns the recorded files of that
+// day into test suites and cases of the harness (Types/Base/Test.h): one
+// suite per file, named after the file's name, and one case per recorded
+// result, whose check passes or fails as the result says.
+//
+// A recorded file is a JSON array (strict syntax) of result objects:
+//   [{"testName": "...", "testDescription": "...", "success": true,
+//     "message": "...", "timestamp": "..."}, null, ...]
+// Each key is optional; a null item keeps every default.
+//
+// A file that cannot be read, is not valid JSON, is not an array or holds an
+// item of the wrong shape gives one failing case (named after the file)
+// that reports why; it never stops the library from loading.
+//
+// Internal to the library. Threads: registration runs on the loading thread;
+// the case bodies run on the thread that runs the harness's tests.
+#ifndef WRENLIB_API_INTERNAL_APITESTRUNNER_H_
+#define WRENLIB_API_INTERNAL_APITESTRUNNER_H_
+
+#include <ctime>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+namespace API {
+
+// One recorded result. The timestamp is free text that is only shown.
+struct ApiTestResult {
+  std::string testName = "NO TEST NAME";
+  std::string testDescription = "NO DESCRIPTION";
+  bool success = false;
+  std::string message = "NO MESSAGE";
+  std::string timestamp = "NO TIMESTASMOP";
+};
+
+// Reads one item: null keeps the defaults; otherwise the item must be an
+// object (the JSON library's type error 306) and each present key must be a
+// string, or a boolean for "success" (type error 302). Other keys are
+// ignored.
+void from_json(const nlohmann::json& item, ApiTestResult& result);
+
+// The results of one recorded file's text, in file order. Throws the JSON
+// library's errors for bad syntax, a top-level value that is not an array
+// (type error 302) and bad items, and std::out_of_range for nesting deeper
+// than the command API accepts.
+std::vector<ApiTestResult> ReadRecordedText(const std::string& text);
+// The same for the file at `path` (Windows form); std::runtime_error when
+// the file cannot be opened or read.
+std::vector<ApiTestResult> ReadRecordedFile(const std::string& path);
+
+// "<result_folder>\api_test\" followed by the local date of `now` as
+// "%Y.%m.%d" (2026.03.05), without a trailing separator.
+std::string RecordedFolder(const std::string& result_folder, std::time_t now);
+
+// Registers, in the harness's current suite, one suite per entry of today's
+// recorded folder whose name holds a point, with one case per result (see
+// above). The date is taken on the first call and kept for the process.
+// Nothing is registered when the folder does not exist. Errors of the
+// harness's result folder (it cannot be made) go to the caller.
+void RunApiTests();
+
+}  // namespace API
+
+#endif  // WRENLIB_API_INTERNAL_APITESTRUNNER_H_

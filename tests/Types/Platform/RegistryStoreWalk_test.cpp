@@ -1,0 +1,225 @@
+// Walking a key's sub-keys and values by index: a walk goes on from where
+// its handle's last step stood, so children added or deleted between steps
+// (through another handle, whose writes reach the store through another
+// connection, as another process's do) never make it give a name twice or
+// skip one that stayed; other indexes still give the child at that index.
+#include <algorithm>
+#include <atomic>
+#include <boost/test/unit_test.hpp>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Types/Platform/RegistryStore.h"
+#include "support/TempRegistry.h"
+
+using namespace platform;
+
+namespace {
+
+HKEY CreateKey(HKEY root, const std::wstring& path) {
+  HKEY key = nullptr;
+  BOOST_REQUIRE_EQUAL(RegCreateKeyExW(root, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                      KEY_ALL_ACCESS, nullptr, &key, nullptr),
+                      ERROR_SUCCESS);
+  return key;
+}
+
+void SetText(HKEY key, const std::wstring& name, const std::wstring& text) {
+  const std::string bytes = tessaron_test::Utf16Bytes(text + L'\0');
+  BOOST_REQUIRE_EQUAL(
+      RegSetValueExW(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const uint8_t*>(bytes.data()),
+                     static_cast<DWORD>(bytes.size())),
+      ERROR_SUCCESS);
+}
+
+std::wstring Child(int i) { return (i < 10 ? L"c0" : L"c") + std::to_wstring(i); }
+
+// One step: the name at `index` (for a value with "=" and its text), or
+// "<status>".
+std::wstring Step(HKEY key, bool values, DWORD index) {
+  wchar_t name[64];
+  DWORD size = 64;
+  uint8_t data[64];
+  DWORD data_size = sizeof data;
+  const LONG status =
+      values ? RegEnumValueW(key, index, name, &size, nullptr, nullptr, data, &data_size)
+             : RegEnumKeyExW(key, index, name, &size, nullptr, nullptr, nullptr, nullptr);
+  if (status != ERROR_SUCCESS) return L"<" + std::to_wstring(status) + L">";
+  std::wstring step(name, size);
+  if (values) {
+    step += L"=";
+    for (DWORD i = 0; i + 3 < data_size; i += 2) step.push_back(data[i] | (data[i + 1] << 8));
+  }
+  return step;
+}
+
+// Walks from index 0 until the walk ends, calling `between(index)` after
+// the step at each index.
+std::vector<std::wstring> Walk(HKEY key, bool values, const std::function<void(DWORD)>& between) {
+  std::vector<std::wstring> names;
+  for (DWORD index = 0; index < 100; ++index) {
+    std::wstring name = Step(key, values, index);
+    if (name == L"<259>") break;
+    names.push_back(name);
+    between(index);
+  }
+  return names;
+}
+
+std::string Narrow(const std::vector<std::wstring>& names) {
+  std::string out;
+  for (const std::wstring& name : names) out += std::string(name.begin(), name.end()) + " ";
+  return out;
+}
+
+}  // namespace
+
+BOOST_AUTO_TEST_SUITE(RegistryStoreWalk)
+
+// After the walk has given c00..c03, another handle deletes c01 (given) and
+// c10 (ahead) and replaces two values (one given, one ahead: both keep
+// their place); after c06 it adds a child before the walk's place and one
+// after it (a new value comes last).
+// The walk gives every child that stayed once, in order, and of the new
+// ones only what lies ahead.
+BOOST_AUTO_TEST_CASE(WalkStaysRightWhileChildrenComeAndGo) {
+  struct Row {
+    const char* what;
+    bool values;
+    std::vector<std::wstring> expected;
+  };
+  std::vector<std::wstring> keys, values;
+  for (int i = 0; i < 20; ++i) {
+    if (i == 1 || i == 10) continue;
+    keys.push_back(Child(i));
+    if (i == 15) keys.push_back(L"C15x");
+    values.push_back(Child(i) + L"=" + (i == 2 || i == 5 ? L"new" : L"old"));
+  }
+  values.push_back(L"added=new");
+  const Row rows[] = {{"sub-keys", false, keys}, {"values", true, values}};
+  for (const Row& row : rows) {
+    BOOST_TEST_CONTEXT(row.what) {
+      tessaron_test::TempRegistry registry;
+      HKEY walker = CreateKey(HKEY_CURRENT_USER, L"Walk");
+      HKEY other = CreateKey(HKEY_CURRENT_USER, L"Walk");
+      for (int i = 0; i < 20; ++i) {
+        if (row.values) {
+          SetText(other, Child(i), L"old");
+        } else {
+          RegCloseKey(CreateKey(other, Child(i)));
+        }
+      }
+      auto change = [&](DWORD index) {
+        if (index == 3 && row.values) {
+          BOOST_REQUIRE_EQUAL(RegDeleteValueW(other, L"C01"), ERROR_SUCCESS);
+          BOOST_REQUIRE_EQUAL(RegDeleteValueW(other, L"c10"), ERROR_SUCCESS);
+          SetText(other, L"c02", L"new");
+          SetText(other, L"C05", L"new");
+        } else if (index == 3) {
+          BOOST_REQUIRE_EQUAL(RegDeleteTreeW(other, L"C01"), ERROR_SUCCESS);
+          BOOST_REQUIRE_EQUAL(RegDeleteTreeW(other, L"c10"), ERROR_SUCCESS);
+        } else if (index == 6 && row.values) {
+          SetText(other, L"added", L"new");
+        } else if (index == 6) {
+          RegCloseKey(CreateKey(other, L"a-early"));
+          RegCloseKey(CreateKey(other, L"C15x"));
+        }
+      };
+      std::vector<std::wstring> walked = Walk(walker, row.values, change);
+      std::vector<std::wstring> expected = {L"c00", L"c01", L"c02", L"c03"};
+      if (row.values) expected = {L"c00=old", L"c01=old", L"c02=old", L"c03=old"};
+      expected.insert(expected.end(), row.expected.begin() + 3, row.expected.end());
+      BOOST_TEST(Narrow(walked) == Narrow(expected));
+      // A new walk gives the key as it is now.
+      expected = row.expected;
+      if (!row.values) expected.insert(expected.begin(), L"a-early");
+      BOOST_TEST(Narrow(Walk(walker, row.values, [](DWORD) {})) == Narrow(expected));
+      RegCloseKey(other);
+      RegCloseKey(walker);
+    }
+  }
+}
+
+// Indexes other than the next one: the same index again gives the same
+// child (a retry with a larger buffer), an index behind or ahead gives the
+// child at that index, and a walk goes on from there. Each handle keeps its
+// own walk, also the predefined root.
+BOOST_AUTO_TEST_CASE(AnyIndexGivesTheChildThere) {
+  tessaron_test::TempRegistry registry;
+  for (int i = 0; i < 8; ++i) RegCloseKey(CreateKey(HKEY_CURRENT_USER, Child(i)));
+  HKEY key = nullptr;
+  BOOST_REQUIRE_EQUAL(RegOpenKeyExW(HKEY_CURRENT_USER, nullptr, 0, KEY_READ, &key), ERROR_SUCCESS);
+  for (bool values : {false, true}) {
+    BOOST_TEST_CONTEXT((values ? "values" : "sub-keys")) {
+      if (values) {
+        for (int i = 0; i < 8; ++i) SetText(HKEY_CURRENT_USER, Child(i), L"v");
+      }
+      auto name = [values](HKEY handle, DWORD index) {
+        const std::wstring step = Step(handle, values, index);
+        return std::string(step.begin(), step.begin() + std::min(step.find(L'='), step.size()));
+      };
+      // Two walks through two handles of one key, interleaved.
+      for (DWORD index = 0; index < 8; ++index) {
+        BOOST_TEST(name(key, index) == "c0" + std::to_string(index));
+        BOOST_TEST(name(HKEY_CURRENT_USER, index) == "c0" + std::to_string(index));
+      }
+      BOOST_TEST(name(key, 8) == "<259>");
+      BOOST_TEST(name(key, 4) == "c04");
+      BOOST_TEST(name(key, 4) == "c04");
+      BOOST_TEST(name(key, 5) == "c05");
+      BOOST_TEST(name(key, 2) == "c02");
+      BOOST_TEST(name(key, 7) == "c07");
+      BOOST_TEST(name(key, 7) == "c07");
+      BOOST_TEST(name(key, 0) == "c00");
+      BOOST_TEST(name(key, 0) == "c00");
+      BOOST_TEST(name(key, 1) == "c01");
+      BOOST_TEST(name(key, 1000) == "<259>");
+      BOOST_TEST(name(key, 0xFFFFFFFFu) == "<259>");
+      BOOST_TEST(name(key, 0) == "c00");
+      // A short buffer gives 234; the same index with room gives the name,
+      // and the walk goes on.
+      wchar_t small[3];
+      DWORD size = 3;
+      const LONG status =
+          values ? RegEnumValueW(key, 1, small, &size, nullptr, nullptr, nullptr, nullptr)
+                 : RegEnumKeyExW(key, 1, small, &size, nullptr, nullptr, nullptr, nullptr);
+      BOOST_TEST(status == ERROR_MORE_DATA);
+      BOOST_TEST(name(key, 1) == "c01");
+      BOOST_TEST(name(key, 2) == "c02");
+    }
+  }
+  RegCloseKey(key);
+}
+
+// Threads that walk one handle at once (a predefined root's walk is shared
+// by the whole process) each get every child at its index, in order.
+BOOST_AUTO_TEST_CASE(ThreadsWalkingOneHandleEachGetEveryChild) {
+  tessaron_test::TempRegistry registry;
+  constexpr int kChildren = 40;
+  for (int i = 0; i < kChildren; ++i) {
+    RegCloseKey(CreateKey(HKEY_CURRENT_USER, Child(i)));
+    SetText(HKEY_CURRENT_USER, Child(i), L"v");
+  }
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int thread = 0; thread < 4; ++thread) {
+    threads.emplace_back([&wrong, thread] {
+      for (int round = 0; round < 30; ++round) {
+        const bool values = (thread + round) % 2 == 1;
+        DWORD index = 0;
+        for (;; ++index) {
+          const std::wstring step = Step(HKEY_CURRENT_USER, values, index);
+          if (step == L"<259>") break;
+          if (step != Child(static_cast<int>(index)) + (values ? L"=v" : L"")) ++wrong;
+        }
+        if (index != static_cast<DWORD>(kChildren)) ++wrong;
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  BOOST_TEST(wrong.load() == 0);
+}
+
+BOOST_AUTO_TEST_SUITE_END()
