@@ -22,9 +22,9 @@
 #include "Types/Base/Convert.h"
 #include "Wrenlib/bSDD/ClassRecords.h"
 #include "Wrenlib/bSDD/DictionaryRecords.h"
+#include "Wrenlib/bSDD/ReplyTree.h"
 #include "Wrenlib/bSDD/internal/ReplyDocument.h"
 #include "Wrenlib/bSDD/internal/ReplyReading.h"
-#include "Wrenlib/bSDD/ReplyTree.h"
 
 namespace {
 

@@ -31,10 +31,10 @@
 #include "Wrenlib/bSDD/ClassRecords.h"
 #include "Wrenlib/bSDD/ClassTree.h"
 #include "Wrenlib/bSDD/DictionaryRecords.h"
-#include "Wrenlib/bSDD/internal/ReplyDocument.h"
 #include "Wrenlib/bSDD/ReplyTree.h"
 #include "Wrenlib/bSDD/internal/ClassPropertySets.h"
 #include "Wrenlib/bSDD/internal/ClassTree.h"
+#include "Wrenlib/bSDD/internal/ReplyDocument.h"
 
 namespace {
 

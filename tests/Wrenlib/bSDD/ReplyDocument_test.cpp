@@ -17,8 +17,8 @@
 #include "Types/Base/Convert.h"
 #include "Types/Platform/CodePage.h"
 #include "Wrenlib/bSDD/ClassRecords.h"
-#include "Wrenlib/bSDD/internal/ReplyReading.h"
 #include "Wrenlib/bSDD/ReplyTree.h"
+#include "Wrenlib/bSDD/internal/ReplyReading.h"
 
 namespace {
 

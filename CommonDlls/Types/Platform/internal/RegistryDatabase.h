@@ -29,8 +29,8 @@
 #include <string>
 #include <vector>
 
-#include "Types/Platform/internal/RegistryNames.h"
 #include "Types/Platform/RegistryStore.h"
+#include "Types/Platform/internal/RegistryNames.h"
 
 namespace platform {
 namespace registry {

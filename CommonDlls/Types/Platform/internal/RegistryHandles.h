@@ -16,8 +16,8 @@
 #include <mutex>
 #include <string>
 
-#include "Types/Platform/internal/RegistryDatabase.h"
 #include "Types/Platform/RegistryStore.h"
+#include "Types/Platform/internal/RegistryDatabase.h"
 
 namespace platform {
 namespace registry {

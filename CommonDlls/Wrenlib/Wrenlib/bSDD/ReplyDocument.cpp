@@ -6,8 +6,8 @@
 
 #include "Types/Base/Convert.h"
 #include "Types/Platform/CodePage.h"
-#include "Wrenlib/internal/JsonReader.h"
 #include "Wrenlib/bSDD/ReplyTree.h"
+#include "Wrenlib/internal/JsonReader.h"
 
 namespace bSDD {
 namespace {

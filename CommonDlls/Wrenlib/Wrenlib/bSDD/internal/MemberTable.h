@@ -36,9 +36,9 @@
 #include <utility>
 #include <vector>
 
+#include "Wrenlib/bSDD/ReplyTree.h"
 #include "Wrenlib/bSDD/internal/ReplyDocument.h"
 #include "Wrenlib/bSDD/internal/ReplyReading.h"
-#include "Wrenlib/bSDD/ReplyTree.h"
 
 namespace bSDD {
 namespace member_table {
