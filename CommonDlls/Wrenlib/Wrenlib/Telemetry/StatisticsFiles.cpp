@@ -14,7 +14,6 @@
 #include "Wrenlib/Telemetry/internal/DailyStatisticsMerge.h"
 #include "Wrenlib/Telemetry/internal/JsonFiles.h"
 #include "Wrenlib/Telemetry/internal/TimeTexts.h"
-#include "Wrenlib/internal/JsonNesting.h"
 
 namespace Telemetrics {
 namespace {

@@ -19,7 +19,6 @@
 #include <cstdint>
 #include <string>
 
-#include "Wrenlib/Telemetry/internal/JsonTree.h"
 namespace Telemetrics {
 
 // The prefix of the daily files' names.
