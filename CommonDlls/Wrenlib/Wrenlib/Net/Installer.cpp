@@ -64,7 +64,7 @@ bool IsSingleByteCodePage(int code_page) {
 // in the ANSI code page. The boxes take UTF-8. Whole, zero bytes included.
 // A long text goes through UTF-16 a piece at a time, so that no wide copy of
 // it is held: in a single-byte code page pieces end anywhere; in another
-// they end just after a byte below 0x31, which no code page uses within a
+// they end just after a byte below 0x31, which no ANSI code page uses within a
 // character of several bytes. Either way the pieces give what the whole
 // would give.
 std::string AnsiToUtf8(const std::string& text) {
