@@ -4,10 +4,17 @@
 // with UTF-16 escapes) runs beside the stock property-tree reader over the
 // same wide text and beside nlohmann's parse of the same reply as UTF-8, so
 // the ratio shows what the parser adds; the record benchmarks parse and read
-// the records, and the readers also run alone over a parsed tree.
+// the records, from the property tree and from the compact document the
+// downloads read, and the readers also run alone over a parsed tree.
+//
+// A cached property list of 300, 3,000 and 30,000 properties (about 0.13, 1.3
+// and 13 MB) is read as a download reads its entry file: the file's bytes
+// into the compact document, then the records; beside nlohmann parsing the
+// same bytes (less work: no records), with the growth per decade.
 #include <benchmark/benchmark.h>
 
 #include <boost/property_tree/json_parser.hpp>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -16,6 +23,8 @@
 #include "Wrenlib/bSDD/ClassRecords.h"
 #include "Wrenlib/bSDD/DictionaryRecords.h"
 #include "Wrenlib/bSDD/ReplyTree.h"
+#include "Wrenlib/bSDD/internal/ReplyDocument.h"
+#include "Wrenlib/bSDD/internal/ReplyReading.h"
 
 namespace {
 
@@ -50,10 +59,12 @@ std::string ClassListReply() {
   return out + "]}";
 }
 
-std::string ClassPropertiesReply() {
+std::string ClassPropertiesReply(int count = 300) {
+  const std::string counted = std::to_string(count);
   std::string out = R"({"classUri":"https://identifier.example.org/uri/demo-org/demo/1.2/)"
-                    R"(class/Door","totalCount":300,"offset":0,"count":300,"classProperties":[)";
-  for (int i = 0; i < 300; ++i) {
+                    R"(class/Door","totalCount":)" +
+                    counted + R"(,"offset":0,"count":)" + counted + R"(,"classProperties":[)";
+  for (int i = 0; i < count; ++i) {
     const std::string code = "P" + std::to_string(i);
     if (i > 0) out += ",";
     out += R"({"name":")" + code + R"(","uri":"https://identifier.example.org/uri/demo-org/)" +
@@ -135,6 +146,25 @@ void BM_ParseAndReadRecords(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseAndReadRecords)->Arg(0)->Arg(1);
 
+void BM_DocumentAndReadRecords(benchmark::State& state) {
+  const int which = static_cast<int>(state.range(0));
+  const std::wstring& text = WideReply(which);
+  for (auto _ : state) {
+    const bSDD::ReplyDocument document(text);
+    if (which == 0) {
+      bSDD::DictionaryClassesResponseContract_v1_Classes reply;
+      benchmark::DoNotOptimize(bSDD::readReply(reply, document.root()));
+      benchmark::DoNotOptimize(reply);
+    } else {
+      bSDD::ClassPropertiesContract_v1 reply;
+      benchmark::DoNotOptimize(bSDD::readReply(reply, document.root()));
+      benchmark::DoNotOptimize(reply);
+    }
+  }
+  Label(state);
+}
+BENCHMARK(BM_DocumentAndReadRecords)->Arg(0)->Arg(1);
+
 // The readers alone, over a tree parsed once.
 void BM_ReadRecords(benchmark::State& state) {
   const int which = static_cast<int>(state.range(0));
@@ -153,5 +183,49 @@ void BM_ReadRecords(benchmark::State& state) {
   Label(state);
 }
 BENCHMARK(BM_ReadRecords)->Arg(0)->Arg(1);
+
+// Cached property lists of `count` properties, as the bytes of an entry
+// file: UTF-8, each description with a letter beyond ASCII.
+const std::string& CachedProperties(int count) {
+  static std::map<int, std::string> files;
+  std::string& file = files[count];
+  if (file.empty()) {
+    file = ClassPropertiesReply(count);
+    const std::string plain = "\"Eigenschaft\"";
+    const std::string accented = "\"Eigenschaft der T\xC3\xBCr\"";
+    for (std::size_t at = file.find(plain); at != std::string::npos;
+         at = file.find(plain, at + accented.size())) {
+      file.replace(at, plain.size(), accented);
+    }
+  }
+  return file;
+}
+
+void BM_CachedPropertyListRead(benchmark::State& state) {
+  const std::string& bytes = CachedProperties(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    const bSDD::ReplyDocument document(bytes);
+    bSDD::ClassPropertiesContract_v1 reply;
+    benchmark::DoNotOptimize(bSDD::readReply(reply, document.root()));
+    benchmark::DoNotOptimize(reply);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes.size()));
+}
+BENCHMARK(BM_CachedPropertyListRead)
+    ->Arg(300)
+    ->Arg(3000)
+    ->Arg(30000)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_CachedPropertyListNlohmann(benchmark::State& state) {
+  const std::string& bytes = CachedProperties(static_cast<int>(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(nlohmann::json::parse(bytes));
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes.size()));
+}
+BENCHMARK(BM_CachedPropertyListNlohmann)
+    ->Arg(300)
+    ->Arg(3000)
+    ->Arg(30000)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -3,9 +3,10 @@
 // each beside nlohmann's JSON dumping an equal tree of strings with the
 // same indent; building the detailed tree from the records; the
 // aggregation of 10^3 to 10^5 records, with its growth reported; and the
-// merge of a daily file of 10^3 and 10^4 entries before an upload (read as
-// the merge reads it, its array copied, the merged file written) beside
-// nlohmann parsing the same bytes, copying the array and dumping it.
+// merge of a daily file of 10^3, 10^4 and 10^5 entries before an upload (read
+// in place, its elements written into the merged text) beside nlohmann
+// parsing the same bytes, moving the array's elements into a new one and
+// dumping it.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -17,6 +18,7 @@
 #include "Types/Base/Convert.h"
 #include "Wrenlib/Telemetry/Aggregation.h"
 #include "Wrenlib/Telemetry/JsonFiles.h"
+#include "Wrenlib/Telemetry/internal/DailyStatisticsMerge.h"
 #include "Wrenlib/Telemetry/internal/JsonFiles.h"
 #include "Wrenlib/Telemetry/internal/JsonTree.h"
 #include "Wrenlib/Telemetry/internal/StatisticsFiles.h"
@@ -138,23 +140,21 @@ BENCHMARK(BM_DetailedFileNlohmannDump)->Unit(benchmark::kMillisecond);
 void BM_DailyFileMerge(benchmark::State& state) {
   const std::string bytes = DailyTree(static_cast<int>(state.range(0))).write();
   for (auto _ : state) {
-    JsonTree merged;
-    append_daily_statistics(bytes, merged);
-    JsonTree root;
-    root.add_child("dailyStatistics", std::move(merged));
-    const std::string text = root.write();
+    DailyStatisticsMerge merge;
+    merge.Append(bytes);
+    const std::string text = std::move(merge).Finish();
     benchmark::DoNotOptimize(text.data());
   }
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes.size()));
 }
-BENCHMARK(BM_DailyFileMerge)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DailyFileMerge)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_DailyFileMergeNlohmann(benchmark::State& state) {
   const std::string bytes = DailyTree(static_cast<int>(state.range(0))).write();
   for (auto _ : state) {
-    const nlohmann::ordered_json file = nlohmann::ordered_json::parse(bytes);
+    nlohmann::ordered_json file = nlohmann::ordered_json::parse(bytes);
     nlohmann::ordered_json merged = nlohmann::ordered_json::array();
-    for (const auto& element : file.at("dailyStatistics")) merged.push_back(element);
+    for (auto& element : file.at("dailyStatistics")) merged.push_back(std::move(element));
     nlohmann::ordered_json root = nlohmann::ordered_json::object();
     root["dailyStatistics"] = std::move(merged);
     const std::string text = root.dump(4);
@@ -162,7 +162,11 @@ void BM_DailyFileMergeNlohmann(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes.size()));
 }
-BENCHMARK(BM_DailyFileMergeNlohmann)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DailyFileMergeNlohmann)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
 
 // The detailed tree from the records: grouping, time texts, sorting.
 void BM_DetailedTreeBuild(benchmark::State& state) {

@@ -2,7 +2,11 @@
 // goes through the reply parser and every top-level reply record: nothing but
 // the property tree's own errors may escape (a parse error, or a member that
 // does not convert), and the parsed tree holds UTF-16 units only, whatever
-// the escapes say. Input that starts with FF FE is taken as UTF-16LE units
+// the escapes say. The compact document the downloads read accepts exactly
+// the texts the tree's reader accepts and holds the same tree: the same
+// names and texts in the same order, also when it reads the input's bytes
+// as a cache file (where a zero byte is refused rather than ending the
+// text). Input that starts with FF FE is taken as UTF-16LE units
 // (so lone surrogates and any other unit reach the parser); any other input
 // is decoded as the library decodes narrow text.
 //
@@ -19,6 +23,7 @@
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "FuzzCheck.h"
@@ -29,6 +34,7 @@
 #include "Wrenlib/bSDD/ReplyTree.h"
 #include "Wrenlib/bSDD/internal/ClassPropertySets.h"
 #include "Wrenlib/bSDD/internal/ClassTree.h"
+#include "Wrenlib/bSDD/internal/ReplyDocument.h"
 
 namespace {
 
@@ -50,6 +56,31 @@ bool TreeHoldsUtf16Only(const bSDD::ReplyTree& root) {
       if (!AllUtf16Units(child.first)) return false;
       pending.push_back(&child.second);
     }
+  }
+  return true;
+}
+
+// The document holds the tree: names, texts and children in order, walked
+// without recursion.
+bool SameTree(const bSDD::ReplyTree& root, const bSDD::ReplyDocument::Node& document_root) {
+  std::vector<std::pair<const bSDD::ReplyTree*, bSDD::ReplyDocument::Node>> pending = {
+      {&root, document_root}};
+  while (!pending.empty()) {
+    const bSDD::ReplyTree* tree = pending.back().first;
+    const bSDD::ReplyDocument::Node node = pending.back().second;
+    pending.pop_back();
+    if (tree->data() != node.text()) return false;
+    auto child = tree->begin();
+    bool same = true;
+    node.for_each_child([&](const bSDD::ReplyDocument::Node& document_child) {
+      if (!same || child == tree->end() || child->first != document_child.name()) {
+        same = false;
+        return;
+      }
+      pending.emplace_back(&child->second, document_child);
+      ++child;
+    });
+    if (!same || child != tree->end()) return false;
   }
   return true;
 }
@@ -128,11 +159,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         "a dictionary URI is a prefix of the class URI");
 
   bSDD::ReplyTree tree;
+  bool parsed = true;
   try {
     tree = bSDD::ParseReply(input);
   } catch (const boost::property_tree::json_parser::json_parser_error&) {
-    return 0;
+    parsed = false;
   }
+  try {
+    const bSDD::ReplyDocument document(input);
+    Check(parsed, "the document accepts what the tree's reader accepts");
+    Check(SameTree(tree, document.root()), "the document holds the parsed tree");
+  } catch (const boost::property_tree::json_parser::json_parser_error&) {
+    Check(!parsed, "the document refuses what the tree's reader refuses");
+  }
+  // The same bytes as a cache file: read in place, but a zero byte, where
+  // the wide text ends, is refused.
+  if (!(size >= 2 && data[0] == 0xFF && data[1] == 0xFE)) {
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    const bool zero = bytes.find('\0') != std::string::npos;
+    try {
+      const bSDD::ReplyDocument document(bytes);
+      Check(parsed && !zero, "cache file bytes are accepted as their text is");
+      Check(SameTree(tree, document.root()), "cache file bytes hold the tree of their text");
+    } catch (const boost::property_tree::json_parser::json_parser_error&) {
+      Check(!parsed || zero, "cache file bytes are refused as their text is");
+    }
+  }
+  if (!parsed) return 0;
   Check(TreeHoldsUtf16Only(tree), "the parsed tree holds UTF-16 units only");
   ReadInto<bSDD::DictionaryResponseContract_v1>(tree);
   ReadInto<bSDD::DictionaryClassesResponseContract_v1_Classes>(tree);

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <stdexcept>
 #include <vector>
 
 #include "Types/Base/File.h"
@@ -165,9 +166,14 @@ std::string WideBytes(const std::wstring& text) {
   return bytes;
 }
 
-bool LoadBytes(const std::string& native, char*& buffer, std::uint64_t& count,
-               std::uint64_t max_bytes) {
-  buffer = nullptr;
+// Reads the whole file `native`, or its first `max_bytes` when that is not
+// 0, into the room `make(size)` gives for `size` bytes (null: none to be
+// had); `count` is the number of bytes read once there was room. False when
+// the file cannot be opened or sized, there is no room, or fewer bytes could
+// be read than were asked for.
+template <typename Make>
+bool ReadWhole(const std::string& native, std::uint64_t max_bytes, std::uint64_t& count,
+               Make make) {
   if (native.empty()) return false;
   // Non-blocking, so that a named pipe under the name cannot hang the call;
   // it cannot be sized and fails below.
@@ -179,9 +185,8 @@ bool LoadBytes(const std::string& native, char*& buffer, std::uint64_t& count,
   auto amount = static_cast<std::uint64_t>(end);
   if (max_bytes != 0 && max_bytes < amount) amount = max_bytes;
   if (amount >= SIZE_MAX) return false;
-  char* array = new (std::nothrow) char[static_cast<std::size_t>(amount) + 1];
+  char* array = make(static_cast<std::size_t>(amount));
   if (array == nullptr) return false;
-  buffer = array;
   std::uint64_t got = 0;
   while (got < amount) {
     std::uint64_t left = amount - got;
@@ -193,18 +198,35 @@ bool LoadBytes(const std::string& native, char*& buffer, std::uint64_t& count,
     got += static_cast<std::uint64_t>(read);
   }
   count = got;
-  array[got] = 0;
   return got == amount;
+}
+
+bool LoadBytes(const std::string& native, char*& buffer, std::uint64_t& count,
+               std::uint64_t max_bytes) {
+  buffer = nullptr;
+  const bool complete = ReadWhole(native, max_bytes, count, [&buffer](std::size_t size) {
+    buffer = new (std::nothrow) char[size + 1];
+    return buffer;
+  });
+  if (buffer != nullptr) buffer[count] = 0;
+  return complete;
 }
 
 bool LoadText(const std::string& native, std::string& text, std::uint64_t max_bytes) {
   text.clear();
-  char* buffer = nullptr;
   std::uint64_t count = 0;
-  bool ok = LoadBytes(native, buffer, count, max_bytes);
-  if (ok) text.assign(buffer, static_cast<std::size_t>(count));
-  delete[] buffer;
-  return ok;
+  bool complete = false;
+  // Read straight into the text: a large file is held once, not twice.
+  try {
+    complete = ReadWhole(native, max_bytes, count, [&text](std::size_t size) {
+      text.resize(size);
+      return &text[0];
+    });
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
+  }
+  if (!complete) text.clear();
+  return complete;
 }
 
 bool LoadWide(const std::string& native, std::wstring& text, std::uint64_t max_chars) {

@@ -53,6 +53,12 @@ BOOST_AUTO_TEST_CASE(LinesAreCleanedBeforeTheirCommandsRun) {
       // its argument do nothing.
       {"reboot now\nmessage MiXeD\nopen_webpage", {"message MiXeD"}},
       {"message", {"message "}},
+      // Carriage returns vanish inside a line too; blanks inside an argument
+      // stay; a word longer than any command is none of them.
+      {"mes\rsage a\rb\t c\r", {"message ab  c"}},
+      {"MESSAGEMESSAGEMESSAGE x\nBUBBLE_MESSAGE\ty", {"message y"}},
+      // Of a doubled backslash before n, the second and the n are a line feed.
+      {"message a\\\\nb", {"message a\\\nb"}},
   };
   for (const Row& row : rows) {
     BOOST_TEST_CONTEXT(row.text) {
@@ -193,6 +199,7 @@ BOOST_AUTO_TEST_CASE(PathsLoseTheirParentStepsAndStayBelowTheirFolder) {
       "delete_folder ..\n"
       "delete_folder ....\n"
       "delete_folder Sub\\..\\Dir\n"
+      "delete_file ...x\n"
       "execute_file ..\\..\\bin\\tool -x ..\\y\n"
       "execute_file Setup.exe /S \"a b\"\n"
       "execute_file \"My Tool.exe\" --flag\n"
@@ -203,6 +210,7 @@ BOOST_AUTO_TEST_CASE(PathsLoseTheirParentStepsAndStayBelowTheirFolder) {
                               "delete_file C:\\del C:\\del\\\\x.txt",
                               "delete_files C:\\del C:\\del\\sub\\*.tmp",
                               "delete_folder C:\\del C:\\del\\Sub\\\\Dir",
+                              "delete_file C:\\del C:\\del\\.x",
                               "execute C:\\dl C:\\dl\\\\\\bin\\tool -x \\y",
                               "execute C:\\dl C:\\dl\\Setup.exe /S \"a b\"",
                               "execute C:\\dl C:\\dl\\My Tool.exe --flag",

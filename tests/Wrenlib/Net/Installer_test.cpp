@@ -19,6 +19,7 @@
 #include "Types/Base/Initialize.h"
 #include "Types/Base/Registry.h"
 #include "Types/DotNet/internal/BridgeObjects.h"
+#include "Types/Platform/CodePage.h"
 #include "Types/Platform/MessageBox.h"
 #include "Types/Platform/PathMapper.h"
 #include "Types/Platform/internal/Http.h"
@@ -430,6 +431,45 @@ BOOST_FIXTURE_TEST_CASE(MessagesAndQuestionsGoToTheBoxes, CommandFileFixture) {
   }
   // Without a desktop nothing is shown and the question counts as No.
   BOOST_TEST(!RunFile(file));
+}
+
+// Long messages are shown whole, each character as the whole text decodes
+// it, also where a character of two bytes could be cut.
+BOOST_FIXTURE_TEST_CASE(LongMessagesAreShownAsTheirWholeTextDecodes, CommandFileFixture) {
+  struct Restore {
+    ~Restore() { platform::SetAnsiCodePage(platform::kDefaultAnsiCodePage); }
+  } restore;
+  // Characters of two bytes (0x95 0x5C in code page 932), with and without
+  // blanks between them, starting at odd and even offsets.
+  std::string pairs;
+  std::string blanks;
+  for (int i = 0; i < 100000; ++i) {
+    pairs += "\x95\x5C";
+    blanks += i % 1000 == 999 ? " " : "\x95\x5C";
+  }
+  struct Row {
+    int code_page;
+    std::string message;
+  };
+  const Row rows[] = {
+      {1252, std::string(150000, '\xE9') + "x"},
+      {932, blanks + "z"},
+      {932, "a" + blanks + "z"},
+      {932, "a " + pairs},
+      {932, "a" + pairs},
+  };
+  SetHost("en", nullptr);
+  for (const Row& row : rows) {
+    BOOST_TEST_CONTEXT("code page " << row.code_page << ", " << row.message.size() << " bytes") {
+      BOOST_REQUIRE(platform::SetAnsiCodePage(row.code_page));
+      const std::wstring wide = platform::AnsiToUtf16(row.message.data(), row.message.size());
+      ScriptedBoxes boxes;
+      BOOST_TEST(RunFile("message " + row.message));
+      BOOST_REQUIRE(boxes.shown.size() == 1u);
+      BOOST_TEST(
+          (boxes.shown[0] == "Caption 69|" + platform::Utf16ToUtf8(wide.data(), wide.size())));
+    }
+  }
 }
 
 BOOST_FIXTURE_TEST_CASE(DownloadsReachTheHostsCallbackWithPlainNames, CommandFileFixture) {

@@ -12,6 +12,7 @@
 
 #include "Types/Base/Convert.h"
 #include "UploadFixture.h"
+#include "Wrenlib/Telemetry/internal/DailyStatisticsMerge.h"
 
 using namespace Telemetrics;
 using namespace tessaron_test;

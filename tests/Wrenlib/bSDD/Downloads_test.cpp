@@ -342,6 +342,44 @@ BOOST_FIXTURE_TEST_CASE(bad_replies_are_cached_and_keep_failing, DownloadFixture
 // ---------------------------------------------------------------------------
 // Cache and pages
 
+// An entry file is read from its bytes: UTF-8 as it stands, anything else in
+// the ANSI code page, as a reply held in memory would be read. A zero byte,
+// which no saved reply holds, is refused rather than taken as the end.
+BOOST_FIXTURE_TEST_CASE(entry_files_are_read_as_the_replies_they_hold, DownloadFixture) {
+  const std::string file = "class_" + kDictStem + ".json";
+  const std::string head = "{\"code\":\"c\",\"classesCount\":1,\"classes\":[{\"uri\":\"";
+  struct Row {
+    const char* what;
+    std::string bytes;
+    std::wstring uri;
+  };
+  boost::filesystem::create_directories(NativeCache());
+  const Row rows[] = {
+      {"UTF-8",
+       head + "Gr\xC3\xB6\xC3\x9F"
+              "e\\u00e9\"}]}",
+       L"Gr\x00F6\x00DF"
+       L"e\x00E9"},
+      {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF" + head + "\xE2\x82\xAC\"}]}", L"\x20AC"},
+      {"ASCII", head + "plain\"}]}", L"plain"},
+      {"Windows-1252", head + "caf\xE9 \x80\"}]}", L"caf\x00E9 \x20AC"},
+  };
+  for (const Row& row : rows) {
+    BOOST_TEST_CONTEXT(row.what) {
+      WriteFileBytes(NativeCache(file), row.bytes);
+      bSDD::DictionaryClassesResponseContract_v1_Classes classes;
+      bSDD::downloadClassList(kDict, {}, classes);
+      BOOST_TEST(bridge.Calls().empty());
+      BOOST_REQUIRE(classes.classes.size() == 1u);
+      BOOST_TEST(classes.classes[0].uri == row.uri);
+    }
+  }
+  WriteFileBytes(NativeCache(file), head + "x\"}]}" + std::string(1, '\0') + "garbage");
+  bSDD::DictionaryClassesResponseContract_v1_Classes classes;
+  BOOST_CHECK_THROW(bSDD::downloadClassList(kDict, {}, classes),
+                    boost::property_tree::json_parser::json_parser_error);
+}
+
 BOOST_FIXTURE_TEST_CASE(list_is_fetched_in_pages_of_the_first_count, DownloadFixture) {
   bridge.AnswerWith(Slot::kGetDictionaryClasses, PagedClasses(1000, 2500));
   bSDD::DictionaryClassesResponseContract_v1_Classes classes;

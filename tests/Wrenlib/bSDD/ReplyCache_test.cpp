@@ -136,6 +136,19 @@ BOOST_FIXTURE_TEST_CASE(saved_reply_is_utf8_file_and_answers_later_processes, Ca
   out = L"untouched";
   BOOST_TEST(!loadCachedReply(L"dir__0_1", out));
   BOOST_TEST(out == L"untouched");
+
+  // The bytes of the file can be had as they stand, for the reader to take
+  // in place; their text is the one above.
+  bSDD::CachedReply cached;
+  WriteFileBytes(NativeCache("dir__1000_1000.json"), "{\"n\":\"\xC3\x9F\"}");
+  BOOST_TEST(loadCachedReply(key, cached));
+  BOOST_TEST(cached.from_file);
+  BOOST_TEST(cached.file_bytes == "{\"n\":\"\xC3\x9F\"}");
+  BOOST_TEST(cached.Text() == L"{\"n\":\"\x00DF\"}");
+  saveCachedReply(key, L"held");
+  BOOST_TEST(loadCachedReply(key, cached));
+  BOOST_TEST(!cached.from_file);
+  BOOST_TEST(cached.Text() == L"held");
 }
 
 BOOST_FIXTURE_TEST_CASE(memory_keeps_first_text_while_file_is_rewritten, CacheFolderFixture) {

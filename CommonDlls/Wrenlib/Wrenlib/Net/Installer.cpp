@@ -54,12 +54,49 @@ class PackagesForm : public WebFormDataBase {
   std::string getFormName() override { return "GetPackages"; }
 };
 
+// Whether every character of `code_page` is one byte: the single-byte ANSI
+// code pages of Windows.
+bool IsSingleByteCodePage(int code_page) {
+  return code_page == 874 || (code_page >= 1250 && code_page <= 1258);
+}
+
 // Narrow text of the command file or the host, shown as Windows shows it:
 // in the ANSI code page. The boxes take UTF-8. Whole, zero bytes included.
+// A long text goes through UTF-16 a piece at a time, so that no wide copy of
+// it is held: in a single-byte code page pieces end anywhere; in another
+// they end just after a byte below 0x31, which no ANSI code page uses within a
+// character of several bytes. Either way the pieces give what the whole
+// would give.
 std::string AnsiToUtf8(const std::string& text) {
-  const std::wstring wide = platform::AnsiToUtf16(text.data(), text.size());
-  return platform::Utf16ToUtf8(wide.data(), wide.size());
+  constexpr std::size_t kPiece = std::size_t{1} << 16;
+  const bool single_byte = IsSingleByteCodePage(platform::AnsiCodePage());
+  const auto ends_character = [&](std::size_t end) {
+    return single_byte || static_cast<unsigned char>(text[end - 1]) < 0x31;
+  };
+  std::string utf8;
+  for (std::size_t from = 0; from < text.size();) {
+    std::size_t end = std::min(text.size(), from + kPiece);
+    if (end < text.size()) {
+      std::size_t split = end;
+      while (split > from && !ends_character(split)) --split;
+      if (split == from) {
+        while (end < text.size() && !ends_character(end)) ++end;
+      } else {
+        end = split;
+      }
+    }
+    const std::wstring wide = platform::AnsiToUtf16(text.data() + from, end - from);
+    if (from == 0 && end == text.size()) return platform::Utf16ToUtf8(wide.data(), wide.size());
+    utf8 += platform::Utf16ToUtf8(wide.data(), wide.size());
+    from = end;
+  }
+  return utf8;
 }
+
+// Windows paths and command lines hold at most 32767 UTF-16 units, and no
+// narrow text of more than three bytes a unit decodes to fewer: a longer
+// text names no file and starts no program, and is not worth resolving.
+bool WithinWindowsLimit(const std::string& text) { return text.size() <= 3 * std::size_t{32767}; }
 
 // The native path of a Windows-form path whose names match the real ones
 // without case, as on Windows; trailing separators dropped.
@@ -83,6 +120,7 @@ std::string BackslashesBelow(const std::string& folder, std::string path) {
 // the link) when both the entry and where it leads lie strictly inside
 // `folder`; nothing otherwise.
 std::optional<std::string> ContainedEntry(const std::string& folder, const std::string& path) {
+  if (!WithinWindowsLimit(path)) return std::nullopt;
   std::string root;
   std::string followed;
   std::string entry;
@@ -108,6 +146,7 @@ class SystemSink : public internal::CommandSink {
   }
 
   void DeleteFiles(const std::string& folder, const std::string& given) override {
+    if (!WithinWindowsLimit(given)) return;
     const std::string pattern = BackslashesBelow(folder, given);
     // The pattern's folder may be the deletion folder itself; the walk
     // enters no link to a folder.
@@ -149,6 +188,7 @@ class SystemSink : public internal::CommandSink {
                const std::string& arguments) override {
     std::string root;
     std::string target;
+    if (!WithinWindowsLimit(program) || !WithinWindowsLimit(arguments)) return;
     if (arguments.find('\0') != std::string::npos) return;  // the line would be cut there
     if (!platform::CanonicalPath(NativeNoCase(folder), platform::LastName::kFollow, &root) ||
         !platform::CanonicalPath(NativeNoCase(BackslashesBelow(folder, program)),

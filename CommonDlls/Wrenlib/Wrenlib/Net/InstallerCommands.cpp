@@ -1,5 +1,6 @@
 #include "Wrenlib/Net/internal/InstallerCommands.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <map>
@@ -21,14 +22,35 @@ namespace {
 // language of a number is the first in byte order.
 using Texts = std::map<int, std::map<std::string, std::string>>;
 
+// Replaces, left to right, every `find` in `text` by `replacement`, which is
+// not longer, in place: the same text as TypesDll::String::Replace gives,
+// without a second copy.
+void ReplaceInPlace(std::string& text, std::string_view find, std::string_view replacement) {
+  using Traits = std::string::traits_type;
+  std::size_t pos = text.find(find.data(), 0, find.size());
+  std::size_t write = pos;
+  while (pos != std::string::npos) {
+    Traits::copy(&text[write], replacement.data(), replacement.size());
+    write += replacement.size();
+    const std::size_t from = pos + find.size();
+    pos = text.find(find.data(), from, find.size());
+    const std::size_t end = pos == std::string::npos ? text.size() : pos;
+    Traits::move(&text[write], text.data() + from, end - from);
+    write += end - from;
+  }
+  if (write != std::string::npos) text.resize(write);
+}
+
 // A literal backslash and n become a line feed.
-std::string LineFeeds(std::string text) {
-  TypesDll::String::Replace(text, "\\n", "\n");
+std::string LineFeeds(std::string_view argument) {
+  std::string text(argument);
+  ReplaceInPlace(text, "\\n", "\n");
   return text;
 }
 
-std::string RemoveParentSteps(std::string path) {
-  TypesDll::String::Replace(path, "..", "");
+std::string RemoveParentSteps(std::string_view argument) {
+  std::string path(argument);
+  ReplaceInPlace(path, "..", "");
   return path;
 }
 
@@ -37,26 +59,35 @@ std::string InFolder(std::string folder, const std::string& name) {
   return folder + name;
 }
 
+// `text` without the blanks at its ends, as TypesDll::String::trim.
+std::string_view Trim(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return std::string_view();
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
 // "string [n] lang;text|lang;text...".
-void DefineTexts(const std::string& argument, Texts& texts) {
-  const std::string text = TypesDll::String::trim(LineFeeds(argument));
+void DefineTexts(std::string_view argument, Texts& texts) {
+  const std::string joined = LineFeeds(argument);
+  const std::string_view text = Trim(joined);
   const std::size_t close = text.find(']');
-  if (text.empty() || text[0] != '[' || close == std::string::npos) return;
-  const int number = TypesDll::Convert::StringToInt(text.substr(1, close - 1));
-  std::set<std::string> pieces;
+  if (text.empty() || text[0] != '[' || close == std::string_view::npos) return;
+  const int number = TypesDll::Convert::StringToInt(std::string(text.substr(1, close - 1)));
+  // Views order as the strings would: byte by byte, unsigned.
+  std::set<std::string_view> pieces;
   std::size_t from = close + 1;
   for (;;) {
     const std::size_t bar = text.find('|', from);
-    pieces.insert(text.substr(from, bar == std::string::npos ? std::string::npos : bar - from));
-    if (bar == std::string::npos) break;
+    pieces.insert(text.substr(from, bar == std::string_view::npos ? bar : bar - from));
+    if (bar == std::string_view::npos) break;
     from = bar + 1;
   }
-  for (const std::string& piece : pieces) {
+  for (const std::string_view piece : pieces) {
     const std::size_t semicolon = piece.find(';');
-    if (semicolon == std::string::npos) continue;
-    const std::string language =
-        TypesDll::String::trim(TypesDll::String::to_lower(piece.substr(0, semicolon)));
-    texts[number][language] = TypesDll::String::trim(piece.substr(semicolon + 1));
+    if (semicolon == std::string_view::npos) continue;
+    const std::string language(
+        Trim(TypesDll::String::to_lower(std::string(piece.substr(0, semicolon)))));
+    texts[number][language] = std::string(Trim(piece.substr(semicolon + 1)));
   }
 }
 
@@ -66,10 +97,12 @@ void DefineTexts(const std::string& argument, Texts& texts) {
 // put into the messages of one file are charged to `budget`: a text that no
 // longer fits leaves its placeholder standing, so a short file cannot grow
 // into huge messages (each placeholder would otherwise copy a whole text).
-std::string PrepareMessage(const std::string& argument, const Texts& texts,
+std::string PrepareMessage(std::string_view argument, const Texts& texts,
                            const std::string& language, std::size_t& budget) {
+  std::string message = LineFeeds(argument);
+  if (message.find("$(") == std::string::npos) return message;
   return TypesDll::String::Replace(
-      LineFeeds(argument), "$(", ")", [&](const std::string& inner) -> std::string {
+      message, "$(", ")", [&](const std::string& inner) -> std::string {
         const int number = TypesDll::Convert::StringToInt(inner);
         const auto entry = texts.find(number);
         if (entry != texts.end()) {
@@ -85,13 +118,16 @@ std::string PrepareMessage(const std::string& argument, const Texts& texts,
       });
 }
 
+// The longest command word; a longer word is none.
+constexpr std::size_t kLongestWord = sizeof "bubble_message" - 1;
+
 // Runs one prepared line; false when it stops the file.
 class Interpreter {
  public:
   Interpreter(const RunContext& context, CommandSink& sink)
       : context_(context), sink_(sink), language_(TypesDll::String::to_lower(context.language)) {}
 
-  bool Run(const std::string& word, const std::string& argument) {
+  bool Run(const std::string& word, std::string_view argument) {
     if (word == "string") {
       DefineTexts(argument, texts_);
     } else if (word == "delete_folder") {
@@ -100,7 +136,7 @@ class Interpreter {
         sink_.DeleteFolder(context_.deletionFolder, InFolder(context_.deletionFolder, relative));
       }
     } else if (word == "write_registry") {
-      const std::vector<std::string> tokens = RegistryTokens(argument);
+      const std::vector<std::string> tokens = RegistryTokens(std::string(argument));
       if (tokens.size() >= 3) sink_.WriteRegistry(tokens[0], tokens[1], tokens[2]);
     } else if (word == "delete_file") {
       const std::string relative = RemoveParentSteps(argument);
@@ -111,7 +147,7 @@ class Interpreter {
         sink_.DeleteFile(context_.deletionFolder, path);
       }
     } else if (word == "download_file") {
-      Download(argument);
+      Download(std::string(argument));
     } else if (word == "execute_file") {
       std::string program;
       std::string arguments;
@@ -121,7 +157,8 @@ class Interpreter {
                       arguments);
       }
     } else if (word == "open_webpage") {
-      if (URL::isValid(argument)) sink_.OpenWebpage(argument);
+      const std::string url(argument);
+      if (URL::isValid(url)) sink_.OpenWebpage(url);
     } else if (word == "message" || word == "bubble_message") {
       sink_.ShowMessage(PrepareMessage(argument, texts_, language_, budget_));
     } else if (word == "ask_for_yes") {
@@ -160,26 +197,36 @@ class Interpreter {
 }  // namespace
 
 bool RunCommands(const std::string& text, const RunContext& context, CommandSink& sink) {
-  std::string prepared;
-  prepared.reserve(text.size());
-  for (char c : text) {
-    if (c == '\r') continue;
-    prepared += c == '\t' ? ' ' : c;
-  }
   Interpreter interpreter(context, sink);
+  // A line is read where it stands; only one that holds a carriage return
+  // or a tab is copied, without the one and with a blank for the other.
+  std::string cleaned;
+  std::string word;
   std::size_t from = 0;
-  while (from <= prepared.size()) {
-    std::size_t end = prepared.find('\n', from);
-    if (end == std::string::npos) end = prepared.size();
-    std::string line = TypesDll::String::trim(prepared.substr(from, end - from));
+  while (from <= text.size()) {
+    std::size_t end = text.find('\n', from);
+    if (end == std::string::npos) end = text.size();
+    std::string_view line(text.data() + from, end - from);
     from = end + 1;
+    // find_first_of tries each character against the set: two plain scans
+    // are far cheaper.
+    if (line.find('\r') != std::string_view::npos || line.find('\t') != std::string_view::npos) {
+      cleaned.assign(line);
+      cleaned.erase(std::remove(cleaned.begin(), cleaned.end(), '\r'), cleaned.end());
+      std::replace(cleaned.begin(), cleaned.end(), '\t', ' ');
+      line = cleaned;
+    }
+    line = Trim(line);
     if (line.empty()) continue;
-    const std::size_t hash = line.find('#');
-    if (hash != std::string::npos) line.erase(hash);
+    line = line.substr(0, line.find('#'));
     const std::size_t blank = line.find(' ');
-    const std::string word = TypesDll::String::to_lower(line.substr(0, blank));
-    const std::string argument =
-        blank == std::string::npos ? std::string() : TypesDll::String::trim(line.substr(blank + 1));
+    const std::string_view command = line.substr(0, blank);
+    // Lower-casing keeps the length: a word longer than every command is
+    // none of them.
+    if (command.size() > kLongestWord) continue;
+    word = TypesDll::String::to_lower(std::string(command));
+    const std::string_view argument =
+        blank == std::string_view::npos ? std::string_view() : Trim(line.substr(blank + 1));
     // A command's failure is its own: the next line runs.
     try {
       if (!interpreter.Run(word, argument)) return false;

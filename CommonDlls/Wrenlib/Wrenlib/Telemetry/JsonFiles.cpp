@@ -276,6 +276,11 @@ std::string statistics_folder() {
 
 std::wstring write_json_file(const std::string& folder, const JsonTree& tree,
                              const std::string& name, const std::string& extension) {
+  return write_json_text(folder, tree.write(), name, extension);
+}
+
+std::wstring write_json_text(const std::string& folder, const std::string& text,
+                             const std::string& name, const std::string& extension) {
   // The conversions stop at a zero: a folder cut there would name another
   // one, so such a path is refused rather than written elsewhere.
   for (const std::string* part : {&folder, &name, &extension}) {
@@ -285,8 +290,7 @@ std::wstring write_json_file(const std::string& folder, const JsonTree& tree,
   File::add_slash_to_path(path);
   path += TypesDll::Convert::UTF8ToUTF16(name);
   path += TypesDll::Convert::UTF8ToUTF16(extension);
-  const std::string bytes = tree.write();
-  if (!File::save_to_file(path, bytes.data(), bytes.size(), true)) {
+  if (!File::save_to_file(path, text.data(), text.size(), true)) {
     ThrowWriteError(TypesDll::Convert::UTF16ToUTF8(path));
   }
   return path;

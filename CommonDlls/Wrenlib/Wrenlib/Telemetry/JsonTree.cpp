@@ -61,28 +61,50 @@ void AppendEscaped(std::string& out, uint32_t c) {
   out.append(escape, sizeof escape);
 }
 
-void AppendString(std::string& out, const std::wstring& text) {
-  out.push_back('"');
-  // Most texts are plain throughout: their bytes are stored in one pass,
-  // and the first unit that needs an escape hands the rest to AppendEscaped.
-  const std::size_t start = out.size();
-  out.resize(start + text.size());
-  std::size_t i = 0;
-  for (; i < text.size() && IsPlain(static_cast<uint32_t>(text[i])); ++i) {
-    out[start + i] = static_cast<char>(text[i]);
+template <typename Unit>
+uint32_t UnitOf(Unit c) {
+  if constexpr (sizeof(Unit) == 1) {
+    return static_cast<unsigned char>(c);
+  } else {
+    return static_cast<uint32_t>(c);
   }
-  out.resize(start + i);
-  for (; i < text.size(); ++i) AppendEscaped(out, static_cast<uint32_t>(text[i]));
-  out.push_back('"');
 }
 
-void AppendString(std::string& out, const std::string& bytes) {
+template <typename Unit>
+void AppendEscapedUnits(std::string& out, const Unit* first, const Unit* last) {
+  // Most texts are plain throughout: each plain span is stored in one go,
+  // and a unit that needs an escape goes through AppendEscaped.
+  while (first != last) {
+    const Unit* plain = first;
+    while (first != last && IsPlain(UnitOf(*first))) ++first;
+    if constexpr (sizeof(Unit) == 1) {
+      out.append(plain, first);
+    } else if (plain != first) {
+      const std::size_t start = out.size();
+      out.resize(start + static_cast<std::size_t>(first - plain));
+      char* to = &out[start];
+      for (; plain != first; ++plain) *to++ = static_cast<char>(*plain);
+    }
+    if (first != last) AppendEscaped(out, UnitOf(*first++));
+  }
+}
+
+template <typename Text>
+void AppendString(std::string& out, const Text& text) {
   out.push_back('"');
-  for (char c : bytes) AppendEscaped(out, static_cast<unsigned char>(c));
+  append_escaped(out, text.data(), text.data() + text.size());
   out.push_back('"');
 }
 
 }  // namespace
+
+void append_escaped(std::string& out, const char* first, const char* last) {
+  AppendEscapedUnits(out, first, last);
+}
+
+void append_escaped(std::string& out, const wchar_t* first, const wchar_t* last) {
+  AppendEscapedUnits(out, first, last);
+}
 
 std::string double_text(double value) {
   char text[64];

@@ -7,14 +7,13 @@
 #include <utility>
 #include <vector>
 
-#include "Types/Base/Convert.h"
 #include "Types/Base/File.h"
 #include "Wrenlib/Telemetry/JsonFiles.h"
 #include "Wrenlib/Telemetry/UploadSettings.h"
 #include "Wrenlib/Telemetry/internal/Clock.h"
+#include "Wrenlib/Telemetry/internal/DailyStatisticsMerge.h"
 #include "Wrenlib/Telemetry/internal/JsonFiles.h"
 #include "Wrenlib/Telemetry/internal/TimeTexts.h"
-#include "Wrenlib/internal/JsonNesting.h"
 
 namespace Telemetrics {
 namespace {
@@ -45,24 +44,6 @@ std::pair<std::string, std::vector<std::string>> ListFolder(File::eFiles kinds) 
       false, kinds);
   std::sort(listing.second.begin(), listing.second.end());
   return listing;
-}
-
-// A member name as the writer takes it: one byte per unit, as it was read;
-// a name with a unit above U+00FF (only a \u escape gives one) in UTF-8.
-std::string MemberName(const std::wstring& name) {
-  if (std::any_of(name.begin(), name.end(), [](wchar_t c) { return c > 0xFF; })) {
-    return TypesDll::Convert::UTF16ToUTF8(name);
-  }
-  return std::string(name.begin(), name.end());
-}
-
-// A copy of `tree` in the form the files are written from; the reader
-// bounds its depth.
-JsonTree ToJsonTree(const boost::property_tree::wptree& tree) {
-  JsonTree out(tree.data());
-  out.reserve(tree.size());
-  for (const auto& child : tree) out.add_member(MemberName(child.first), ToJsonTree(child.second));
-  return out;
 }
 
 }  // namespace
@@ -102,42 +83,21 @@ bool is_statistics_upload_due() {
   return telemetry_now() - *earliest >= seconds;
 }
 
-bool append_daily_statistics(const std::string& bytes, JsonTree& merged) {
-  // One character per byte: the daily files hold Latin-1 bytes and \u
-  // escapes, so writing the merged tree gives back the same bytes.
-  const std::wstring text(reinterpret_cast<const unsigned char*>(bytes.data()),
-                          reinterpret_cast<const unsigned char*>(bytes.data()) + bytes.size());
-  // The tree is made in place: the property tree has no move, and a copy of
-  // a large file would cost more than the parse.
-  try {
-    const boost::property_tree::wptree file =
-        Wrenlib::internal::ParseWideJson(text, kMaxDailyFileDepth);
-    // A missing array is no reader's error: it passes to the caller.
-    for (const auto& element : file.get_child(L"dailyStatistics")) {
-      merged.add_member(MemberName(element.first), ToJsonTree(element.second));
-    }
-  } catch (const boost::property_tree::json_parser::json_parser_error&) {
-    return false;
-  }
-  return true;
-}
-
 std::wstring merge_daily_statistics() {
   const auto [folder, names] = ListFolder(File::files);
   if (folder.empty()) {
     throw boost::property_tree::json_parser::json_parser_error("write error",
                                                                "daily_statistics_output.json", 0);
   }
-  JsonTree merged;
+  DailyStatisticsMerge merge;
+  std::string bytes;
   for (const std::string& name : names) {
     if (!HasDailyPrefix(name)) continue;
-    std::string bytes;
     if (!File::load_file(folder + name, bytes)) continue;
-    append_daily_statistics(bytes, merged);
+    merge.Append(bytes);
   }
-  JsonTree root;
-  root.add_child("dailyStatistics", std::move(merged));
-  return write_json_file(folder, root, "daily_statistics_output", ".json");
+  bytes = std::string();
+  return write_json_text(folder, std::move(merge).Finish(), "daily_statistics_output", ".json");
 }
 
 }  // namespace Telemetrics

@@ -17,6 +17,8 @@
 #include "Wrenlib/bSDD/ReplyTree.h"
 #include "Wrenlib/bSDD/internal/Downloads.h"
 #include "Wrenlib/bSDD/internal/ReplyCache.h"
+#include "Wrenlib/bSDD/internal/ReplyDocument.h"
+#include "Wrenlib/bSDD/internal/ReplyReading.h"
 
 namespace bSDD {
 namespace {
@@ -125,7 +127,7 @@ struct ClassProperties {
 // the failure text with the first reply and ends the paging with false.
 template <typename List>
 bool FetchRemainingPages(const std::wstring& uri, const typename List::FilterType& filter,
-                         typename List::Record& record, const std::wstring& first_reply) {
+                         typename List::Record& record, const CachedReply& first_reply) {
   typename List::FilterType pages = filter;
   pages.offset = 0;
   pages.limit = List::Count(record);
@@ -140,7 +142,7 @@ bool FetchRemainingPages(const std::wstring& uri, const typename List::FilterTyp
     const int32_t added = List::Count(page);
     if (!fetched || added <= 0 || List::Items(page).empty() ||
         int64_t{List::Count(record)} + added > std::numeric_limits<int32_t>::max()) {
-      logDownloadFailure(List::kFailure, first_reply);
+      logDownloadFailure(List::kFailure, first_reply.Text());
       return false;
     }
     auto& items = List::Items(record);
@@ -152,21 +154,28 @@ bool FetchRemainingPages(const std::wstring& uri, const typename List::FilterTyp
   return true;
 }
 
+// The document of a reply: its text, or the bytes of its entry file read as
+// they stand.
+ReplyDocument Parse(const CachedReply& reply) {
+  if (reply.from_file) return ReplyDocument(reply.file_bytes);
+  return ReplyDocument(reply.text);
+}
+
 // A list download other than the dictionary list: cache, bridge, reader,
 // then the further pages unless the filter asks for one page.
 template <typename List>
 bool CachedListDownload(const std::wstring& uri, const Filter& filter,
                         typename List::Record& record) {
   const std::wstring key = makeCacheKey(List::kKind, uri, filter);
-  std::wstring reply;
+  CachedReply reply;
   if (!loadCachedReply(key, reply)) {
-    if (!List::Fetch(uri, filter, reply)) {
-      logDownloadFailure(List::kFailure, reply);
+    if (!List::Fetch(uri, filter, reply.text)) {
+      logDownloadFailure(List::kFailure, reply.text);
       return false;
     }
-    saveCachedReply(key, reply);
+    saveCachedReply(key, reply.text);
   }
-  const bool result = record.read(ParseReply(reply));
+  const bool result = readReply(record, Parse(reply).root());
   if (filter.offset || filter.limit) return result;
   return FetchRemainingPages<List>(uri, filter, record, reply) && result;
 }
@@ -179,7 +188,7 @@ bool PlainDownload(const char* failure, Record& record, Call call) {
     logDownloadFailure(failure, reply);
     return false;
   }
-  return record.read(ParseReply(reply));
+  return readReply(record, ReplyDocument(reply).root());
 }
 
 }  // namespace
@@ -199,15 +208,15 @@ bool downloadDictionaries(const std::wstring& uri, const DictionaryFilter& filte
                                       static_cast<uint64_t>(last_update)) > kRefreshSeconds;
 
   const std::wstring key = makeCacheKey(DictionaryList::kKind, uri, filter);
-  std::wstring text;
-  if (refresh || !loadCachedReply(key, text)) {
+  CachedReply cached;
+  if (refresh || !loadCachedReply(key, cached)) {
     refresh = true;
     if (!Bridge::bSDD_API_GetDictionary(uri, include_test, OffsetOf(filter), LimitOf(filter),
-                                        text)) {
-      logDownloadFailure(DictionaryList::kFailure, text);
+                                        cached.text)) {
+      logDownloadFailure(DictionaryList::kFailure, cached.text);
       return false;
     }
-    saveCachedReply(key, text);
+    saveCachedReply(key, cached.text);
   }
 
   // A refresh counts once its first reply read with a true result, also when
@@ -221,9 +230,9 @@ bool downloadDictionaries(const std::wstring& uri, const DictionaryFilter& filte
   };
   bool result = false;
   try {
-    result = first_read = reply.read(ParseReply(text));
+    result = first_read = readReply(reply, Parse(cached).root());
     if (!filter.offset && !filter.limit &&
-        !FetchRemainingPages<DictionaryList>(uri, filter, reply, text)) {
+        !FetchRemainingPages<DictionaryList>(uri, filter, reply, cached)) {
       result = false;
     }
   } catch (...) {

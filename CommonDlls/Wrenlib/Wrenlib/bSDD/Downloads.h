@@ -1,7 +1,10 @@
 // The downloads of the data-dictionary client. None talks to the network:
 // each calls one data-dictionary operation of the general .NET bridge, which
 // gives the service's answer as a JSON text, and reads that text into the
-// caller's record (ReplyTree.h, DictionaryRecords.h, ClassRecords.h).
+// caller's record (DictionaryRecords.h, ClassRecords.h) through its compact
+// document (ReplyDocument.h, ReplyReading.h), which holds the tree ParseReply
+// would give (ReplyTree.h). A reply found in an entry file is read from the
+// file's bytes; one that holds a zero byte is not JSON.
 //
 // The four list downloads answer from the reply cache (ReplyCache.h) when
 // they can and save every reply they fetch there. A filter without offset

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Types/Base/Convert.h"
@@ -117,18 +118,33 @@ std::wstring cacheFilePath(const std::wstring& key, const std::wstring& folder) 
   return path + cacheFileStem(key) + L".json";
 }
 
+std::wstring CachedReply::Text() const {
+  return from_file ? TypesDll::Convert::UTF8ToUTF16(file_bytes) : text;
+}
+
 bool loadCachedReply(const std::wstring& key, std::wstring& reply) {
+  CachedReply cached;
+  if (!loadCachedReply(key, cached)) return false;
+  reply = cached.from_file ? cached.Text() : std::move(cached.text);
+  return true;
+}
+
+bool loadCachedReply(const std::wstring& key, CachedReply& reply) {
   CacheState& state = State();
   std::lock_guard<std::mutex> guard(state.lock);
   const auto held = state.entries.find(key);
   if (held != state.entries.end()) {
-    reply = held->second;
+    reply.text = held->second;
+    reply.file_bytes.clear();
+    reply.from_file = false;
     return true;
   }
   const std::wstring path = EntryFileLocked(state, key);
   std::string bytes;
   if (path.empty() || !File::load_file(path, bytes)) return false;
-  reply = TypesDll::Convert::UTF8ToUTF16(bytes);
+  reply.text.clear();
+  reply.file_bytes = std::move(bytes);
+  reply.from_file = true;
   return true;
 }
 

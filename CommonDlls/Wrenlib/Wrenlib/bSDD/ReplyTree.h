@@ -1,6 +1,7 @@
 // The data dictionary answers every request with one JSON text. ParseReply
 // turns such a text into the wide property tree from which the reply records
-// (DictionaryRecords.h, ClassRecords.h) read themselves.
+// (DictionaryRecords.h, ClassRecords.h) read themselves. The downloads read
+// the same tree in its compact form (ReplyDocument.h).
 #ifndef WRENLIB_BSDD_REPLYTREE_H_
 #define WRENLIB_BSDD_REPLYTREE_H_
 

@@ -22,7 +22,9 @@
 // Cost: one pass over the text; each line costs its own length, plus the
 // texts its placeholders put into a message, which are at most
 // kMessageTextBudget bytes for the whole file (beyond it a placeholder
-// stays as it stands).
+// stays as it stands). The text is read where it stands: a line is copied
+// only when it holds a carriage return or a tab, and an argument where its
+// command needs a text of its own (a message, a path, a URL, tokens).
 //
 // Threads: a call uses only its arguments; the sink runs on the caller's
 // thread. Internal to Wrenlib.

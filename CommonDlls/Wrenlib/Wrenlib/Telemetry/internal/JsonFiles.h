@@ -20,6 +20,9 @@ std::string statistics_folder();
 // also for a folder, name or extension that holds a zero byte.
 std::wstring write_json_file(const std::string& folder, const JsonTree& tree,
                              const std::string& name, const std::string& extension);
+// Writes `text`, the bytes of a file written from a tree, in the same way.
+std::wstring write_json_text(const std::string& folder, const std::string& text,
+                             const std::string& name, const std::string& extension);
 // The build of a version text: its second "-"-separated piece without
 // white space at either end ("App - 26.1.0 - 237" gives "26.1.0"); a text
 // without "-" as it is.

@@ -82,6 +82,11 @@ struct JsonTree::Child {
   JsonTree tree;
 };
 
+// Appends the units [first, last) as the files write them between the
+// quotes of a string: bytes as the units 0-255, wide text as UTF-16 units.
+void append_escaped(std::string& out, const char* first, const char* last);
+void append_escaped(std::string& out, const wchar_t* first, const wchar_t* last);
+
 // The double as the files write it: general format, 17 significant digits
 // (15 stays "15", one third is "0.33333333333333331").
 std::string double_text(double value);

@@ -19,15 +19,10 @@
 #include <cstdint>
 #include <string>
 
-#include "Wrenlib/Telemetry/internal/JsonTree.h"
-
 namespace Telemetrics {
 
 // The prefix of the daily files' names.
 inline constexpr char kDailyPrefix[] = "daily_statistics_";
-// The deepest nesting of arrays and objects a daily file may have to be
-// merged; the reader recurses once per level.
-constexpr int kMaxDailyFileDepth = 64;
 
 // The time of the date in a daily file's name after the prefix
 // (`rest`); -1 without one.
@@ -46,20 +41,14 @@ void delete_expired_daily_statistics();
 // upload due; a folder without prefixed names is never due.
 bool is_statistics_upload_due();
 
-// Parses `bytes`, a daily file with each byte read as the character of its
-// value, and appends every element of its "dailyStatistics" array to
-// `merged`. False, `merged` unchanged, when the bytes are not JSON or nest
-// deeper than kMaxDailyFileDepth. Throws
-// boost::property_tree::ptree_bad_path when the parsed file has no
-// "dailyStatistics".
-bool append_daily_statistics(const std::string& bytes, JsonTree& merged);
-
 // Appends the "dailyStatistics" elements of every prefixed file of the
 // statistics folder, in name order, into one array and writes it as
 // "dailyStatistics" to "daily_statistics_output.json" in that folder (the
-// bytes of the daily files kept); gives its wide path. Files that cannot
-// be read or parsed are left out. Throws ptree_bad_path as above, and the
-// writer's error when the file cannot be written (JsonFiles.h).
+// bytes of the daily files kept; DailyStatisticsMerge.h); gives its wide
+// path. Files that cannot be read or parsed are left out. Throws
+// boost::property_tree::ptree_bad_path for a parsed file without
+// "dailyStatistics", and the writer's error when the file cannot be
+// written (JsonFiles.h).
 std::wstring merge_daily_statistics();
 
 }  // namespace Telemetrics

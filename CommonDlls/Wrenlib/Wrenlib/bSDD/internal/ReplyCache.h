@@ -64,6 +64,20 @@ std::wstring cacheFilePath(const std::wstring& key, const std::wstring& folder);
 // request.
 bool loadCachedReply(const std::wstring& key, std::wstring& reply);
 
+// A reply as the cache holds it: the text kept in memory, or the bytes of
+// its entry file, which the reader takes as they stand (ReplyDocument.h).
+struct CachedReply {
+  std::wstring text;
+  std::string file_bytes;
+  bool from_file = false;
+
+  // The reply as the wide loadCachedReply gives it.
+  std::wstring Text() const;
+};
+
+// The same as above, the bytes of an entry file left unconverted.
+bool loadCachedReply(const std::wstring& key, CachedReply& reply);
+
 // Keeps `reply` in memory under `key` unless the key is already there (the
 // text held first stays), and writes it to the key's entry file, replacing
 // the file. The file is left unwritten when its name would exceed 255 bytes

@@ -1,0 +1,257 @@
+#include "Wrenlib/bSDD/internal/ReplyDocument.h"
+
+#include <algorithm>
+#include <boost/property_tree/json_parser/error.hpp>
+#include <type_traits>
+
+#include "Types/Base/Convert.h"
+#include "Types/Platform/CodePage.h"
+#include "Wrenlib/bSDD/ReplyTree.h"
+#include "Wrenlib/internal/JsonReader.h"
+
+namespace bSDD {
+namespace {
+
+// Texts of the literals, as the property tree holds them.
+constexpr const wchar_t* kLiterals[] = {L"true", L"false", L"null"};
+constexpr uint32_t kLiteralSizes[] = {4, 5, 4};
+
+// Spans count units in 30 bits.
+constexpr std::size_t kMaxUnits = (std::size_t{1} << 30) - 1;
+
+constexpr char kUtf8Bom[] = "\xEF\xBB\xBF";
+
+bool IsAscii(const std::string& bytes) {
+  return std::all_of(bytes.begin(), bytes.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// Whether the ANSI code page, which may change while the process runs,
+// decodes every ASCII byte to itself, as UTF-8 does.
+bool AnsiKeepsAscii() {
+  char ascii[0x80];
+  for (int i = 0; i < 0x80; ++i) ascii[i] = static_cast<char>(i);
+  const std::wstring decoded = platform::AnsiToUtf16(ascii, sizeof ascii);
+  if (decoded.size() != sizeof ascii) return false;
+  for (int i = 0; i < 0x80; ++i) {
+    if (decoded[static_cast<std::size_t>(i)] != static_cast<wchar_t>(i)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+// Turns the reader's pieces into nodes: each value becomes a node linked
+// after its previous sibling; a string is a span of the reply unless an
+// escape made it differ from the reply, then a span of the buffer.
+template <typename Unit>
+class ReplyDocument::Builder {
+ public:
+  Builder(ReplyDocument& document, const Unit* base) : document_(document), base_(base) {}
+
+  void BeginObject() { BeginList(true); }
+  void BeginArray() { BeginList(false); }
+  void EndObject() { open_.pop_back(); }
+  void EndArray() { open_.pop_back(); }
+
+  void BeginString(bool key) {
+    key_ = key;
+    string_ = Span();
+    pieces_ = 0;
+  }
+
+  void StringUnits(const Unit* first, const Unit* last) {
+    if (pieces_++ == 0) {
+      string_.offset = static_cast<uint32_t>(first - base_);
+      string_.size = static_cast<uint32_t>(last - first);
+      return;
+    }
+    MoveToBuffer();
+    AppendDecoded(first, last);
+  }
+
+  void EscapedUnit(unsigned unit) {
+    ++pieces_;
+    MoveToBuffer();
+    document_.buffer_.push_back(static_cast<wchar_t>(unit));
+  }
+
+  void EndString() {
+    if (string_.where == kBuffer) {
+      string_.size = static_cast<uint32_t>(document_.buffer_.size() - string_.offset);
+    }
+    if (key_) {
+      name_ = string_;
+    } else {
+      AddValue(string_);
+    }
+  }
+
+  void Number(const Unit* first, const Unit* last) {
+    Span span;
+    span.offset = static_cast<uint32_t>(first - base_);
+    span.size = static_cast<uint32_t>(last - first);
+    AddValue(span);
+  }
+
+  void Literal(const char* text) {
+    Span span;
+    span.where = kLiteral;
+    span.offset = text[0] == 't' ? 0 : text[0] == 'f' ? 1 : 2;
+    span.size = kLiteralSizes[span.offset];
+    AddValue(span);
+  }
+
+ private:
+  struct Open {
+    uint32_t node;
+    uint32_t last_child;
+    bool object;
+  };
+
+  void AppendDecoded(const Unit* first, const Unit* last) {
+    if constexpr (std::is_same_v<Unit, char>) {
+      // A run ends at an ASCII unit, so it never cuts a sequence.
+      document_.buffer_ += platform::Utf8ToUtf16(first, static_cast<std::size_t>(last - first));
+    } else {
+      document_.buffer_.append(first, last);
+    }
+  }
+
+  // The string so far goes to the buffer, where the rest is appended.
+  void MoveToBuffer() {
+    if (string_.where == kBuffer) return;
+    const uint32_t offset = static_cast<uint32_t>(document_.buffer_.size());
+    AppendDecoded(base_ + string_.offset, base_ + string_.offset + string_.size);
+    string_.offset = offset;
+    string_.where = kBuffer;
+  }
+
+  uint32_t AddValue(Span value) {
+    const uint32_t index = static_cast<uint32_t>(document_.nodes_.size());
+    NodeData node;
+    node.value = value;
+    if (!open_.empty()) {
+      Open& parent = open_.back();
+      if (parent.object) node.name = name_;
+      if (parent.last_child == kNone) {
+        document_.nodes_[parent.node].first_child = index;
+      } else {
+        document_.nodes_[parent.last_child].next_sibling = index;
+      }
+      parent.last_child = index;
+    }
+    document_.nodes_.push_back(node);
+    return index;
+  }
+
+  void BeginList(bool object) { open_.push_back(Open{AddValue(Span()), kNone, object}); }
+
+  ReplyDocument& document_;
+  const Unit* const base_;
+  std::vector<Open> open_;
+  bool key_ = false;
+  Span string_;
+  int pieces_ = 0;
+  Span name_;  // of the member whose value comes next
+};
+
+template <typename Unit>
+void ReplyDocument::Parse(const Unit* first, const Unit* last) {
+  if (static_cast<std::size_t>(last - first) > kMaxUnits) {
+    throw boost::property_tree::json_parser::json_parser_error("reply too large", std::string(), 0);
+  }
+  // Replies hold a value in about every 16 units; room for that many spares
+  // most of the copies of a growing array.
+  nodes_.reserve(static_cast<std::size_t>(last - first) / 16 + 1);
+  Builder<Unit> builder(*this, first);
+  Wrenlib::internal::ReadJson(first, last, kMaxReplyDepth, builder);
+}
+
+ReplyDocument::ReplyDocument(const std::wstring& text) : wide_(text.data()) {
+  Parse(text.data(), text.data() + text.size());
+}
+
+ReplyDocument::ReplyDocument(const std::string& bytes) {
+  // The decision of UTF8ToUTF16, which looks no further than a zero byte
+  // (a text with one is refused either way). ASCII, which it decodes in the
+  // ANSI code page, is read in place too where that page keeps it as it is.
+  if (!TypesDll::Convert::IsUTF8(bytes.c_str()) && !(IsAscii(bytes) && AnsiKeepsAscii())) {
+    converted_ = platform::AnsiToUtf16(bytes.data(), bytes.size());
+    wide_ = converted_.data();
+    Parse(converted_.data(), converted_.data() + converted_.size());
+    return;
+  }
+  // Decoded, the mark is the unit U+FEFF the wide reader skips.
+  const std::size_t skip = bytes.compare(0, 3, kUtf8Bom) == 0 ? 3 : 0;
+  utf8_ = bytes.data() + skip;
+  Parse(utf8_, bytes.data() + bytes.size());
+}
+
+ReplyDocument::Node ReplyDocument::root() const { return Node(this, 0); }
+
+std::wstring ReplyDocument::Text(Span span) const {
+  switch (span.where) {
+    case kReply:
+      if (utf8_ != nullptr) return platform::Utf8ToUtf16(utf8_ + span.offset, span.size);
+      return std::wstring(wide_ + span.offset, span.size);
+    case kBuffer:
+      return buffer_.substr(span.offset, span.size);
+    default:
+      return kLiterals[span.offset];
+  }
+}
+
+bool ReplyDocument::TextEquals(Span span, const std::wstring& text) const {
+  using Traits = std::wstring::traits_type;
+  switch (span.where) {
+    case kReply:
+      if (utf8_ == nullptr) {
+        return span.size == text.size() &&
+               Traits::compare(wide_ + span.offset, text.data(), span.size) == 0;
+      }
+      {
+        // ASCII bytes are their own units; a text with other bytes is
+        // decoded first.
+        const char* bytes = utf8_ + span.offset;
+        for (std::size_t i = 0; i < span.size; ++i) {
+          const auto byte = static_cast<unsigned char>(bytes[i]);
+          if (byte >= 0x80) return Text(span) == text;
+          if (i >= text.size() || static_cast<wchar_t>(byte) != text[i]) return false;
+        }
+        return span.size == text.size();
+      }
+    case kBuffer:
+      return span.size == text.size() &&
+             Traits::compare(buffer_.data() + span.offset, text.data(), span.size) == 0;
+    default:
+      return text == kLiterals[span.offset];
+  }
+}
+
+std::wstring ReplyDocument::Node::text() const {
+  return document_->Text(document_->nodes_[index_].value);
+}
+
+std::wstring ReplyDocument::Node::name() const {
+  return document_->Text(document_->nodes_[index_].name);
+}
+
+std::size_t ReplyDocument::Node::size() const {
+  std::size_t count = 0;
+  for_each_child([&count](const Node&) { ++count; });
+  return count;
+}
+
+bool ReplyDocument::Node::find(const std::wstring& name, Node& found) const {
+  for (uint32_t i = document_->nodes_[index_].first_child; i != kNone;
+       i = document_->nodes_[i].next_sibling) {
+    if (document_->TextEquals(document_->nodes_[i].name, name)) {
+      found = Node(document_, i);
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace bSDD
