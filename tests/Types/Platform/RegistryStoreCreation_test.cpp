@@ -2,7 +2,6 @@
 // not exist creates no folder and no file and finds an empty root; the
 // first write creates them, also when several processes write first at once.
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <boost/filesystem.hpp>
@@ -13,6 +12,7 @@
 
 #include "Types/Platform/RegistryStore.h"
 #include "support/EnvVar.h"
+#include "support/ForkedProcesses.h"
 #include "support/Scratch.h"
 #include "support/TempRegistry.h"
 
@@ -146,8 +146,7 @@ BOOST_AUTO_TEST_CASE(UserWhoMayNotCreateTheStoreIsDeniedWrites) {
   const bool as_root = ::geteuid() == 0;
   fs::create_directories(store.parent);
   ::chmod(store.parent.c_str(), as_root ? 0755 : 0555);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
+  const pid_t pid = tessaron_test::SpawnChild([as_root] {
     if (as_root && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(100);
     int failed = 0;
     for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
@@ -168,13 +167,9 @@ BOOST_AUTO_TEST_CASE(UserWhoMayNotCreateTheStoreIsDeniedWrites) {
       if (RegSetValueExW(root, L"v", 0, REG_BINARY, kByte, 1) != ERROR_ACCESS_DENIED) failed |= 64;
       if (RegDeleteTreeW(root, nullptr) != ERROR_ACCESS_DENIED) failed |= 128;
     }
-    ::_exit(failed);
-  }
-  BOOST_REQUIRE(pid > 0);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  BOOST_TEST(WIFEXITED(status));
-  BOOST_TEST(WEXITSTATUS(status) == 0);
+    return failed;
+  });
+  BOOST_TEST(tessaron_test::WaitExit(pid) == 0);
   ::chmod(store.parent.c_str(), 0755);
   BOOST_TEST(!fs::exists(store.folder));
 }
@@ -190,11 +185,10 @@ BOOST_AUTO_TEST_CASE(ProcessesCreatingTheStoreAtOnceLoseNothing) {
   BOOST_REQUIRE(::pipe(start) == 0);
   std::vector<pid_t> writers;
   for (int writer = 0; writer < kWriters; ++writer) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
+    writers.push_back(tessaron_test::SpawnChild([&start, writer] {
       ::close(start[1]);
       char go;
-      if (::read(start[0], &go, 1) != 0) ::_exit(100);  // returns at the parent's close
+      if (::read(start[0], &go, 1) != 0) return 100;  // returns at the parent's close
       const std::wstring key = L"Software\\Writer" + std::to_wstring(writer);
       int failed = 0;
       for (int i = 0; i < kValues; ++i) {
@@ -204,18 +198,12 @@ BOOST_AUTO_TEST_CASE(ProcessesCreatingTheStoreAtOnceLoseNothing) {
           ++failed;
         }
       }
-      ::_exit(failed);
-    }
-    BOOST_REQUIRE(pid > 0);
-    writers.push_back(pid);
+      return failed;
+    }));
   }
   ::close(start[0]);
   ::close(start[1]);
-  for (pid_t pid : writers) {
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    BOOST_TEST((WIFEXITED(status) && WEXITSTATUS(status) == 0));
-  }
+  for (pid_t pid : writers) BOOST_TEST(tessaron_test::WaitExit(pid) == 0);
   for (int writer = 0; writer < kWriters; ++writer) {
     const std::wstring key = L"Software\\Writer" + std::to_wstring(writer);
     for (int i = 0; i < kValues; ++i) {
