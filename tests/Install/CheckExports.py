@@ -27,6 +27,7 @@ exits 2 when the tools fail.
 
 import json
 import os
+import re
 import subprocess
 import sys
 
@@ -117,9 +118,10 @@ class Collector:
     def _installed(self, path):
         return path and os.path.realpath(path).startswith(self.include_dir)
 
-    def walk(self, node, counted=True):
+    def walk(self, node, counted=True, abstract=False):
         """counted: declarations here are code the libraries must provide
-        (false inside templates, bodies and unnamed namespaces)."""
+        (false inside templates, bodies and unnamed namespaces); abstract:
+        the node is a member of an abstract class."""
         kind = node.get("kind", "")
         file = self._location(node.get("loc"))
         if "range" in node:
@@ -131,22 +133,30 @@ class Collector:
             counted = False
         if counted and "mangledName" in node and self._installed(file):
             if kind in FUNCTION_KINDS:
-                self._function(node, file)
+                self._function(node, file, abstract)
             elif kind == "VarDecl":
                 self._variable(node, file)
         inner_counted = counted and (kind in ("TranslationUnitDecl", "NamespaceDecl",
                                               "LinkageSpecDecl", "CXXRecordDecl",
                                               "ClassTemplateSpecializationDecl", "FriendDecl"))
+        members_abstract = node.get("definitionData", {}).get("isAbstract", False)
         for child in node.get("inner", ()):
-            self.walk(child, inner_counted)
+            self.walk(child, inner_counted, members_abstract)
 
-    def _note(self, node, file, needs_symbol):
-        entry = self.found.setdefault(node["mangledName"], [file, node.get("name", ""), True])
+    def _note(self, node, file, needs_symbol, name=None):
+        name = name or node["mangledName"]
+        entry = self.found.setdefault(name, [file, node.get("name", ""), True])
         # Defined or inline anywhere: the consumer's compiler makes it.
         entry[2] = entry[2] and needs_symbol
 
-    def _function(self, node, file):
+    def _function(self, node, file, abstract):
         kind = node["kind"]
+        name = node["mangledName"]
+        if kind == "CXXConstructorDecl" and abstract:
+            # An abstract class is only ever built as the base of another, so
+            # a consumer calls its base-object constructor (C2), never the
+            # complete-object one (C1), which clang does not even emit.
+            name = re.sub(r"C1(?=[EB])", "C2", name, count=1)
         made_by_compiler = (
             node.get("inline") or node.get("constexpr") or node.get("isImplicit") or
             node.get("pure") or node.get("explicitlyDeleted") or
@@ -154,7 +164,7 @@ class Collector:
             (kind == "FunctionDecl" and node.get("storageClass") == "static") or
             any(child.get("kind") in ("CompoundStmt", "CXXTryStmt")
                 for child in node.get("inner", ())))
-        self._note(node, file, not made_by_compiler)
+        self._note(node, file, not made_by_compiler, name)
 
     def _variable(self, node, file):
         # A namespace-scope extern or a static data member, declared only.
