@@ -15,6 +15,10 @@ with the reason, when a check fails.
                             are each more than 64 KiB
   central-zip64-stored.zip  the same form, a deflated entry, then a stored
                             one of more than 64 KiB
+  central-zip64-run.zip     the same form, one deflated entry of zero bytes
+                            whose compressed data is used up before its
+                            first 64 KiB are out: the last match is still
+                            to be copied
   zip64-headers.zip         zip64 sizes in the local and the central headers,
                             no data descriptors, a deflated and a stored entry
   local-zip64.zip           zip64 sizes in the local headers only
@@ -33,6 +37,7 @@ import random
 import struct
 import sys
 import zipfile
+import zlib
 
 MARKER = 0xFFFFFFFF
 DESCRIPTOR_FLAG = 0x08
@@ -175,6 +180,30 @@ def main():
     write(path, [("a.txt", text(5000, 4), deflated), ("b.bin", noise(100000, 5), stored)],
           stream=True, zip64_central=True)
     check_central_zip64(path, stream=True)
+
+    # zipfile's deflate stream: raw, at the default level.
+    def deflated_data(data):
+        compressor = zlib.compressobj(zlib.Z_DEFAULT_COMPRESSION, zlib.DEFLATED, -15)
+        return compressor.compress(data) + compressor.flush()
+
+    def used_up_early(stream):
+        inflater = zlib.decompressobj(-15)
+        out = inflater.decompress(stream, 64 * 1024)
+        return len(out) == 64 * 1024 and not inflater.unconsumed_tail and not inflater.eof
+
+    path = at("central-zip64-run.zip")
+    run = next((bytes(n) for n in range(64 * 1024 + 1, 66 * 1024)
+                if used_up_early(deflated_data(bytes(n)))), None)
+    expect(path, run is not None, "no run of zeros whose data is used up early")
+    write(path, [("zeros.bin", run, deflated)], stream=True, zip64_central=True)
+    check_central_zip64(path, stream=True)
+    with zipfile.ZipFile(path) as archive, open(path, "rb") as f:
+        info = archive.infolist()[0]
+        f.seek(info.header_offset + 26)
+        name_size, extra_size = struct.unpack("<HH", f.read(4))
+        f.seek(name_size + extra_size, os.SEEK_CUR)
+        expect(path, used_up_early(f.read(info.compress_size)),
+               "the entry's data is not used up early")
 
     path = at("zip64-headers.zip")
     write(path, [("a.txt", text(5000, 6), deflated), ("b.bin", noise(70000, 7), stored)],

@@ -153,6 +153,13 @@ std::string Zip64SizesGrown(std::string zip, int index, uint64_t more, bool both
   }
   return zip;
 }
+// Entry `index`'s zip64 compressed size made `less` bytes smaller: the
+// entry's stream then needs more than it records.
+std::string Zip64CompressedShrunk(std::string zip, int index, uint64_t less) {
+  const std::size_t value = Zip64Field(zip, index) + 4 + 8;
+  PutLe(&zip, value, Le(zip, value, 8) - less, 8);
+  return zip;
+}
 // Entry `index`'s zip64 field given another length or id.
 std::string Zip64FieldLength(std::string zip, int index, uint16_t length) {
   PutLe(&zip, Zip64Field(zip, index) + 2, length, 2);
@@ -198,6 +205,22 @@ std::string EndRecord(const std::string& comment, uint16_t entries = 0) {
 
 // The Windows form of a native path, as callers pass it.
 std::string WindowsPath(const std::string& native) { return platform::FromNativePath(native); }
+
+// An archive in `dir` and the zip check's verdict on it.
+struct ArchiveRow {
+  const char* file;
+  std::string bytes;  // written first when not empty
+  bool valid;
+};
+template <std::size_t N>
+void ExpectVerdicts(const tessaron_test::ScratchDir& dir, const ArchiveRow (&rows)[N]) {
+  for (const ArchiveRow& row : rows) {
+    BOOST_TEST_CONTEXT(row.file) {
+      if (!row.bytes.empty()) tessaron_test::WriteFileBytes(dir.File(row.file), row.bytes);
+      BOOST_TEST(Zlib::TestZipFile(WindowsPath(dir.File(row.file)), 0) == row.valid);
+    }
+  }
+}
 
 }  // namespace
 
@@ -375,12 +398,7 @@ BOOST_AUTO_TEST_CASE(ArchivesAreCheckedEntryByEntry) {
   WriteZip(dir.File("empty.zip"), {});
   const std::string valid = tessaron_test::ReadFileBytes(dir.File("valid.zip"));
 
-  struct Row {
-    const char* file;
-    std::string bytes;  // written first when not empty
-    bool valid;
-  };
-  const Row rows[] = {
+  const ArchiveRow rows[] = {
       {"valid.zip", "", true},
       {"empty.zip", "", true},
       {"flipped.zip", FlipByteOf(valid, stored), false},
@@ -394,12 +412,7 @@ BOOST_AUTO_TEST_CASE(ArchivesAreCheckedEntryByEntry) {
       {"text.zip", "no archive at all\n", false},
       {"missing.zip", "", false},
   };
-  for (const Row& row : rows) {
-    BOOST_TEST_CONTEXT(row.file) {
-      if (!row.bytes.empty()) tessaron_test::WriteFileBytes(dir.File(row.file), row.bytes);
-      BOOST_TEST(Zlib::TestZipFile(WindowsPath(dir.File(row.file)), 0) == row.valid);
-    }
-  }
+  ExpectVerdicts(dir, rows);
   // A drive that maps nowhere names no file.
   BOOST_TEST(!Zlib::TestZipFile("Q:\\valid.zip", 0));
 }
@@ -418,16 +431,14 @@ BOOST_AUTO_TEST_CASE(ArchivesOfOtherWritersAreCheckedEntryByEntry) {
   const std::string entries = read("65535-entries.zip");
   constexpr uint64_t k4GiB = uint64_t{1} << 32;
 
-  struct Row {
-    const char* file;
-    std::string bytes;  // written first when not empty
-    bool valid;
-  };
-  const Row rows[] = {
+  const ArchiveRow rows[] = {
       // The sizes only in the central directory's zip64 fields, data
       // descriptors, a zip64 end record.
       {"central-zip64.zip", "", true},
       {"central-zip64-stored.zip", "", true},
+      // A run of zeros whose last match is still to be copied when its
+      // compressed data is all read.
+      {"central-zip64-run.zip", "", true},
       // zip64 sizes in the local and the central headers.
       {"zip64-headers.zip", "", true},
       {"local-zip64.zip", "", true},
@@ -443,6 +454,7 @@ BOOST_AUTO_TEST_CASE(ArchivesOfOtherWritersAreCheckedEntryByEntry) {
       {"central-deflated-flipped.zip", FlipAt(central, central.size() / 2), false},
       {"central-stored-flipped.zip", FlipAt(stored, stored.size() / 2), false},
       {"central-longer-by-1.zip", Zip64SizesGrown(central, 0, 1, false), false},
+      {"central-compressed-short.zip", Zip64CompressedShrunk(central, 0, 10), false},
       {"central-stored-beyond-the-file.zip", Zip64SizesGrown(stored, 1, k4GiB, true), false},
       {"central-zip64-field-short.zip", Zip64FieldLength(central, 0, 8), false},
       {"central-zip64-field-overruns.zip", Zip64FieldLength(central, 0, 17), false},
@@ -451,12 +463,7 @@ BOOST_AUTO_TEST_CASE(ArchivesOfOtherWritersAreCheckedEntryByEntry) {
       // The walk ends early, one short of the count.
       {"65535-entries-last-broken.zip", CentralHeaderBroken(entries, 65534), false},
   };
-  for (const Row& row : rows) {
-    BOOST_TEST_CONTEXT(row.file) {
-      if (!row.bytes.empty()) tessaron_test::WriteFileBytes(dir.File(row.file), row.bytes);
-      BOOST_TEST(Zlib::TestZipFile(WindowsPath(dir.File(row.file)), 0) == row.valid);
-    }
-  }
+  ExpectVerdicts(dir, rows);
 }
 
 BOOST_AUTO_TEST_CASE(LockedArchiveIsWaitedForThenTestedAnyway) {

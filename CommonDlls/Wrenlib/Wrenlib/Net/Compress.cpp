@@ -285,9 +285,9 @@ bool CheckWideEntry(const ModuleEntries& m, int fd, unzFile archive, const unz_f
   unsigned char* out = buffer + kReadChunk;
   uint64_t in_left = sizes.compressed;
   while (out_left > 0) {
-    if (stream.avail_in == 0) {
-      // The stream needs more than the entry records.
-      if (in_left == 0) return false;
+    // Once the entry's bytes are all read, inflate goes on without input:
+    // it may hold the rest of a match that did not fit the last output.
+    if (stream.avail_in == 0 && in_left > 0) {
       const std::size_t piece = static_cast<std::size_t>(std::min<uint64_t>(in_left, kReadChunk));
       if (!ReadAt(fd, at, in, piece)) return false;
       at += piece;
@@ -302,7 +302,8 @@ bool CheckWideEntry(const ModuleEntries& m, int fd, unzFile archive, const unz_f
     const uInt produced = room - stream.avail_out;
     crc = m.crc32(crc, out, produced);
     out_left -= produced;
-    // A stream that ends short of the size, or is no deflate stream.
+    // A stream that ends short of the size, that needs more than the entry
+    // records (no progress without input), or is no deflate stream.
     if (result == Z_STREAM_END && out_left > 0) return false;
     if (result != Z_OK && result != Z_STREAM_END) return false;
   }
