@@ -37,8 +37,9 @@ constexpr int kRestartWaitMs = 2000;
 constexpr int kWalKeepBytes = 1 << 20;
 
 // In the order of StatementId. The walks' statements give a child with its
-// place in the order (a sub-key's fold, a value's id); ?3 of the values' asks
-// for the data too.
+// place in the order (a sub-key's fold, a value's id): the first after a
+// place, the first from a place on, or the one at a count; ?3 of the values'
+// asks for the data too.
 const char* const kStatementSql[kStatementCount] = {
     "SELECT id FROM keys WHERE path=?1",
     "SELECT 1 FROM keys WHERE id=?1",
@@ -50,8 +51,11 @@ const char* const kStatementSql[kStatementCount] = {
     "ON CONFLICT(key,fold) DO UPDATE SET type=excluded.type,data=excluded.data",
     "DELETE FROM vals WHERE key=?1 AND fold=?2",
     "SELECT name,last_write,fold FROM keys WHERE parent=?1 AND fold>?2 ORDER BY fold LIMIT 1",
+    "SELECT name,last_write,fold FROM keys WHERE parent=?1 AND fold>=?2 ORDER BY fold LIMIT 1",
     "SELECT name,last_write,fold FROM keys WHERE parent=?1 ORDER BY fold LIMIT 1 OFFSET ?2",
     "SELECT name,type,id,CASE WHEN ?3 THEN data END FROM vals WHERE key=?1 AND id>?2 "
+    "ORDER BY id LIMIT 1",
+    "SELECT name,type,id,CASE WHEN ?3 THEN data END FROM vals WHERE key=?1 AND id>=?2 "
     "ORDER BY id LIMIT 1",
     "SELECT name,type,id,CASE WHEN ?3 THEN data END FROM vals WHERE key=?1 "
     "ORDER BY id LIMIT 1 OFFSET ?2",

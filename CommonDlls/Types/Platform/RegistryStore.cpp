@@ -336,10 +336,15 @@ struct Entry {
   std::string data;
 };
 
-// Finds the child of `handle`'s key after `from` (keyed) or at `index` in
-// its order, and its place. A value's data is read only `with_data`.
-LONG FindChild(Store& store, const Handle& handle, bool value, bool with_data, const Place* from,
-               DWORD index, Entry* entry, Place* at) {
+// How a step finds its child: the first after a place, the first from a
+// place on (the child there when it is still there), or by counting.
+enum class Seek { kAfter, kFrom, kCount };
+
+// Finds the child of `handle`'s key that `seek` asks for, relative to
+// `place` or at `index` in its order, and the child's place. A value's data
+// is read only `with_data`.
+LONG FindChild(Store& store, const Handle& handle, bool value, bool with_data, Seek seek,
+               const Place& place, DWORD index, Entry* entry, Place* at) {
   const int64_t want = with_data ? 1 : 0;
   auto read = [&](Stmt& row) {
     const int rc = row.Step();
@@ -356,7 +361,7 @@ LONG FindChild(Store& store, const Handle& handle, bool value, bool with_data, c
     }
     return ERROR_SUCCESS;
   };
-  if (from == nullptr) {
+  if (seek == Seek::kCount) {
     // Counting from the first child: linear in `index`, so only where the
     // walk cannot go on from where it stands.
     const auto offset = static_cast<int64_t>(index);
@@ -364,8 +369,11 @@ LONG FindChild(Store& store, const Handle& handle, bool value, bool with_data, c
                      : Stmt(store.Get(registry::kKeyAt), handle.key_id, offset);
     return read(row);
   }
-  Stmt row = value ? Stmt(store.Get(registry::kNextValue), handle.key_id, from->id, want)
-                   : Stmt(store.Get(registry::kNextKey), handle.key_id, from->fold);
+  const bool after = seek == Seek::kAfter;
+  Stmt row = value ? Stmt(store.Get(after ? registry::kNextValue : registry::kValueFrom),
+                          handle.key_id, place.id, want)
+                   : Stmt(store.Get(after ? registry::kNextKey : registry::kKeyFrom), handle.key_id,
+                          place.fold);
   return read(row);
 }
 
@@ -374,27 +382,30 @@ LONG FindChild(Store& store, const Handle& handle, bool value, bool with_data, c
 // first child after the one given last, found by its place in the order, so
 // a step costs the same at every index, and a walk while children come and
 // go never gives a name twice nor skips one that stayed. The same index
-// asked again searches from where its step did (a retry with a larger
-// buffer); any other index counts from the first child.
+// asked again (a retry with a larger buffer) gives the child given last
+// again, or when it is gone the one after its place; index 0 gives the
+// first child; any other index counts from the first child.
 LONG EnumEntry(HKEY key, DWORD index, bool value, bool with_data, Entry* entry) {
   const REGSAM need = value ? KEY_QUERY_VALUE : KEY_ENUMERATE_SUB_KEYS;
   return WithKey(key, need, [&](const Handle& handle, Store& store) {
     if (!store.present()) return ERROR_NO_MORE_ITEMS;
     const Walk walk = registry::WalkOf(key, value);
+    const Place first;  // the empty place lies before every child
+    const Place* place = &walk.at;
+    Seek seek = Seek::kCount;
+    if (walk.started && index > 0 && index - 1 == walk.index) {
+      seek = Seek::kAfter;
+    } else if (walk.started && index == walk.index) {
+      seek = Seek::kFrom;
+    } else if (index == 0) {
+      seek = Seek::kAfter;
+      place = &first;
+    }
     Walk next;
     next.started = true;
     next.index = index;
-    if (walk.started && index > 0 && index - 1 == walk.index) {
-      next.has_from = true;
-      next.from = walk.at;
-    } else if (walk.started && index == walk.index && walk.has_from) {
-      next.has_from = true;
-      next.from = walk.from;
-    } else {
-      next.has_from = index == 0;  // the first child: after the empty place
-    }
-    const LONG status = FindChild(store, handle, value, with_data,
-                                  next.has_from ? &next.from : nullptr, index, entry, &next.at);
+    const LONG status =
+        FindChild(store, handle, value, with_data, seek, *place, index, entry, &next.at);
     if (status == ERROR_SUCCESS) registry::SetWalk(key, value, std::move(next));
     return status;
   });

@@ -28,9 +28,9 @@
 // children added or deleted between steps (through any handle or process)
 // never make it give a name twice or skip one that stayed, and of the new
 // ones it gives those that come after its place in the order. Asking the
-// same index again gives that child again (or, when it is gone, the next);
-// any other index gives the child at that index now, counting from the
-// first.
+// same index again gives that child again (or, when it is gone, the next
+// after its place); any other index gives the child at that index now,
+// counting from the first.
 //
 // Text. Wide functions take and give UTF-16 (one unit per wchar_t) and store
 // values' bytes unchanged. Narrow ("A") functions read names and the data of

@@ -142,6 +142,79 @@ BOOST_AUTO_TEST_CASE(WalkStaysRightWhileChildrenComeAndGo) {
   }
 }
 
+// The child given last changes before the next step (through another
+// handle). Deleted: the walk goes on with the child after it. A sub-key
+// added just before it, and that index asked again: the same child again,
+// and the walk goes on after it, so no child comes twice. The walked key
+// deleted and made again under its name: the handle's key is gone, so the
+// walk gives none of the new key's children.
+BOOST_AUTO_TEST_CASE(StepAfterTheChildGivenLastChanged) {
+  auto fill = [](HKEY key, bool values) {
+    for (int i = 0; i < 4; ++i) {
+      if (values) {
+        SetText(key, Child(i), L"v");
+      } else {
+        RegCloseKey(CreateKey(key, Child(i)));
+      }
+    }
+  };
+  struct Row {
+    const char* what;
+    bool values;
+    std::function<void(HKEY other)> change;  // after the steps at 0 and 1
+    std::vector<DWORD> indexes;              // the steps after the change
+    std::string expected;                    // their names; "-" for none
+  };
+  auto delete_given = [](bool values) {
+    return [values](HKEY other) {
+      BOOST_REQUIRE_EQUAL(values ? RegDeleteValueW(other, L"C01") : RegDeleteTreeW(other, L"C01"),
+                          ERROR_SUCCESS);
+    };
+  };
+  auto remake_key = [fill](bool values) {
+    return [fill, values](HKEY) {
+      BOOST_REQUIRE_EQUAL(RegDeleteTreeW(HKEY_CURRENT_USER, L"Walk"), ERROR_SUCCESS);
+      HKEY again = CreateKey(HKEY_CURRENT_USER, L"Walk");
+      fill(again, values);
+      RegCloseKey(again);
+    };
+  };
+  const Row rows[] = {
+      {"sub-key given last deleted", false, delete_given(false), {2, 3}, "c02 c03 "},
+      {"value given last deleted", true, delete_given(true), {2, 3}, "c02 c03 "},
+      {"sub-key added before the one given last",
+       false,
+       [](HKEY other) { RegCloseKey(CreateKey(other, L"c00a")); },
+       {1, 2, 3},
+       "c01 c02 c03 "},
+      {"sub-keys' key made again", false, remake_key(false), {2, 0}, "- - "},
+      {"values' key made again", true, remake_key(true), {2, 0}, "- - "},
+  };
+  for (const Row& row : rows) {
+    BOOST_TEST_CONTEXT(row.what) {
+      tessaron_test::TempRegistry registry;
+      HKEY walker = CreateKey(HKEY_CURRENT_USER, L"Walk");
+      HKEY other = CreateKey(HKEY_CURRENT_USER, L"Walk");
+      fill(other, row.values);
+      auto name = [&](DWORD index) {
+        const std::wstring step = Step(walker, row.values, index);
+        if (step[0] == L'<') return std::string("- ");
+        return std::string(step.begin(), step.begin() + std::min(step.find(L'='), step.size())) +
+               " ";
+      };
+      std::string walked = name(0);
+      walked += name(1);
+      BOOST_TEST(walked == "c00 c01 ");
+      row.change(other);
+      walked.clear();
+      for (DWORD index : row.indexes) walked += name(index);
+      BOOST_TEST(walked == row.expected);
+      RegCloseKey(other);
+      RegCloseKey(walker);
+    }
+  }
+}
+
 // Indexes other than the next one: the same index again gives the same
 // child (a retry with a larger buffer), an index behind or ahead gives the
 // child at that index, and a walk goes on from there. Each handle keeps its

@@ -43,10 +43,6 @@ struct Walk {
   bool started = false;
   DWORD index = 0;  // of the child the last step gave
   Place at;         // that child's place
-  // The place the last step searched after (the empty place for index 0),
-  // when it is known; so the same index can be asked again.
-  bool has_from = false;
-  Place from;
 };
 
 // What an operation does with its root's store: reads only, or writes (and
