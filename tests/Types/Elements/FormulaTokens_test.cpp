@@ -4,7 +4,9 @@
 // they stand for.
 #include <boost/regex.hpp>
 #include <boost/test/unit_test.hpp>
+#include <cstdlib>
 #include <ctime>
+#include <new>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -16,6 +18,28 @@
 
 using namespace tessaron_test;
 using namespace TypesDll::Property;
+
+// Allocations can be made to fail: with g_allocations_left at n >= 0, the
+// allocation after the next n throws std::bad_alloc; at -1 none fails.
+namespace {
+long g_allocations_left = -1;
+}  // namespace
+
+void* operator new(std::size_t size) {
+  if (g_allocations_left == 0) {
+    g_allocations_left = -1;
+    throw std::bad_alloc();
+  }
+  if (g_allocations_left > 0) --g_allocations_left;
+  if (void* bytes = std::malloc(size == 0 ? 1 : size)) return bytes;
+  throw std::bad_alloc();
+}
+// Out of line, so the compiler does not pair an inlined free() with the
+// operator new of the caller.
+__attribute__((noinline)) void operator delete(void* bytes) noexcept { std::free(bytes); }
+__attribute__((noinline)) void operator delete(void* bytes, std::size_t) noexcept {
+  std::free(bytes);
+}
 
 namespace {
 
@@ -151,6 +175,32 @@ BOOST_AUTO_TEST_CASE(WordsOfANameJoin) {
   BOOST_TEST((typeid(only) == typeid(Identifier)));
   BOOST_TEST((formula.tokens[0]->text == name));
   BOOST_TEST((formula.tokens[0]->position == Position{0, name.size()}));
+}
+
+// A call that fails keeps the tokens it appended, each of them whole, when
+// an allocation fails at any point, while joining the words of a name too.
+BOOST_AUTO_TEST_CASE(FailedAllocationsKeepTheTokensWhole) {
+  const std::wstring text = L"1 + a b";  // seven tokens before white space goes
+  int failures_while_joining = 0;
+  for (long n = 0;; ++n) {
+    Formula formula;
+    formula.mode = 1;
+    formula.text = text;
+    bool failed = false;
+    g_allocations_left = n;
+    try {
+      formula.processFormula(true);
+    } catch (const std::bad_alloc&) {
+      failed = true;
+    }
+    g_allocations_left = -1;
+    BOOST_TEST_CONTEXT("allocation " << n) {
+      for (const auto& token : formula.tokens) BOOST_REQUIRE(token != nullptr);
+    }
+    if (!failed) break;
+    if (formula.tokens.size() == 7u) ++failures_while_joining;
+  }
+  BOOST_TEST(failures_while_joining > 0);
 }
 
 BOOST_AUTO_TEST_CASE(PositionsCountUtf16Units) {
