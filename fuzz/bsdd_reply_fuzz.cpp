@@ -5,8 +5,7 @@
 // the escapes say. The compact document the downloads read accepts exactly
 // the texts the tree's reader accepts and holds the same tree: the same
 // names and texts in the same order, also when it reads the input's bytes
-// as a cache file (where a zero byte is refused rather than ending the
-// text). Input that starts with FF FE is taken as UTF-16LE units
+// as a cache file. Input that starts with FF FE is taken as UTF-16LE units
 // (so lone surrogates and any other unit reach the parser); any other input
 // is decoded as the library decodes narrow text.
 //
@@ -60,8 +59,8 @@ bool TreeHoldsUtf16Only(const bSDD::ReplyTree& root) {
   return true;
 }
 
-// The document holds the tree: names, texts and children in order, walked
-// without recursion.
+// The document holds the tree: names, texts and children in order, and the
+// same child for a name looked up; walked without recursion.
 bool SameTree(const bSDD::ReplyTree& root, const bSDD::ReplyDocument::Node& document_root) {
   std::vector<std::pair<const bSDD::ReplyTree*, bSDD::ReplyDocument::Node>> pending = {
       {&root, document_root}};
@@ -74,6 +73,14 @@ bool SameTree(const bSDD::ReplyTree& root, const bSDD::ReplyDocument::Node& docu
     bool same = true;
     node.for_each_child([&](const bSDD::ReplyDocument::Node& document_child) {
       if (!same || child == tree->end() || child->first != document_child.name()) {
+        same = false;
+        return;
+      }
+      // A member looked up by its name is the tree's first of that name.
+      bSDD::ReplyDocument::Node found = node;
+      const auto tree_found = tree->find(child->first);
+      if (!node.find(child->first, found) || found.text() != tree_found->second.data() ||
+          found.size() != tree_found->second.size()) {
         same = false;
         return;
       }
@@ -172,17 +179,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const boost::property_tree::json_parser::json_parser_error&) {
     Check(!parsed, "the document refuses what the tree's reader refuses");
   }
-  // The same bytes as a cache file: read in place, but a zero byte, where
-  // the wide text ends, is refused.
+  // The same bytes as a cache file, read in place: up to a zero byte, as the
+  // wide text is decoded.
   if (!(size >= 2 && data[0] == 0xFF && data[1] == 0xFE)) {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
-    const bool zero = bytes.find('\0') != std::string::npos;
     try {
       const bSDD::ReplyDocument document(bytes);
-      Check(parsed && !zero, "cache file bytes are accepted as their text is");
+      Check(parsed, "cache file bytes are accepted as their text is");
       Check(SameTree(tree, document.root()), "cache file bytes hold the tree of their text");
     } catch (const boost::property_tree::json_parser::json_parser_error&) {
-      Check(!parsed || zero, "cache file bytes are refused as their text is");
+      Check(!parsed, "cache file bytes are refused as their text is");
     }
   }
   if (!parsed) return 0;

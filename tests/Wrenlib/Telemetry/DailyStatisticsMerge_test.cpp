@@ -52,12 +52,13 @@ BOOST_AUTO_TEST_CASE(ElementsAreWrittenInTheFormOfTheTelemetryFiles) {
       {"texts are written byte for byte or escaped",
        "{\"dailyStatistics\":[\"caf\xE9 \\u00e9\\u4e2d\\ud83d\\ude00/\\/\\\"\\\\\\t\x7F\"]}",
        "[\r\n        \"caf\xE9 \xE9\\u4E2D\\uD83D\\uDE00\\/\\/\\\"\\\\\\t\x7F\"\r\n    ]"},
-      // A name with a character above U+00FF is written in UTF-8, a zero in it
-      // escaped where it stands.
-      {"names beyond Latin-1 in UTF-8",
-       R"({"dailyStatistics":[{"\u00e9":"1","\u00e9\u4e2d\u0000z":"2"}]})",
+      // Names are written as texts are: a character above U+00FF, a zero
+      // among them, as its escape, whole.
+      {"names escaped as texts",
+       R"({"dailyStatistics":[{"\u00e9":"1","\u00e9\u4e2d\u0000z":"2","\ud83d\ude00":"3"}]})",
        "[\r\n        {\r\n            \"\xE9\": \"1\",\r\n"
-       "            \"\xC3\xA9\xE4\xB8\xAD\\u0000z\": \"2\"\r\n        }\r\n    ]"},
+       "            \"\xE9\\u4E2D\\u0000z\": \"2\",\r\n"
+       "            \"\\uD83D\\uDE00\": \"3\"\r\n        }\r\n    ]"},
       {"the first member of that name, spelt exactly, after escapes",
        R"({"dailystatistics":["a"],"daily\u0053tatistics":["b"],"dailyStatistics":["c"]})",
        "[\r\n        \"b\"\r\n    ]"},

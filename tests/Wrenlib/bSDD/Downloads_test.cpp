@@ -343,8 +343,8 @@ BOOST_FIXTURE_TEST_CASE(bad_replies_are_cached_and_keep_failing, DownloadFixture
 // Cache and pages
 
 // An entry file is read from its bytes: UTF-8 as it stands, anything else in
-// the ANSI code page, as a reply held in memory would be read. A zero byte,
-// which no saved reply holds, is refused rather than taken as the end.
+// the ANSI code page, as a reply held in memory would be read; a zero byte
+// ends them, as it ends the text the wide loader gives.
 BOOST_FIXTURE_TEST_CASE(entry_files_are_read_as_the_replies_they_hold, DownloadFixture) {
   const std::string file = "class_" + kDictStem + ".json";
   const std::string head = "{\"code\":\"c\",\"classesCount\":1,\"classes\":[{\"uri\":\"";
@@ -376,6 +376,10 @@ BOOST_FIXTURE_TEST_CASE(entry_files_are_read_as_the_replies_they_hold, DownloadF
   }
   WriteFileBytes(NativeCache(file), head + "x\"}]}" + std::string(1, '\0') + "garbage");
   bSDD::DictionaryClassesResponseContract_v1_Classes classes;
+  bSDD::downloadClassList(kDict, {}, classes);
+  BOOST_REQUIRE(classes.classes.size() == 1u);
+  BOOST_TEST(classes.classes[0].uri == L"x");
+  WriteFileBytes(NativeCache(file), head + "x" + std::string(1, '\0') + "\"}]}");
   BOOST_CHECK_THROW(bSDD::downloadClassList(kDict, {}, classes),
                     boost::property_tree::json_parser::json_parser_error);
 }

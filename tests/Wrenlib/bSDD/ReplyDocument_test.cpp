@@ -169,16 +169,23 @@ BOOST_AUTO_TEST_CASE(ansi_bytes_are_decoded_before_they_are_read) {
   CheckSameAsTree(bytes, TypesDll::Convert::UTF8ToUTF16(bytes));
 }
 
-// The wide loader stops at a zero byte and would read what comes before it
-// as the whole reply; the document takes the zero as a unit, which no
-// reply may hold.
-BOOST_AUTO_TEST_CASE(a_zero_byte_in_cache_file_bytes_is_refused) {
-  for (const std::string& bytes : {std::string("{\"a\":1}\0{", 9), std::string("[1]\0", 4),
-                                   std::string("{\"a\":\"\xC3\xA9\0\"}", 11)}) {
+// A zero byte ends cache file bytes, as it ends the text the wide loader
+// decodes: what comes before it is the reply.
+BOOST_AUTO_TEST_CASE(a_zero_byte_ends_cache_file_bytes) {
+  for (const std::string& bytes :
+       {std::string("{\"a\":1}\0{", 9), std::string("[1]\0", 4), std::string("\0[1]", 4),
+        std::string("{\"a\":\"\xC3\xA9\0\"}", 11), std::string("{\"a\":\"caf\xE9\"}\0\xC3", 14),
+        std::string("{\"a\":\"\xC3\xA9\"}\0\xE9", 12)}) {
     BOOST_TEST_CONTEXT("bytes " << bytes) {
-      BOOST_CHECK_THROW(ReplyDocument{bytes}, json_parser_error);
+      CheckSameAsTree(bytes, TypesDll::Convert::UTF8ToUTF16(bytes));
     }
   }
+  // The document reads the bytes where they stand: they outlive it.
+  const std::string bytes("{\"a\":\"\xC3\xA9\"}\0\xE9", 12);
+  const ReplyDocument document(bytes);
+  ReplyDocument::Node a = document.root();
+  BOOST_REQUIRE(document.root().find(L"a", a));
+  BOOST_TEST(a.text() == std::wstring(1, wchar_t{0xE9}));
 }
 
 BOOST_AUTO_TEST_CASE(records_read_from_the_document_are_those_read_from_the_tree) {

@@ -1,12 +1,10 @@
 #include "Wrenlib/Telemetry/internal/DailyStatisticsMerge.h"
 
-#include <algorithm>
 #include <boost/property_tree/json_parser/error.hpp>
 #include <boost/property_tree/ptree.hpp>
 #include <cstring>
 #include <utility>
 
-#include "Types/Platform/CodePage.h"
 #include "Wrenlib/Telemetry/internal/JsonTree.h"
 #include "Wrenlib/internal/JsonReader.h"
 
@@ -280,13 +278,10 @@ void DailyStatisticsMerge::InsertEmptyNames(std::size_t open, int level) {
 }
 
 void DailyStatisticsMerge::AppendName(const std::wstring& name) {
+  // A name is written as the strings are: a unit above U+00FF as its \u
+  // escape, so the merged file reads back to the same name.
   text_ += '"';
-  if (std::any_of(name.begin(), name.end(), [](wchar_t c) { return c > 0xFF; })) {
-    const std::string utf8 = platform::Utf16ToUtf8(name.data(), name.size());
-    append_escaped(text_, utf8.data(), utf8.data() + utf8.size());
-  } else {
-    append_escaped(text_, name.data(), name.data() + name.size());
-  }
+  append_escaped(text_, name.data(), name.data() + name.size());
   text_ += '"';
 }
 

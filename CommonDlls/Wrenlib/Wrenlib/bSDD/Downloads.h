@@ -4,7 +4,7 @@
 // caller's record (DictionaryRecords.h, ClassRecords.h) through its compact
 // document (ReplyDocument.h, ReplyReading.h), which holds the tree ParseReply
 // would give (ReplyTree.h). A reply found in an entry file is read from the
-// file's bytes; one that holds a zero byte is not JSON.
+// file's bytes, up to a zero byte, as the cache's text conversion reads them.
 //
 // The four list downloads answer from the reply cache (ReplyCache.h) when
 // they can and save every reply they fetch there. A filter without offset

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <boost/property_tree/json_parser/error.hpp>
+#include <string_view>
 #include <type_traits>
 
 #include "Types/Base/Convert.h"
@@ -21,7 +22,7 @@ constexpr std::size_t kMaxUnits = (std::size_t{1} << 30) - 1;
 
 constexpr char kUtf8Bom[] = "\xEF\xBB\xBF";
 
-bool IsAscii(const std::string& bytes) {
+bool IsAscii(std::string_view bytes) {
   return std::all_of(bytes.begin(), bytes.end(),
                      [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
@@ -173,19 +174,23 @@ ReplyDocument::ReplyDocument(const std::wstring& text) : wide_(text.data()) {
 }
 
 ReplyDocument::ReplyDocument(const std::string& bytes) {
-  // The decision of UTF8ToUTF16, which looks no further than a zero byte
-  // (a text with one is refused either way). ASCII, which it decodes in the
-  // ANSI code page, is read in place too where that page keeps it as it is.
-  if (!TypesDll::Convert::IsUTF8(bytes.c_str()) && !(IsAscii(bytes) && AnsiKeepsAscii())) {
-    converted_ = platform::AnsiToUtf16(bytes.data(), bytes.size());
+  // UTF8ToUTF16 reads the bytes as a C text: they end at a zero byte.
+  const std::size_t found = bytes.find('\0');
+  const std::size_t size = found == std::string::npos ? bytes.size() : found;
+  const std::string_view text(bytes.data(), size);
+  // Its decision between UTF-8 and the ANSI code page. ASCII, which it
+  // decodes in the ANSI code page, is read in place too where that page
+  // keeps it as it is.
+  if (!TypesDll::Convert::IsUTF8(bytes.c_str()) && !(IsAscii(text) && AnsiKeepsAscii())) {
+    converted_ = platform::AnsiToUtf16(text.data(), text.size());
     wide_ = converted_.data();
     Parse(converted_.data(), converted_.data() + converted_.size());
     return;
   }
   // Decoded, the mark is the unit U+FEFF the wide reader skips.
-  const std::size_t skip = bytes.compare(0, 3, kUtf8Bom) == 0 ? 3 : 0;
-  utf8_ = bytes.data() + skip;
-  Parse(utf8_, bytes.data() + bytes.size());
+  const std::size_t skip = text.compare(0, 3, kUtf8Bom) == 0 ? 3 : 0;
+  utf8_ = text.data() + skip;
+  Parse(utf8_, text.data() + text.size());
 }
 
 ReplyDocument::Node ReplyDocument::root() const { return Node(this, 0); }

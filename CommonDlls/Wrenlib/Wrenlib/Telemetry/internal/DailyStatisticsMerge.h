@@ -9,8 +9,8 @@
 // of its top object spelt exactly so (after escapes). The elements of that
 // array, or the members of that object with their names, are appended in
 // order; a value without elements appends nothing. Every value is written
-// as a string (numbers, true, false and null as their text); a member name
-// holding a character above U+00FF is written in UTF-8.
+// as a string (numbers, true, false and null as their text); member names
+// are escaped as strings are.
 //
 // Memory: the merged text, plus a stack as deep as the file nests.
 //

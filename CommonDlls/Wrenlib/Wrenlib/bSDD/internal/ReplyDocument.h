@@ -36,9 +36,8 @@ class ReplyDocument {
 
   // Parses `bytes`, an entry file of the reply cache, as the reply that
   // TypesDll::Convert::UTF8ToUTF16 makes of them (UTF-8 when IsUTF8 takes
-  // them as such, else the ANSI code page), except that a zero byte is a
-  // unit of the text, which the reader refuses, rather than its end. UTF-8
-  // is read in place. Throws as above.
+  // them as such, else the ANSI code page; a zero byte ends them). UTF-8 is
+  // read in place. Throws as above.
   explicit ReplyDocument(const std::string& bytes);
 
   ReplyDocument(const ReplyDocument&) = delete;
