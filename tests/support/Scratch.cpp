@@ -2,6 +2,7 @@
 
 #include <boost/filesystem.hpp>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -10,13 +11,31 @@ namespace fs = boost::filesystem;
 
 namespace tessaron_test {
 
-ScratchDir::ScratchDir() {
+namespace {
+
+std::string TestScratch() {
   const char* base = std::getenv("TESSARON_TEST_SCRATCH");
-  fs::path root = base != nullptr && *base != 0 ? fs::path(base) : fs::temp_directory_path();
-  fs::create_directories(root);
-  fs::path dir = root / fs::unique_path("t-%%%%-%%%%-%%%%");
+  return base != nullptr && *base != 0 ? base : fs::temp_directory_path().string();
+}
+
+}  // namespace
+
+ScratchDir::ScratchDir() : ScratchDir(TestScratch()) {}
+
+ScratchDir::ScratchDir(const std::string& parent) {
+  fs::create_directories(parent);
+  fs::path dir = fs::path(parent) / fs::unique_path("t-%%%%-%%%%-%%%%");
   fs::create_directories(dir);
   path_ = dir.string();
+}
+
+std::string SocketParent() {
+  // Leaves room for "/t-xxxx-xxxx-xxxx/tessaron-pipes-<uid>/" below it and
+  // a socket name of more than 20 bytes.
+  constexpr std::size_t kLongest = 40;
+  const char* temp = std::getenv("TMPDIR");
+  if (temp != nullptr && temp[0] == '/' && std::strlen(temp) <= kLongest) return temp;
+  return "/tmp";
 }
 
 ScratchDir::~ScratchDir() {

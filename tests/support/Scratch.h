@@ -1,6 +1,7 @@
 // Temporary folders for tests. CTest gives each test program its own scratch
 // folder (TESSARON_TEST_SCRATCH); a ScratchDir is a fresh, empty folder below
-// it (or below the system's temporary folder), removed when it goes away.
+// it (or below the system's temporary folder, or below a folder the test
+// names), removed when it goes away.
 #ifndef TESTS_SUPPORT_SCRATCH_H_
 #define TESTS_SUPPORT_SCRATCH_H_
 
@@ -11,6 +12,8 @@ namespace tessaron_test {
 class ScratchDir {
  public:
   ScratchDir();
+  // A fresh folder below the native folder `parent` (made when missing).
+  explicit ScratchDir(const std::string& parent);
   ~ScratchDir();
   ScratchDir(const ScratchDir&) = delete;
   ScratchDir& operator=(const ScratchDir&) = delete;
@@ -23,6 +26,12 @@ class ScratchDir {
  private:
   std::string path_;
 };
+
+// A short native folder for ScratchDirs that hold Unix sockets, whose paths
+// hold at most 107 bytes: the system's temporary folder ($TMPDIR when it is
+// short enough, else /tmp), never the test's scratch folder, which lies as
+// deep as the build folder does.
+std::string SocketParent();
 
 // Writes `bytes` to the native path `path`, replacing it.
 void WriteFileBytes(const std::string& path, const std::string& bytes);

@@ -4,7 +4,11 @@
 
 namespace tessaron_test {
 
-TempRegistry::TempRegistry() {
+TempRegistry::TempRegistry() { Relocate(); }
+
+TempRegistry::TempRegistry(const std::string& parent) : dir_(parent) { Relocate(); }
+
+void TempRegistry::Relocate() {
   const char* previous = std::getenv("TESSARON_REGISTRY_DIR");
   had_previous_ = previous != nullptr;
   if (had_previous_) previous_ = previous;

@@ -16,6 +16,9 @@ namespace tessaron_test {
 class TempRegistry {
  public:
   TempRegistry();
+  // The store's folder below the native folder `parent` instead of below
+  // the test's scratch folder.
+  explicit TempRegistry(const std::string& parent);
   ~TempRegistry();
   TempRegistry(const TempRegistry&) = delete;
   TempRegistry& operator=(const TempRegistry&) = delete;
@@ -26,6 +29,8 @@ class TempRegistry {
   std::string CurrentUserFile() const { return dir_.File("HKEY_CURRENT_USER.sqlite"); }
 
  private:
+  void Relocate();
+
   ScratchDir dir_;
   bool had_previous_ = false;
   std::string previous_;

@@ -13,6 +13,7 @@
 #include "Types/Platform/RegistryStore.h"
 #include "support/EnvVar.h"
 #include "support/ForkedProcesses.h"
+#include "support/OtherUser.h"
 #include "support/Scratch.h"
 #include "support/TempRegistry.h"
 
@@ -22,14 +23,17 @@ using namespace platform;
 namespace {
 
 // The registry pointed at `<scratch>/not-yet/registry`, which does not
-// exist, for one test.
+// exist, for one test; the scratch folder below the test's, or below
+// `parent`.
 struct MissingStore {
+  MissingStore() { ResetRegistryStores(); }
+  explicit MissingStore(const std::string& parent) : scratch(parent) { ResetRegistryStores(); }
+  ~MissingStore() { ResetRegistryStores(); }
+
   tessaron_test::ScratchDir scratch;
   std::string parent = scratch.File("not-yet");
   std::string folder = parent + "/registry";
   tessaron_test::EnvVar relocated{"TESSARON_REGISTRY_DIR", folder.c_str()};
-  MissingStore() { ResetRegistryStores(); }
-  ~MissingStore() { ResetRegistryStores(); }
   std::string File(HKEY root) const {
     return folder +
            (root == HKEY_CURRENT_USER ? "/HKEY_CURRENT_USER.sqlite" : "/HKEY_LOCAL_MACHINE.sqlite");
@@ -140,14 +144,17 @@ BOOST_AUTO_TEST_CASE(FirstWriteCreatesTheStore) {
 // root for writing, creating a key and every write are denied, and nothing
 // is made.
 BOOST_AUTO_TEST_CASE(UserWhoMayNotCreateTheStoreIsDeniedWrites) {
-  MissingStore store;
+  const tessaron_test::OtherUserFolder shared;
+  MissingStore store(shared.path());
   // The folder above the store's: root's, out of reach for "nobody"; for
   // anyone else it loses its write bits.
-  const bool as_root = ::geteuid() == 0;
+  const bool as_root = tessaron_test::RunsAsOtherUser();
+  if (!as_root) BOOST_TEST_MESSAGE("not root: the writer is this user, with write bits taken");
   fs::create_directories(store.parent);
+  ::chmod(store.scratch.path().c_str(), 0755);
   ::chmod(store.parent.c_str(), as_root ? 0755 : 0555);
-  const pid_t pid = tessaron_test::SpawnChild([as_root] {
-    if (as_root && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(100);
+  const pid_t pid = tessaron_test::SpawnChild([&shared] {
+    if (!shared.Enter()) ::_exit(100);
     int failed = 0;
     for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
       HKEY key = nullptr;

@@ -19,6 +19,7 @@
 
 #include "Types/Platform/RegistryStore.h"
 #include "support/ForkedProcesses.h"
+#include "support/OtherUser.h"
 #include "support/TempRegistry.h"
 
 namespace fs = boost::filesystem;
@@ -174,7 +175,8 @@ BOOST_AUTO_TEST_CASE(KilledWriterLeavesItsCommittedValues) {
 }
 
 BOOST_AUTO_TEST_CASE(StoreThatCannotBeWrittenDeniesWrites) {
-  tessaron_test::TempRegistry registry;
+  const tessaron_test::OtherUserFolder shared;
+  tessaron_test::TempRegistry registry(shared.path());
   HKEY key = CreateKey(HKEY_LOCAL_MACHINE, L"Software\\Shared");
   BOOST_REQUIRE(key != nullptr);
   BOOST_REQUIRE_EQUAL(Set(key, "v", "machine"), ERROR_SUCCESS);
@@ -184,11 +186,12 @@ BOOST_AUTO_TEST_CASE(StoreThatCannotBeWrittenDeniesWrites) {
   const std::string machine = folder + "/HKEY_LOCAL_MACHINE.sqlite";
   // As an ordinary user: root's files are out of reach for "nobody"; for
   // anyone else the folder and file lose their write bits.
-  const bool as_root = ::geteuid() == 0;
+  const bool as_root = tessaron_test::RunsAsOtherUser();
+  if (!as_root) BOOST_TEST_MESSAGE("not root: the reader is this user, with write bits taken");
   ::chmod(folder.c_str(), as_root ? 0755 : 0555);
   ::chmod(machine.c_str(), 0444);
-  pid_t pid = SpawnChild([as_root] {
-    if (as_root && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return 100;
+  pid_t pid = SpawnChild([&shared] {
+    if (!shared.Enter()) return 100;
     int failed = 0;
     HKEY read = nullptr;
     if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Shared", 0, KEY_READ, &read) != 0)
@@ -236,10 +239,12 @@ BOOST_AUTO_TEST_CASE(ReaderThatCannotWorkBesideTheStoreSeesEveryCommittedValue) 
       {"writable file in a folder the user cannot write", 0666, false},
       {"writable file, values in the WAL", 0666, true},
   };
-  const bool as_root = ::geteuid() == 0;
+  const bool as_root = tessaron_test::RunsAsOtherUser();
+  if (!as_root) BOOST_TEST_MESSAGE("not root: the reader is this user, with write bits taken");
   for (const Row& row : rows) {
     BOOST_TEST_CONTEXT(row.what) {
-      tessaron_test::TempRegistry registry;
+      const tessaron_test::OtherUserFolder shared;
+      tessaron_test::TempRegistry registry(shared.path());
       const std::string folder = registry.folder();
       const std::string machine = folder + "/HKEY_LOCAL_MACHINE.sqlite";
       // The owner writes and leaves without closing the store, so the
@@ -262,7 +267,7 @@ BOOST_AUTO_TEST_CASE(ReaderThatCannotWorkBesideTheStoreSeesEveryCommittedValue) 
       BOOST_REQUIRE_EQUAL(::pipe(go), 0);
       BOOST_REQUIRE_EQUAL(::pipe(ready), 0);
       pid_t reader = SpawnChild([&] {
-        if (as_root && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return 100;
+        if (!shared.Enter()) return 100;
         int failed = 0;
         HKEY key = nullptr;
         if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Shared", 0, KEY_READ, &key) != 0)
