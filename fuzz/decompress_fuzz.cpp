@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "CompressModuleCheck.h"
 #include "Wrenlib/Net/Compress.h"
-#include "Wrenlib/Net/internal/CompressModule.h"
 
 namespace {
 
@@ -32,8 +32,7 @@ void RoundTrip(const unsigned char* data, uint32_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool placed = (Wrenlib::Compress::SetModuleFolder(COMPRESS_MODULE_DIR), true);
-  (void)placed;
+  UseBuiltCompressModule();
   if (size > 1 << 16) return 0;
   const uint32_t length = static_cast<uint32_t>(size);
   unsigned char* out = nullptr;

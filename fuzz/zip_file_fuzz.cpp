@@ -1,5 +1,6 @@
 // Arbitrary files as zip archives. Invariant: the check never crashes and
 // allocates nothing from the sizes an archive claims.
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -7,38 +8,45 @@
 #include <cstdlib>
 #include <string>
 
+#include "CompressModuleCheck.h"
 #include "Types/Platform/PathMapper.h"
+#include "Types/Platform/internal/KnownFolders.h"
 #include "Wrenlib/Net/Compress.h"
-#include "Wrenlib/Net/internal/CompressModule.h"
 
 namespace {
 
-// One file per process, rewritten for every input.
-const std::string& ArchivePath() {
-  static const std::string path = [] {
-    char name[] = "/tmp/zip_file_fuzz-XXXXXX";
-    const int fd = ::mkstemp(name);
-    if (fd < 0) std::abort();
+// The file every input is written to: one per process, in the system's
+// temporary folder, removed at exit. The path and its removal are one
+// object, so the path is still there when the file is removed.
+class Archive {
+ public:
+  Archive() : path_(platform::TempFolder() + "/zip_file_fuzz-XXXXXX") {
+    const int fd = ::mkstemp(&path_[0]);
+    if (fd < 0) {
+      std::perror(path_.c_str());
+      std::abort();
+    }
     ::close(fd);
-    return std::string(name);
-  }();
-  return path;
-}
+  }
+  ~Archive() { ::unlink(path_.c_str()); }
+  Archive(const Archive&) = delete;
+  Archive& operator=(const Archive&) = delete;
 
-struct Cleanup {
-  ~Cleanup() { ::unlink(ArchivePath().c_str()); }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
 };
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool placed = (Wrenlib::Compress::SetModuleFolder(COMPRESS_MODULE_DIR), true);
-  (void)placed;
-  static Cleanup cleanup;
-  FILE* file = std::fopen(ArchivePath().c_str(), "wb");
+  UseBuiltCompressModule();
+  static const Archive archive;
+  FILE* file = std::fopen(archive.path().c_str(), "wb");
   if (file == nullptr) std::abort();
   if (size > 0 && std::fwrite(data, 1, size, file) != size) std::abort();
   std::fclose(file);
-  Wrenlib::Compress::Zlib::TestZipFile(platform::FromNativePath(ArchivePath()), 0);
+  Wrenlib::Compress::Zlib::TestZipFile(platform::FromNativePath(archive.path()), 0);
   return 0;
 }
