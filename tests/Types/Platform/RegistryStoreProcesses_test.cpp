@@ -300,7 +300,11 @@ BOOST_AUTO_TEST_CASE(ReaderThatCannotWorkBesideTheStoreSeesEveryCommittedValue) 
         ::chmod(folder.c_str(), 0755);
         continue;
       }
-      if (!as_root) ::chmod(folder.c_str(), 0755);  // the owner may write again
+      if (!as_root) {  // the owner may write again
+        ::chmod(folder.c_str(), 0755);
+        ::chmod(machine.c_str(), 0644);
+        if (row.keep_wal) ::chmod((machine + "-wal").c_str(), 0644);
+      }
       ResetRegistryStores();
       HKEY key = CreateKey(HKEY_LOCAL_MACHINE, L"Software\\Shared");
       BOOST_TEST(Set(key, "later", "committed later") == ERROR_SUCCESS);
