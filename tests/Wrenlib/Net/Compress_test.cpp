@@ -222,6 +222,16 @@ void WritePythonArchives(const tessaron_test::ScratchDir& dir) {
                         "zip_fixtures.py failed: " << tessaron_test::ReadFileBytes(output));
 }
 
+// The archives of zip_fixtures.py, written once for this test program, as
+// writing them takes seconds; tests write their damaged copies beside them
+// under names of their own.
+const tessaron_test::ScratchDir& PythonArchives() {
+  static const tessaron_test::ScratchDir dir;
+  static const bool written = (WritePythonArchives(dir), true);
+  static_cast<void>(written);
+  return dir;
+}
+
 // An archive's end record without entries, followed by `comment`; `entries`
 // is written into both entry counts.
 std::string EndRecord(const std::string& comment, uint16_t entries = 0) {
@@ -456,8 +466,7 @@ BOOST_AUTO_TEST_CASE(ArchivesAreCheckedEntryByEntry) {
 // only some (it misses the zip64 sizes of central headers), data
 // descriptors, and as many entries as the end record counts, or more.
 BOOST_AUTO_TEST_CASE(ArchivesOfOtherWritersAreCheckedEntryByEntry) {
-  tessaron_test::ScratchDir dir;
-  WritePythonArchives(dir);
+  const tessaron_test::ScratchDir& dir = PythonArchives();
   auto read = [&](const char* name) { return tessaron_test::ReadFileBytes(dir.File(name)); };
   // Three deflated entries, the last 380,000 bytes long from some 115,000.
   const std::string central = read("central-zip64.zip");
@@ -507,8 +516,7 @@ BOOST_AUTO_TEST_CASE(ArchivesOfOtherWritersAreCheckedEntryByEntry) {
 // their local header gives the same sizes in 32 bits. minizip misses both:
 // the zip check finds and checks their local header itself.
 BOOST_AUTO_TEST_CASE(EntriesAreReadFromTheLocalHeaderTheirZip64FieldNames) {
-  tessaron_test::ScratchDir dir;
-  WritePythonArchives(dir);
+  const tessaron_test::ScratchDir& dir = PythonArchives();
   auto read = [&](const char* name) { return tessaron_test::ReadFileBytes(dir.File(name)); };
   // a.txt and c.txt deflated, b.bin stored; every size and offset in zip64
   // fields, the sizes in 32 bits in the local headers.

@@ -254,12 +254,11 @@ bool TakeZip64Values(const Zip64Field& field, std::initializer_list<uint64_t*> v
 }
 
 // Reads the central header that minizip's walk stands on from `position`,
-// where minizip says it lies, into `entry`. minizip's information lacks
-// the header's offset, and its sizes are what the header holds. False when
-// the bytes there are not that header: in an archive whose offsets do not
-// count from the file's start (bytes put before it) minizip finds its
-// records all the same, by how far the directory lies from where the end
-// record says.
+// where minizip says it lies, into `entry`: minizip's information lacks the
+// header's offset. False when the bytes there are not that header: in an
+// archive whose offsets do not count from the file's start (bytes put
+// before it) minizip finds its records all the same, by how far the
+// directory lies from where the end record says.
 bool ReadCentralHeader(int fd, uint64_t position, const unz_file_info& info, WideEntry* entry) {
   unsigned char header[kCentralHeaderSize];
   if (!ReadAt(fd, position, header, sizeof header) ||

@@ -78,7 +78,7 @@ class ReplyDocument::Builder {
   }
 
   void StringUnits(const Unit* first, const Unit* last) {
-    if (pieces_++ == 0 && static_cast<std::size_t>(last - first) <= max_span_) {
+    if (pieces_++ == 0 && FitsSpan(static_cast<std::size_t>(last - first))) {
       string_.offset = static_cast<uint32_t>(first - base_);
       string_.size = static_cast<uint32_t>(last - first);
       return;
@@ -125,6 +125,12 @@ class ReplyDocument::Builder {
     uint32_t last_child;
     bool object;
   };
+
+  // A string of the wide reply always fits: the reply holds no more units.
+  bool FitsSpan(std::size_t size) const {
+    if constexpr (std::is_same_v<Unit, char>) return size <= max_span_;
+    return true;
+  }
 
   void AppendDecoded(const Unit* first, const Unit* last) {
     if constexpr (std::is_same_v<Unit, char>) {
