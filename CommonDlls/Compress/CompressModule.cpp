@@ -3,8 +3,8 @@
 // depends on both libraries, and a look-up by name in this module's handle
 // finds each entry point in the library that defines it. The table below
 // makes the link keep both dependencies and checks, when the module is
-// built, that every entry point it gives exists. The last five serve the zip
-// check's reading of entries whose sizes only their zip64 field holds.
+// built, that every entry point it gives exists. The last six serve the zip
+// check's reading of entries whose central header has a zip64 field.
 #include <unzip.h>
 #include <zip.h>
 #include <zlib.h>
@@ -32,6 +32,7 @@ __attribute__((used)) const void* const kEntryPoints[] = {
     reinterpret_cast<const void*>(&unzGetGlobalComment),
     reinterpret_cast<const void*>(&unzGetGlobalInfo),
     reinterpret_cast<const void*>(&unzGetCurrentFileZStreamPos64),
+    reinterpret_cast<const void*>(&unzGetOffset64),
     reinterpret_cast<const void*>(&crc32),
     reinterpret_cast<const void*>(&inflateInit2_),
     reinterpret_cast<const void*>(&inflate),

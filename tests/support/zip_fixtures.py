@@ -21,6 +21,19 @@ with the reason, when a check fails.
                             to be copied
   zip64-headers.zip         zip64 sizes in the local and the central headers,
                             no data descriptors, a deflated and a stored entry
+  zip64-offsets.zip         every central size and offset 0xFFFFFFFF with the
+                            real one in a zip64 field, while the local
+                            headers give the sizes in 32 bits, no data
+                            descriptors; a deflated entry of more than 64 KiB
+  zip64-offsets-stream.zip  the same, written as a stream
+  zip64-offset-only.zip     a stored entry at offset 0 without a zip64 field,
+                            then two whose offsets alone are in zip64 fields
+  central-zip64-local-32.zip  zip64 sizes in the central headers, the same
+                            sizes in 32 bits in the local headers, no data
+                            descriptors, 32-bit offsets
+  beyond-4gib.zip           a hole of 4 GiB, then an archive of two entries
+                            whose offsets are in zip64 fields; not written
+                            where the file system holds no hole
   local-zip64.zip           zip64 sizes in the local headers only
   data-descriptors.zip      a stream with 32-bit data descriptors
   data-descriptors-zip64.zip  a stream with zip64 local headers and 64-bit
@@ -72,12 +85,15 @@ def noise(size, seed):
     return random.Random(seed).randbytes(size)
 
 
-def write(path, entries, stream=False, zip64_local=False, zip64_central=False):
-    """Writes `entries` (name, bytes, method). zipfile moves a size to a zip64
-    field when it exceeds its limit: with zip64_local the limit is 0 while the
-    entries are written, so each local header has one (and a stream 64-bit
-    data descriptors); with zip64_central it is, for the directory, the
-    largest offset, so every central size moves and no offset does."""
+def write(path, entries, stream=False, zip64_local=False, zip64_central=None):
+    """Writes `entries` (name, bytes, method). zipfile moves a size or an
+    offset to a zip64 field when it exceeds its limit: with zip64_local the
+    limit is 0 while the entries are written, so each local header has one
+    (and a stream 64-bit data descriptors). zip64_central sets it for the
+    directory alone, so the local headers keep what they were written with:
+    "sizes", the largest offset, moves every central size and no offset;
+    "offsets", the largest size, moves every offset beyond it and no size;
+    "all", -1, moves every size and offset."""
     limit = zipfile.ZIP64_LIMIT
     try:
         with open(path, "wb") as raw:
@@ -90,10 +106,15 @@ def write(path, entries, stream=False, zip64_local=False, zip64_central=False):
                 with archive.open(info, "w", force_zip64=zip64_local) as out:
                     out.write(data)
             zipfile.ZIP64_LIMIT = limit
-            if zip64_central:
+            if zip64_central == "sizes":
                 zipfile.ZIP64_LIMIT = max(i.header_offset for i in archive.filelist)
                 if min(i.file_size for i in archive.filelist) <= zipfile.ZIP64_LIMIT:
                     sys.exit(f"{path}: an entry is too small for zip64 sizes")
+            elif zip64_central == "offsets":
+                zipfile.ZIP64_LIMIT = max(max(i.file_size, i.compress_size)
+                                          for i in archive.filelist)
+            elif zip64_central == "all":
+                zipfile.ZIP64_LIMIT = -1
             archive.close()
     finally:
         zipfile.ZIP64_LIMIT = limit
@@ -120,8 +141,9 @@ def records(path):
     for info in archive.infolist():
         fields = struct.unpack(zipfile.structFileHeader,
                                data[info.header_offset:info.header_offset + 30])
-        local.append({"flags": fields[3], "compressed": fields[8], "uncompressed": fields[9],
-                      "extra_size": fields[11],
+        local.append({"flags": fields[3], "crc": fields[7], "compressed": fields[8],
+                      "uncompressed": fields[9], "extra_size": fields[11],
+                      "real": (info.CRC, info.compress_size, info.file_size),
                       "data_end": info.header_offset + 30 + fields[10] + fields[11]
                       + info.compress_size})
     # What follows each entry's data up to the next record: its data
@@ -163,6 +185,58 @@ def check_central_zip64(path, stream):
     expect(path, has_zip64_end(head), "no zip64 end record and locator before the end record")
 
 
+def check_local_32_bit(path, local):
+    """Each local header gives the entry's CRC and sizes in 32 bits, with no
+    data descriptor."""
+    for entry in local:
+        expect(path, not entry["flags"] & DESCRIPTOR_FLAG, "a data descriptor")
+        expect(path, (entry["crc"], entry["compressed"], entry["uncompressed"]) == entry["real"],
+               "a local header does not hold the entry's CRC and sizes")
+
+
+def check_zip64_offsets(path, stream):
+    local, central, _ = records(path)
+    for entry in central:
+        expect(path, (entry["compressed"], entry["uncompressed"], entry["offset"])
+               == (MARKER, MARKER, MARKER), "a central size or offset is not 0xFFFFFFFF")
+        expect(path, zip64_field(entry["extra"], 3),
+               "a zip64 field is not the two sizes and the offset")
+    if stream:
+        expect(path, all(e["flags"] & DESCRIPTOR_FLAG for e in local), "no data descriptor")
+    else:
+        check_local_32_bit(path, local)
+
+
+def write_beyond_4_gib(path):
+    """Two entries 4 GiB into the file, after a stub of zero bytes that the
+    file holds as a hole: zipfile appends the archive to a file that is none
+    and gives their offsets, counted from the file's start, in zip64 fields.
+    Writes nothing where the file system cannot hold the hole."""
+    try:
+        with open(path, "wb") as f:
+            f.truncate(4 << 30)
+        if os.stat(path).st_blocks * 512 > 1 << 20:
+            raise OSError("no hole")
+    except OSError:
+        os.remove(path)
+        print(f"{path}: not written: the file system holds no 4 GiB hole")
+        return
+    with open(path, "r+b") as f:
+        with zipfile.ZipFile(f, "a") as archive:
+            for name, data, method in (("a.txt", text(5000, 21), zipfile.ZIP_DEFLATED),
+                                       ("b.bin", noise(3000, 22), zipfile.ZIP_STORED)):
+                info = zipfile.ZipInfo(name, (2024, 5, 17, 12, 0, 0))
+                info.compress_type = method
+                archive.writestr(info, data)
+    # Read through zipfile, never whole: the sizes fit 32 bits, so a zip64
+    # field of one value holds the offset.
+    with zipfile.ZipFile(path) as archive:
+        expect(path, archive.testzip() is None, "zipfile finds it damaged")
+        for info in archive.infolist():
+            expect(path, info.header_offset >= 4 << 30 and zip64_field(info.extra, 1),
+                   "an offset is not in a zip64 field alone")
+
+
 def main():
     folder = sys.argv[1]
     deflated, stored = zipfile.ZIP_DEFLATED, zipfile.ZIP_STORED
@@ -173,12 +247,12 @@ def main():
     path = at("central-zip64.zip")
     write(path, [("a.txt", text(5000, 1), deflated), ("b.txt", text(6000, 2), deflated),
                  ("c.txt", text(300000, 3) + noise(80000, 12), deflated)],
-          stream=True, zip64_central=True)
+          stream=True, zip64_central="sizes")
     check_central_zip64(path, stream=True)
 
     path = at("central-zip64-stored.zip")
     write(path, [("a.txt", text(5000, 4), deflated), ("b.bin", noise(100000, 5), stored)],
-          stream=True, zip64_central=True)
+          stream=True, zip64_central="sizes")
     check_central_zip64(path, stream=True)
 
     # zipfile's deflate stream: raw, at the default level.
@@ -195,7 +269,7 @@ def main():
     run = next((bytes(n) for n in range(64 * 1024 + 1, 66 * 1024)
                 if used_up_early(deflated_data(bytes(n)))), None)
     expect(path, run is not None, "no run of zeros whose data is used up early")
-    write(path, [("zeros.bin", run, deflated)], stream=True, zip64_central=True)
+    write(path, [("zeros.bin", run, deflated)], stream=True, zip64_central="sizes")
     check_central_zip64(path, stream=True)
     with zipfile.ZipFile(path) as archive, open(path, "rb") as f:
         info = archive.infolist()[0]
@@ -207,13 +281,47 @@ def main():
 
     path = at("zip64-headers.zip")
     write(path, [("a.txt", text(5000, 6), deflated), ("b.bin", noise(70000, 7), stored)],
-          zip64_local=True, zip64_central=True)
+          zip64_local=True, zip64_central="sizes")
     local, central, _ = records(path)
     for entry in local:
         expect(path, entry["compressed"] == MARKER and entry["uncompressed"] == MARKER
                and entry["extra_size"] == 20, "a local header has no zip64 sizes")
         expect(path, not entry["flags"] & DESCRIPTOR_FLAG, "a data descriptor")
     expect(path, all(e["uncompressed"] == MARKER for e in central), "a central size is 32-bit")
+
+    # Every size and offset of the directory in zip64 fields, while the
+    # local headers give the sizes in 32 bits, or leave them to data
+    # descriptors.
+    for name, stream in (("zip64-offsets.zip", False), ("zip64-offsets-stream.zip", True)):
+        path = at(name)
+        write(path, [("a.txt", text(5000, 13), deflated), ("b.bin", noise(3000, 14), stored),
+                     ("c.txt", text(70000, 15), deflated)], stream=stream, zip64_central="all")
+        check_zip64_offsets(path, stream)
+
+    # A stored entry at offset 0 as it is, the offsets of the two after it
+    # in zip64 fields, every size in 32 bits.
+    path = at("zip64-offset-only.zip")
+    write(path, [("a.bin", noise(3000, 16), stored), ("b.txt", text(2000, 17), deflated),
+                 ("c.bin", noise(100, 18), stored)], zip64_central="offsets")
+    local, central, _ = records(path)
+    expect(path, central[0]["offset"] == 0 and not central[0]["extra"], "the first entry moved")
+    for entry in central[1:]:
+        expect(path, entry["offset"] == MARKER and entry["uncompressed"] != MARKER
+               and zip64_field(entry["extra"], 1), "an offset is not in a zip64 field alone")
+    check_local_32_bit(path, local)
+
+    # zip64 sizes in the central headers, the same sizes in 32 bits in the
+    # local headers.
+    path = at("central-zip64-local-32.zip")
+    write(path, [("a.txt", text(5000, 19), deflated), ("b.bin", noise(4000, 20), stored)],
+          zip64_central="sizes")
+    local, central, _ = records(path)
+    for entry in central:
+        expect(path, entry["uncompressed"] == MARKER and entry["offset"] != MARKER
+               and zip64_field(entry["extra"], 2), "a central header has no zip64 sizes")
+    check_local_32_bit(path, local)
+
+    write_beyond_4_gib(at("beyond-4gib.zip"))
 
     path = at("local-zip64.zip")
     write(path, [("a.txt", text(5000, 8), deflated), ("b.bin", noise(3000, 9), stored)],

@@ -169,6 +169,40 @@ std::string Zip64FieldId(std::string zip, int index, uint16_t id) {
   PutLe(&zip, Zip64Field(zip, index), id, 2);
   return zip;
 }
+// Where entry `index`'s local header offset lies: in the central header, or
+// in its zip64 field after the sizes the header marks.
+std::size_t LocalOffsetField(const std::string& zip, int index, bool* wide) {
+  const std::size_t header = CentralHeader(zip, index);
+  *wide = Le(zip, header + 42, 4) == 0xFFFFFFFF;
+  if (!*wide) return header + 42;
+  const int sizes =
+      (Le(zip, header + 20, 4) == 0xFFFFFFFF) + (Le(zip, header + 24, 4) == 0xFFFFFFFF);
+  return Zip64Field(zip, index) + 4 + 8 * sizes;
+}
+std::size_t LocalHeader(const std::string& zip, int index) {
+  bool wide = false;
+  const std::size_t field = LocalOffsetField(zip, index, &wide);
+  const std::size_t at = static_cast<std::size_t>(Le(zip, field, wide ? 8 : 4));
+  BOOST_TEST_REQUIRE(zip.compare(at, 4, "PK\x03\x04") == 0);
+  return at;
+}
+// Entry `index`'s local header offset, which its zip64 field holds, set to
+// `offset`.
+std::string Zip64OffsetSet(std::string zip, int index, uint64_t offset) {
+  bool wide = false;
+  const std::size_t field = LocalOffsetField(zip, index, &wide);
+  BOOST_TEST_REQUIRE(wide);
+  PutLe(&zip, field, offset, 8);
+  return zip;
+}
+// Entry `index`'s local header given `value` in the field of `size` bytes
+// at `at`: 14 the CRC, 18 the compressed size, 26 the name's length, 28
+// the extra field's.
+std::string LocalFieldSet(std::string zip, int index, std::size_t at, uint64_t value, int size) {
+  PutLe(&zip, LocalHeader(zip, index) + at, value, size);
+  return zip;
+}
+
 // Central header `index`'s signature broken.
 std::string CentralHeaderBroken(std::string zip, int index) {
   zip[CentralHeader(zip, index) + 3] = 9;
@@ -186,6 +220,16 @@ void WritePythonArchives(const tessaron_test::ScratchDir& dir) {
   BOOST_TEST_REQUIRE(::waitpid(pid, &status, 0) == pid);
   BOOST_REQUIRE_MESSAGE(WIFEXITED(status) && WEXITSTATUS(status) == 0,
                         "zip_fixtures.py failed: " << tessaron_test::ReadFileBytes(output));
+}
+
+// The archives of zip_fixtures.py, written once for this test program, as
+// writing them takes seconds; tests write their damaged copies beside them
+// under names of their own.
+const tessaron_test::ScratchDir& PythonArchives() {
+  static const tessaron_test::ScratchDir dir;
+  static const bool written = (WritePythonArchives(dir), true);
+  static_cast<void>(written);
+  return dir;
 }
 
 // An archive's end record without entries, followed by `comment`; `entries`
@@ -348,6 +392,7 @@ BOOST_AUTO_TEST_CASE(ModuleIsLoadedOnFirstUseAndAgainAfterAFailure) {
                            m.unzGetGlobalComment,
                            reinterpret_cast<void*>(m.unzGetGlobalInfo),
                            reinterpret_cast<void*>(m.unzGetCurrentFileZStreamPos64),
+                           reinterpret_cast<void*>(m.unzGetOffset64),
                            reinterpret_cast<void*>(m.crc32),
                            reinterpret_cast<void*>(m.inflateInit2_),
                            reinterpret_cast<void*>(m.inflate),
@@ -421,8 +466,7 @@ BOOST_AUTO_TEST_CASE(ArchivesAreCheckedEntryByEntry) {
 // only some (it misses the zip64 sizes of central headers), data
 // descriptors, and as many entries as the end record counts, or more.
 BOOST_AUTO_TEST_CASE(ArchivesOfOtherWritersAreCheckedEntryByEntry) {
-  tessaron_test::ScratchDir dir;
-  WritePythonArchives(dir);
+  const tessaron_test::ScratchDir& dir = PythonArchives();
   auto read = [&](const char* name) { return tessaron_test::ReadFileBytes(dir.File(name)); };
   // Three deflated entries, the last 380,000 bytes long from some 115,000.
   const std::string central = read("central-zip64.zip");
@@ -464,6 +508,69 @@ BOOST_AUTO_TEST_CASE(ArchivesOfOtherWritersAreCheckedEntryByEntry) {
       {"65535-entries-last-broken.zip", CentralHeaderBroken(entries, 65534), false},
   };
   ExpectVerdicts(dir, rows);
+}
+
+// Entries whose local header offset only their zip64 field holds (every
+// entry 4 GiB or more into an archive, and those of writers that give
+// offsets so), and entries whose central header gives zip64 sizes while
+// their local header gives the same sizes in 32 bits. minizip misses both:
+// the zip check finds and checks their local header itself.
+BOOST_AUTO_TEST_CASE(EntriesAreReadFromTheLocalHeaderTheirZip64FieldNames) {
+  const tessaron_test::ScratchDir& dir = PythonArchives();
+  auto read = [&](const char* name) { return tessaron_test::ReadFileBytes(dir.File(name)); };
+  // a.txt and c.txt deflated, b.bin stored; every size and offset in zip64
+  // fields, the sizes in 32 bits in the local headers.
+  const std::string offsets = read("zip64-offsets.zip");
+  // Sizes in zip64 fields, offsets in 32 bits.
+  const std::string sizes = read("central-zip64-local-32.zip");
+  const std::string central = read("central-zip64.zip");
+  const uint64_t size = offsets.size();
+
+  const ArchiveRow rows[] = {
+      {"zip64-offsets.zip", "", true},
+      {"zip64-offsets-stream.zip", "", true},
+      {"zip64-offset-only.zip", "", true},
+      {"central-zip64-local-32.zip", "", true},
+      // Bytes put before an archive without moving its offsets: minizip
+      // finds its records by how far they are off, and the entry's data.
+      {"prefixed-central-zip64.zip", "stub" + central, true},
+      // Damage the local header shows.
+      {"offset-past-the-end.zip", Zip64OffsetSet(offsets, 1, size + 100), false},
+      {"offset-far-past-the-end.zip", Zip64OffsetSet(offsets, 1, ~uint64_t{0} - 10), false},
+      {"offset-short-of-a-header.zip", Zip64OffsetSet(offsets, 2, size - 29), false},
+      {"offset-not-at-a-local-header.zip", Zip64OffsetSet(offsets, 1, LocalHeader(offsets, 1) + 1),
+       false},
+      {"offset-at-the-central-directory.zip", Zip64OffsetSet(offsets, 1, CentralHeader(offsets, 0)),
+       false},
+      // The same method and name length, another CRC.
+      {"offset-at-another-entry.zip", Zip64OffsetSet(offsets, 2, LocalHeader(offsets, 0)), false},
+      {"local-name-past-the-file.zip", LocalFieldSet(offsets, 2, 26, 0xFFFF, 2), false},
+      {"local-extra-past-the-file.zip", LocalFieldSet(offsets, 2, 28, 0xFFFF, 2), false},
+      {"local-crc-differs.zip", LocalFieldSet(sizes, 0, 14, 0x12345678, 4), false},
+      {"local-size-differs.zip", LocalFieldSet(sizes, 1, 18, 4001, 4), false},
+      {"local-signature-broken.zip", LocalFieldSet(offsets, 1, 0, 0x04034B51, 4), false},
+      {"zip64-offsets-flipped.zip", FlipAt(offsets, LocalHeader(offsets, 1) + 100), false},
+      {"zip64-offset-field-short.zip", Zip64FieldLength(offsets, 0, 16), false},
+  };
+  ExpectVerdicts(dir, rows);
+
+  // 4 GiB of hole, then the archive: where the file system holds the hole.
+  const std::string beyond = dir.File("beyond-4gib.zip");
+  if (::access(beyond.c_str(), F_OK) != 0) {
+    BOOST_TEST_MESSAGE("no archive beyond 4 GiB: the file system holds no hole");
+    return;
+  }
+  BOOST_TEST(Zlib::TestZipFile(WindowsPath(beyond), 0));
+  // A byte of the first entry's deflated data changed.
+  const int fd = ::open(beyond.c_str(), O_RDWR | O_CLOEXEC);
+  BOOST_TEST_REQUIRE(fd >= 0);
+  const off_t at = (off_t{1} << 32) + 200;
+  unsigned char byte = 0;
+  BOOST_TEST_REQUIRE(::pread(fd, &byte, 1, at) == 1);
+  byte ^= 0x20;
+  BOOST_TEST_REQUIRE(::pwrite(fd, &byte, 1, at) == 1);
+  ::close(fd);
+  BOOST_TEST(!Zlib::TestZipFile(WindowsPath(beyond), 0));
 }
 
 BOOST_AUTO_TEST_CASE(LockedArchiveIsWaitedForThenTestedAnyway) {

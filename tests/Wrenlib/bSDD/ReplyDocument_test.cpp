@@ -228,3 +228,41 @@ BOOST_AUTO_TEST_CASE(records_read_from_the_document_are_those_read_from_the_tree
     }
   }
 }
+
+// The limit on a reply's size counts the UTF-16 units of its text, also
+// when the reply is read from the bytes of a cache file, where a character
+// takes up to three bytes for its one unit and four for its two; an
+// ill-formed piece that the wide loader replaces is one unit. Shown at the
+// limit's boundary with a smaller limit than replies have, so that the
+// strings of these replies take more bytes than the limit allows units
+// (the document then holds them in its side buffer).
+BOOST_AUTO_TEST_CASE(the_size_limit_counts_the_utf16_units_of_the_reply) {
+  auto repeat = [](const std::string& piece, int count) {
+    std::string out;
+    for (int i = 0; i < count; ++i) out += piece;
+    return out;
+  };
+  const std::string rows[] = {
+      "{\"a\":\"" + repeat("\xE2\x82\xAC", 100) + "\",\"\xE2\x82\xAC\":1}",
+      "[\"" + repeat("\xF0\x9F\x98\x80", 60) + "\"]",
+      "\xEF\xBB\xBF[\"" + repeat("\xC3\xA9\xE2\x82\xAC", 40) + "\"]",
+      // An encoded surrogate and an overlong form: three units, then two.
+      "[\"" + repeat("\xE2\x82\xAC\xED\xA0\x80\xC0\x80", 30) + "\"]",
+      "[\"" + repeat("\xE9", 90) + "\"]",  // not UTF-8: the ANSI code page
+      "{\"plain\":\"" + repeat("ascii ", 30) + "\"}",
+  };
+  auto too_large = [](const json_parser_error& error) {
+    return std::string(error.what()).find("reply too large") != std::string::npos;
+  };
+  for (const std::string& bytes : rows) {
+    const std::wstring text = TypesDll::Convert::UTF8ToUTF16(bytes);
+    BOOST_TEST_CONTEXT("bytes " << bytes << ", " << text.size() << " units") {
+      const ReplyDocument from_bytes(bytes, text.size());
+      BOOST_TEST(SameTree(ParseReply(text), from_bytes.root()));
+      const ReplyDocument from_text(text, text.size());
+      BOOST_TEST(SameTree(ParseReply(text), from_text.root()));
+      BOOST_CHECK_EXCEPTION(ReplyDocument(bytes, text.size() - 1), json_parser_error, too_large);
+      BOOST_CHECK_EXCEPTION(ReplyDocument(text, text.size() - 1), json_parser_error, too_large);
+    }
+  }
+}

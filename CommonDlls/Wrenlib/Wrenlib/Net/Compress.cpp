@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -34,10 +35,20 @@ constexpr uint64_t kMaxExpansion = 1032;
 // size, so a size claimed by the archive allocates nothing.
 constexpr unsigned kReadChunk = 64 * 1024;
 
-// A size of 0xFFFFFFFF in an entry's header stands for a 64-bit size in the
-// entry's zip64 field (extra field 0x0001).
-constexpr uLong kZip64Marker = 0xFFFFFFFF;
+// A size or offset of 0xFFFFFFFF in an entry's header stands for a 64-bit
+// value in the entry's zip64 field (extra field 0x0001).
+constexpr uint64_t kZip64Marker = 0xFFFFFFFF;
 constexpr unsigned kZip64FieldId = 0x0001;
+
+// The fixed parts of an entry's central and local headers.
+constexpr std::size_t kCentralHeaderSize = 46;
+constexpr std::size_t kLocalHeaderSize = 30;
+constexpr unsigned char kCentralSignature[4] = {'P', 'K', 1, 2};
+constexpr unsigned char kLocalSignature[4] = {'P', 'K', 3, 4};
+
+// Bit 3 of an entry's flags: its CRC and sizes follow its data, in a data
+// descriptor, and its local header need not hold them.
+constexpr uint64_t kDescriptorFlag = 0x08;
 
 // An extra field's length has 16 bits.
 constexpr std::size_t kMaxExtraField = 0xFFFF;
@@ -93,6 +104,7 @@ ModuleEntries ResolveAll(void* handle) {
   Resolve(handle, "unzGetGlobalComment", &e.unzGetGlobalComment);
   Resolve(handle, "unzGetGlobalInfo", &e.unzGetGlobalInfo);
   Resolve(handle, "unzGetCurrentFileZStreamPos64", &e.unzGetCurrentFileZStreamPos64);
+  Resolve(handle, "unzGetOffset64", &e.unzGetOffset64);
   Resolve(handle, "crc32", &e.crc32);
   Resolve(handle, "inflateInit2_", &e.inflateInit2_);
   Resolve(handle, "inflate", &e.inflate);
@@ -170,53 +182,6 @@ uint64_t Le(const unsigned char* bytes, int size) {
   return value;
 }
 
-// The real sizes of an entry whose header marks either size 0xFFFFFFFF.
-struct WideSizes {
-  enum { kNoField, kFound, kDamaged } state = kNoField;
-  uint64_t uncompressed = 0;
-  uint64_t compressed = 0;
-};
-
-// Finds the zip64 field among the entry's `size` bytes of central extra
-// field and takes from it a 64-bit value for each size the header marks, in
-// the field's order: uncompressed size, compressed size (the local header's
-// offset and the disk number follow; neither is needed here). A field that
-// runs past the extra field or lacks a marked size is damage.
-WideSizes ReadWideSizes(const unz_file_info& info, const unsigned char* extra, std::size_t size) {
-  WideSizes sizes;
-  const bool wide_uncompressed = info.uncompressed_size == kZip64Marker;
-  const bool wide_compressed = info.compressed_size == kZip64Marker;
-  sizes.uncompressed = info.uncompressed_size;
-  sizes.compressed = info.compressed_size;
-  std::size_t at = 0;
-  while (size - at >= 4) {
-    const unsigned id = static_cast<unsigned>(Le(extra + at, 2));
-    const std::size_t length = static_cast<std::size_t>(Le(extra + at + 2, 2));
-    at += 4;
-    if (length > size - at) {
-      sizes.state = WideSizes::kDamaged;
-      return sizes;
-    }
-    if (id == kZip64FieldId) {
-      const std::size_t needed = 8 * (wide_uncompressed + wide_compressed);
-      if (length < needed) {
-        sizes.state = WideSizes::kDamaged;
-        return sizes;
-      }
-      const unsigned char* value = extra + at;
-      if (wide_uncompressed) {
-        sizes.uncompressed = Le(value, 8);
-        value += 8;
-      }
-      if (wide_compressed) sizes.compressed = Le(value, 8);
-      sizes.state = WideSizes::kFound;
-      return sizes;
-    }
-    at += length;
-  }
-  return sizes;
-}
-
 // Reads exactly `size` bytes of the file at `offset`; false when the file
 // ends first or cannot be read.
 bool ReadAt(int fd, uint64_t offset, unsigned char* buffer, std::size_t size) {
@@ -229,6 +194,116 @@ bool ReadAt(int fd, uint64_t offset, unsigned char* buffer, std::size_t size) {
     size -= static_cast<std::size_t>(got);
     offset += static_cast<uint64_t>(got);
   }
+  return true;
+}
+
+// Where an entry's zip64 field lies among its central extra field; not
+// found when no field of that id is there, or the fields before it run past
+// the extra field's end.
+struct Zip64Field {
+  bool found = false;
+  const unsigned char* values = nullptr;
+  std::size_t size = 0;
+};
+
+Zip64Field FindZip64Field(const unsigned char* extra, std::size_t size) {
+  Zip64Field field;
+  std::size_t at = 0;
+  while (size - at >= 4) {
+    const unsigned id = static_cast<unsigned>(Le(extra + at, 2));
+    const std::size_t length = static_cast<std::size_t>(Le(extra + at + 2, 2));
+    at += 4;
+    if (length > size - at) break;
+    if (id == kZip64FieldId) {
+      field.found = true;
+      field.values = extra + at;
+      field.size = length;
+      break;
+    }
+    at += length;
+  }
+  return field;
+}
+
+// An entry as its central header records it, each value the header marks
+// 0xFFFFFFFF taken from its zip64 field.
+struct WideEntry {
+  unsigned method = 0;
+  uLong crc = 0;
+  uint64_t name_size = 0;
+  uint64_t uncompressed = 0;
+  uint64_t compressed = 0;
+  uint64_t offset = 0;  // of its local header
+};
+
+// Replaces each of `values` that holds the marker by the next 64-bit value
+// of `field`, in the order the field holds them: uncompressed size,
+// compressed size, the local header's offset (the disk number follows; it
+// is not needed). False when the field holds too few.
+bool TakeZip64Values(const Zip64Field& field, std::initializer_list<uint64_t*> values) {
+  const unsigned char* next = field.values;
+  std::size_t left = field.size;
+  for (uint64_t* value : values) {
+    if (*value != kZip64Marker) continue;
+    if (left < 8) return false;
+    *value = Le(next, 8);
+    next += 8;
+    left -= 8;
+  }
+  return true;
+}
+
+// Reads the central header that minizip's walk stands on from `position`,
+// where minizip says it lies, into `entry`: minizip's information lacks the
+// header's offset. False when the bytes there are not that header: in an
+// archive whose offsets do not count from the file's start (bytes put
+// before it) minizip finds its records all the same, by how far the
+// directory lies from where the end record says.
+bool ReadCentralHeader(int fd, uint64_t position, const unz_file_info& info, WideEntry* entry) {
+  unsigned char header[kCentralHeaderSize];
+  if (!ReadAt(fd, position, header, sizeof header) ||
+      std::memcmp(header, kCentralSignature, 4) != 0 ||
+      Le(header + 10, 2) != info.compression_method || Le(header + 16, 4) != info.crc ||
+      Le(header + 28, 2) != info.size_filename || Le(header + 30, 2) != info.size_file_extra ||
+      Le(header + 32, 2) != info.size_file_comment) {
+    return false;
+  }
+  entry->method = static_cast<unsigned>(Le(header + 10, 2));
+  entry->crc = static_cast<uLong>(Le(header + 16, 4));
+  entry->compressed = Le(header + 20, 4);
+  entry->uncompressed = Le(header + 24, 4);
+  entry->name_size = Le(header + 28, 2);
+  entry->offset = Le(header + 42, 4);
+  return true;
+}
+
+// Checks the local header at the entry's offset against its central
+// header, as minizip does before it reads an entry, and gives where the
+// entry's data starts. The header's fixed part, its name and extra field
+// and the compressed data all lie within the file's `file_size` bytes; the
+// method and the name's length are the central ones, and without a data
+// descriptor so are the CRC and each size the local header does not leave
+// to its own zip64 field.
+bool FindLocalData(int fd, uint64_t file_size, const WideEntry& entry, uint64_t* data) {
+  unsigned char header[kLocalHeaderSize];
+  if (file_size < kLocalHeaderSize || entry.offset > file_size - kLocalHeaderSize ||
+      !ReadAt(fd, entry.offset, header, sizeof header) ||
+      std::memcmp(header, kLocalSignature, 4) != 0 || Le(header + 8, 2) != entry.method ||
+      Le(header + 26, 2) != entry.name_size) {
+    return false;
+  }
+  if ((Le(header + 6, 2) & kDescriptorFlag) == 0) {
+    const uint64_t compressed = Le(header + 18, 4);
+    const uint64_t uncompressed = Le(header + 22, 4);
+    if (Le(header + 14, 4) != entry.crc ||
+        (compressed != kZip64Marker && compressed != entry.compressed) ||
+        (uncompressed != kZip64Marker && uncompressed != entry.uncompressed)) {
+      return false;
+    }
+  }
+  const uint64_t start = entry.offset + kLocalHeaderSize + Le(header + 26, 2) + Le(header + 28, 2);
+  if (start > file_size || entry.compressed > file_size - start) return false;
+  *data = start;
   return true;
 }
 
@@ -245,28 +320,16 @@ class InflateEnder {
   decltype(&::inflateEnd) end_;
 };
 
-// Reads the open entry whose real sizes its zip64 field gave straight from
-// the file `fd`, and checks its CRC-32; `buffer` holds 2 * kReadChunk bytes.
-// minizip takes such an entry for 0xFFFFFFFF bytes long: it reads ahead in
-// pieces of 16 KiB bounded by that size (so a piece fails near the file's
-// end) and skips its CRC check. It still finds where the data starts. From
-// there, as minizip reads an entry: a stored one is its first
-// `uncompressed` bytes, a deflated one expands to `uncompressed` bytes from
-// at most `compressed`.
-bool CheckWideEntry(const ModuleEntries& m, int fd, unzFile archive, const unz_file_info& info,
-                    const WideSizes& sizes, unsigned char* buffer) {
-  if (m.unzGetCurrentFileZStreamPos64 == nullptr || m.crc32 == nullptr ||
-      m.inflateInit2_ == nullptr || m.inflate == nullptr || m.inflateEnd == nullptr || fd < 0) {
-    return false;
-  }
-  // The data follows the local header, so it never starts at 0 (minizip's
-  // answer when it has no open entry).
-  uint64_t at = m.unzGetCurrentFileZStreamPos64(archive);
-  if (at == 0) return false;
+// Reads the entry's data from `at` in the file `fd` and checks its CRC;
+// `buffer` holds 2 * kReadChunk bytes. As minizip reads an entry: a stored
+// one is its first `uncompressed` bytes, a deflated one expands to
+// `uncompressed` bytes from at most `compressed`.
+bool CheckEntryData(const ModuleEntries& m, int fd, uint64_t at, const WideEntry& entry,
+                    unsigned char* buffer) {
   uLong crc = m.crc32(0, nullptr, 0);
-  uint64_t out_left = sizes.uncompressed;
-  if (info.compression_method == 0) {
-    if (sizes.uncompressed > sizes.compressed) return false;
+  uint64_t out_left = entry.uncompressed;
+  if (entry.method == 0) {
+    if (entry.uncompressed > entry.compressed) return false;
     while (out_left > 0) {
       const std::size_t piece = static_cast<std::size_t>(std::min<uint64_t>(out_left, kReadChunk));
       if (!ReadAt(fd, at, buffer, piece)) return false;
@@ -274,16 +337,16 @@ bool CheckWideEntry(const ModuleEntries& m, int fd, unzFile archive, const unz_f
       at += piece;
       out_left -= piece;
     }
-    return crc == info.crc;
+    return crc == entry.crc;
   }
-  if (info.compression_method != Z_DEFLATED) return false;
+  if (entry.method != Z_DEFLATED) return false;
   z_stream stream{};
   if (m.inflateInit2_(&stream, -MAX_WBITS, ZLIB_VERSION, static_cast<int>(sizeof stream)) != Z_OK)
     return false;
   InflateEnder ender(&stream, m.inflateEnd);
   unsigned char* in = buffer;
   unsigned char* out = buffer + kReadChunk;
-  uint64_t in_left = sizes.compressed;
+  uint64_t in_left = entry.compressed;
   while (out_left > 0) {
     // Once the entry's bytes are all read, inflate goes on without input:
     // it may hold the rest of a match that did not fit the last output.
@@ -307,29 +370,56 @@ bool CheckWideEntry(const ModuleEntries& m, int fd, unzFile archive, const unz_f
     if (result == Z_STREAM_END && out_left > 0) return false;
     if (result != Z_OK && result != Z_STREAM_END) return false;
   }
-  return crc == info.crc;
+  return crc == entry.crc;
 }
 
-// Reads the open entry to its end; `pieces` holds 2 * kReadChunk bytes,
-// `extra` kMaxExtraField bytes. False when it cannot be read whole or holds
-// fewer bytes than it records, and for an entry with zip64 sizes also when
-// its CRC differs (minizip checks the others' when the entry is closed).
-bool ReadEntry(const ModuleEntries& m, unzFile archive, int fd, unsigned char* pieces,
-               unsigned char* extra) {
-  unz_file_info info{};
-  char name[260];
-  char comment[256];
-  if (m.unzGetCurrentFileInfo(archive, &info, name, sizeof name, extra, kMaxExtraField, comment,
-                              sizeof comment) != UNZ_OK) {
+// Reads the current entry, whose central header has a zip64 field, itself;
+// `pieces` holds 2 * kReadChunk bytes. minizip misses the values of that
+// field: it takes a size marked 0xFFFFFFFF for that many bytes (it reads
+// ahead in pieces of 16 KiB bounded by it, so a piece fails near the
+// file's end, and skips its CRC check), looks for the local header at a
+// marked offset, and refuses a local header that gives the real sizes in
+// 32 bits. So the entry is read from the local header its offset names, as
+// minizip reads an entry from there.
+bool ReadWideEntry(const ModuleEntries& m, unzFile archive, int fd, uint64_t file_size,
+                   const unz_file_info& info, const Zip64Field& field, unsigned char* pieces) {
+  if (m.unzGetOffset64 == nullptr || m.unzGetCurrentFileZStreamPos64 == nullptr ||
+      m.crc32 == nullptr || m.inflateInit2_ == nullptr || m.inflate == nullptr ||
+      m.inflateEnd == nullptr || fd < 0) {
     return false;
   }
-  if (info.uncompressed_size == kZip64Marker || info.compressed_size == kZip64Marker) {
-    const WideSizes wide =
-        ReadWideSizes(info, extra, std::min<std::size_t>(info.size_file_extra, kMaxExtraField));
-    if (wide.state == WideSizes::kDamaged) return false;
-    if (wide.state == WideSizes::kFound) return CheckWideEntry(m, fd, archive, info, wide, pieces);
-    // Without a zip64 field, a size of 0xFFFFFFFF is read as recorded.
+  WideEntry entry;
+  if (ReadCentralHeader(fd, m.unzGetOffset64(archive), info, &entry)) {
+    uint64_t data = 0;
+    return TakeZip64Values(field, {&entry.uncompressed, &entry.compressed, &entry.offset}) &&
+           FindLocalData(fd, file_size, entry, &data) && CheckEntryData(m, fd, data, entry, pieces);
   }
+  // Offsets that do not count from the file's start: only minizip knows by
+  // how much they are off, so it finds the entry's data, as long as the
+  // local header's offset is not one of the marked values.
+  entry.method = static_cast<unsigned>(info.compression_method);
+  entry.crc = info.crc;
+  entry.uncompressed = info.uncompressed_size;
+  entry.compressed = info.compressed_size;
+  if (!TakeZip64Values(field, {&entry.uncompressed, &entry.compressed}) ||
+      m.unzOpenCurrentFile2(archive, nullptr, nullptr, 0) != UNZ_OK) {
+    return false;
+  }
+  // The data follows the local header, so it never starts at 0 (minizip's
+  // answer when it has no open entry).
+  const uint64_t data = m.unzGetCurrentFileZStreamPos64(archive);
+  const bool valid = data != 0 && CheckEntryData(m, fd, data, entry, pieces);
+  // minizip's own CRC check on closing saw none of the data.
+  m.unzCloseCurrentFile(archive);
+  return valid;
+}
+
+// Reads the current entry through minizip to its end; `pieces` holds
+// kReadChunk bytes. False when it cannot be read whole or holds fewer bytes
+// than it records; closing it checks its CRC.
+bool ReadEntry(const ModuleEntries& m, unzFile archive, const unz_file_info& info,
+               unsigned char* pieces) {
+  if (m.unzOpenCurrentFile2(archive, nullptr, nullptr, 0) != UNZ_OK) return false;
   uint64_t left = info.uncompressed_size;
   while (left > 0) {
     const unsigned want = static_cast<unsigned>(left < kReadChunk ? left : kReadChunk);
@@ -337,7 +427,7 @@ bool ReadEntry(const ModuleEntries& m, unzFile archive, int fd, unsigned char* p
     if (m.unzReadCurrentFile(archive, pieces, want) != static_cast<int>(want)) return false;
     left -= want;
   }
-  return true;
+  return m.unzCloseCurrentFile(archive) == UNZ_OK;
 }
 
 // Reads every entry of the open archive (the file `fd`) to its end; false at
@@ -348,12 +438,26 @@ bool ReadAllEntries(const ModuleEntries& m, unzFile archive, int fd) {
   std::unique_ptr<unsigned char[]> pieces(new (std::nothrow) unsigned char[2 * kReadChunk]);
   std::unique_ptr<unsigned char[]> extra(new (std::nothrow) unsigned char[kMaxExtraField]);
   if (!pieces || !extra) return false;
+  struct stat file {};
+  const uint64_t file_size =
+      fd >= 0 && ::fstat(fd, &file) == 0 ? static_cast<uint64_t>(file.st_size) : 0;
   uint64_t walked = 0;
   for (;;) {
-    if (m.unzOpenCurrentFile2(archive, nullptr, nullptr, 0) != UNZ_OK) return false;
-    if (!ReadEntry(m, archive, fd, pieces.get(), extra.get())) return false;
-    // Closing checks the CRC of what minizip read.
-    if (m.unzCloseCurrentFile(archive) != UNZ_OK) return false;
+    unz_file_info info{};
+    char name[260];
+    char comment[256];
+    if (m.unzGetCurrentFileInfo(archive, &info, name, sizeof name, extra.get(), kMaxExtraField,
+                                comment, sizeof comment) != UNZ_OK) {
+      return false;
+    }
+    const Zip64Field field =
+        FindZip64Field(extra.get(), std::min<std::size_t>(info.size_file_extra, kMaxExtraField));
+    // Without a zip64 field, a size or offset of 0xFFFFFFFF is read as
+    // recorded.
+    if (field.found ? !ReadWideEntry(m, archive, fd, file_size, info, field, pieces.get())
+                    : !ReadEntry(m, archive, info, pieces.get())) {
+      return false;
+    }
     ++walked;
     const int next = m.unzGoToNextFile(archive);
     if (next == UNZ_END_OF_LIST_OF_FILE) return true;

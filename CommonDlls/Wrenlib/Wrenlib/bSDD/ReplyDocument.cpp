@@ -17,8 +17,20 @@ namespace {
 constexpr const wchar_t* kLiterals[] = {L"true", L"false", L"null"};
 constexpr uint32_t kLiteralSizes[] = {4, 5, 4};
 
-// Spans count units in 30 bits.
-constexpr std::size_t kMaxUnits = (std::size_t{1} << 30) - 1;
+// The units of UTF-8 bytes are what platform::Utf8ToUtf16 makes of them,
+// which it decodes a piece at a time here: a piece ends before a byte that
+// is no continuation byte, where no sequence, well-formed or not, goes on.
+std::size_t DecodedUnits(const char* first, const char* last) {
+  constexpr std::ptrdiff_t kPiece = 64 * 1024;
+  std::size_t units = 0;
+  while (first != last) {
+    const char* end = last - first > kPiece ? first + kPiece : last;
+    while (end != last && (static_cast<unsigned char>(*end) & 0xC0) == 0x80) ++end;
+    units += platform::Utf8ToUtf16(first, static_cast<std::size_t>(end - first)).size();
+    first = end;
+  }
+  return units;
+}
 
 constexpr char kUtf8Bom[] = "\xEF\xBB\xBF";
 
@@ -48,7 +60,11 @@ bool AnsiKeepsAscii() {
 template <typename Unit>
 class ReplyDocument::Builder {
  public:
-  Builder(ReplyDocument& document, const Unit* base) : document_(document), base_(base) {}
+  // A string of the reply longer than `max_span` units of it is copied to
+  // the buffer: a span's size has 30 bits, and in UTF-8 a string may take
+  // up to three times as many bytes as the reply may hold units.
+  Builder(ReplyDocument& document, const Unit* base, std::size_t max_span)
+      : document_(document), base_(base), max_span_(max_span) {}
 
   void BeginObject() { BeginList(true); }
   void BeginArray() { BeginList(false); }
@@ -62,7 +78,7 @@ class ReplyDocument::Builder {
   }
 
   void StringUnits(const Unit* first, const Unit* last) {
-    if (pieces_++ == 0) {
+    if (pieces_++ == 0 && FitsSpan(static_cast<std::size_t>(last - first))) {
       string_.offset = static_cast<uint32_t>(first - base_);
       string_.size = static_cast<uint32_t>(last - first);
       return;
@@ -110,6 +126,12 @@ class ReplyDocument::Builder {
     bool object;
   };
 
+  // A string of the wide reply always fits: the reply holds no more units.
+  bool FitsSpan(std::size_t size) const {
+    if constexpr (std::is_same_v<Unit, char>) return size <= max_span_;
+    return true;
+  }
+
   void AppendDecoded(const Unit* first, const Unit* last) {
     if constexpr (std::is_same_v<Unit, char>) {
       // A run ends at an ASCII unit, so it never cuts a sequence.
@@ -150,6 +172,7 @@ class ReplyDocument::Builder {
 
   ReplyDocument& document_;
   const Unit* const base_;
+  const std::size_t max_span_;
   std::vector<Open> open_;
   bool key_ = false;
   Span string_;
@@ -157,23 +180,36 @@ class ReplyDocument::Builder {
   Span name_;  // of the member whose value comes next
 };
 
+// Spans count units in 30 bits; offsets into UTF-8 bytes, up to three per
+// unit, in 32.
+static_assert(ReplyDocument::kMaxUnits < (std::size_t{1} << 30), "spans hold 30-bit sizes");
+static_assert(ReplyDocument::kMaxUnits * 3 <= 0xFFFFFFFF, "spans hold 32-bit offsets");
+
 template <typename Unit>
-void ReplyDocument::Parse(const Unit* first, const Unit* last) {
-  if (static_cast<std::size_t>(last - first) > kMaxUnits) {
+void ReplyDocument::Parse(const Unit* first, const Unit* last, std::size_t max_units,
+                          std::size_t skipped) {
+  max_units = std::min(max_units, kMaxUnits);
+  std::size_t units = static_cast<std::size_t>(last - first);
+  // UTF-8 bytes decode to at most as many units: they are counted only
+  // where there are more of them than the reply may hold units.
+  if constexpr (std::is_same_v<Unit, char>) {
+    if (units + skipped > max_units) units = DecodedUnits(first, last);
+  }
+  if (units + skipped > max_units) {
     throw boost::property_tree::json_parser::json_parser_error("reply too large", std::string(), 0);
   }
   // Replies hold a value in about every 16 units; room for that many spares
   // most of the copies of a growing array.
-  nodes_.reserve(static_cast<std::size_t>(last - first) / 16 + 1);
-  Builder<Unit> builder(*this, first);
+  nodes_.reserve(units / 16 + 1);
+  Builder<Unit> builder(*this, first, max_units);
   Wrenlib::internal::ReadJson(first, last, kMaxReplyDepth, builder);
 }
 
-ReplyDocument::ReplyDocument(const std::wstring& text) : wide_(text.data()) {
-  Parse(text.data(), text.data() + text.size());
+ReplyDocument::ReplyDocument(const std::wstring& text, std::size_t max_units) : wide_(text.data()) {
+  Parse(text.data(), text.data() + text.size(), max_units);
 }
 
-ReplyDocument::ReplyDocument(const std::string& bytes) {
+ReplyDocument::ReplyDocument(const std::string& bytes, std::size_t max_units) {
   // UTF8ToUTF16 reads the bytes as a C text: they end at a zero byte.
   const std::size_t found = bytes.find('\0');
   const std::size_t size = found == std::string::npos ? bytes.size() : found;
@@ -184,13 +220,13 @@ ReplyDocument::ReplyDocument(const std::string& bytes) {
   if (!TypesDll::Convert::IsUTF8(bytes.c_str()) && !(IsAscii(text) && AnsiKeepsAscii())) {
     converted_ = platform::AnsiToUtf16(text.data(), text.size());
     wide_ = converted_.data();
-    Parse(converted_.data(), converted_.data() + converted_.size());
+    Parse(converted_.data(), converted_.data() + converted_.size(), max_units);
     return;
   }
   // Decoded, the mark is the unit U+FEFF the wide reader skips.
   const std::size_t skip = text.compare(0, 3, kUtf8Bom) == 0 ? 3 : 0;
   utf8_ = text.data() + skip;
-  Parse(utf8_, text.data() + text.size());
+  Parse(utf8_, text.data() + text.size(), max_units, skip != 0 ? 1 : 0);
 }
 
 ReplyDocument::Node ReplyDocument::root() const { return Node(this, 0); }

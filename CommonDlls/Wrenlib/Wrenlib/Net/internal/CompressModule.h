@@ -36,9 +36,11 @@ struct ModuleEntries {
   decltype(&::unzReadCurrentFile) unzReadCurrentFile = nullptr;
   void* unzGetGlobalComment = nullptr;
   decltype(&::unzGetGlobalInfo) unzGetGlobalInfo = nullptr;
-  // For entries whose sizes only their zip64 field holds, which the zip
-  // check reads itself from where minizip found their data.
+  // For entries whose central header has a zip64 field, which the zip check
+  // reads itself from their local header (or from where minizip found their
+  // data, in an archive whose offsets do not count from the file's start).
   decltype(&::unzGetCurrentFileZStreamPos64) unzGetCurrentFileZStreamPos64 = nullptr;
+  decltype(&::unzGetOffset64) unzGetOffset64 = nullptr;
   decltype(&::crc32) crc32 = nullptr;
   decltype(&::inflateInit2_) inflateInit2_ = nullptr;
   decltype(&::inflate) inflate = nullptr;

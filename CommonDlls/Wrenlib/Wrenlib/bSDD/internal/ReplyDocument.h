@@ -27,18 +27,24 @@ class ReplyDocument {
  public:
   class Node;
 
+  // The most UTF-16 units a reply may hold: 2^30 - 1.
+  static constexpr std::size_t kMaxUnits = (std::size_t{1} << 30) - 1;
+
   // Parses `text`, a reply as UTF-16 units, by the rules of ParseReply: the
   // same texts are accepted, a leading byte-order mark is skipped, and
   // arrays and objects may nest kMaxReplyDepth deep. Throws
   // boost::property_tree::json_parser_error when the text is not JSON, nests
-  // deeper, or holds 2^30 units or more.
-  explicit ReplyDocument(const std::wstring& text);
+  // deeper, or holds more than `max_units` units (at most kMaxUnits; tests
+  // lower it to reach the limit with small replies).
+  explicit ReplyDocument(const std::wstring& text, std::size_t max_units = kMaxUnits);
 
   // Parses `bytes`, an entry file of the reply cache, as the reply that
   // TypesDll::Convert::UTF8ToUTF16 makes of them (UTF-8 when IsUTF8 takes
   // them as such, else the ANSI code page; a zero byte ends them). UTF-8 is
-  // read in place. Throws as above.
-  explicit ReplyDocument(const std::string& bytes);
+  // read in place. Throws as above; the limit counts the UTF-16 units the
+  // bytes decode to, so a reply holds as much as in its wide form, although
+  // a character may take up to three bytes for one unit.
+  explicit ReplyDocument(const std::string& bytes, std::size_t max_units = kMaxUnits);
 
   ReplyDocument(const ReplyDocument&) = delete;
   ReplyDocument& operator=(const ReplyDocument&) = delete;
@@ -49,8 +55,10 @@ class ReplyDocument {
  private:
   template <typename Unit>
   class Builder;
+  // `skipped`: the units of a byte-order mark skipped before `first`, which
+  // count as the reply's.
   template <typename Unit>
-  void Parse(const Unit* first, const Unit* last);
+  void Parse(const Unit* first, const Unit* last, std::size_t max_units, std::size_t skipped = 0);
 
   // A text: `size` units at `offset` of the reply, of the side buffer, or of
   // the literal table, as `where` says.
