@@ -200,8 +200,8 @@ namespace {
 struct ClassRecords {
   bool start_point = false;  // an opener's "RAS" record
   bool end_point = false;    // an opener's "RAE" record
-  // Where the first "T" record with a one-character value starts, its
-  // header being exactly "{T:1}"; npos when there is none.
+  // Where the value of the first "T" record whose header is exactly
+  // "{T:1}" starts; npos when there is none.
   std::size_t domain_value = std::string::npos;
 };
 
@@ -210,19 +210,26 @@ constexpr std::size_t kDomainHeaderSize = sizeof("{T:1}") - 1;
 
 ClassRecords ScanClassRecords(std::string_view text) {
   ClassRecords found;
+  // The two point records stand in the text as "{RAS:" and "{RAE:". A text
+  // without both (every connector's, unless a value holds them) has no
+  // opener records, and its first domain record is all the walk looks for.
+  const bool opener =
+      text.find("{RAE:") != std::string_view::npos && text.find("{RAS:") != std::string_view::npos;
   Wrenlib::TML::RecordHeader header;
   for (std::uint64_t at = 0; Wrenlib::TML::NextRecordHeader(text, at, header); at = header.end) {
     if (!header.is_record) continue;
-    if (header.key == "RAS") {
-      found.start_point = true;
-    } else if (header.key == "RAE") {
-      found.end_point = true;
-    } else if (header.key == "T" && header.end - header.value == 1 &&
-               header.value - header.open == kDomainHeaderSize &&
-               found.domain_value == std::string::npos) {
-      found.domain_value = header.value;
+    const std::string_view key = header.key;
+    if (key.size() == 1 && key[0] == 'T') {
+      if (header.end - header.value == 1 && header.value - header.open == kDomainHeaderSize &&
+          found.domain_value == std::string::npos) {
+        found.domain_value = header.value;
+        if (!opener) break;
+      }
+    } else if (opener && key.size() == 3 && key[0] == 'R' && key[1] == 'A') {
+      found.start_point = found.start_point || key[2] == 'S';
+      found.end_point = found.end_point || key[2] == 'E';
+      if (found.start_point && found.end_point) break;  // an opener, whatever follows
     }
-    if (found.start_point && found.end_point) break;  // an opener, whatever follows
   }
   return found;
 }

@@ -50,7 +50,7 @@ bool ParseDecimal(const C* begin, const C* end, std::int64_t min, std::int64_t m
 // put plain digits there, and up to nine digits always fit, so that case is
 // summed in one pass; every other text takes the general rules.
 template <class C>
-bool ParseLength(const C* begin, const C* end, std::int64_t& value) {
+[[gnu::always_inline]] inline bool ParseLength(const C* begin, const C* end, std::int64_t& value) {
   if (begin != end && end - begin <= 9) {
     std::int64_t sum = 0;
     const C* p = begin;
@@ -82,9 +82,12 @@ struct Header {
 //    S + 1 to Q, read as an int; no number, a negative one or one beyond the
 //    32-bit range makes the header a tag (step 3).
 // 5. Else a record whose value starts at Q + 1.
+// Inlined, with ParseLength, into its two callers: Find runs once for every
+// record read.
 template <class C>
-Header ParseHeader(const C* data, std::uint64_t size, std::uint64_t from, C open_char, C close_char,
-                   C separator) {
+[[gnu::always_inline]] inline Header ParseHeader(const C* data, std::uint64_t size,
+                                                 std::uint64_t from, C open_char, C close_char,
+                                                 C separator) {
   Header header;
   if (from >= size) return header;
   std::size_t open = static_cast<std::size_t>(from);
