@@ -1,6 +1,10 @@
 #include "Vorezuz/InstallerRequests.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cstddef>
 #include <initializer_list>
+#include <string>
 #include <utility>
 
 #include "Types/Base/Registry.h"
@@ -21,6 +25,54 @@ std::string BuildUrl(const char* path,
   return url;
 }
 
+// True when `text` starts with `prefix`, ASCII letters in any case.
+bool StartsWithNoCase(const std::string& text, const char* prefix) {
+  std::size_t i = 0;
+  for (; prefix[i] != '\0'; ++i) {
+    if (i == text.size() || std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool IsDigits(const std::string& text) {
+  return !text.empty() &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// 127.0.0.0/8 as four decimal numbers of one to three digits, each at most
+// 255.
+bool IsLoopbackIpv4(const std::string& host) {
+  std::size_t start = 0;
+  for (int part = 0; part < 4; ++part) {
+    const std::size_t dot = part < 3 ? host.find('.', start) : host.size();
+    if (dot == std::string::npos) return false;
+    const std::string number = host.substr(start, dot - start);
+    if (!IsDigits(number) || number.size() > 3 || std::stoi(number) > 255) return false;
+    if (part == 0 && std::stoi(number) != 127) return false;
+    start = dot + 1;
+  }
+  return true;
+}
+
+// "host" or "host:port" naming this computer's loopback address.
+bool IsLoopbackAuthority(const std::string& authority) {
+  std::string host = authority;
+  std::string port;
+  if (authority.rfind("[::1]", 0) == 0) {
+    host = "[::1]";
+    port = authority.substr(host.size());
+  } else if (const std::size_t colon = authority.find(':'); colon != std::string::npos) {
+    host = authority.substr(0, colon);
+    port = authority.substr(colon);
+  }
+  if (!port.empty() && (port[0] != ':' || !IsDigits(port.substr(1)))) return false;
+  std::transform(host.begin(), host.end(), host.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return host == "localhost" || host == "[::1]" || IsLoopbackIpv4(host);
+}
+
 std::string OrDefault(const std::string& value, const char* fallback) {
   return value.empty() ? std::string(fallback) : value;
 }
@@ -36,6 +88,15 @@ std::string InstallerServer() {
       platform::HKEY_LOCAL_MACHINE, InstallerServerKey(), kInstallerServerValue, nullptr, 0, false);
   while (!server.empty() && server.back() == '/') server.pop_back();
   return server.empty() ? kDefaultInstallerServer : server;
+}
+
+bool IsAllowedInstallerServer(const std::string& server) {
+  if (StartsWithNoCase(server, "https://")) return true;
+  constexpr char kHttp[] = "http://";
+  if (!StartsWithNoCase(server, kHttp)) return false;
+  // The authority ends where a path, query or fragment starts.
+  const std::string rest = server.substr(sizeof(kHttp) - 1);
+  return IsLoopbackAuthority(rest.substr(0, rest.find_first_of("/?#")));
 }
 
 std::string EncodeQueryValue(const std::string& value) {

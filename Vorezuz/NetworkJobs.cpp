@@ -21,6 +21,19 @@ bool FetchText(const std::string& url, std::string& text) {
   return download && download(url, text, true);
 }
 
+// Whether the installer requests may go to the server setting; when they
+// may not, says why on standard error (standard output keeps the job's own
+// markers) and nothing is sent.
+bool InstallerServerAllowed() {
+  const std::string server = InstallerServer();
+  if (IsAllowedInstallerServer(server)) return true;
+  std::fprintf(stderr,
+               "The installer server \"%s\" is refused: the installer requests go over https "
+               "only (plain http only to this computer's loopback address).\n",
+               server.c_str());
+  return false;
+}
+
 }  // namespace
 
 std::string CommandLinePath(const std::string& value) {
@@ -33,10 +46,12 @@ int RunInstall(const std::string& status, const Parameters& params) {
     return 0;
   }
   InitalizeDlls();
-  const std::string url =
-      InstallerLogUrl(params.year, params.build, ComputerID(), status, GetSeatID());
   std::string reply;
-  std::printf("%s", FetchText(url, reply) ? "ok" : "error");
+  const bool fetched =
+      InstallerServerAllowed() &&
+      FetchText(InstallerLogUrl(params.year, params.build, ComputerID(), status, GetSeatID()),
+                reply);
+  std::printf("%s", fetched ? "ok" : "error");
   return 0;
 }
 
@@ -46,10 +61,12 @@ int RunWebSetupLink(const Parameters& params) {
     return 1;
   }
   InitalizeDlls();
-  const std::string url =
-      InstallerLinkUrl(params.year, ComputerID(), params.se, params.lang, GetSeatID());
   std::string link;
-  if (!FetchText(url, link)) std::printf("connection error");
+  const bool fetched =
+      InstallerServerAllowed() &&
+      FetchText(InstallerLinkUrl(params.year, ComputerID(), params.se, params.lang, GetSeatID()),
+                link);
+  if (!fetched) std::printf("connection error");
   const std::string outfile = params.outfile.empty() ? kDefaultLinkFile : params.outfile;
   const bool saved = TypesDll::File::save_to_file(CommandLinePath(outfile), link, true);
   std::printf(saved ? "result saved to %s" : "failed to save to %s", outfile.c_str());

@@ -1,12 +1,16 @@
 // The class choice from a record text that the element-list reader makes for
-// every element, beside what a user would write by hand: the same three
-// searches of the text and one allocation of the class found. Record texts of
-// a small connector and of one that carries property sets.
+// every element, beside what a user would write by hand: the same walk over
+// the text's own record headers, each value skipped by its length, looking
+// at the keys "RAS", "RAE" and "T", and one allocation of the class found.
+// Record texts of a small connector and of one that carries property sets.
 #include <benchmark/benchmark.h>
 
+#include <charconv>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "Types/Elements/ITMLElement.h"
 #include "Types/MEP/ConnectorElement.h"
@@ -38,11 +42,31 @@ void BM_HandWritten(benchmark::State& state) {
   const std::string text = RecordText(static_cast<std::size_t>(state.range(0)));
   const VELGUID id;
   for (auto _ : state) {
-    const bool opener =
-        text.find("{RAE:") != std::string::npos && text.find("{RAS:") != std::string::npos;
-    const std::size_t at = text.find("{T:1}");
+    bool start = false;
+    bool end = false;
+    std::size_t domain = std::string::npos;
+    for (std::size_t at = text.find('{'); at != std::string::npos; at = text.find('{', at)) {
+      const std::size_t close = text.find('}', at);
+      if (close == std::string::npos) break;
+      const std::size_t colon = text.find(':', at);
+      std::size_t length = 0;
+      if (colon > close ||
+          std::from_chars(text.data() + colon + 1, text.data() + close, length).ptr !=
+              text.data() + close) {
+        at = close + 1;
+        continue;
+      }
+      const std::string_view key(text.data() + at + 1, colon - at - 1);
+      start = start || key == "RAS";
+      end = end || key == "RAE";
+      if (key == "T" && length == 1 && close - at == 4 && domain == std::string::npos) {
+        domain = close + 1;
+      }
+      at = close + 1 + length;
+      if (at >= text.size()) break;
+    }
     std::shared_ptr<ITMLElement> made;
-    if (!opener && at != std::string::npos && at + 5 < text.size() && text[at + 5] == '1') {
+    if (!(start && end) && domain < text.size() && text[domain] == '1') {
       auto duct = std::make_shared<TypesDll::MEP::DuctConnector>(id);
       duct->domain = TypesDll::MEP::DomainMechanical;
       duct->profileType = TypesDll::MEP::ProfileType(1);

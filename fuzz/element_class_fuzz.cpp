@@ -1,7 +1,10 @@
 // The choice of an element's class from a record text, on any text: no
 // crash, always an element carrying the given identifier, an opener exactly
-// when both opener point records occur, and a building-services connector
-// whose class agrees with its domain and survives its own copy.
+// when the text's own records (as a reader finds them) hold both opener
+// point records, a building-services connector whose class agrees with its
+// domain and survives its own copy, and a class that no value decides: the
+// text inside a record of its own names no class, and such a record before
+// the text leaves the class as the text alone gives it.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -15,6 +18,7 @@
 #include "Types/Elements/LightingPlan.h"
 #include "Types/Elements/Openers.h"
 #include "Types/MEP/ConnectorElement.h"
+#include "Wrenlib/Stream/Keywords.h"
 #include "Wrenlib/Stream/Stream.h"
 
 namespace {
@@ -32,6 +36,23 @@ int DomainOfClass(const MEP::ConnectorElement& c) {
   return -1;
 }
 
+// Whether the records that a reader of `text` finds hold both opener point
+// records ("RAS" and "RAE", positions 0 and 1 of the opener table).
+bool HasOpenerRecords(const std::string& text) {
+  const Wrenlib::TML::Stream stream(text);
+  bool start = false;
+  bool end = false;
+  for (;;) {
+    const Wrenlib::TML::Stream::block found = stream.Find(Wrenlib::TML::OpenersKeywords(), true);
+    if (found.index == -1 && stream.AtEnd()) break;
+    start = start || found.index == 0;
+    end = end || found.index == 1;
+  }
+  return start && end;
+}
+
+const std::type_info& ClassOf(const ITMLElement& element) { return typeid(element); }
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -42,10 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(made != nullptr, "an element for every text");
   Check(made->getGUID() == id, "the identifier given");
 
-  const bool opener_records =
-      text.find("{RAE:") != std::string::npos && text.find("{RAS:") != std::string::npos;
   const bool opener = dynamic_cast<Openers::OpenerElement*>(made.get()) != nullptr;
-  Check(opener == opener_records, "an opener exactly when both point records occur");
+  Check(opener == HasOpenerRecords(text), "an opener exactly when both point records occur");
 
   if (auto* lighting = dynamic_cast<LightingPlan::ConnectorElement*>(made.get())) {
     Check(text.find("{T:1}9") != std::string::npos, "a lighting-plan connector names domain 9");
@@ -57,6 +76,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const MEP::IConnectorElement& copied = *copy;
     Check(typeid(copied) == typeid(*connector), "a copy keeps the class");
     Check(copy->getGUID() == id, "a copy keeps the identifier");
+  }
+
+  // The text as the value of a record: it names no class, alone or before
+  // the text itself (the text that is only "{T:1}" names none by itself).
+  const std::string record = "{d:" + std::to_string(text.size()) + "}" + text;
+  const std::shared_ptr<ITMLElement> wrapped = ITMLElement::clone(id, record);
+  Check(ClassOf(*wrapped) == typeid(MEP::ConnectorElement), "a value names no class");
+  if (text != "{T:1}") {
+    const std::shared_ptr<ITMLElement> after = ITMLElement::clone(id, record + text);
+    Check(ClassOf(*after) == ClassOf(*made), "a record before the text keeps its class");
   }
   return 0;
 }

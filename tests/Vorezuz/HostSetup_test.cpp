@@ -191,6 +191,50 @@ BOOST_AUTO_TEST_CASE(EncodeQueryValue) {
   }
 }
 
+BOOST_AUTO_TEST_CASE(InstallerServerMustUseHttps) {
+  const struct {
+    const char* server;
+    bool allowed;
+  } rows[] = {
+      {"https://service.velorin.com", true},
+      {"HTTPS://Service.Velorin.com:8443", true},
+      {"https://127.0.0.1:9", true},
+      // Plain http reaches this computer's loopback address only.
+      {"http://127.0.0.1:8080", true},
+      {"http://127.0.0.1", true},
+      {"http://127.255.0.9:1", true},
+      {"HTTP://LocalHost:80", true},
+      {"http://localhost/base", true},
+      {"http://[::1]:8080", true},
+      {"http://[::1]", true},
+      {"http://example.invalid", false},
+      {"HTTP://EXAMPLE.INVALID", false},
+      {"http://service.velorin.com", false},
+      {"http://10.0.0.1:8080", false},
+      {"http://128.0.0.1", false},
+      {"http://127.0.0.256", false},
+      {"http://127.0.0", false},
+      {"http://127.0.0.1.example.invalid", false},
+      {"http://localhost.example.invalid", false},
+      {"http://127.0.0.1@example.invalid", false},
+      {"http://localhost:80@example.invalid", false},
+      {"http://example.invalid#@127.0.0.1", false},
+      {"http://[::1]@example.invalid", false},
+      {"http://[::2]", false},
+      {"http://localhost:", false},
+      {"http://localhost:x", false},
+      {"http://", false},
+      {"ftp://127.0.0.1", false},
+      {"service.velorin.com", false},
+      {" https://service.velorin.com", false},
+      {"", false},
+  };
+  for (const auto& row : rows) {
+    BOOST_TEST(vorezuz::IsAllowedInstallerServer(row.server) == row.allowed,
+               "server \"" << row.server << "\"");
+  }
+}
+
 BOOST_AUTO_TEST_CASE(InstallerUrls) {
   TempRegistry registry;
   BOOST_TEST(vorezuz::InstallerServer() == vorezuz::kDefaultInstallerServer);

@@ -12,11 +12,13 @@
 #include "Types/Platform/RegistryStore.h"
 #include "Vorezuz/InstallationIds.h"
 #include "Vorezuz/InstallerRequests.h"
+#include "support/EnvVar.h"
 #include "support/LocalHttpServer.h"
 #include "support/Scratch.h"
 #include "support/TempRegistry.h"
 #include "support/VorezuzRun.h"
 
+using tessaron_test::EnvVar;
 using tessaron_test::LocalHttpServer;
 using tessaron_test::ReadFileBytes;
 using tessaron_test::ScratchDir;
@@ -91,6 +93,28 @@ BOOST_AUTO_TEST_CASE(InstallWithoutStatusOrConnection) {
   const Run run = RunVorezuz(fixture.work.path(), "--install done");
   BOOST_TEST(run.out == "error");
   BOOST_TEST(run.code == 0);
+}
+
+BOOST_AUTO_TEST_CASE(InstallerRequestsRefuseAPlainHttpServer) {
+  // The program reaches every http address through a local proxy, which
+  // answers as the server would: whatever it is asked shows there.
+  LocalHttpServer proxy;
+  const EnvVar http_proxy("http_proxy", proxy.url().c_str());
+  const EnvVar no_proxy("no_proxy", nullptr);
+  const EnvVar no_proxy_upper("NO_PROXY", nullptr);
+  for (const char* server : {"http://example.invalid", "HTTP://127.0.0.1@example.invalid"}) {
+    BOOST_TEST_CONTEXT("server " << server) {
+      Fixture fixture(server);
+      Run run = RunVorezuz(fixture.work.path(), "--install done");
+      BOOST_TEST(run.out == "error");
+      BOOST_TEST(run.code == 0);
+      run = RunVorezuz(fixture.work.path(), "--websetuplink --lang eng");
+      BOOST_TEST(run.out == "connection errorresult saved to result_link.txt");
+      BOOST_TEST(run.code == 0);
+      BOOST_TEST(ReadFileBytes(fixture.work.File("result_link.txt")).empty());
+      BOOST_TEST(proxy.requests().empty());
+    }
+  }
 }
 
 BOOST_AUTO_TEST_CASE(WebSetupLinkSavesTheReply) {

@@ -56,13 +56,22 @@ size_t WriteBody(char* data, size_t size, size_t count, void* user) {
   return 0;  // Anything but `bytes` makes libcurl stop with a write error.
 }
 
+// True when `url` starts with `prefix` in any case.
+bool StartsWithNoCase(const std::string& url, const char* prefix) {
+  return curl_strnequal(url.c_str(), prefix, std::char_traits<char>::length(prefix)) != 0;
+}
+
 // True for "http://" and "https://" in any case. libcurl would also guess a
 // scheme for a URL without one; such a URL is refused here instead.
 bool HasWebScheme(const std::string& url) {
-  auto starts = [&url](const char* prefix) {
-    return curl_strnequal(url.c_str(), prefix, std::char_traits<char>::length(prefix)) != 0;
-  };
-  return starts("http://") || starts("https://");
+  return StartsWithNoCase(url, "http://") || StartsWithNoCase(url, "https://");
+}
+
+// The schemes a redirect of `url` may lead to. An https request stays on
+// https: a redirect to plain http would send the next request, and receive
+// its reply, unencrypted. A plain http request may move on to https.
+const char* RedirectProtocols(const std::string& url) {
+  return StartsWithNoCase(url, "https://") ? "https" : "http,https";
 }
 
 bool WriteAll(int fd, const char* data, size_t size) {
@@ -104,7 +113,7 @@ HttpResult HttpGet(const std::string& url, const HttpSink& sink, bool fail_on_er
   const std::string ca_file = CurrentCaFile();
   bool set = curl_easy_setopt(h, CURLOPT_URL, url.c_str()) == CURLE_OK &&
              curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK &&
-             curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") == CURLE_OK &&
+             curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, RedirectProtocols(url)) == CURLE_OK &&
              curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK &&
              curl_easy_setopt(h, CURLOPT_MAXREDIRS, kHttpMaxRedirects) == CURLE_OK &&
              curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK &&

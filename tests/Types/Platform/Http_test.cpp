@@ -8,6 +8,7 @@
 #include <boost/test/unit_test.hpp>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "support/LocalHttpServer.h"
 #include "support/Scratch.h"
@@ -105,6 +106,43 @@ BOOST_AUTO_TEST_CASE(VerifiesTheServersCertificate) {
   BOOST_TEST(trusted.body == "secret");
   BOOST_TEST(!wrong_name.result.ok);
   BOOST_TEST(server.requests().size() == 1u);
+}
+
+BOOST_AUTO_TEST_CASE(HttpsIsNeverRedirectedToHttp) {
+  LocalHttpServer secure(true);
+  LocalHttpServer plain;
+  WriteFileBytes(secure.root() + "/a.txt", "secure");
+  WriteFileBytes(plain.root() + "/a.txt", "plain");
+  // The https address in capitals: the scheme counts in any case.
+  const std::string upper = "HTTPS" + secure.url().substr(5);
+  const struct {
+    std::string url;
+    bool ok;
+    long status;
+    std::string body;
+  } rows[] = {
+      {secure.url() + "/redirect?to=" + plain.url() + "/a.txt", false, 302, ""},
+      {upper + "/redirect?to=" + plain.url() + "/a.txt", false, 302, ""},
+      {secure.url() + "/redirect?to=HTTP" + plain.url().substr(4) + "/a.txt", false, 302, ""},
+      // Within https, and from http to https or to http, redirects are followed.
+      {secure.url() + "/redirect?to=" + secure.url() + "/a.txt", true, 200, "secure"},
+      {plain.url() + "/redirect?to=" + secure.url() + "/a.txt", true, 200, "secure"},
+      {plain.url() + "/redirect?to=" + plain.url() + "/a.txt", true, 200, "plain"},
+  };
+  platform::SetHttpCaFileForTesting(secure.ca_file());
+  for (const auto& row : rows) {
+    BOOST_TEST_CONTEXT("url " << row.url) {
+      const Fetched fetched = Fetch(row.url);
+      BOOST_TEST(fetched.result.ok == row.ok);
+      BOOST_TEST(fetched.result.status == row.status);
+      BOOST_TEST(fetched.body == row.body);
+    }
+  }
+  platform::SetHttpCaFileForTesting("");
+  // The refused redirects never reached the plain server.
+  const std::vector<std::string> reached = {"/redirect?to=" + secure.url() + "/a.txt",
+                                            "/redirect?to=" + plain.url() + "/a.txt", "/a.txt"};
+  BOOST_TEST(plain.requests() == reached, boost::test_tools::per_element());
 }
 
 BOOST_AUTO_TEST_CASE(DownloadToNewFile) {

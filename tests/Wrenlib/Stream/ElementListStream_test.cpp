@@ -1,4 +1,5 @@
 #include <boost/test/unit_test.hpp>
+#include <map>
 #include <memory>
 #include <string>
 #include <typeindex>
@@ -143,6 +144,69 @@ BOOST_AUTO_TEST_CASE(EveryClassRoundTrip) {
     }
   }
   BOOST_TEST(read.toStream().GetText() == text);
+}
+
+// Names and other text values that hold the records the class choice looks
+// for: every element comes back in its own class with all its data.
+BOOST_AUTO_TEST_CASE(TextValuesNeverChooseTheClass) {
+  using namespace TypesDll::MEP;
+  const struct {
+    int domain;
+    std::type_index type;
+  } connectors[] = {
+      {0, typeid(ElectricalConnector)}, {1, typeid(DuctConnector)},
+      {2, typeid(PipeConnector)},       {3, typeid(CableTrayConnector)},
+      {5, typeid(ConduitConnector)},    {4, typeid(ConnectorElement)},
+      {-1, typeid(ConnectorElement)},   {10, typeid(ConnectorElement)},
+  };
+  const char* const markers[] = {
+      "{RAS:{RAE:", "{RAS:1}0{RAE:1}0", "{RAE:",  "{T:1}",  "{T:1}0", "{T:1}1",  "{T:1}2",
+      "{T:1}3",     "{T:1}4",           "{T:1}5", "{T:1}9", "{T:1}x", "{T:2}10",
+  };
+  for (const char* marker : markers) {
+    BOOST_TEST_CONTEXT("marker " << marker) {
+      const std::string narrow = marker;
+      const std::wstring text(narrow.begin(), narrow.end());
+      List written;
+      std::map<VELGUID, std::type_index> expected;
+      unsigned char first = 0x10;
+      for (const auto& row : connectors) {
+        auto c = std::make_shared<ConnectorElement>(VELGUID());
+        tessaron_test::FillConnector(*c, Domain(row.domain));
+        c->guid = GuidStartingWith(first++);
+        c->name = text;
+        c->propertySets.Add(tessaron_test::MakeSet(L"2ABCDEFGHIJKLMNOPQRSTU", text, 0,
+                                                   {tessaron_test::Prop(text, text)}));
+        c->electrical.X_CL.XC_N = narrow;
+        written.add(c);
+        expected.emplace(c->guid, row.type);
+      }
+      auto lighting = std::make_shared<TypesDll::LightingPlan::ConnectorElement>();
+      tessaron_test::FillLightingConnector(*lighting);
+      written.add(lighting);
+      expected.emplace(lighting->guid, typeid(TypesDll::LightingPlan::ConnectorElement));
+      auto opener = std::make_shared<TypesDll::Openers::OpenerElement>();
+      tessaron_test::FillOpener(*opener);
+      written.add(opener);
+      expected.emplace(opener->guid, typeid(TypesDll::Openers::OpenerElement));
+
+      List read;
+      BOOST_TEST(read.fromStream(written.toStream()));
+      BOOST_TEST_REQUIRE(read.entries().size() == written.entries().size());
+      for (const auto& [id, element] : read.entries()) {
+        const ITMLElement& after = *element;
+        BOOST_TEST_CONTEXT("element " << id.ToCompactString()) {
+          BOOST_TEST((std::type_index(typeid(after)) == expected.at(id)));
+          std::shared_ptr<ITMLElement> before;
+          BOOST_TEST_REQUIRE(written.get(id, before));
+          BOOST_TEST(after.toStream().GetText() == before->toStream().GetText());
+          if (const auto* c = dynamic_cast<const ConnectorElement*>(&after)) {
+            tessaron_test::CheckSameConnector(dynamic_cast<const ConnectorElement&>(*before), *c);
+          }
+        }
+      }
+    }
+  }
 }
 
 BOOST_AUTO_TEST_CASE(KeyOrderIsByteOrder) {

@@ -303,12 +303,33 @@ BOOST_AUTO_TEST_CASE(ClassChoiceFromARecordText) {
       // One opener record alone does not make an opener.
       {"{RAS:11}0.0;0.0;0.0{T:1}1", kDuct, 1, 1},
       {"{RAE:11}1.0;0.0;0.0{T:2}12", kPlain, -1, -1},
+      // Only the text's own records count, never the text inside a value.
+      {"{T:2}-1{d:10}{RAS:{RAE:", kPlain, -1, -1},
+      {"{T:2}-1{d:16}{RAS:1}0{RAE:1}0", kPlain, -1, -1},
+      {"{T:1}0{d:10}{RAS:{RAE:{W:1}1", kElectrical, 0, 0},
+      {"{RAS:1}0{d:8}{RAE:1}0{T:1}1", kDuct, 1, 1},
+      {"{T:2}-1{d:6}{T:1}9", kPlain, -1, -1},
+      {"{T:2}10{PS:6}{T:1}1", kPlain, -1, -1},
+      {"{d:6}{T:1}9{T:1}2", kPipe, 2, 1},  // the record after the value
+      {"{T:1}3{d:6}{T:1}9", kCableTray, 3, 1},
+      {"{P_EP:12}{T:1}0{T:1}5", kPlain, -1, -1},  // a nested record
+      // Headers as a reader finds them: a tag is skipped, a "{" inside a
+      // key hides the header after it, a length other than "1" is no
+      // one-character domain.
+      {"{x}{T:1}5", kConduit, 5, 0},
+      {"{abc{T:1}1", kPlain, -1, -1},
+      {"{T:01}1", kPlain, -1, -1},
+      {"{T:1}2{T:01}1", kPipe, 2, 1},
+      {"{RAS:x}0{RAE:1}0{T:1}1", kDuct, 1, 1},
+      {"{RAS:0}{RAE:0}", kOpener, 0, 0},
   };
   for (const auto& row : rows) {
     BOOST_TEST_CONTEXT("text \"" << row.text << "\"") {
       const std::shared_ptr<ITMLElement> made = ITMLElement::clone(SomeId(), row.text);
       BOOST_REQUIRE(made != nullptr);
-      BOOST_TEST((DynamicType(*made) == types[row.kind]));
+      const bool same_class = DynamicType(*made) == types[row.kind];
+      BOOST_TEST(same_class);
+      if (!same_class) continue;  // the checks below read the expected class
       BOOST_TEST(made->getGUID() == SomeId());
       if (row.kind == kOpener) {
         const auto& opener = dynamic_cast<const OpenerElement&>(*made);

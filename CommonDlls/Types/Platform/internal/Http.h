@@ -4,7 +4,9 @@
 // Every transfer
 //   - takes only http and https URLs, redirects included: any other scheme
 //     (file, ftp, ...) fails before anything is read or written;
-//   - follows redirects, at most kHttpMaxRedirects of them;
+//   - follows redirects, at most kHttpMaxRedirects of them; a request for an
+//     https URL is never redirected to plain http (the transfer fails with
+//     the redirect's status), while an http one may be redirected to https;
 //   - verifies the server's TLS certificate chain and host name against the
 //     system's certificate store (never switched off);
 //   - gives up when no connection is made within kHttpConnectTimeoutSeconds,

@@ -4,14 +4,18 @@
 // connectors, the class choice from a stream text, the lighting-plan
 // connector's factory and the geometry of lighting-plan and opener elements.
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "Types/Elements/ITMLElement.h"
 #include "Types/Elements/LightingPlan.h"
 #include "Types/Elements/Openers.h"
 #include "Types/MEP/ConnectorElement.h"
 #include "Wrenlib/Stream/Stream.h"
+#include "Wrenlib/Stream/internal/RecordHeaders.h"
 
 namespace TypesDll {
 
@@ -187,27 +191,70 @@ void OpenerElement::transform(const Transf_base& t) {
 
 }  // namespace Openers
 
+namespace {
+
+// What the class choice reads of an element's text: its own records only,
+// walked header by header and each skipped by its length, so that text
+// inside a value (a name holding "{RAS:" or "{T:1}9", a nested record) never
+// counts.
+struct ClassRecords {
+  bool start_point = false;  // an opener's "RAS" record
+  bool end_point = false;    // an opener's "RAE" record
+  // Where the value of the first "T" record whose header is exactly
+  // "{T:1}" starts; npos when there is none.
+  std::size_t domain_value = std::string::npos;
+};
+
+// The header of a connector's domain record with a one-character value.
+constexpr std::size_t kDomainHeaderSize = sizeof("{T:1}") - 1;
+
+ClassRecords ScanClassRecords(std::string_view text) {
+  ClassRecords found;
+  // The two point records stand in the text as "{RAS:" and "{RAE:". A text
+  // without both (every connector's, unless a value holds them) has no
+  // opener records, and its first domain record is all the walk looks for.
+  const bool opener =
+      text.find("{RAE:") != std::string_view::npos && text.find("{RAS:") != std::string_view::npos;
+  Wrenlib::TML::RecordHeader header;
+  for (std::uint64_t at = 0; Wrenlib::TML::NextRecordHeader(text, at, header); at = header.end) {
+    if (!header.is_record) continue;
+    const std::string_view key = header.key;
+    if (key.size() == 1 && key[0] == 'T') {
+      if (header.end - header.value == 1 && header.value - header.open == kDomainHeaderSize &&
+          found.domain_value == std::string::npos) {
+        found.domain_value = header.value;
+        if (!opener) break;
+      }
+    } else if (opener && key.size() == 3 && key[0] == 'R' && key[1] == 'A') {
+      found.start_point = found.start_point || key[2] == 'S';
+      found.end_point = found.end_point || key[2] == 'E';
+      if (found.start_point && found.end_point) break;  // an opener, whatever follows
+    }
+  }
+  return found;
+}
+
+}  // namespace
+
 std::shared_ptr<ITMLElement> ITMLElement::clone(const VELGUID& id, const std::string& text) {
+  const ClassRecords records = ScanClassRecords(text);
   // Opener records come first: an opener's own type record may be written
-  // with any number of characters, so its "{T:" record alone cannot tell it
+  // with any number of characters, so its "T" record alone cannot tell it
   // from a connector.
-  if (text.find("{RAE:") != std::string::npos && text.find("{RAS:") != std::string::npos) {
+  if (records.start_point && records.end_point) {
     auto opener = std::make_shared<Openers::OpenerElement>();
     opener->clear();
     opener->guid = id;
     return opener;
   }
   // A connector's domain record with a one-character value: the character
-  // names the class.
-  constexpr char kDomainRecord[] = "{T:1}";
-  constexpr std::size_t kDomainRecordSize = sizeof(kDomainRecord) - 1;
-  const std::size_t at = text.find(kDomainRecord, 0, kDomainRecordSize);
-  if (at == std::string::npos || text.size() == kDomainRecordSize) {
+  // names the class. The text that is nothing but that header names none.
+  if (records.domain_value == std::string::npos || text.size() == kDomainHeaderSize) {
     return std::make_shared<MEP::ConnectorElement>(id);
   }
   // The character read as a decimal number: a digit gives its value, any
   // other character and the end of the text give 0.
-  const std::size_t value_at = at + kDomainRecordSize;
+  const std::size_t value_at = records.domain_value;
   const char value = value_at < text.size() ? text[value_at] : '\0';
   switch (value >= '0' && value <= '9' ? value - '0' : 0) {
     case MEP::DomainElectrical:

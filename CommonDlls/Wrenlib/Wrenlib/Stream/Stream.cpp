@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "Types/Base/File.h"
+#include "Wrenlib/Stream/internal/RecordHeaders.h"
 
 namespace Wrenlib {
 namespace TML {
@@ -49,7 +50,7 @@ bool ParseDecimal(const C* begin, const C* end, std::int64_t min, std::int64_t m
 // put plain digits there, and up to nine digits always fit, so that case is
 // summed in one pass; every other text takes the general rules.
 template <class C>
-bool ParseLength(const C* begin, const C* end, std::int64_t& value) {
+[[gnu::always_inline]] inline bool ParseLength(const C* begin, const C* end, std::int64_t& value) {
   if (begin != end && end - begin <= 9) {
     std::int64_t sum = 0;
     const C* p = begin;
@@ -62,7 +63,78 @@ bool ParseLength(const C* begin, const C* end, std::int64_t& value) {
   return ParseDecimal(begin, end, 0, std::numeric_limits<std::int32_t>::max(), value);
 }
 
+// One header as Find and NextRecordHeader read it; offsets into the text.
+struct Header {
+  enum Kind { kEnd, kTag, kRecord };
+  Kind kind = kEnd;
+  std::size_t open = 0;       // the "{"
+  std::size_t separator = 0;  // the ":" after the key (records)
+  std::size_t close = 0;      // the "}" (tags and records)
+  std::int64_t length = 0;    // the value's length (records)
+};
+
+// The header at or after `from` in the `size` bytes at `data`:
+// 1. No "{" at or after `from`: the end.
+// 2. Else P is that "{". No "}" at or after P: the end.
+// 3. With Q that "}": no ":" between P and Q makes the header a tag without
+//    value, skipped whole.
+// 4. Else the key runs from P + 1 to that ":" (S) and the length text from
+//    S + 1 to Q, read as an int; no number, a negative one or one beyond the
+//    32-bit range makes the header a tag (step 3).
+// 5. Else a record whose value starts at Q + 1.
+// Inlined, with ParseLength, into its two callers: Find runs once for every
+// record read.
+template <class C>
+[[gnu::always_inline]] inline Header ParseHeader(const C* data, std::uint64_t size,
+                                                 std::uint64_t from, C open_char, C close_char,
+                                                 C separator) {
+  Header header;
+  if (from >= size) return header;
+  std::size_t open = static_cast<std::size_t>(from);
+  // Records usually follow each other directly.
+  if (data[open] != open_char) {
+    open = std::basic_string_view<C>(data, static_cast<std::size_t>(size)).find(open_char, open);
+    if (open == std::basic_string_view<C>::npos) return header;
+  }
+  header.open = open;
+  // One pass over the header finds its "}" and the first ":" before it; a
+  // ":" after the "}" does not count, so a run of tags stays linear.
+  const C* colon = nullptr;
+  const C* p = data + open + 1;
+  const C* const text_end = data + size;
+  for (; p != text_end && *p != close_char; ++p) {
+    if (*p == separator && colon == nullptr) colon = p;
+  }
+  if (p == text_end) return header;
+  header.close = static_cast<std::size_t>(p - data);
+  // No separator, or a length that is no number, negative or beyond 32 bits
+  // ("-0" reads as 0, a valid length): a tag without value.
+  if (colon == nullptr || !ParseLength(colon + 1, p, header.length)) {
+    header.kind = Header::kTag;
+    return header;
+  }
+  header.kind = Header::kRecord;
+  header.separator = static_cast<std::size_t>(colon - data);
+  return header;
+}
+
 }  // namespace
+
+bool NextRecordHeader(std::string_view text, std::uint64_t from, RecordHeader& found) {
+  const Header header = ParseHeader(text.data(), text.size(), from, '{', '}', ':');
+  if (header.kind == Header::kEnd) return false;
+  found.open = header.open;
+  found.value = header.close + 1;
+  found.is_record = header.kind == Header::kRecord;
+  if (found.is_record) {
+    found.key = text.substr(header.open + 1, header.separator - header.open - 1);
+    found.end = found.value + static_cast<std::uint64_t>(header.length);
+  } else {
+    found.key = std::string_view();
+    found.end = found.value;
+  }
+  return true;
+}
 
 // ---- block
 
@@ -149,63 +221,38 @@ void stream_base<S, C>::Assign(S text) {
   cursor_ = 0;
 }
 
-// From the cursor C:
-// 1. No "{" at or after C: the cursor goes to the end of the text and the
-//    block is the end-of-stream block (end = text length, index -1).
-// 2. The cursor goes to that "{" (P).
-// 3. No "}" at or after P: the end-of-stream block of step 1.
-// 4. With Q that "}": no ":" between P and Q makes the header a tag without
-//    value, skipped: cursor and end at Q + 1, index -1.
-// 5. Else the key runs from P + 1 to that ":" (S) and the length text from
-//    S + 1 to Q, read as an int; no number, a negative one or one beyond the
-//    32-bit range makes the header a tag (step 4).
-// 6. The cursor goes to Q + 1; the block ends at Q + 1 + length with the
-//    key's index (-1 when the table does not know it).
+// From the cursor, the header that ParseHeader finds:
+// - none (the end of the text, or a "{" without a "}" after it): the cursor
+//   goes to the end of the text and the block is the end-of-stream block
+//   (end = text length, index -1);
+// - a tag: skipped, cursor and end just past its "}", index -1;
+// - a record: the cursor goes to its value, the block ends at the value's
+//   start + length, with the key's index (-1 when the table does not know
+//   it).
 // A length beyond the end of the text is accepted; readers take only the
 // bytes present, and the next Find reports the end.
 template <class S, class C>
 typename stream_base<S, C>::block stream_base<S, C>::Find(const keywords& table,
                                                           bool /*restore*/) const {
-  const C* const data = Data();
-  const std::uint64_t size = size_;
-  const std::uint64_t from = cursor_;
-  const auto end_of_stream = [&] {
-    cursor_ = size;
-    return block(this, size, -1);
-  };
-  if (from >= size) return end_of_stream();
-  const C open_char = GetOpenChar();
-  std::size_t open = static_cast<std::size_t>(from);
-  // Records usually follow each other directly.
-  if (data[open] != open_char) {
-    open = View().find(open_char, open);
-    if (open == std::basic_string_view<C>::npos) return end_of_stream();
+  const Header header =
+      ParseHeader(Data(), size_, cursor_, GetOpenChar(), GetCloseChar(), GetSeparatorChar());
+  switch (header.kind) {
+    case Header::kEnd:
+      cursor_ = size_;
+      return block(this, size_, -1);
+    case Header::kTag:
+      cursor_ = header.close + 1;
+      return block(this, header.close + 1, -1);
+    case Header::kRecord:
+      break;
   }
-  cursor_ = open;
-  // One pass over the header finds its "}" and the first ":" before it; a
-  // ":" after the "}" does not count, so a run of tags stays linear.
-  const C close_char = GetCloseChar();
-  const C separator = GetSeparatorChar();
-  const C* colon = nullptr;
-  const C* p = data + open + 1;
-  const C* const text_end = data + size;
-  for (; p != text_end && *p != close_char; ++p) {
-    if (*p == separator && colon == nullptr) colon = p;
-  }
-  if (p == text_end) return end_of_stream();
-  const std::size_t close = static_cast<std::size_t>(p - data);
-  std::int64_t length = 0;
-  if (colon == nullptr || !ParseLength(colon + 1, data + close, length)) {
-    // No separator, or a length that is no number, negative or beyond 32
-    // bits ("-0" reads as 0, a valid length): a tag without value.
-    cursor_ = close + 1;
-    return block(this, close + 1, -1);
-  }
-  const std::size_t key_begin = open + 1;
+  // A table filled for the first time may throw; the cursor then stands at
+  // the header's "{".
+  cursor_ = header.open;
   const std::int32_t index =
-      table.GetIndex(data + key_begin, static_cast<std::size_t>(colon - data) - key_begin);
-  cursor_ = close + 1;
-  return block(this, close + 1 + static_cast<std::uint64_t>(length), index);
+      table.GetIndex(Data() + header.open + 1, header.separator - header.open - 1);
+  cursor_ = header.close + 1;
+  return block(this, header.close + 1 + static_cast<std::uint64_t>(header.length), index);
 }
 
 template <class S, class C>
