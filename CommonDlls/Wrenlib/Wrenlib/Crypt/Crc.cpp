@@ -113,11 +113,13 @@ int OpenForReading(const std::string& native, int& fd) {
 
 // Opens a C stream in mode "rb" on the mapped path, a regular file only and
 // without waiting, as OpenForReading; 0 or the C library's error number. A
-// folder gives EACCES, as the Windows C library reports it.
-int OpenStream(const std::string& native, FILE*& stream) {
+// folder gives EACCES, as the Windows C library reports it. `size` (when
+// given) receives the file's size as the open found it.
+int OpenStream(const std::string& native, FILE*& stream, uint64_t* size = nullptr) {
   stream = nullptr;
   if (native.empty()) return ENOENT;
-  int fd = platform::OpenForReadingNoWait(native);
+  struct stat info {};
+  int fd = platform::OpenForReadingNoWait(native, platform::ReadableKind::kRegularFile, &info);
   if (fd < 0) {
     if (errno == EISDIR) return EACCES;
     return errno != 0 ? errno : EINVAL;
@@ -129,6 +131,7 @@ int OpenStream(const std::string& native, FILE*& stream) {
     return error;
   }
   stream = opened;
+  if (size != nullptr) *size = static_cast<uint64_t>(info.st_size);
   return 0;
 }
 
@@ -425,14 +428,14 @@ int CRC::FileCrc32AndCheckSumAssembly(const wchar_t* path, uint32_t& crc, uint32
   sum = 0;
   size = 0;
   FILE* opened;
-  int code = OpenStream(platform::ToNativePath(std::wstring(path != nullptr ? path : L"")), opened);
+  uint64_t measured = 0;
+  int code = OpenStream(platform::ToNativePath(std::wstring(path != nullptr ? path : L"")), opened,
+                        &measured);
   if (code != 0) return code;
   Stream stream(opened, &std::fclose);
-  if (::fseeko(stream.get(), 0, SEEK_END) != 0) return kErrorFileNotFound;
-  off_t end = ::ftello(stream.get());
-  if (end < 0) return kErrorFileNotFound;
-  size = static_cast<uint64_t>(end);
-  std::rewind(stream.get());
+  // The size of the open regular file is where a seek to its end would
+  // land; the stream stays at its start.
+  size = measured;
   return StreamFileCrc(stream.get(), size, crc, sum);
 }
 
