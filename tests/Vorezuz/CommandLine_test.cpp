@@ -1,13 +1,17 @@
 // Vorezuz run as a process, as installers and scripts run it: option
 // parsing, the job order, and each job's output and exit code over a small
 // scratch tree, with a temporary registry store and home folder.
+#include <algorithm>
 #include <boost/test/unit_test.hpp>
+#include <cstddef>
 #include <cstdio>
+#include <set>
 #include <string>
 
 #include "Types/Base/File.h"
 #include "support/EnvVar.h"
 #include "support/ScratchTree.h"
+#include "support/SpecialEntries.h"
 #include "support/TempRegistry.h"
 #include "support/VorezuzRun.h"
 
@@ -189,6 +193,73 @@ BOOST_FIXTURE_TEST_CASE(DuplicateSetsReportPrintedUnchanged, Fixture) {
   BOOST_TEST((run.out == a + "\n" + b + "\n" || run.out == b + "\n" + a + "\n"),
              "output: " << run.out);
   BOOST_TEST(run.code == 0);
+}
+
+// Every job that walks a folder over named pipes, sockets and devices that
+// the walk lists as files: none waits for a pipe's writer, the checksums
+// report each such entry as a file that cannot be opened.
+BOOST_FIXTURE_TEST_CASE(FolderJobsOverEntriesThatAreNoFiles, Fixture) {
+  constexpr int kDeadline = 30;
+  tree.Write("odd/a.def", "abc");
+  std::set<std::string> cannot_open;
+  for (const std::string& name : tessaron_test::MakeSpecialEntries(tree.Native("odd"), ".def")) {
+    cannot_open.insert("Cannot open file: " + tree.NarrowPath("odd/" + name));
+  }
+  tree.Write("inst2/Walls/a.set", Bitmap("Stone.png"));
+  tree.Folder("inst2/Walls.tex");
+  tessaron_test::MakeSpecialEntries(tree.Native("inst2/Walls"), ".set");
+  tree.Folder("mat2");
+  tessaron_test::MakeSpecialEntries(tree.Native("mat2"), ".mtr");
+  tree.Write("proj2/App/packages.config", "");
+  tree.Write("proj2/App/.NetAssemblyDeployFile.txt", tree.NarrowPath("deploy2"));
+  tree.Folder("proj2/App/bin/Release");
+  for (const std::string& name :
+       tessaron_test::MakeSpecialEntries(tree.Native("proj2/App/bin/Release"), ".dll")) {
+    tree.Write("deploy2/" + name, "");  // a deployed file of that name: versions are compared
+  }
+  tree.Folder("stamp");
+  tessaron_test::MakeSpecialEntries(tree.Native("stamp"), ".rc");
+
+  for (const char* args : {"--templatecrc --folder {s}/odd", "--crc def --folder {s}/odd"}) {
+    BOOST_TEST_CONTEXT(args) {
+      const Run run = RunVorezuz(Fill(args), std::string(), kDeadline);
+      BOOST_TEST(run.code == 0);
+      BOOST_REQUIRE(run.out.rfind("ok: ", 0) == 0u);
+      // The failures in walk order, then the numbers of "abc".
+      std::set<std::string> reported;
+      std::size_t at = 4;
+      for (std::size_t end; (end = run.out.find('\n', at)) != std::string::npos; at = end + 1) {
+        reported.insert(run.out.substr(at, end - at));
+      }
+      BOOST_TEST(reported == cannot_open, boost::test_tools::per_element());
+      BOOST_TEST(run.out.substr(at) == "8915685782943");
+    }
+  }
+  const struct {
+    const char* args;
+    const char* out;
+    int code;
+  } rows[] = {
+      {"--mattesttemplate --folder {s}/inst2 --bfolder {s}/bump",
+       "Missing textures from template installation set\n    stone.png\n", 0},
+      {"--mattest --folder {s}/mat2 --bfolder {s}/bump", "", 0},
+      {"--dotnet_assembly_collect --source_folder {s}/proj2", "###noerrorfound###", 0},
+      // A pipe or socket cannot be read, so the stamp fails.
+      {"--assemblyversion {s}/stamp --year 2026 --build 1", "", 1},
+  };
+  for (const auto& row : rows) {
+    const std::string args = Fill(row.args);
+    BOOST_TEST_CONTEXT("args: " << args) {
+      const Run run = RunVorezuz(args, std::string(), kDeadline);
+      BOOST_TEST(run.out == Fill(row.out));
+      BOOST_TEST(run.code == row.code);
+    }
+  }
+  // The duplicate-set check reads names only: every set after the first.
+  const Run run = RunVorezuz(Fill("--checkduplicatedsets --folder {s}/odd"), "", kDeadline);
+  BOOST_TEST(run.code == 0);
+  BOOST_TEST(std::count(run.out.begin(), run.out.end(), '\n') ==
+             static_cast<std::ptrdiff_t>(2 * cannot_open.size()));
 }
 
 BOOST_FIXTURE_TEST_CASE(ResultFilesOfTheJobs, Fixture) {

@@ -15,7 +15,11 @@ struct VorezuzRun {
 // Runs Vorezuz with `args`, a shell command-line fragment (quote values
 // yourself), in `folder` when given, else in the test's current folder. The
 // process inherits the environment, so it sees the test's registry store.
-VorezuzRun RunVorezuz(const std::string& args, const std::string& folder = std::string());
+// With `deadline_seconds` above 0 a run that has not ended by then is
+// killed and gives the code 137 (128 + SIGKILL), so a job that waits for
+// ever fails the test instead of hanging it.
+VorezuzRun RunVorezuz(const std::string& args, const std::string& folder = std::string(),
+                      int deadline_seconds = 0);
 
 }  // namespace tessaron_test
 

@@ -22,6 +22,7 @@
 #include "Types/Base/NumberText.h"
 #include "Types/Platform/PathMapper.h"
 #include "Types/Platform/internal/Descriptor.h"
+#include "Types/Platform/internal/FileOpen.h"
 #include "Types/Platform/internal/FileVersion.h"
 #include "Types/Platform/internal/System.h"
 
@@ -175,11 +176,11 @@ template <typename Make>
 bool ReadWhole(const std::string& native, std::uint64_t max_bytes, std::uint64_t& count,
                Make make) {
   if (native.empty()) return false;
-  // Non-blocking, so that a named pipe under the name cannot hang the call;
-  // it cannot be sized and fails below.
-  Descriptor fd(::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-  struct stat info {};
-  if (!fd.valid() || ::fstat(fd.get(), &info) != 0 || S_ISDIR(info.st_mode)) return false;
+  // Opened without waiting, so that a named pipe under the name cannot hang
+  // the call; it cannot be sized and fails below. A device stays
+  // non-blocking and reads as what it gives at once.
+  Descriptor fd(platform::OpenForReadingNoWait(native, platform::ReadableKind::kAnyButFolder));
+  if (!fd.valid()) return false;
   off_t end = ::lseek(fd.get(), 0, SEEK_END);
   if (end < 0 || ::lseek(fd.get(), 0, SEEK_SET) != 0) return false;
   auto amount = static_cast<std::uint64_t>(end);

@@ -63,14 +63,17 @@ void Date::fromString_ISO8601(const std::string& text) { ScanDate(text.c_str(), 
 
 void Date::fromString_ISO8601(const std::wstring& text) {
   // Only ASCII digits, signs, blanks and "-" matter to the scan; every other
-  // unit stops it, as any byte that is none of those does.
+  // unit stops it, as any byte that is none of those does. wchar_t is signed
+  // here: a unit beyond Unicode reads as negative and is compared unsigned,
+  // so it is never taken for the ASCII character of its low byte.
   std::string narrow(text.size(), '\x7f');
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] == 0) {
       narrow.resize(i);
       break;
     }
-    if (text[i] < 0x80) narrow[i] = static_cast<char>(text[i]);
+    const auto unit = static_cast<std::uint32_t>(text[i]);
+    if (unit < 0x80) narrow[i] = static_cast<char>(unit);
   }
   ScanDate(narrow.c_str(), '-', *this);
 }

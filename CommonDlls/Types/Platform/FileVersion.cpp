@@ -1,11 +1,11 @@
 #include "Types/Platform/internal/FileVersion.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+
+#include "Types/Platform/internal/FileOpen.h"
 
 namespace platform {
 namespace {
@@ -217,13 +217,11 @@ bool ParseFileVersion(const void* bytes, std::size_t size, std::uint64_t* versio
 
 bool ReadFileVersion(const std::string& native_path, std::uint64_t* version) {
   if (version == nullptr || native_path.empty()) return false;
-  // Non-blocking, so that a named pipe or device under the name cannot hang
-  // the caller; only a regular file can be an image.
-  int fd = open(native_path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  // Only a regular file can be an image; a named pipe or device under the
+  // name must not hang the caller.
+  int fd = OpenForReadingNoWait(native_path);
   if (fd < 0) return false;
-  struct stat info {};
-  bool found =
-      fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ParseImage(FileSource(fd), version);
+  bool found = ParseImage(FileSource(fd), version);
   close(fd);
   return found;
 }

@@ -88,6 +88,40 @@ BOOST_AUTO_TEST_CASE(DateReadingKeepsWhatCannotBeRead) {
   BOOST_TEST(date.toString() == "2031;2;3");
 }
 
+// A wide text can hold units beyond Unicode (a damaged or foreign text);
+// wchar_t is signed here, so most of them read as negative numbers. Each
+// such unit stops the scan as any other non-ASCII character does: none is
+// taken for the ASCII character of its low byte.
+BOOST_AUTO_TEST_CASE(WideDateStopsAtUnitsBeyondUnicode) {
+  const struct {
+    const char* name;
+    std::uint32_t unit;  // put where "@" stands in the text
+    const wchar_t* text;
+    Date expected;  // read into 1;2;3
+  } rows[] = {
+      {"low byte a digit", 0xFFFFFF32u, L"@024-1-2", MakeDate(1, 2, 3)},
+      {"low byte a blank", 0x80000020u, L"@2024-1-2", MakeDate(1, 2, 3)},
+      {"low byte a minus sign", 0xFFFFFF2Du, L"@2024-1-2", MakeDate(1, 2, 3)},
+      {"low byte a plus sign", 0xFFFFFF2Bu, L"@2024-1-2", MakeDate(1, 2, 3)},
+      {"low byte a separator", 0xFFFFFF2Du, L"2024@1-2", MakeDate(2024, 2, 3)},
+      {"low byte a digit of the day", 0x80000037u, L"2024-1-@", MakeDate(2024, 1, 3)},
+      {"low byte a digit after the day", 0xFFFFFF35u, L"2024-1-2@", MakeDate(2024, 1, 2)},
+      {"all bits set", 0xFFFFFFFFu, L"@2024-1-2", MakeDate(1, 2, 3)},
+      {"lowest negative", 0x80000000u, L"@2024-1-2", MakeDate(1, 2, 3)},
+      {"just past Unicode, low byte a digit", 0x110032u, L"@024-1-2", MakeDate(1, 2, 3)},
+      {"largest positive", 0x7FFFFF31u, L"@024-1-2", MakeDate(1, 2, 3)},
+  };
+  for (const auto& row : rows) {
+    BOOST_TEST_CONTEXT(row.name << ": unit 0x" << std::hex << row.unit) {
+      std::wstring text(row.text);
+      text[text.find(L'@')] = static_cast<wchar_t>(row.unit);
+      Date date = MakeDate(1, 2, 3);
+      date.fromString_ISO8601(text);
+      BOOST_TEST(date.toString() == row.expected.toString());
+    }
+  }
+}
+
 BOOST_AUTO_TEST_CASE(ReferencesCompareAndOrderByText) {
   ClassificationReference cleared;
   BOOST_TEST(cleared.toString() == "0;0;0");

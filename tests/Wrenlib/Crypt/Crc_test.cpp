@@ -1,18 +1,23 @@
 #include "Wrenlib/Crypt/Crc.h"
 
 #include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <boost/test/unit_test.hpp>
 #include <cerrno>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "Types/Platform/PathMapper.h"
 #include "support/Scratch.h"
+#include "support/SpecialEntries.h"
 
 using Wrenlib::Crypt::CRC;
 
@@ -251,6 +256,57 @@ BOOST_AUTO_TEST_CASE(FileErrorsGiveSystemCodes) {
   uint32_t crc = 42;
   BOOST_TEST(CRC::FileCrc32Streams(missing.c_str(), crc) == 50);
   BOOST_TEST(crc == 42u);
+}
+
+BOOST_AUTO_TEST_CASE(EntriesThatAreNoFilesAreRefusedWithoutWaiting) {
+  // A named pipe without a writer would keep a plain open waiting for ever;
+  // a socket cannot be opened; a device is no file to checksum (the null
+  // device would pass for an empty file). Each is refused at once, as
+  // something that is not supported: no variant reads a byte of it.
+  tessaron_test::ScratchDir dir;
+  for (const std::string& name : tessaron_test::MakeSpecialEntries(dir.path(), "")) {
+    for (const Variant& variant : FileVariants()) {
+      BOOST_TEST_CONTEXT(variant.name << " on " << name) {
+        const std::optional<std::string> outcome = tessaron_test::RunWithDeadline([&] {
+          const Outcome o = variant.run(dir.File(name));
+          std::ostringstream text;
+          text << o.code << " " << o.crc << " " << o.sum << " " << o.size;
+          return text.str();
+        });
+        BOOST_REQUIRE_MESSAGE(outcome.has_value(), "the call did not return");
+        std::istringstream text(*outcome);
+        Outcome o{};
+        text >> o.code >> o.crc >> o.sum >> o.size;
+        if (!variant.has_sum) {
+          BOOST_TEST(o.code == 50);
+          BOOST_TEST(o.crc == 0u);
+        } else {
+          BOOST_TEST(o.code == ENXIO);
+          BOOST_TEST(o.crc == 0xFFFFFFFFu);
+          BOOST_TEST(o.sum == 0u);
+          BOOST_TEST(o.size == 0u);
+        }
+      }
+    }
+  }
+}
+
+BOOST_AUTO_TEST_CASE(AFileThatEndsBeforeItsSizeIsReported) {
+  // A kernel attribute file measures 4096 bytes and holds a few: its
+  // numbers would stand for part of the file only.
+  const char* attribute = "/sys/devices/system/cpu/online";
+  struct stat info {};
+  if (::stat(attribute, &info) != 0 || info.st_size <= 64) {
+    BOOST_TEST_MESSAGE("no kernel attribute file here; not tested");
+    return;
+  }
+  for (const Variant& variant : FileVariants()) {
+    if (!variant.has_sum) continue;  // those read to the end, whatever the size
+    BOOST_TEST_CONTEXT(variant.name) {
+      const Outcome o = variant.run(attribute);
+      BOOST_TEST(o.code == 38);
+    }
+  }
 }
 
 BOOST_AUTO_TEST_CASE(AReadErrorIsReportedNotAPartialCrc) {

@@ -1,8 +1,10 @@
 #include "Wrenlib/Tools/Checksums.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <boost/test/unit_test.hpp>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -11,6 +13,7 @@
 #include "Types/Base/Convert.h"
 #include "Types/Base/File.h"
 #include "support/ScratchTree.h"
+#include "support/SpecialEntries.h"
 
 namespace {
 
@@ -108,6 +111,53 @@ BOOST_AUTO_TEST_CASE(UnreadableFilesAreReportedFirst) {
       kAbc + kA;
   BOOST_TEST(Checksum(tree.Path(), {L"def"}) == expected);
   BOOST_TEST(Checksum(tree.Path(), {L"set"}) == "");
+}
+
+BOOST_AUTO_TEST_CASE(EntriesThatAreNoFilesAreReportedWithoutWaiting) {
+  // The walk lists a named pipe, a socket and a device as files. Opening
+  // the pipe the plain way would wait for a writer that never comes; each
+  // is reported as a file that cannot be opened, and the job returns.
+  Tree tree;
+  tree.Write("a.def", "abc");
+  tree.Folder("sub");
+  std::set<std::string> expected;
+  for (const std::string& name : tessaron_test::MakeSpecialEntries(tree.Native("sub"), ".def")) {
+    expected.insert("Cannot open file: " +
+                    TypesDll::Convert::UTF16ToASCII(tree.Path("sub/" + name)));
+  }
+  // A file that cannot be read to the end of its measured size: a kernel
+  // attribute file, reached through a link, measures 4096 bytes and holds
+  // a few.
+  const char* attribute = "/sys/devices/system/cpu/online";
+  struct stat info {};
+  if (::stat(attribute, &info) == 0 && info.st_size > 64) {
+    BOOST_REQUIRE(::symlink(attribute, tree.Native("sub/online.def").c_str()) == 0);
+    expected.insert("Cannot open file: " +
+                    TypesDll::Convert::UTF16ToASCII(tree.Path("sub/online.def")));
+  }
+  for (const std::set<std::wstring>& extensions :
+       {std::set<std::wstring>{}, std::set<std::wstring>{L"def", L"set"}}) {
+    BOOST_TEST_CONTEXT(extensions.size() << " extensions") {
+      const std::optional<std::string> result = tessaron_test::RunWithDeadline([&] {
+        std::string text;
+        return Check::createChecksum(tree.Path(), extensions, text) ? text : "false";
+      });
+      BOOST_REQUIRE_MESSAGE(result.has_value(), "the checksum did not return");
+      // The failures come first, in walk order, then the numbers.
+      const std::vector<std::string> lines = Lines(*result);
+      BOOST_REQUIRE(lines.size() == expected.size() + 1);
+      const std::set<std::string> reported(lines.begin(), lines.end() - 1);
+      BOOST_TEST(reported == expected, boost::test_tools::per_element());
+      BOOST_TEST(lines.back() == kAbc);
+    }
+  }
+  // The duplicate-set check looks at names only.
+  const std::optional<std::string> report = tessaron_test::RunWithDeadline([&] {
+    std::string text;
+    return Check::checkDuplicatedDefaultSets(tree.Path("sub"), text) ? text : "false";
+  });
+  BOOST_REQUIRE_MESSAGE(report.has_value(), "the duplicate-set check did not return");
+  BOOST_TEST(Lines(*report).size() == 2 * (expected.size() - 1));
 }
 
 BOOST_AUTO_TEST_CASE(DuplicateDefaultSets) {

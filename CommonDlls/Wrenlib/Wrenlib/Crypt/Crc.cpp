@@ -18,6 +18,7 @@
 #include "Types/Base/File.h"
 #include "Types/Platform/PathMapper.h"
 #include "Types/Platform/internal/Descriptor.h"
+#include "Types/Platform/internal/FileOpen.h"
 
 namespace Wrenlib {
 namespace Crypt {
@@ -35,6 +36,7 @@ constexpr int kErrorNotEnoughMemory = 8;
 constexpr int kErrorNoData = 23;  // ERROR_NO_DATA as the memory variant reports it
 constexpr int kErrorBadLength = 24;
 constexpr int kErrorSharingViolation = 32;
+constexpr int kErrorHandleEof = 38;
 constexpr int kErrorNotSupported = 50;
 constexpr int kErrorInvalidParameter = 87;
 constexpr int kErrorFilenameTooLong = 206;
@@ -84,6 +86,7 @@ int SystemCode(int error, const std::string& native = std::string()) {
     case ELOOP:
       return kErrorCantResolveFilename;
     case ENODEV:
+    case ENXIO:  // a named pipe, a socket or a device, which is no file
     case EOPNOTSUPP:
       return kErrorNotSupported;
     default:
@@ -94,39 +97,41 @@ int SystemCode(int error, const std::string& native = std::string()) {
 using Stream = std::unique_ptr<FILE, int (*)(FILE*)>;
 
 // Opens an existing file for reading as Windows opens one for a sequential
-// scan: a folder cannot be opened as a file (access denied). Returns 0 and
-// the descriptor, or the Windows code.
+// scan: a folder cannot be opened as a file (access denied). Only a regular
+// file is opened, and without waiting: a named pipe, a socket or a device
+// found under the name (say by a folder walk) is refused at once. Returns 0
+// and the descriptor, or the Windows code.
 int OpenForReading(const std::string& native, int& fd) {
   fd = -1;
   if (native.empty()) return kErrorPathNotFound;  // no drive or share maps it
-  int opened;
-  do {
-    opened = ::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-  } while (opened < 0 && errno == EINTR);
+  int opened = platform::OpenForReadingNoWait(native);
   if (opened < 0) return SystemCode(errno, native);
-  struct stat info {};
-  if (::fstat(opened, &info) == 0 && S_ISDIR(info.st_mode)) {
-    ::close(opened);
-    return kErrorAccessDenied;
-  }
   ::posix_fadvise(opened, 0, 0, POSIX_FADV_SEQUENTIAL);
   fd = opened;
   return kErrorSuccess;
 }
 
-// Opens a C stream in mode "rb" on the mapped path; 0 or the C library's
-// error number. A folder gives EACCES, as the Windows C library reports it.
-int OpenStream(const std::string& native, FILE*& stream) {
+// Opens a C stream in mode "rb" on the mapped path, a regular file only and
+// without waiting, as OpenForReading; 0 or the C library's error number. A
+// folder gives EACCES, as the Windows C library reports it. `size` (when
+// given) receives the file's size as the open found it.
+int OpenStream(const std::string& native, FILE*& stream, uint64_t* size = nullptr) {
   stream = nullptr;
   if (native.empty()) return ENOENT;
-  FILE* opened = std::fopen(native.c_str(), "rbe");
-  if (opened == nullptr) return errno != 0 ? errno : EINVAL;
   struct stat info {};
-  if (::fstat(::fileno(opened), &info) == 0 && S_ISDIR(info.st_mode)) {
-    std::fclose(opened);
-    return EACCES;
+  int fd = platform::OpenForReadingNoWait(native, platform::ReadableKind::kRegularFile, &info);
+  if (fd < 0) {
+    if (errno == EISDIR) return EACCES;
+    return errno != 0 ? errno : EINVAL;
+  }
+  FILE* opened = ::fdopen(fd, "rb");
+  if (opened == nullptr) {
+    int error = errno != 0 ? errno : ENOMEM;
+    ::close(fd);
+    return error;
   }
   stream = opened;
+  if (size != nullptr) *size = static_cast<uint64_t>(info.st_size);
   return 0;
 }
 
@@ -289,11 +294,15 @@ int ReadFileCrc(const char* path, uint32_t& crc) {
 }
 
 // The run-time stream variants after opening: CRC and sum of `size` bytes;
-// a read error of the stream turns into the system's code.
+// a read error of the stream turns into the system's code, and so does an
+// end of the file before `size` bytes (it shrank after it was measured, or
+// it is a file whose measured size is not what it holds): numbers of part
+// of a file must not pass for the whole file's.
 int StreamFileCrc(FILE* stream, uint64_t size, uint32_t& crc, uint32_t& sum) {
   errno = 0;
   CRC::StreamCrc32AndCheckSumAssembly(stream, size, crc, sum);
   if (std::ferror(stream)) return SystemCode(errno);
+  if (std::feof(stream)) return kErrorHandleEof;
   return kErrorSuccess;
 }
 
@@ -419,14 +428,14 @@ int CRC::FileCrc32AndCheckSumAssembly(const wchar_t* path, uint32_t& crc, uint32
   sum = 0;
   size = 0;
   FILE* opened;
-  int code = OpenStream(platform::ToNativePath(std::wstring(path != nullptr ? path : L"")), opened);
+  uint64_t measured = 0;
+  int code = OpenStream(platform::ToNativePath(std::wstring(path != nullptr ? path : L"")), opened,
+                        &measured);
   if (code != 0) return code;
   Stream stream(opened, &std::fclose);
-  if (::fseeko(stream.get(), 0, SEEK_END) != 0) return kErrorFileNotFound;
-  off_t end = ::ftello(stream.get());
-  if (end < 0) return kErrorFileNotFound;
-  size = static_cast<uint64_t>(end);
-  std::rewind(stream.get());
+  // The size of the open regular file is where a seek to its end would
+  // land; the stream stays at its start.
+  size = measured;
   return StreamFileCrc(stream.get(), size, crc, sum);
 }
 

@@ -1,0 +1,47 @@
+// Opening a file for reading without ever waiting in the open.
+//
+// A plain open(2) of a named pipe waits until a writer comes, and one of a
+// terminal or modem device can wait for a carrier: a folder walk takes such
+// entries for files (Windows has none of them), and a caller that opened
+// one the plain way would hang. This opens with O_NONBLOCK, so the open
+// returns at once whatever stands under the name, and then looks at what it
+// got before anything is read.
+//
+// Thread safety: no shared state; any thread may call.
+#ifndef TYPES_PLATFORM_INTERNAL_FILEOPEN_H_
+#define TYPES_PLATFORM_INTERNAL_FILEOPEN_H_
+
+#include <sys/stat.h>
+
+#include <string>
+
+#include "Types/TypesExport.h"
+
+namespace platform {
+
+// What an open for reading accepts besides a folder, which is always
+// refused.
+enum class ReadableKind {
+  // A regular file only; it comes back in blocking mode, as a plain open
+  // gives it.
+  kRegularFile,
+  // Any entry but a folder. A regular file comes back in blocking mode;
+  // anything else (a pipe, a device) stays non-blocking, so that a read of
+  // it never waits either.
+  kAnyButFolder,
+};
+
+// Opens the native `path` for reading, close-on-exec, without making it the
+// controlling terminal, and without waiting. Returns the descriptor, which
+// the caller closes, and fills `info` (when given) with its status; or -1
+// with errno set: the open's own error (ENOENT, EACCES, ENXIO for a socket,
+// ...), EISDIR for a folder, ENXIO for an entry that `accept` refuses (a
+// named pipe, a socket or a device where a regular file is asked for), or
+// the error of the status query.
+TYPES_API int OpenForReadingNoWait(const std::string& path,
+                                   ReadableKind accept = ReadableKind::kRegularFile,
+                                   struct stat* info = nullptr);
+
+}  // namespace platform
+
+#endif  // TYPES_PLATFORM_INTERNAL_FILEOPEN_H_
