@@ -123,6 +123,33 @@ void ConnectorIDChains::reverse() {
   if (!empty()) front().reverse();
 }
 
+ConnectorIDTree::ConnectorIDTree(const ConnectorIDTree& other) : path(other.path) {
+  if (other.children.empty()) return;
+  // Pairs of a copied node and its source whose children are still to be
+  // copied. A node's children are made all at once before any of them is
+  // listed, so the listed nodes do not move.
+  std::vector<std::pair<ConnectorIDTree*, const ConnectorIDTree*>> pending{{this, &other}};
+  while (!pending.empty()) {
+    const auto [copy, source] = pending.back();
+    pending.pop_back();
+    copy->children.resize(source->children.size());
+    for (size_t i = 0; i < source->children.size(); ++i) {
+      copy->children[i].path = source->children[i].path;
+      if (!source->children[i].children.empty()) {
+        pending.emplace_back(&copy->children[i], &source->children[i]);
+      }
+    }
+  }
+}
+
+ConnectorIDTree& ConnectorIDTree::operator=(const ConnectorIDTree& other) {
+  if (this == &other) return *this;
+  ConnectorIDTree copy(other);
+  path.swap(copy.path);
+  children.swap(copy.children);
+  return *this;  // the old nodes go with `copy`, without recursing
+}
+
 ConnectorIDTree::~ConnectorIDTree() {
   // Every node taken off `pending` hands its children over before it is
   // destroyed, so no destructor below this one has children left to

@@ -151,9 +151,13 @@ class TYPES_API ConnectorIDChains : public std::vector<ConnectorIDChain> {
 class TYPES_API ConnectorIDTree {
  public:
   ConnectorIDTree() = default;
-  ConnectorIDTree(const ConnectorIDTree&) = default;
+  // Copies level by level from a list of its own, so a deep tree does not
+  // recurse. Assignment copies first and then takes the copy over: when the
+  // copy fails (std::bad_alloc) the target is left as it was, and a tree
+  // may be assigned to itself or from one of its own branches.
+  ConnectorIDTree(const ConnectorIDTree& other);
   ConnectorIDTree(ConnectorIDTree&&) = default;
-  ConnectorIDTree& operator=(const ConnectorIDTree&) = default;
+  ConnectorIDTree& operator=(const ConnectorIDTree& other);
   ConnectorIDTree& operator=(ConnectorIDTree&&) = default;
   // Takes the branches down one level at a time, so a deep tree does not
   // recurse.

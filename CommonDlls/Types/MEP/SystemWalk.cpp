@@ -3,6 +3,7 @@
 // classes keep their virtual tables in Wrenlib, so every function here that
 // reaches into an element is kept out of the sanitizer's dynamic type check
 // (see ITMLElement.h).
+#include <algorithm>
 #include <utility>
 
 #include "Types/MEP/StaticFunctions.h"
@@ -33,6 +34,22 @@ bool FindBranch(const std::vector<System::Section>& sections, const ConnectorID&
     }
   }
   return false;
+}
+
+// The far end of a walked section: the last connector of the chain made
+// from its connectors, turned round when the section is walked backwards.
+// A chain holds each connector once, at its first place, so a section that
+// names a connector again (a stored system may) can end elsewhere than at
+// its last entry; walked backwards the far end is always its first entry.
+ConnectorID FarEnd(const std::vector<ConnectorID>& path, bool forward) {
+  if (!forward) return path.front();
+  // The last entry is the chain's end unless it repeats an earlier one,
+  // which is rare: only then is the chain made.
+  const auto before_last = path.end() - 1;
+  if (std::find(path.begin(), before_last, path.back()) == before_last) return path.back();
+  ConnectorIDChain chain;
+  chain = path;
+  return chain.getIDs().back();
 }
 
 // The list of `id`'s item from `cache`, loaded through the host when
@@ -73,7 +90,7 @@ TYPES_NO_VPTR_CHECK void System::foreach_leafs(
     const Branch branch = pending.back();
     pending.pop_back();
     const std::vector<ConnectorID>& path = sections[branch.section].connectors;
-    const ConnectorID last = branch.forward ? path.back() : path.front();
+    const ConnectorID last = FarEnd(path, branch.forward);
 
     const bool link = StaticFunctions::_fnIsMEPLink != nullptr && last.isMEPLink();
     if (!link && last.isEquipment(domain)) {

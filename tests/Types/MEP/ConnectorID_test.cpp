@@ -1,10 +1,13 @@
 #include "Types/MEP/ConnectorID.h"
 
 #include <boost/test/unit_test.hpp>
+#include <cstdlib>
 #include <functional>
+#include <new>
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Types/MEP/ConnectorElementList.h"
@@ -42,7 +45,63 @@ void CheckChain(const ConnectorIDChain& chain, const std::vector<ConnectorID>& e
   }
 }
 
+// Every node of `tree` in depth-first order, as its path and its number of
+// children; gathered without recursion, so deep trees can be compared.
+using Shape = std::vector<std::pair<std::vector<ConnectorID>, size_t>>;
+Shape ShapeOf(const ConnectorIDTree& tree) {
+  Shape shape;
+  std::vector<const ConnectorIDTree*> pending{&tree};
+  while (!pending.empty()) {
+    const ConnectorIDTree* node = pending.back();
+    pending.pop_back();
+    shape.emplace_back(node->path, node->children.size());
+    for (auto child = node->children.rbegin(); child != node->children.rend(); ++child) {
+      pending.push_back(&*child);
+    }
+  }
+  return shape;
+}
+
+// A tree of `depth` levels with one child each, deep enough at 300000 to
+// overflow the stack of anything that recursed per level. The node of level
+// d holds the identifier of item d + 1.
+ConnectorIDTree DeepTree(int depth) {
+  ConnectorIDTree root;
+  ConnectorIDTree* node = &root;
+  for (int level = 0; level < depth; ++level) {
+    node->path = {ConnectorID(0, level + 1, 0)};
+    node->children.resize(1);
+    node = &node->children[0];
+  }
+  node->path = {c};
+  return root;
+}
+
+// The deepest node of a tree with one child per level.
+ConnectorIDTree& Bottom(ConnectorIDTree& tree) {
+  ConnectorIDTree* node = &tree;
+  while (!node->children.empty()) node = &node->children.back();
+  return *node;
+}
+
+// Allocations through operator new fail once this many more have been made
+// (-1: never), so a test can make any allocation of one call fail.
+long allocations_left = -1;
+
 }  // namespace
+
+// Kept out of line: the compiler would otherwise see free() inlined where
+// memory came from operator new and warn of a mismatch.
+__attribute__((noinline)) void* operator new(std::size_t size) {
+  if (allocations_left == 0) throw std::bad_alloc();
+  if (allocations_left > 0) --allocations_left;
+  if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
+  throw std::bad_alloc();
+}
+__attribute__((noinline)) void operator delete(void* memory) noexcept { std::free(memory); }
+__attribute__((noinline)) void operator delete(void* memory, std::size_t) noexcept {
+  std::free(memory);
+}
 
 BOOST_AUTO_TEST_SUITE(ConnectorIDTest)
 
@@ -268,20 +327,78 @@ BOOST_AUTO_TEST_CASE(TreeVisitsLeavesDepthFirst) {
 
 BOOST_AUTO_TEST_CASE(DeepTreeNeitherVisitsNorDiesRecursively) {
   // Deep enough to overflow the stack if either recursed.
-  ConnectorIDTree root;
-  ConnectorIDTree* node = &root;
-  for (int depth = 0; depth < 300000; ++depth) {
-    node->path = {ConnectorID(0, depth + 1, 0)};
-    node->children.resize(1);
-    node = &node->children[0];
-  }
-  node->path = {c};
+  const ConnectorIDTree root = DeepTree(300000);
   int leaves = 0;
   root.foreach_leafs([&](const ConnectorID& id) {
     ++leaves;
     BOOST_TEST(id == c);
   });
   BOOST_TEST(leaves == 1);
+}
+
+BOOST_AUTO_TEST_CASE(DeepTreeCopiesWithoutRecursing) {
+  ConnectorIDTree source = DeepTree(300000);
+  const Shape shape = ShapeOf(source);
+
+  const ConnectorIDTree copy(source);
+  BOOST_TEST((ShapeOf(copy) == shape));
+  ConnectorIDTree assigned;
+  assigned.path = {a};
+  assigned.children.resize(3);
+  assigned = source;
+  BOOST_TEST((ShapeOf(assigned) == shape));
+
+  // The copies are the copies' own.
+  Bottom(source).path = {a};
+  BOOST_TEST((ShapeOf(copy) == shape));
+  BOOST_TEST((ShapeOf(assigned) == shape));
+
+  // Assigning a tree to itself changes nothing; assigning a branch of the
+  // tree to the tree itself leaves the branch.
+  const ConnectorIDTree& same = assigned;
+  assigned = same;
+  BOOST_TEST((ShapeOf(assigned) == shape));
+  assigned = assigned.children[0];
+  BOOST_TEST((ShapeOf(assigned) == Shape(shape.begin() + 1, shape.end())));
+}
+
+// An assignment that runs out of memory throws and leaves the target as it
+// was, whichever of its allocations fails.
+BOOST_AUTO_TEST_CASE(FailedTreeAssignmentKeepsTheTarget) {
+  const auto make_target = [] {
+    ConnectorIDTree target;
+    target.path = {a};
+    target.children.resize(1);
+    target.children[0].path = {b, c};
+    return target;
+  };
+  ConnectorIDTree source;
+  source.path = {c};
+  source.children.resize(2);
+  source.children[0].path = {b};
+  source.children[0].children.resize(1);
+  source.children[0].children[0].path = {a, b, c};
+  source.children[1].path = {a};
+  const Shape before = ShapeOf(make_target());
+
+  int failures = 0;
+  for (long budget = 0; budget < 100; ++budget) {
+    ConnectorIDTree target = make_target();
+    bool failed = false;
+    allocations_left = budget;
+    try {
+      target = source;
+    } catch (const std::bad_alloc&) {
+      failed = true;
+    }
+    allocations_left = -1;
+    BOOST_TEST_CONTEXT("allocation " << budget << " fails") {
+      BOOST_TEST((ShapeOf(target) == (failed ? before : ShapeOf(source))));
+    }
+    if (!failed) break;
+    ++failures;
+  }
+  BOOST_TEST(failures > 0);
 }
 
 BOOST_AUTO_TEST_SUITE_END()

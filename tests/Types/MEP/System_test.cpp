@@ -211,6 +211,53 @@ BOOST_AUTO_TEST_CASE(LeavesAcrossALink) {
   BOOST_TEST(Sorted(Leaves(system)) == (Ids{Id(4, 0), Id(7, 3)}));
 }
 
+// A stored section may name a connector twice. A branch ends at the far end
+// of the chain made from the section, which holds each connector once (its
+// first place), not at the section's raw last entry; walked backwards the
+// chain is turned round, so its far end is the section's first entry.
+BOOST_AUTO_TEST_CASE(SectionsThatRepeatAConnector) {
+  // Item 1 is the equipment; items 1 to 5 carry connectors 0 and 1.
+  MEPHooks hooks;
+  FakeHost::Get().SetAnswer("IsEquipment", false);
+  FakeHost::Get().SetAnswer("IsEquipment 1", true);
+  FakeHost::Get().SetAnswer("IsMEPLink", false);
+  for (int item = 1; item <= 5; ++item) hooks.SetList(item, MakeList({{0}, {1}}));
+  const struct {
+    const char* name;
+    std::vector<Ids> sections;
+    Ids leaves;
+  } rows[] = {
+      // The chain (1:0, 2:0) ends on item 2, whose other connector starts
+      // the next section; the raw last entry is the equipment again.
+      {"back to the start", {{Id(1, 0), Id(2, 0), Id(1, 0)}, {Id(2, 1), Id(3, 0)}}, {Id(3, 0)}},
+      // The chain (1:0, 2:0, 2:1) ends on 2:1, and the section that starts
+      // there is the next one of that item; nothing leaves item 2 by 2:0.
+      {"back inside the item",
+       {{Id(1, 0), Id(2, 0), Id(2, 1), Id(2, 0)}, {Id(2, 1), Id(3, 0)}},
+       {Id(2, 1)}},
+      // Walked backwards from the root 1:0 that ends it: the far end is the
+      // first entry 3:0 (turning the section before removing repeats
+      // would end on 2:0).
+      {"walked backwards",
+       {{Id(3, 0), Id(2, 0), Id(3, 0), Id(1, 0)}, {Id(3, 1), Id(4, 0)}},
+       {Id(4, 0)}},
+      {"no repeat", {{Id(1, 0), Id(2, 0)}, {Id(2, 1), Id(3, 0)}}, {Id(3, 0)}},
+  };
+  for (const auto& row : rows) {
+    BOOST_TEST_CONTEXT(row.name) {
+      System system(0);
+      system.domain = Domain(1);
+      system.baseConnectors = {Id(1, 0)};
+      for (const Ids& connectors : row.sections) {
+        System::Section section;  // set() would drop the repeats
+        section.connectors = connectors;
+        system.sections.push_back(section);
+      }
+      BOOST_TEST(Leaves(system) == row.leaves, boost::test_tools::per_element());
+    }
+  }
+}
+
 BOOST_AUTO_TEST_CASE(LoopedNetworkEnds) {
   // Two sections join the tee 3 and the item 6 both ways round.
   System system(0);

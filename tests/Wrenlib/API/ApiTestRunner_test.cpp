@@ -139,6 +139,36 @@ BOOST_AUTO_TEST_CASE(RecordedFilesAreStrictArrays) {
              }) == "the file cannot be opened or read");
 }
 
+BOOST_AUTO_TEST_CASE(RepeatedNamesGetTheirPositionAppended) {
+  struct Row {
+    std::vector<std::string> names;  // the testNames of a file, in order
+    std::vector<std::string> cases;  // the names they are registered under
+  };
+  const Row rows[] = {
+      {{}, {}},
+      {{"a", "b", "c"}, {"a", "b", "c"}},
+      {{"x", "x", "x"}, {"x", "x#2", "x#3"}},
+      {{"", ""}, {"", "#2"}},
+      // A made name that another item holds gets the suffix again; the item
+      // that holds it keeps it, wherever it stands.
+      {{"a", "a", "a#2"}, {"a", "a#2#2", "a#2"}},
+      {{"a#2", "a", "a"}, {"a#2", "a", "a#3"}},
+      {{"a", "a", "a#2", "a#2#2", "a#2"}, {"a", "a#2#2#2", "a#2", "a#2#2", "a#2#5"}},
+      {{"a", "b", "a", "b", "a#3"}, {"a", "b", "a#3#3", "b#4", "a#3"}},
+  };
+  for (const Row& row : rows) {
+    std::vector<API::ApiTestResult> results(row.names.size());
+    std::string text;
+    for (size_t i = 0; i < row.names.size(); ++i) {
+      results[i].testName = row.names[i];
+      text += "[" + row.names[i] + "]";
+    }
+    BOOST_TEST_CONTEXT(text) {
+      BOOST_TEST(API::CaseNames(results) == row.cases, boost::test_tools::per_element());
+    }
+  }
+}
+
 BOOST_AUTO_TEST_CASE(FolderIsNamedAfterTheLocalDate) {
   // 2026-03-05 02:30:00 UTC.
   const std::time_t when = 1772677800;
@@ -343,18 +373,74 @@ BOOST_AUTO_TEST_CASE(LoadingGoesOnWithoutAResultFolder) {
   BOOST_TEST(One(printed, "code") != "0");
 }
 
-// Two results of one name are registered as two cases of that name; the
-// harness then refuses the run as a whole, as it does for any such clash.
-BOOST_AUTO_TEST_CASE(RepeatedNamesAreRegisteredTwice) {
+// The harness refuses two cases of one name in a suite and would then run
+// nothing at all. A repeated name gets its item's position appended, so every
+// recorded result runs as a case of its own, and the other suites with it.
+BOOST_AUTO_TEST_CASE(RepeatedNamesRunAsCasesOfTheirOwn) {
   RecordedHost host;
-  host.Record("dup.json", R"([{"testName": "same"}, {"testName": "same", "success": true}])");
+  host.Record("dup.json", R"([{"testName": "same", "message": "first"},
+      {"testName": "same", "success": true, "message": "second"}])");
+  host.Record("unnamed.json", "[{},null]");
+  host.Record("anonymous.json", R"([{"success": true}, {"message": "no name either"}])");
+  // The name made for the second "a" would be the third item's own name.
+  host.Record("clash.json", R"([{"testName": "a", "success": true}, {"testName": "a"},
+      {"testName": "a#2", "success": true}, {"testName": "a", "success": true}])");
+  host.Record("other.json", R"([{"testName": "alone", "success": true}])");
+
   const Printed printed = host.Run();
-  const std::vector<std::string>& boxes = printed.at("box");
-  BOOST_REQUIRE(!boxes.empty());
-  BOOST_TEST(boxes[0].find("test unit with name 'same' registered multiple times in the test "
-                           "suite 'dup.json'") != std::string::npos,
-             boxes[0]);
-  BOOST_TEST(One(printed, "code") == "200");
+  // The only message box is the closing one: the harness refused nothing.
+  BOOST_TEST(printed.at("box") == std::vector<std::string>{"Tests finished|Tests finished with "
+                                                           "result code: 201"},
+             boost::test_tools::per_element());
+  BOOST_TEST(One(printed, "code") == "201");
+  BOOST_TEST(One(printed, "word") == "failed");
+
+  const Units report = host.Report();
+  const Units log = host.Log();
+  struct Expect {
+    const char* unit;
+    const char* result;
+    const char* message;  // the recorded message the case shows
+  };
+  const Expect expected[] = {
+      {"dup.json/same", "failed", "first"},
+      {"dup.json/same#2", "passed", "second"},
+      {"unnamed.json/NO TEST NAME", "failed", "NO MESSAGE"},
+      {"unnamed.json/NO TEST NAME#2", "failed", "NO MESSAGE"},
+      {"anonymous.json/NO TEST NAME", "passed", "NO MESSAGE"},
+      {"anonymous.json/NO TEST NAME#2", "failed", "no name either"},
+      {"clash.json/a", "passed", "NO MESSAGE"},
+      {"clash.json/a#2#2", "failed", "NO MESSAGE"},
+      {"clash.json/a#2", "passed", "NO MESSAGE"},
+      {"clash.json/a#4", "passed", "NO MESSAGE"},
+      {"other.json/alone", "passed", "NO MESSAGE"},
+  };
+  for (const Expect& row : expected) {
+    BOOST_TEST_CONTEXT(row.unit) {
+      BOOST_TEST(Attr(report, kIpc + "/" + row.unit, "result") == row.result);
+      const std::vector<std::string> messages = Entries(log, kIpc + "/" + row.unit, "Message");
+      BOOST_REQUIRE(messages.size() >= 3u);
+      BOOST_TEST(messages[2] == row.message);
+    }
+  }
+  BOOST_TEST(Children(report, kIpc + "/dup.json") == (std::vector<std::string>{"same", "same#2"}),
+             boost::test_tools::per_element());
+  BOOST_TEST(Children(report, kIpc + "/clash.json") ==
+                 (std::vector<std::string>{"a", "a#2", "a#2#2", "a#4"}),
+             boost::test_tools::per_element());
+
+  // A renamed case says so after the recorded texts; one that kept its
+  // name says nothing more.
+  BOOST_TEST(Entries(log, kIpc + "/dup.json/same#2", "Message") ==
+                 (std::vector<std::string>{
+                     "NO TIMESTASMOP", "@?_#$$Description$~NO DESCRIPTION", "second",
+                     "testName \"same\" is held by an earlier item of the file: this item is "
+                     "reported as \"same#2\""}),
+             boost::test_tools::per_element());
+  BOOST_TEST(Entries(log, kIpc + "/dup.json/same", "Message").size() == 3u);
+
+  // The library's own suites ran too.
+  BOOST_TEST(Attr(report, "TessaronTestMain/TypesDll_Pointer/Int64Cast", "result") == "passed");
 }
 
 BOOST_AUTO_TEST_SUITE_END()

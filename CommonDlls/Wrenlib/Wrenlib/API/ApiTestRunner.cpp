@@ -1,6 +1,8 @@
 #include "Wrenlib/API/internal/ApiTestRunner.h"
 
+#include <set>
 #include <stdexcept>
+#include <string>
 #include <utility>
 
 #include "API_Base/API_Base.h"
@@ -17,11 +19,18 @@ using TypesDll::File;
 namespace Test = TypesDll::Test;
 
 // The body of one registered case: shows the recorded texts, then checks
-// the recorded outcome.
-void ReportResult(const ApiTestResult& result) {
+// the recorded outcome. A case registered under a name other than its
+// testName (`renamed` not empty) says so after the recorded texts, so
+// readers that take the texts by their place still find them there.
+void ReportResult(const ApiTestResult& result, const std::string& renamed) {
   Test::Message(result.timestamp, __FILE__, __LINE__);
   Test::Message("@?_#$$Description$~" + result.testDescription, __FILE__, __LINE__);
   Test::Message(result.message, __FILE__, __LINE__);
+  if (!renamed.empty()) {
+    Test::Message("testName \"" + result.testName + "\" is held by an earlier item of the file: " +
+                      "this item is reported as \"" + renamed + "\"",
+                  __FILE__, __LINE__);
+  }
   Test::Check(result.success, "result.success", __FILE__, __LINE__);
 }
 
@@ -47,8 +56,11 @@ void RegisterRecordedFile(const std::string& path) {
     failure = "unknown error";
   }
   if (readable) {
-    for (const ApiTestResult& result : results) {
-      Test::AddTestCase([result] { ReportResult(result); }, result.testName, path, 0);
+    const std::vector<std::string> names = CaseNames(results);
+    for (size_t i = 0; i < results.size(); ++i) {
+      const ApiTestResult& result = results[i];
+      const std::string renamed = names[i] == result.testName ? std::string() : names[i];
+      Test::AddTestCase([result, renamed] { ReportResult(result, renamed); }, names[i], path, 0);
     }
   } else {
     Test::AddTestCase([path, failure] { ReportUnreadable(path, failure); }, name, path, 0);
@@ -89,6 +101,28 @@ std::vector<ApiTestResult> ReadRecordedFile(const std::string& path) {
   std::string text;
   if (!File::load_file(path, text)) throw std::runtime_error("the file cannot be opened or read");
   return ReadRecordedText(text);
+}
+
+std::vector<std::string> CaseNames(const std::vector<ApiTestResult>& results) {
+  // Every testName of the file is reserved first, so a made name never
+  // takes the name of a later item, which keeps it as recorded.
+  std::set<std::string> taken;
+  for (const ApiTestResult& result : results) taken.insert(result.testName);
+  std::set<std::string> given;
+  std::vector<std::string> names;
+  names.reserve(results.size());
+  for (size_t i = 0; i < results.size(); ++i) {
+    const std::string& name = results[i].testName;
+    if (given.insert(name).second) {
+      names.push_back(name);
+      continue;
+    }
+    const std::string suffix = "#" + std::to_string(i + 1);
+    std::string unique = name + suffix;
+    while (!taken.insert(unique).second) unique += suffix;
+    names.push_back(std::move(unique));
+  }
+  return names;
 }
 
 std::string RecordedFolder(const std::string& result_folder, std::time_t now) {

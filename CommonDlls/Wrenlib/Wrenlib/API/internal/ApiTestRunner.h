@@ -12,6 +12,14 @@
 //     "message": "...", "timestamp": "..."}, null, ...]
 // Each key is optional; a null item keeps every default.
 //
+// The harness refuses two cases of one name in a suite, and would then run
+// nothing at all. So the first item of a name keeps it, and every further
+// item of that name is registered under the name with "#" and its position
+// in the file (counted from 1) appended: [{}, null] gives "NO TEST NAME"
+// and "NO TEST NAME#2". A name so made that another item of the file holds
+// already gets the suffix once more ("a#2#2"). Such a case says so in the
+// log, after the recorded texts (see CaseNames).
+//
 // A file that cannot be read, is not valid JSON, is not an array or holds an
 // item of the wrong shape gives one failing case (named after the file)
 // that reports why; it never stops the library from loading.
@@ -51,6 +59,13 @@ std::vector<ApiTestResult> ReadRecordedText(const std::string& text);
 // The same for the file at `path` (Windows form); std::runtime_error when
 // the file cannot be opened or read.
 std::vector<ApiTestResult> ReadRecordedFile(const std::string& path);
+
+// The case name of each result of one file, in file order: its testName
+// for the first item of that name; for every later item of a name already
+// seen, the name followed by "#" and the item's position (from 1), repeated
+// until no item of the file holds it as its testName and no earlier case
+// got it. The names given are therefore pairwise different.
+std::vector<std::string> CaseNames(const std::vector<ApiTestResult>& results);
 
 // "<result_folder>\api_test\" followed by the local date of `now` as
 // "%Y.%m.%d" (2026.03.05), without a trailing separator.
