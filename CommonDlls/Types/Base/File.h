@@ -386,8 +386,10 @@ class TYPES_API File {
   static std::wstring create_backup_file(const std::wstring& path);
   // When `path` exists, replaces it with the first free name "base(n).ext"
   // (n from 1; a trailing "(...)" of the base is replaced; the dot stays
-  // for a name without extension). A `callback` that gives false for a
-  // taken name stops the search: false, path unchanged.
+  // for a name without extension, and "base(n)." counts as taken when
+  // "base(n)" exists: as on Windows, the trailing dot names nothing of its
+  // own). A `callback` that gives false for a taken name stops the search:
+  // false, path unchanged.
   static bool create_unique_countered_name(std::string& path,
                                            const std::function<bool(const std::string&)>& callback);
   static bool create_unique_countered_name(

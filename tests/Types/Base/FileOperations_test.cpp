@@ -360,6 +360,15 @@ BOOST_AUTO_TEST_CASE(UniqueCounteredNames) {
       BOOST_TEST((wide == Wide(row.unique)));
     }
   }
+  // "notes(1)." names the file notes(1), as the Windows file functions drop
+  // a trailing dot: the next free name is notes(2).
+  Make("d/notes(1)");
+  std::string notes = "D:\\d\\notes";
+  BOOST_TEST(File::create_unique_countered_name(notes, nullptr));
+  BOOST_TEST(notes == "D:\\d\\notes(2).");
+  std::wstring wide_notes = L"D:\\d\\notes";
+  BOOST_TEST(File::create_unique_countered_name(wide_notes, nullptr));
+  BOOST_TEST((wide_notes == L"D:\\d\\notes(2)."));
   Make("d/plan(1).dwg");
   std::string path = "D:\\d\\plan.dwg";
   std::vector<std::string> offered;
