@@ -166,8 +166,8 @@ bool MoveFileNative(const std::string& source, const std::string& target) {
   struct stat present {};
   int kind = TargetKind(target, present);
   if (kind < 0 || kind == 1 || kind == 2) return false;
-  // rename() leaves both names of one file as they are; the move leaves the
-  // target's alone.
+  // rename() does nothing when both names are links to one file; the move
+  // removes the source's name, so that only the target's stays.
   if (kind == 3 && AreTwoNamesOfOneFile(source, info, target, present)) {
     return ::unlink(source.c_str()) == 0;
   }
