@@ -364,8 +364,11 @@ class TYPES_API File {
   // `failIfExists`. The last argument is not used.
   static bool copy_file_with_deadlock_check(const std::string& source, const std::string& target,
                                             bool failIfExists, int unused);
-  // Moves a file or folder, replacing an existing file; across file systems
-  // a file is copied and its source deleted.
+  // Moves a file or folder, replacing an existing file; onto another name
+  // of the same file (a hard link) only the target's name stays. Across
+  // file systems a file is copied beside the target, its source deleted,
+  // and only then the copy put in the target's place: when the source
+  // cannot be deleted the move fails and both files stay as they were.
   static bool rename_file(const std::string& source, const std::string& target);
   static bool rename_file(const std::wstring& source, const std::wstring& target);
   // Renames with target completion: a target without backslash lands in
@@ -386,8 +389,10 @@ class TYPES_API File {
   static std::wstring create_backup_file(const std::wstring& path);
   // When `path` exists, replaces it with the first free name "base(n).ext"
   // (n from 1; a trailing "(...)" of the base is replaced; the dot stays
-  // for a name without extension). A `callback` that gives false for a
-  // taken name stops the search: false, path unchanged.
+  // for a name without extension, and "base(n)." counts as taken when
+  // "base(n)" exists: as on Windows, the trailing dot names nothing of its
+  // own). A `callback` that gives false for a taken name stops the search:
+  // false, path unchanged.
   static bool create_unique_countered_name(std::string& path,
                                            const std::function<bool(const std::string&)>& callback);
   static bool create_unique_countered_name(

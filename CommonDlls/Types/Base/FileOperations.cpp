@@ -197,6 +197,8 @@ bool UniqueName(Text<Char>& path, const std::function<bool(const Text<Char>&)>& 
     base.erase(open);
   }
   // Built by concatenation: braces elsewhere in the path stay as they are.
+  // Without an extension the candidate ends in a dot, which the path
+  // mapper drops as Windows does: "notes(1)." is taken when notes(1) is.
   const Text<Char> head = folder + base + static_cast<Char>('(');
   const Text<Char> tail = Lit<Char>(").") + extension;
   for (uint64_t n = 1;; ++n) {

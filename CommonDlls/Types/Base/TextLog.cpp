@@ -1,6 +1,7 @@
 #include "Types/Base/TextLog.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -93,10 +94,19 @@ void AppendTextMode(std::string& out, const std::string& text) {
 }
 
 // Opens the file at `path` for appending, creating it; -1 when it cannot.
+// A file without its owner's write bit is read-only (the read-only
+// attribute), also for root, whom the open itself would let write.
 int OpenForAppend(const std::wstring& path) {
   const std::string native = platform::ToNativePath(path);
   if (native.empty()) return -1;
-  return ::open(native.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+  const int fd = ::open(native.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+  struct stat info {};
+  if (fd >= 0 &&
+      (::fstat(fd, &info) != 0 || (S_ISREG(info.st_mode) && (info.st_mode & S_IWUSR) == 0))) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
 }
 
 // Writes `bytes` in one write call where the system allows, so lines of

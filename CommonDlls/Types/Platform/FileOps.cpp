@@ -23,11 +23,15 @@ bool IsReadOnly(const std::string& path, const struct stat& info) {
 
 // What stands at `path` now, without following a link: 0 nothing, 1 a
 // folder, 2 a read-only file, 3 another entry; -1 when it cannot be told.
-int TargetKind(const std::string& path) {
-  struct stat info {};
+// `info` gets its status.
+int TargetKind(const std::string& path, struct stat& info) {
   if (::lstat(path.c_str(), &info) != 0) return errno == ENOENT ? 0 : -1;
   if (S_ISDIR(info.st_mode)) return 1;
   return IsReadOnly(path, info) ? 2 : 3;
+}
+int TargetKind(const std::string& path) {
+  struct stat info {};
+  return TargetKind(path, info);
 }
 
 bool WriteAll(int to, const char* p, std::size_t size) {
@@ -58,6 +62,70 @@ std::string FolderOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+std::string NameOf(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool EqualNoCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+// True when `source` and `target` (with the statuses `from` and `to`) are
+// two names of one file, hard links: one file with more than one link,
+// and not one entry reached through two spellings (through a linked
+// folder, say), which must never be removed. Names that differ only in
+// letter case in one folder count as one entry, since a folder may compare
+// them without case.
+bool AreTwoNamesOfOneFile(const std::string& source, const struct stat& from,
+                          const std::string& target, const struct stat& to) {
+  if (from.st_dev != to.st_dev || from.st_ino != to.st_ino || S_ISDIR(from.st_mode) ||
+      from.st_nlink < 2) {
+    return false;
+  }
+  if (!EqualNoCase(NameOf(source), NameOf(target))) return true;
+  struct stat a {};
+  struct stat b {};
+  if (::stat(FolderOf(source).c_str(), &a) != 0 || ::stat(FolderOf(target).c_str(), &b) != 0) {
+    return false;
+  }
+  return a.st_dev != b.st_dev || a.st_ino != b.st_ino;
+}
+
+// Copies the open regular file `in`, whose status is `info`, into a new
+// temporary file in `folder` named from `stem`, with the source's
+// permission bits and times, and flushes it; `name` gets its path. On
+// failure nothing is left behind.
+bool CopyToTemporary(int in, const struct stat& info, const std::string& folder, const char* stem,
+                     std::string& name) {
+  name = folder + "/" + stem + ".XXXXXX";
+  Descriptor out(::mkostemp(name.data(), O_CLOEXEC));
+  if (out.get() < 0) return false;
+  bool ok = ::fchmod(out.get(), info.st_mode & 07777) == 0 && CopyAll(in, out.get());
+  if (ok) {
+    const struct timespec times[2] = {info.st_atim, info.st_mtim};
+    ok = ::futimens(out.get(), times) == 0 && ::fsync(out.get()) == 0;
+  }
+  ok = out.Close() && ok;
+  if (!ok) ::unlink(name.c_str());
+  return ok;
+}
+
+// Opens the regular file `path` for copying; -1 for anything else.
+int OpenRegularForCopy(const std::string& path, struct stat& info, int follow) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | follow);
+  if (fd >= 0 && (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 bool RenameInPlace(const std::string& from, const std::string& to, bool replace) {
   if (replace) return ::rename(from.c_str(), to.c_str()) == 0;
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
@@ -81,34 +149,58 @@ bool CopyFileNative(const std::string& source, const std::string& target, bool f
   if (source.empty() || target.empty()) return false;
   int kind = TargetKind(target);
   if (kind < 0 || kind == 1 || kind == 2 || (kind == 3 && fail_if_exists)) return false;
-  Descriptor in(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   struct stat info {};
-  if (in.get() < 0 || ::fstat(in.get(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
-  std::string name = FolderOf(target) + "/.copy.XXXXXX";
-  Descriptor out(::mkostemp(name.data(), O_CLOEXEC));
-  if (out.get() < 0) return false;
-  bool ok = ::fchmod(out.get(), info.st_mode & 07777) == 0 && CopyAll(in.get(), out.get());
-  if (ok) {
-    const struct timespec times[2] = {info.st_atim, info.st_mtim};
-    ok = ::futimens(out.get(), times) == 0 && ::fsync(out.get()) == 0;
+  Descriptor in(OpenRegularForCopy(source, info, 0));
+  std::string name;
+  if (!in.valid() || !CopyToTemporary(in.get(), info, FolderOf(target), ".copy", name)) {
+    return false;
   }
-  ok = out.Close() && ok;
-  ok = ok && RenameInPlace(name, target, !fail_if_exists);
-  if (!ok) ::unlink(name.c_str());
-  return ok;
+  if (RenameInPlace(name, target, !fail_if_exists)) return true;
+  ::unlink(name.c_str());
+  return false;
 }
 
 bool MoveFileNative(const std::string& source, const std::string& target) {
   struct stat info {};
   if (source.empty() || target.empty() || ::lstat(source.c_str(), &info) != 0) return false;
-  int kind = TargetKind(target);
+  struct stat present {};
+  int kind = TargetKind(target, present);
   if (kind < 0 || kind == 1 || kind == 2) return false;
+  // rename() does nothing when both names are links to one file; the move
+  // removes the source's name, so that only the target's stays.
+  if (kind == 3 && AreTwoNamesOfOneFile(source, info, target, present)) {
+    return ::unlink(source.c_str()) == 0;
+  }
   if (::rename(source.c_str(), target.c_str()) == 0) return true;
   if (errno != EXDEV || !S_ISREG(info.st_mode)) return false;
-  if (!CopyFileNative(source, target, false)) return false;
-  if (::unlink(source.c_str()) == 0) return true;
-  // The source stays: take the copy back, so the file is not there twice.
-  ::unlink(target.c_str());
+  // Across file systems the target is replaced only once the source is
+  // gone: the copy waits beside the target under a temporary name, the
+  // source is removed, and only then the copy takes the target's place
+  // (a rename within the target's file system). When the source cannot be
+  // removed, the copy goes again and both files stay as they were.
+  struct stat copied {};
+  Descriptor in(OpenRegularForCopy(source, copied, O_NOFOLLOW));
+  std::string name;
+  if (!in.valid() || !CopyToTemporary(in.get(), copied, FolderOf(target), ".move", name)) {
+    return false;
+  }
+  in.Close();
+  if (::unlink(source.c_str()) != 0) {
+    ::unlink(name.c_str());
+    return false;
+  }
+  if (::rename(name.c_str(), target.c_str()) == 0) return true;
+  // The target's place could not be taken after all: the file goes back
+  // to the source's name, or else stays whole under the temporary name.
+  Descriptor back(OpenRegularForCopy(name, copied, O_NOFOLLOW));
+  std::string returned;
+  if (back.valid() && CopyToTemporary(back.get(), copied, FolderOf(source), ".move", returned)) {
+    if (RenameInPlace(returned, source, false)) {
+      ::unlink(name.c_str());
+    } else {
+      ::unlink(returned.c_str());
+    }
+  }
   return false;
 }
 

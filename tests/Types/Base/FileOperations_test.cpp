@@ -1,4 +1,7 @@
 // File operations on Windows-form paths: drive D: is a scratch folder.
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -6,10 +9,12 @@
 #include <boost/filesystem.hpp>
 #include <boost/test/unit_test.hpp>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "Types/Base/File.h"
+#include "support/ForkedProcesses.h"
 #include "support/MappedDrive.h"
 
 using TypesDll::File;
@@ -41,6 +46,91 @@ struct DriveFixture : tessaron_test::MappedDrive {
 };
 
 std::wstring Wide(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
+
+// The names in the native folder `folder`, sorted.
+std::vector<std::string> Names(const std::string& folder) {
+  std::vector<std::string> names;
+  boost::system::error_code ec;
+  for (boost::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
+       it.increment(ec)) {
+    names.push_back(it->path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A folder on another file system than `scratch`, mapped as drive E:: a
+// folder in /dev/shm, usually a tmpfs. Not there (`path` empty) when
+// /dev/shm is missing or lies on the scratch folder's file system.
+struct OtherFileSystem {
+  std::string path;
+
+  explicit OtherFileSystem(const std::string& scratch) {
+    char name[] = "/dev/shm/tessaron-XXXXXX";
+    if (::mkdtemp(name) == nullptr) return;
+    struct stat here {};
+    struct stat there {};
+    if (::stat(scratch.c_str(), &here) != 0 || ::stat(name, &there) != 0 ||
+        here.st_dev == there.st_dev) {
+      ::rmdir(name);
+      return;
+    }
+    path = name;
+    platform::SetDriveRoot(L'E', path);
+  }
+  ~OtherFileSystem() {
+    boost::system::error_code ec;
+    if (!path.empty()) boost::filesystem::remove_all(path, ec);
+  }
+  OtherFileSystem(const OtherFileSystem&) = delete;
+  OtherFileSystem& operator=(const OtherFileSystem&) = delete;
+};
+
+// Sets or clears the immutable flag of the native folder `folder`.
+bool SetImmutable(const std::string& folder, bool on) {
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  int flags = 0;
+  bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  if (done) {
+    flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+    done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  }
+  ::close(fd);
+  return done;
+}
+
+// Runs `step` while no entry of the native folder `folder` can be removed
+// and gives its result (0: it saw what it expected). As an ordinary user
+// the folder loses its write bits. Root ignores those: the folder is made
+// immutable, or where that is not allowed, the step runs in a child
+// process as "nobody" (the folder being root's, mode 0755). A file "probe"
+// in the folder shows that removing really fails. Gives -1 when no way
+// works here.
+int RunWhereNothingCanBeRemoved(const std::string& folder, const std::function<int()>& step) {
+  const std::string probe = folder + "/probe";
+  tessaron_test::WriteFileBytes(probe, "probe");
+  ::chmod(folder.c_str(), 0755);
+  if (::geteuid() != 0) {
+    ::chmod(folder.c_str(), 0555);
+    const int result = ::unlink(probe.c_str()) == 0 ? -1 : step();
+    ::chmod(folder.c_str(), 0755);
+    return result;
+  }
+  if (SetImmutable(folder, true)) {
+    const int result = ::unlink(probe.c_str()) == 0 ? -1 : step();
+    SetImmutable(folder, false);
+    return result;
+  }
+  const pid_t child = tessaron_test::SpawnChild([&] {
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) return 77;
+    // The scratch folder may lie where "nobody" cannot reach it.
+    if (::access(probe.c_str(), R_OK) != 0 || ::unlink(probe.c_str()) == 0) return 77;
+    return step();
+  });
+  const int result = tessaron_test::WaitExit(child);
+  return result == 77 ? -1 : result;
+}
 
 }  // namespace
 
@@ -256,23 +346,100 @@ BOOST_AUTO_TEST_CASE(SingleFiles) {
 }
 
 BOOST_AUTO_TEST_CASE(MoveAcrossFileSystems) {
-  char shm[] = "/dev/shm/tessaron-XXXXXX";
-  if (::mkdtemp(shm) == nullptr) return;  // no second file system here
-  struct stat a {};
-  struct stat b {};
-  ::stat(shm, &a);
-  ::stat(dir.path().c_str(), &b);
-  platform::SetDriveRoot(L'E', shm);
-  if (a.st_dev != b.st_dev) {
-    Make("d/a.txt", "across", 0600);
-    BOOST_TEST(File::rename_file("D:\\d\\a.txt", "E:\\a.txt"));
-    BOOST_TEST(!Has("d/a.txt"));
-    BOOST_TEST(tessaron_test::ReadFileBytes(std::string(shm) + "/a.txt") == "across");
-    BOOST_TEST(File::copy_file_with_deadlock_check("E:\\a.txt", "D:\\back.txt", false, 0));
-    BOOST_TEST(Read("back.txt") == "across");
+  OtherFileSystem other(dir.path());
+  if (other.path.empty()) {
+    BOOST_TEST_MESSAGE("skipped: no second file system reachable through /dev/shm");
+    return;
   }
-  boost::system::error_code ec;
-  boost::filesystem::remove_all(shm, ec);
+  Make("d/a.txt", "across", 0640);
+  tessaron_test::WriteFileBytes(other.path + "/a.txt", "old");
+  const std::int64_t modified = File::get_last_modify("D:\\d\\a.txt");
+  BOOST_TEST(File::rename_file("D:\\d\\a.txt", "E:\\a.txt"));  // replaces
+  BOOST_TEST(!Has("d/a.txt"));
+  BOOST_TEST(tessaron_test::ReadFileBytes(other.path + "/a.txt") == "across");
+  struct stat moved {};
+  ::stat((other.path + "/a.txt").c_str(), &moved);
+  BOOST_TEST((moved.st_mode & 07777) == 0640u);
+  BOOST_TEST(File::get_last_modify("E:\\a.txt") == modified);
+  BOOST_TEST(Names(other.path) == std::vector<std::string>{"a.txt"},
+             boost::test_tools::per_element());  // no temporary left
+  BOOST_TEST(File::copy_file_with_deadlock_check("E:\\a.txt", "D:\\back.txt", false, 0));
+  BOOST_TEST(Read("back.txt") == "across");
+}
+
+// A move across file systems whose source cannot be removed fails and
+// leaves both files as they were, whichever operation moves.
+BOOST_AUTO_TEST_CASE(FailedMoveAcrossFileSystemsKeepsTheTarget) {
+  OtherFileSystem other(dir.path());
+  if (other.path.empty()) {
+    BOOST_TEST_MESSAGE("skipped: no second file system reachable through /dev/shm");
+    return;
+  }
+  // Reachable for "nobody" too, should the move run as that user.
+  ::chmod(other.path.c_str(), 0777);
+  const struct {
+    const char* what;
+    std::function<bool()> move;
+  } rows[] = {
+      {"rename_file", [] { return File::rename_file("D:\\s\\a.txt", "E:\\a.txt"); }},
+      {"rename_file wide", [] { return File::rename_file(L"D:\\s\\a.txt", L"E:\\a.txt"); }},
+      {"unix_rename_file", [] { return File::unix_rename_file("D:\\s\\a.txt", "E:\\a.txt"); }},
+      {"move_files", [] { return File::move_files("D:\\s\\*.txt", "E:\\", nullptr) != 0; }},
+  };
+  for (const auto& row : rows) {
+    BOOST_TEST_CONTEXT(row.what) {
+      Make("s/a.txt", "source");
+      tessaron_test::WriteFileBytes(other.path + "/a.txt", "old");
+      ::chmod((other.path + "/a.txt").c_str(), 0666);
+      const int result = RunWhereNothingCanBeRemoved(dir.File("s"), [&row] {
+        return row.move() ? 1 : 0;  // the move must report its failure
+      });
+      if (result == -1) {
+        BOOST_TEST_MESSAGE("skipped: no folder whose entries cannot be removed here");
+        return;
+      }
+      BOOST_TEST(result == 0);
+      BOOST_TEST(Read("s/a.txt") == "source");
+      BOOST_TEST(tessaron_test::ReadFileBytes(other.path + "/a.txt") == "old");
+      BOOST_TEST(Names(other.path) == std::vector<std::string>{"a.txt"},
+                 boost::test_tools::per_element());
+    }
+  }
+}
+
+// Two names of one file (hard links): the move leaves only the target name.
+BOOST_AUTO_TEST_CASE(MoveOntoAnotherNameOfTheSameFile) {
+  Make("d/a.txt", "a");
+  BOOST_REQUIRE(::link(dir.File("d/a.txt").c_str(), dir.File("d/b.txt").c_str()) == 0);
+  BOOST_TEST(File::rename_file("D:\\d\\a.txt", "D:\\d\\b.txt"));
+  BOOST_TEST(!Has("d/a.txt"));
+  BOOST_TEST(Read("d/b.txt") == "a");
+  BOOST_REQUIRE(::link(dir.File("d/b.txt").c_str(), dir.File("d/c.txt").c_str()) == 0);
+  BOOST_TEST(File::rename_file(L"D:\\d\\b.txt", L"D:\\d\\c.txt"));
+  BOOST_TEST(!Has("d/b.txt"));
+  BOOST_TEST(Read("d/c.txt") == "a");
+
+  Make("d/plan.dwg", "plan");
+  BOOST_REQUIRE(::link(dir.File("d/plan.dwg").c_str(), dir.File("d/plan.dw$").c_str()) == 0);
+  BOOST_TEST(File::create_backup_file("D:\\d\\plan.dwg") == "D:\\d\\plan.dw$");
+  BOOST_TEST(!Has("d/plan.dwg"));
+  BOOST_TEST(Read("d/plan.dw$") == "plan");
+
+  // One name reached through a linked folder is the same name, not a
+  // second one: the file stays, although it has another name elsewhere.
+  Make("d/x.txt", "x");
+  Folder("keep");
+  BOOST_REQUIRE(::link(dir.File("d/x.txt").c_str(), dir.File("keep/x.txt").c_str()) == 0);
+  BOOST_REQUIRE(::symlink(dir.File("d").c_str(), dir.File("alias").c_str()) == 0);
+  BOOST_TEST(File::rename_file("D:\\d\\x.txt", "D:\\alias\\x.txt"));
+  BOOST_TEST(Read("d/x.txt") == "x");
+
+  // A read-only file is not replaced, not even by another name of itself.
+  Make("d/r.txt", "r", 0444);
+  BOOST_REQUIRE(::link(dir.File("d/r.txt").c_str(), dir.File("d/r2.txt").c_str()) == 0);
+  BOOST_TEST(!File::rename_file("D:\\d\\r.txt", "D:\\d\\r2.txt"));
+  BOOST_TEST(Has("d/r.txt"));
+  BOOST_TEST(Has("d/r2.txt"));
 }
 
 BOOST_AUTO_TEST_CASE(RenameWithCompletion) {
@@ -360,6 +527,15 @@ BOOST_AUTO_TEST_CASE(UniqueCounteredNames) {
       BOOST_TEST((wide == Wide(row.unique)));
     }
   }
+  // "notes(1)." names the file notes(1), as the Windows file functions drop
+  // a trailing dot: the next free name is notes(2).
+  Make("d/notes(1)");
+  std::string notes = "D:\\d\\notes";
+  BOOST_TEST(File::create_unique_countered_name(notes, nullptr));
+  BOOST_TEST(notes == "D:\\d\\notes(2).");
+  std::wstring wide_notes = L"D:\\d\\notes";
+  BOOST_TEST(File::create_unique_countered_name(wide_notes, nullptr));
+  BOOST_TEST((wide_notes == L"D:\\d\\notes(2)."));
   Make("d/plan(1).dwg");
   std::string path = "D:\\d\\plan.dwg";
   std::vector<std::string> offered;

@@ -2,6 +2,8 @@
 // default paths, dumps, searching, and many threads writing at once.
 #include "Types/Base/TextLog.h"
 
+#include <sys/stat.h>
+
 #include <boost/regex.hpp>
 #include <boost/test/unit_test.hpp>
 #include <cstdint>
@@ -164,6 +166,24 @@ BOOST_FIXTURE_TEST_CASE(LinesWaitForAFileThatOpens, LogCapture) {
   BOOST_TEST(lines[1].substr(lines[1].size() - 3) == "two");
   BOOST_TEST(lines[2].substr(lines[2].size() - 5) == "three");
   BOOST_TEST(TypesDll::Log::detail::PendingLineCount() == 0u);
+}
+
+// A log file without its owner's write bit is read-only, for root too: it
+// is not written into, and the lines wait for the next log that opens.
+BOOST_FIXTURE_TEST_CASE(ReadOnlyLogIsNotWrittenInto, LogCapture) {
+  WriteFileBytes(dir.File("main.log"), "kept\r\n");
+  BOOST_REQUIRE(::chmod(dir.File("main.log").c_str(), 0444) == 0);
+  LogError(std::string("one"));
+  const std::uint8_t bytes[] = {0x4D};
+  VELError("D:\\main.log", bytes, 1, 0, false);
+  BOOST_TEST(MainLog() == "kept\r\n");
+  BOOST_TEST(TypesDll::Log::detail::PendingLineCount() == 1u);
+  TypesDll::Log::setLocalFile(L"D:\\other.log");
+  LogError(std::string("two"));
+  const auto lines = Lines(ReadFileBytes(dir.File("other.log")));
+  BOOST_REQUIRE_EQUAL(lines.size(), 2u);
+  BOOST_TEST(lines[0].substr(lines[0].size() - 3) == "one");
+  BOOST_TEST(lines[1].substr(lines[1].size() - 3) == "two");
 }
 
 BOOST_FIXTURE_TEST_CASE(PendingQueueDropsTheOldestBeyondItsBound, LogCapture) {

@@ -6,8 +6,10 @@
 //   - a copy writes a temporary file beside the target and renames it over
 //     the target, so the target holds the old or the whole new content;
 //     it keeps the source's permission bits and modification time;
-//   - a move renames, replacing an existing file, and copies and deletes
-//     when the two names lie on different file systems;
+//   - a move renames, replacing an existing file; onto another name of the
+//     same file (a hard link) it removes the source's name; across file
+//     systems it copies, removes the source and only then puts the copy in
+//     the target's place, so a failed move leaves both files as they were;
 //   - a symbolic link is deleted, moved or replaced itself, never the file
 //     it points to.
 // Every function gives false on failure and sets no state.
@@ -31,8 +33,15 @@ TYPES_API bool CopyFileNative(const std::string& source, const std::string& targ
                               bool fail_if_exists);
 
 // Moves `source` (a file or a folder) to `target`, replacing an existing
-// file; a folder or a read-only file at `target` is refused. Across file
-// systems only a file can move (copied, then the source deleted).
+// file; a folder or a read-only file at `target` is refused. When `target`
+// is another name of the file `source` names (a hard link), the source's
+// name is removed, so only the target's stays; one name spelled two ways
+// (through a linked folder) is left as it is. Across file systems only a
+// file can move: it is copied to a temporary file beside the target, the
+// source is removed, and the copy is then renamed onto the target. When
+// the source cannot be removed the copy is removed too and the call fails
+// with both files as they were; should the final rename fail, the file
+// goes back to the source's name (or stays whole under the temporary one).
 bool MoveFileNative(const std::string& source, const std::string& target);
 
 // Makes the regular file readable and writable by everyone, and executable
