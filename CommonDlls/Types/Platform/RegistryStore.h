@@ -32,9 +32,9 @@
 // that come after its place in the order. It gives a name twice only when
 // the name is a new child after its place: a value deleted and set again
 // after the walk gave it is a new value, last in the creation order, and
-// is given again. Asking the same index again gives that child again (or,
-// when it is gone, the next after its place); any other index gives the
-// child at that index now, counting from the first.
+// is given again. Asking the same index (not 0) again gives that child
+// again (or, when it is gone, the next after its place); any other index
+// gives the child at that index now, counting from the first.
 //
 // Text. Wide functions take and give UTF-16 (one unit per wchar_t) and store
 // values' bytes unchanged. Narrow ("A") functions read names and the data of
