@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <ctime>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -198,9 +199,11 @@ std::wstring NarrowNameToWide(const std::string& name) {
 
 std::string WrapExpiry(const std::string& value, int64_t lifetimeSeconds, int64_t now) {
   if (lifetimeSeconds <= 0) return value;
-  // Wrap around like the 64-bit sum it is rather than overflow.
-  int64_t expiry =
-      static_cast<int64_t>(static_cast<uint64_t>(now) + static_cast<uint64_t>(lifetimeSeconds));
+  // A lifetime that carries the expiry time past the largest 64-bit number
+  // (callers pass that number for "never") ends there: a sum that wrapped
+  // would lie in the past and the value would expire at once.
+  constexpr int64_t kLatest = std::numeric_limits<int64_t>::max();
+  const int64_t expiry = now > kLatest - lifetimeSeconds ? kLatest : now + lifetimeSeconds;
   return kExpiryStart + std::to_string(expiry) + kExpiryEnd + value;
 }
 

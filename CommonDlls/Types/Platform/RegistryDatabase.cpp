@@ -36,10 +36,13 @@ constexpr int kCheckpointFrames = 1000;
 constexpr int kRestartWaitMs = 2000;
 constexpr int kWalKeepBytes = 1 << 20;
 
-// In the order of StatementId. The walks' statements give a child with its
-// place in the order (a sub-key's fold, a value's id): the first after a
-// place, the first from a place on, or the one at a count; ?3 of the values'
-// asks for the data too.
+// In the order of StatementId. A new value's id lies above the largest id
+// in the table and above the values' mark; kAddValueMark and kRaiseValueMark
+// make the mark at least the largest id before values are deleted (see
+// RegistryDatabase.h). The walks' statements give a child with its place in
+// the order (a sub-key's fold, a value's id): the first after a place, the
+// first from a place on, or the one at a count; ?3 of the values' asks for
+// the data too.
 const char* const kStatementSql[kStatementCount] = {
     "SELECT id FROM keys WHERE path=?1",
     "SELECT 1 FROM keys WHERE id=?1",
@@ -47,9 +50,15 @@ const char* const kStatementSql[kStatementCount] = {
     "UPDATE keys SET last_write=?2 WHERE id=?1",
     "SELECT last_write FROM keys WHERE id=?1",
     "SELECT type,data FROM vals WHERE key=?1 AND fold=?2",
-    "INSERT INTO vals(key,name,fold,type,data) VALUES(?1,?2,?3,?4,?5) "
+    "INSERT INTO vals(id,key,name,fold,type,data) VALUES("
+    "max(coalesce((SELECT max(id) FROM vals),0),"
+    "coalesce((SELECT seq FROM sqlite_sequence WHERE name='vals'),0))+1,?1,?2,?3,?4,?5) "
     "ON CONFLICT(key,fold) DO UPDATE SET type=excluded.type,data=excluded.data",
     "DELETE FROM vals WHERE key=?1 AND fold=?2",
+    "INSERT INTO sqlite_sequence(name,seq) SELECT 'vals',0 "
+    "WHERE NOT EXISTS(SELECT 1 FROM sqlite_sequence WHERE name='vals')",
+    "UPDATE sqlite_sequence SET seq=(SELECT max(id) FROM vals) "
+    "WHERE name='vals' AND seq<(SELECT max(id) FROM vals)",
     "SELECT name,last_write,fold FROM keys WHERE parent=?1 AND fold>?2 ORDER BY fold LIMIT 1",
     "SELECT name,last_write,fold FROM keys WHERE parent=?1 AND fold>=?2 ORDER BY fold LIMIT 1",
     "SELECT name,last_write,fold FROM keys WHERE parent=?1 ORDER BY fold LIMIT 1 OFFSET ?2",

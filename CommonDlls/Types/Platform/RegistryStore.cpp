@@ -209,6 +209,14 @@ LONG CheckValue(const Units& name, const uint8_t* data, DWORD size) {
   return ERROR_SUCCESS;
 }
 
+// Raises the values' mark to the largest value id, so that no id of a value
+// about to be deleted is given to a new one (RegistryDatabase.h). Inside a
+// write, before any value is deleted.
+LONG KeepValueIds(Store& store) {
+  const LONG status = store.Exec(registry::kAddValueMark);
+  return status == ERROR_SUCCESS ? store.Exec(registry::kRaiseValueMark) : status;
+}
+
 // Creates or replaces the value of the key `id` and moves the key's
 // last-write time on. Inside a write.
 LONG StoreValue(Store& store, int64_t id, const Units& name, DWORD type, const uint8_t* data,
@@ -268,7 +276,9 @@ LONG DeleteValue(HKEY key, const Units& name) {
       [&](const Handle& handle, Store& store) {
         if (!store.present()) return ERROR_FILE_NOT_FOUND;
         return store.Write([&]() -> LONG {
-          LONG deleted = store.Exec(registry::kDeleteValue, handle.key_id, FoldedBE(name));
+          LONG deleted = KeepValueIds(store);
+          if (deleted != ERROR_SUCCESS) return deleted;
+          deleted = store.Exec(registry::kDeleteValue, handle.key_id, FoldedBE(name));
           if (deleted != ERROR_SUCCESS) return deleted;
           if (store.Changes() == 0) return ERROR_FILE_NOT_FOUND;
           return Touch(store, handle.key_id);
@@ -284,6 +294,7 @@ LONG DeleteTreeIn(Store& store, const std::string& base, const std::vector<Units
   const std::string path = JoinPath(base, names, names.size());
   int64_t id = 0;
   LONG result = FindKey(store, path, &id);
+  if (result == ERROR_SUCCESS) result = KeepValueIds(store);
   if (result != ERROR_SUCCESS) return result;
   if (path.empty()) {
     // Everything below the root and its values; the root stays.
@@ -377,14 +388,16 @@ LONG FindChild(Store& store, const Handle& handle, bool value, bool with_data, S
   return read(row);
 }
 
-// The child at `index` of `key`'s sub-keys or values. A walk by index goes
-// on from where the handle's last step stood: the next index gives the
-// first child after the one given last, found by its place in the order, so
-// a step costs the same at every index, and a walk while children come and
-// go never gives a name twice nor skips one that stayed. The same index
-// asked again (a retry with a larger buffer) gives the child given last
-// again, or when it is gone the one after its place; index 0 gives the
-// first child; any other index counts from the first child.
+// The child at `index` of `key`'s sub-keys or values. Index 0 gives the
+// first child in the order as it is now. A walk by index goes on from where
+// the handle's last step stood: the next index gives the first child after
+// the one given last, found by its place in the order, so a step costs the
+// same at every index, and a walk while children come and go skips none
+// that stayed and gives a name twice only when it is a new child after the
+// walk's place (a value deleted and set again). The same index asked again
+// (a retry with a larger buffer) gives the child given last again, or when
+// it is gone the one after its place; any other index counts from the
+// first child.
 LONG EnumEntry(HKEY key, DWORD index, bool value, bool with_data, Entry* entry) {
   const REGSAM need = value ? KEY_QUERY_VALUE : KEY_ENUMERATE_SUB_KEYS;
   return WithKey(key, need, [&](const Handle& handle, Store& store) {
@@ -393,13 +406,15 @@ LONG EnumEntry(HKEY key, DWORD index, bool value, bool with_data, Entry* entry) 
     const Place first;  // the empty place lies before every child
     const Place* place = &walk.at;
     Seek seek = Seek::kCount;
-    if (walk.started && index > 0 && index - 1 == walk.index) {
+    if (index == 0) {
+      // Whatever the last step was: a child may have come before the one
+      // given last, or that one may be gone with nothing after its place.
+      seek = Seek::kAfter;
+      place = &first;
+    } else if (walk.started && index - 1 == walk.index) {
       seek = Seek::kAfter;
     } else if (walk.started && index == walk.index) {
       seek = Seek::kFrom;
-    } else if (index == 0) {
-      seek = Seek::kAfter;
-      place = &first;
     }
     Walk next;
     next.started = true;

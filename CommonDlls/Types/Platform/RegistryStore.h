@@ -23,14 +23,18 @@
 // enumerate in case-insensitive name order, values in creation order
 // (overwriting a value keeps its place). Keys keep a last-write time.
 //
-// Enumeration. A walk by index (0, 1, 2, ... on one handle) goes on from
+// Enumeration. Index 0 always gives the first child in the order as it is
+// now (ERROR_NO_MORE_ITEMS only when there is none), whatever the handle's
+// last step was. A walk by index (0, 1, 2, ... on one handle) goes on from
 // the child its last step gave, so a step costs the same at every index;
 // children added or deleted between steps (through any handle or process)
-// never make it give a name twice or skip one that stayed, and of the new
-// ones it gives those that come after its place in the order. Asking the
-// same index again gives that child again (or, when it is gone, the next
-// after its place); any other index gives the child at that index now,
-// counting from the first.
+// never make it skip one that stayed, and of the new ones it gives those
+// that come after its place in the order. It gives a name twice only when
+// the name is a new child after its place: a value deleted and set again
+// after the walk gave it is a new value, last in the creation order, and
+// is given again. Asking the same index (not 0) again gives that child
+// again (or, when it is gone, the next after its place); any other index
+// gives the child at that index now, counting from the first.
 //
 // Text. Wide functions take and give UTF-16 (one unit per wchar_t) and store
 // values' bytes unchanged. Narrow ("A") functions read names and the data of

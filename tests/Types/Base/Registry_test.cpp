@@ -5,6 +5,7 @@
 #include <atomic>
 #include <boost/test/unit_test.hpp>
 #include <functional>
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -172,6 +173,51 @@ BOOST_AUTO_TEST_CASE(ExpiryCheckOfStoredTexts) {
   BOOST_TEST(value == "v");
   BOOST_TEST(WrapExpiry("v", 60, 100) == "-*#160#*-v");
   BOOST_TEST(WrapExpiry("v", 0, 100) == "v");
+}
+
+// Expiry times at and around the largest 64-bit number: a sum beyond it is
+// stored as that number (never expiring) instead of wrapping into the past;
+// a clock before 1970 adds without overflow; a lifetime of 0 or less keeps
+// the value as given.
+BOOST_AUTO_TEST_CASE(ExpiryTimeStopsAtTheLargestNumber) {
+  constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+  constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+  constexpr int64_t kNow = 1700000000;
+  struct Row {
+    int64_t lifetime;
+    int64_t now;
+    const char* stored;
+  };
+  const Row rows[] = {
+      {kMax, kNow, "-*#9223372036854775807#*-v"},
+      {kMax - kNow - 1, kNow, "-*#9223372036854775806#*-v"},
+      {kMax - kNow, kNow, "-*#9223372036854775807#*-v"},
+      {kMax - kNow + 1, kNow, "-*#9223372036854775807#*-v"},
+      {1, kMax, "-*#9223372036854775807#*-v"},
+      {1, kMax - 1, "-*#9223372036854775807#*-v"},
+      {kMax, -100, "-*#9223372036854775707#*-v"},
+      {kMax, kMin, "-*#-1#*-v"},
+      {1, kMin, "-*#-9223372036854775807#*-v"},
+      {0, kNow, "v"},
+      {-1, kNow, "v"},
+      {kMin, kNow, "v"},
+      {kMin, kMax, "v"},
+  };
+  for (const Row& row : rows) {
+    BOOST_TEST_CONTEXT("lifetime " << row.lifetime << ", now " << row.now) {
+      BOOST_TEST(WrapExpiry("v", row.lifetime, row.now) == row.stored);
+    }
+  }
+  // Through the registry: a value written to last "for ever" reads back,
+  // also when the clock stands at the largest number itself.
+  tessaron_test::TempRegistry registry;
+  FixedClock clock(kNow);
+  BOOST_REQUIRE(WriteString(HKEY_CURRENT_USER, "Exp", "never", "kept", k64, kMax));
+  BOOST_TEST(ReadString(HKEY_CURRENT_USER, "Exp", "never", "dflt", k64, false) ==
+             "-*#9223372036854775807#*-kept");
+  BOOST_TEST(ReadString(HKEY_CURRENT_USER, "Exp", "never", "dflt", k64, true) == "kept");
+  g_now = kMax;
+  BOOST_TEST(ReadString(HKEY_CURRENT_USER, "Exp", "never", "dflt", k64, true) == "kept");
 }
 
 BOOST_AUTO_TEST_CASE(ReadStringBufferAndText) {

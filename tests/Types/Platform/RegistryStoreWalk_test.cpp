@@ -3,9 +3,13 @@
 // (through another handle, whose writes reach the store through another
 // connection, as another process's do) never make it give a name twice or
 // skip one that stayed; other indexes still give the child at that index.
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <atomic>
+#include <boost/filesystem.hpp>
 #include <boost/test/unit_test.hpp>
+#include <cctype>
 #include <functional>
 #include <string>
 #include <thread>
@@ -33,6 +37,8 @@ void SetText(HKEY key, const std::wstring& name, const std::wstring& text) {
                      static_cast<DWORD>(bytes.size())),
       ERROR_SUCCESS);
 }
+
+std::wstring Wide(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
 
 std::wstring Child(int i) { return (i < 10 ? L"c0" : L"c") + std::to_wstring(i); }
 
@@ -72,6 +78,63 @@ std::string Narrow(const std::vector<std::wstring>& names) {
   std::string out;
   for (const std::wstring& name : names) out += std::string(name.begin(), name.end()) + " ";
   return out;
+}
+
+// The names (without data) that the steps at `indexes` give, each followed
+// by a blank; "-" for a step that gives none.
+std::string Names(HKEY key, bool values, const std::vector<DWORD>& indexes) {
+  std::string out;
+  for (DWORD index : indexes) {
+    const std::wstring step = Step(key, values, index);
+    out += step[0] == L'<'
+               ? std::string("-")
+               : std::string(step.begin(), step.begin() + std::min(step.find(L'='), step.size()));
+    out += " ";
+  }
+  return out;
+}
+
+// The rest of a walk from `index` on: the names until no more items.
+std::string NamesFrom(HKEY key, bool values, DWORD index) {
+  std::string out;
+  for (; index < 100; ++index) {
+    const std::string name = Names(key, values, {index});
+    if (name == "- ") break;
+    out += name;
+  }
+  return out;
+}
+
+// Two handles on one key for one test: `walker` walks, `other` changes the
+// key. Either two handles of the key "Walk", or the predefined root (whose
+// walk the whole process shares) and a handle of the root itself.
+struct Handles {
+  HKEY walker = nullptr;
+  HKEY other = nullptr;
+  explicit Handles(bool root) {
+    if (root) {
+      walker = HKEY_CURRENT_USER;
+      BOOST_REQUIRE_EQUAL(RegOpenKeyExW(HKEY_CURRENT_USER, nullptr, 0, KEY_ALL_ACCESS, &other),
+                          ERROR_SUCCESS);
+    } else {
+      walker = CreateKey(HKEY_CURRENT_USER, L"Walk");
+      other = CreateKey(HKEY_CURRENT_USER, L"Walk");
+    }
+  }
+  ~Handles() {
+    RegCloseKey(other);
+    RegCloseKey(walker);
+  }
+};
+
+void AddKey(HKEY key, const wchar_t* name) { RegCloseKey(CreateKey(key, name)); }
+
+void DeleteKey(HKEY key, const wchar_t* name) {
+  BOOST_REQUIRE_EQUAL(RegDeleteTreeW(key, name), ERROR_SUCCESS);
+}
+
+void DeleteValue(HKEY key, const wchar_t* name) {
+  BOOST_REQUIRE_EQUAL(RegDeleteValueW(key, name), ERROR_SUCCESS);
 }
 
 }  // namespace
@@ -264,6 +327,250 @@ BOOST_AUTO_TEST_CASE(AnyIndexGivesTheChildThere) {
     }
   }
   RegCloseKey(key);
+}
+
+// Index 0 starts over from the first child in the order as it is now,
+// whatever the handle's last step gave: a child that came before the one
+// given last, or one that replaced it, is given; ERROR_NO_MORE_ITEMS only
+// for a key without children. On a key's handle and on a predefined root.
+BOOST_AUTO_TEST_CASE(IndexZeroStartsOverFromTheFirstChild) {
+  struct Row {
+    const char* what;
+    bool values;
+    std::function<void(HKEY other)> fill;
+    std::vector<DWORD> before;  // the steps before the change
+    std::string walked;         // their names
+    std::function<void(HKEY other)> change;
+    std::string after;  // a walk from index 0 after the change
+  };
+  const Row rows[] = {
+      {"sub-key added before the only one",
+       false,
+       [](HKEY other) { AddKey(other, L"B"); },
+       {0, 1},
+       "B - ",
+       [](HKEY other) { AddKey(other, L"A"); },
+       "A B "},
+      {"only sub-key replaced by one before it",
+       false,
+       [](HKEY other) { AddKey(other, L"M"); },
+       {0},
+       "M ",
+       [](HKEY other) {
+         DeleteKey(other, L"M");
+         AddKey(other, L"C");
+       },
+       "C "},
+      {"only value replaced",
+       true,
+       [](HKEY other) {
+         SetText(other, L"p", L"v");
+         SetText(other, L"q", L"v");
+         DeleteValue(other, L"p");
+       },
+       {0},
+       "q ",
+       [](HKEY other) {
+         DeleteValue(other, L"q");
+         SetText(other, L"r", L"v");
+       },
+       "r "},
+  };
+  for (bool root : {false, true}) {
+    for (const Row& row : rows) {
+      BOOST_TEST_CONTEXT(row.what << (root ? ", predefined root" : ", key handle")) {
+        tessaron_test::TempRegistry registry;
+        Handles handles(root);
+        row.fill(handles.other);
+        BOOST_TEST(Names(handles.walker, row.values, row.before) == row.walked);
+        row.change(handles.other);
+        BOOST_TEST(NamesFrom(handles.walker, row.values, 0) == row.after);
+        // And once more, now from a walk that has ended.
+        BOOST_TEST(NamesFrom(handles.walker, row.values, 0) == row.after);
+      }
+    }
+  }
+}
+
+// Values deleted while a walk of values stands on or after them: a new
+// value's id is never one a deleted value had, so a value set after the
+// walk's place comes after it, also when the value given last, or every
+// value, was deleted first. A value deleted and set again after the walk
+// gave it is a new value and is given again.
+BOOST_AUTO_TEST_CASE(NewValuesComeAfterTheWalksPlace) {
+  struct Row {
+    const char* what;
+    DWORD steps;  // taken before the change: "a b c" up to that many
+    std::function<void(HKEY other)> change;
+    std::string rest;  // the walk's next steps
+  };
+  const Row rows[] = {
+      {"value given last (the newest) deleted, another set", 3,
+       [](HKEY other) {
+         DeleteValue(other, L"c");
+         SetText(other, L"d", L"v");
+       },
+       "d "},
+      {"value given deleted and set again", 2,
+       [](HKEY other) {
+         DeleteValue(other, L"a");
+         SetText(other, L"a", L"v");
+       },
+       "c a "},
+      {"every value deleted with the tree, new ones set", 3,
+       [](HKEY other) {
+         BOOST_REQUIRE_EQUAL(RegDeleteTreeW(other, nullptr), ERROR_SUCCESS);
+         SetText(other, L"x", L"v");
+         SetText(other, L"y", L"v");
+       },
+       "x y "},
+  };
+  for (bool root : {false, true}) {
+    for (const Row& row : rows) {
+      BOOST_TEST_CONTEXT(row.what << (root ? ", predefined root" : ", key handle")) {
+        tessaron_test::TempRegistry registry;
+        Handles handles(root);
+        for (const wchar_t* name : {L"a", L"b", L"c"}) SetText(handles.other, name, L"v");
+        std::vector<DWORD> steps;
+        for (DWORD index = 0; index < row.steps; ++index) steps.push_back(index);
+        BOOST_TEST(Names(handles.walker, true, steps) == std::string("a b c ", 2 * row.steps));
+        row.change(handles.other);
+        BOOST_TEST(NamesFrom(handles.walker, true, row.steps) == row.rest);
+      }
+    }
+  }
+}
+
+// A store file as the earlier version made it: its tables (the values' ids
+// without a kept mark), a key "Old" with the values a, b and c and a
+// sub-key "Sub" with a number, and the default value of the root. It opens
+// whole and keeps the same tables, nothing is moved aside, and a value set
+// after the newest value (c) was deleted comes after a walk's place.
+BOOST_AUTO_TEST_CASE(StoreOfTheEarlierVersionOpensWhole) {
+  tessaron_test::TempRegistry registry;
+  const std::string file = registry.CurrentUserFile();
+  auto le = [](const std::string& ascii) { return tessaron_test::Utf16Bytes(Wide(ascii)); };
+  auto folded = [](const std::string& ascii) {
+    std::string out;
+    for (char c : ascii) out += {'\0', static_cast<char>(std::toupper(c))};
+    return out;
+  };
+  auto schema_of = [&file] {
+    sqlite3* db = nullptr;
+    std::string schema;
+    BOOST_REQUIRE_EQUAL(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr),
+                        SQLITE_OK);
+    sqlite3_stmt* stmt = nullptr;
+    BOOST_REQUIRE_EQUAL(
+        sqlite3_prepare_v2(db, "SELECT sql FROM sqlite_master ORDER BY name", -1, &stmt, nullptr),
+        SQLITE_OK);
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+      const unsigned char* sql = sqlite3_column_text(stmt, 0);
+      schema += sql == nullptr ? "-" : reinterpret_cast<const char*>(sql);
+      schema += "\n";
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return schema;
+  };
+  {
+    sqlite3* db = nullptr;
+    BOOST_REQUIRE_EQUAL(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    const char* const kEarlierStore =
+        "PRAGMA journal_mode=WAL;"
+        "CREATE TABLE IF NOT EXISTS keys("
+        " id INTEGER PRIMARY KEY AUTOINCREMENT, parent INTEGER NOT NULL,"
+        " name BLOB NOT NULL, fold BLOB NOT NULL, path BLOB NOT NULL UNIQUE,"
+        " last_write INTEGER NOT NULL);"
+        "CREATE INDEX IF NOT EXISTS keys_by_parent ON keys(parent, fold);"
+        "CREATE TABLE IF NOT EXISTS vals("
+        " id INTEGER PRIMARY KEY, key INTEGER NOT NULL, name BLOB NOT NULL,"
+        " fold BLOB NOT NULL, type INTEGER NOT NULL, data BLOB NOT NULL,"
+        " UNIQUE(key, fold));"
+        "CREATE INDEX IF NOT EXISTS vals_by_order ON vals(key, id);"
+        "INSERT INTO keys(id,parent,name,fold,path,last_write) "
+        "VALUES(1,0,x'',x'',x'',133000000000000000);"
+        "PRAGMA application_id=1414677831;PRAGMA user_version=1;";
+    BOOST_REQUIRE_EQUAL(sqlite3_exec(db, kEarlierStore, nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_stmt* key = nullptr;
+    sqlite3_stmt* value = nullptr;
+    BOOST_REQUIRE_EQUAL(sqlite3_prepare_v2(db,
+                                           "INSERT INTO keys(parent,name,fold,path,last_write) "
+                                           "VALUES(?,?,?,?,133000000000000000)",
+                                           -1, &key, nullptr),
+                        SQLITE_OK);
+    BOOST_REQUIRE_EQUAL(sqlite3_prepare_v2(db,
+                                           "INSERT INTO vals(key,name,fold,type,data) "
+                                           "VALUES(?,?,?,?,?)",
+                                           -1, &value, nullptr),
+                        SQLITE_OK);
+    auto blob = [](sqlite3_stmt* stmt, int index, const std::string& bytes) {
+      sqlite3_bind_blob(stmt, index, bytes.data(), static_cast<int>(bytes.size()),
+                        SQLITE_TRANSIENT);
+    };
+    auto add_key = [&](int64_t parent, const std::string& name, const std::string& path) {
+      sqlite3_bind_int64(key, 1, parent);
+      blob(key, 2, le(name));
+      blob(key, 3, folded(name));
+      blob(key, 4, folded(path));
+      BOOST_REQUIRE_EQUAL(sqlite3_step(key), SQLITE_DONE);
+      sqlite3_reset(key);
+      return sqlite3_last_insert_rowid(db);
+    };
+    auto add_value = [&](int64_t parent, const std::string& name, DWORD type,
+                         const std::string& data) {
+      sqlite3_bind_int64(value, 1, parent);
+      blob(value, 2, le(name));
+      blob(value, 3, folded(name));
+      sqlite3_bind_int64(value, 4, type);
+      blob(value, 5, data);
+      BOOST_REQUIRE_EQUAL(sqlite3_step(value), SQLITE_DONE);
+      sqlite3_reset(value);
+    };
+    const int64_t old_key = add_key(1, "Old", "Old");
+    const int64_t sub_key = add_key(old_key, "Sub", "Old\\Sub");
+    add_value(1, "", REG_SZ, le(std::string("root", 5)));
+    add_value(sub_key, "n", REG_DWORD, std::string("\x07\0\0\0", 4));
+    for (const char* name : {"a", "b", "c"}) {
+      add_value(old_key, name, REG_SZ, le(name + std::string(1, '\0')));
+    }
+    sqlite3_finalize(key);
+    sqlite3_finalize(value);
+    sqlite3_close(db);
+  }
+  const std::string schema = schema_of();
+
+  BOOST_TEST(tessaron_test::ReadRaw(HKEY_CURRENT_USER, nullptr).bytes ==
+             le(std::string("root", 5)));
+  BOOST_TEST(tessaron_test::ReadRaw(HKEY_CURRENT_USER, L"old\\SUB", L"N").bytes ==
+             std::string("\x07\0\0\0", 4));
+  HKEY walker = CreateKey(HKEY_CURRENT_USER, L"Old");
+  HKEY other = CreateKey(HKEY_CURRENT_USER, L"Old");
+  BOOST_TEST(Narrow(Walk(walker, true, [](DWORD) {})) == "a=a b=b c=c ");
+  BOOST_TEST(Narrow(Walk(walker, false, [](DWORD) {})) == "Sub ");
+  // The walk stands on c, the newest value.
+  BOOST_TEST(Names(walker, true, {0, 1, 2}) == "a b c ");
+  DeleteValue(other, L"c");
+  SetText(other, L"d", L"d");
+  BOOST_TEST(NamesFrom(walker, true, 3) == "d ");
+  BOOST_TEST(Narrow(Walk(walker, true, [](DWORD) {})) == "a=a b=b d=d ");
+  RegCloseKey(other);
+  RegCloseKey(walker);
+
+  // Nothing moved aside, the same tables as before (so the earlier version
+  // opens the store too), and all of it there when opened anew.
+  for (const auto& entry : boost::filesystem::directory_iterator(registry.folder())) {
+    BOOST_TEST(entry.path().filename().string().find(".bad-") == std::string::npos, entry.path());
+  }
+  ResetRegistryStores();
+  BOOST_TEST(schema_of() == schema);
+  BOOST_TEST(tessaron_test::ReadRaw(HKEY_CURRENT_USER, nullptr).bytes ==
+             le(std::string("root", 5)));
+  BOOST_TEST(tessaron_test::ReadRaw(HKEY_CURRENT_USER, L"Old\\Sub", L"n").bytes ==
+             std::string("\x07\0\0\0", 4));
+  walker = CreateKey(HKEY_CURRENT_USER, L"Old");
+  BOOST_TEST(Narrow(Walk(walker, true, [](DWORD) {})) == "a=a b=b d=d ");
+  RegCloseKey(walker);
 }
 
 // Threads that walk one handle at once (a predefined root's walk is shared

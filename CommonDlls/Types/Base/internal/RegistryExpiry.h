@@ -14,7 +14,9 @@ namespace TypesDll {
 namespace Registry {
 
 // The stored form of `value` for a lifetime of `lifetimeSeconds` from `now`;
-// `value` unchanged for a lifetime of 0 or less.
+// `value` unchanged for a lifetime of 0 or less. An expiry time beyond the
+// largest 64-bit number is stored as that number (a value that never
+// expires), never wrapped.
 std::string WrapExpiry(const std::string& value, int64_t lifetimeSeconds, int64_t now);
 
 // Checks a stored text at time `now`. Returns true when it is valid and then

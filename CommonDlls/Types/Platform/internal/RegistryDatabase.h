@@ -18,6 +18,15 @@
 //     (index vals_by_order(key, id)); replacing a value keeps its row.
 // Keys use AUTOINCREMENT so the id of a deleted key is never given to a new
 // one: a handle holds the id of the key it opened.
+// Nor is the id of a deleted value given again, so a walk that stood on it
+// finds the values set after it (a value deleted and set again is a new
+// value, last in the order). The values table has no AUTOINCREMENT (stores
+// keep the tables they were made with, so that every version of this code
+// opens them), so the statements keep the same mark by hand: the row
+// "vals" of sqlite_sequence (SQLite's table of such marks) is raised to
+// the largest id before any value is deleted, and a new value's id lies
+// above both the mark and the largest id. A store without that row (made
+// before the mark was kept) gets it at its first delete.
 //
 // A Store is not thread-safe; its owner serialises every use.
 #ifndef TYPES_PLATFORM_INTERNAL_REGISTRYDATABASE_H_
@@ -104,6 +113,8 @@ enum StatementId {
   kGetValue,
   kUpsertValue,
   kDeleteValue,
+  kAddValueMark,
+  kRaiseValueMark,
   kNextKey,
   kKeyFrom,
   kKeyAt,
