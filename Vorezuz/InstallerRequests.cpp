@@ -42,7 +42,9 @@ bool IsDigits(const std::string& text) {
 }
 
 // 127.0.0.0/8 as four decimal numbers of one to three digits, each at most
-// 255.
+// 255 and without a leading zero. The web client takes a number with a
+// leading zero for octal, or, when it is no octal number ("08"), the whole
+// host for a name that it looks up; either way not what this check read.
 bool IsLoopbackIpv4(const std::string& host) {
   std::size_t start = 0;
   for (int part = 0; part < 4; ++part) {
@@ -50,6 +52,7 @@ bool IsLoopbackIpv4(const std::string& host) {
     if (dot == std::string::npos) return false;
     const std::string number = host.substr(start, dot - start);
     if (!IsDigits(number) || number.size() > 3 || std::stoi(number) > 255) return false;
+    if (number.size() > 1 && number[0] == '0') return false;
     if (part == 0 && std::stoi(number) != 127) return false;
     start = dot + 1;
   }

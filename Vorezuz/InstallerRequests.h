@@ -34,10 +34,10 @@ std::string InstallerServer();
 // Whether the installer requests may go to `server` (an address as
 // InstallerServer gives it): an https address, or a plain http one whose
 // host is this computer's loopback address (localhost, 127.0.0.0/8 written
-// as four decimal numbers, or [::1]), optionally with a port, where nothing
-// crosses the network. Every other address, a plain http one naming any
-// other host included, is refused: the requests carry the installation
-// identifiers.
+// as four decimal numbers without leading zeros, or [::1]), optionally with
+// a port, where nothing crosses the network. Every other address, a plain
+// http one naming any other host included, is refused: the requests carry
+// the installation identifiers.
 bool IsAllowedInstallerServer(const std::string& server);
 
 // `value` with every byte but the unreserved characters written as "%XX"

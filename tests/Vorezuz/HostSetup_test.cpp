@@ -214,6 +214,12 @@ BOOST_AUTO_TEST_CASE(InstallerServerMustUseHttps) {
       {"http://128.0.0.1", false},
       {"http://127.0.0.256", false},
       {"http://127.0.0", false},
+      // A number with a leading zero is no address to the web client: it
+      // looks such a host up by name, and a name server may answer anything.
+      {"http://127.0.0.08", false},
+      {"http://127.08.0.1:8080", false},
+      {"http://127.0.0.019", false},
+      {"http://0127.0.0.1", false},
       {"http://127.0.0.1.example.invalid", false},
       {"http://localhost.example.invalid", false},
       {"http://127.0.0.1@example.invalid", false},
