@@ -31,6 +31,9 @@ with the reason, when a check fails.
   central-zip64-local-32.zip  zip64 sizes in the central headers, the same
                             sizes in 32 bits in the local headers, no data
                             descriptors, 32-bit offsets
+  central-zip64-no-end.zip  a stream of one deflated entry whose central
+                            sizes are in a zip64 field, without a zip64 end
+                            record
   beyond-4gib.zip           a hole of 4 GiB, then an archive of two entries
                             whose offsets are in zip64 fields; not written
                             where the file system holds no hole
@@ -93,7 +96,9 @@ def write(path, entries, stream=False, zip64_local=False, zip64_central=None):
     directory alone, so the local headers keep what they were written with:
     "sizes", the largest offset, moves every central size and no offset;
     "offsets", the largest size, moves every offset beyond it and no size;
-    "all", -1, moves every size and offset."""
+    "all", -1, moves every size and offset; "sizes-no-end", where the
+    directory starts, moves every size larger than that and writes no zip64
+    end record."""
     limit = zipfile.ZIP64_LIMIT
     try:
         with open(path, "wb") as raw:
@@ -115,6 +120,8 @@ def write(path, entries, stream=False, zip64_local=False, zip64_central=None):
                                           for i in archive.filelist)
             elif zip64_central == "all":
                 zipfile.ZIP64_LIMIT = -1
+            elif zip64_central == "sizes-no-end":
+                zipfile.ZIP64_LIMIT = archive.fp.tell()
             archive.close()
     finally:
         zipfile.ZIP64_LIMIT = limit
@@ -320,6 +327,19 @@ def main():
         expect(path, entry["uncompressed"] == MARKER and entry["offset"] != MARKER
                and zip64_field(entry["extra"], 2), "a central header has no zip64 sizes")
     check_local_32_bit(path, local)
+
+    # A stream whose one entry of zeros is larger than the whole archive
+    # before its directory: its central sizes move to a zip64 field, and the
+    # directory's offset needs no zip64 end record, so an archive made of
+    # bytes before it still opens and walks.
+    path = at("central-zip64-no-end.zip")
+    write(path, [("zeros.bin", bytes(200000), deflated)], stream=True,
+          zip64_central="sizes-no-end")
+    local, central, head = records(path)
+    expect(path, central[0]["uncompressed"] == MARKER and zip64_field(central[0]["extra"], 2),
+           "the central header has no zip64 sizes")
+    expect(path, local[0]["flags"] & DESCRIPTOR_FLAG, "no data descriptor")
+    expect(path, not has_zip64_end(head), "a zip64 end record")
 
     write_beyond_4_gib(at("beyond-4gib.zip"))
 

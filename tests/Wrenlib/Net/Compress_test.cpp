@@ -523,7 +523,9 @@ BOOST_AUTO_TEST_CASE(EntriesAreReadFromTheLocalHeaderTheirZip64FieldNames) {
   const std::string offsets = read("zip64-offsets.zip");
   // Sizes in zip64 fields, offsets in 32 bits.
   const std::string sizes = read("central-zip64-local-32.zip");
-  const std::string central = read("central-zip64.zip");
+  // One deflated entry, zip64 sizes in its central header, no zip64 end
+  // record.
+  const std::string no_end = read("central-zip64-no-end.zip");
   const uint64_t size = offsets.size();
 
   const ArchiveRow rows[] = {
@@ -532,8 +534,12 @@ BOOST_AUTO_TEST_CASE(EntriesAreReadFromTheLocalHeaderTheirZip64FieldNames) {
       {"zip64-offset-only.zip", "", true},
       {"central-zip64-local-32.zip", "", true},
       // Bytes put before an archive without moving its offsets: minizip
-      // finds its records by how far they are off, and the entry's data.
-      {"prefixed-central-zip64.zip", "stub" + central, true},
+      // finds its records by how far they are off, and the entry's data,
+      // whose CRC the check takes itself. (With a zip64 end record minizip
+      // finds no first entry, which counts as an archive without entries.)
+      {"prefixed-central-zip64.zip", "stub" + no_end, true},
+      {"prefixed-central-zip64-flipped.zip", "stub" + FlipAt(no_end, LocalHeader(no_end, 0) + 60),
+       false},
       // Damage the local header shows.
       {"offset-past-the-end.zip", Zip64OffsetSet(offsets, 1, size + 100), false},
       {"offset-far-past-the-end.zip", Zip64OffsetSet(offsets, 1, ~uint64_t{0} - 10), false},
