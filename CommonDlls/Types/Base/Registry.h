@@ -95,7 +95,8 @@ TYPES_API std::wstring ReadStringW(HKEY root, const std::wstring& subKey,
 
 // Writes `value` as REG_SZ, creating the key when it does not exist. A
 // `lifetimeSeconds` of 1 or more stores the value with an expiry time of now
-// plus the lifetime. True when the value was set.
+// plus the lifetime, or the largest 64-bit number when the sum would pass it
+// (a value that never expires). True when the value was set.
 TYPES_API bool WriteString(HKEY root, const std::string& subKey, const std::string& valueName,
                            const std::string& value, DWORD access, int64_t lifetimeSeconds = 0);
 TYPES_API bool WriteString(HKEY root, const std::wstring& subKey, const std::wstring& valueName,

@@ -1,8 +1,10 @@
 // Walking a key's sub-keys and values by index: a walk goes on from where
 // its handle's last step stood, so children added or deleted between steps
 // (through another handle, whose writes reach the store through another
-// connection, as another process's do) never make it give a name twice or
-// skip one that stayed; other indexes still give the child at that index.
+// connection, as another process's do) never make it skip one that stayed,
+// and it gives a name twice only for a value deleted and set again after it
+// was given (a new value, after the walk's place); index 0 starts over, and
+// other indexes still give the child at that index.
 #include <sqlite3.h>
 
 #include <algorithm>
