@@ -17,6 +17,10 @@
 //   - a path that starts with a single "/" is native and passes unchanged;
 //   - a path rooted with a single "\" ("\dir") is on drive C:;
 //   - a relative path stays relative, "\" becoming "/";
+//   - names keep their trailing dots, which the Windows file functions
+//     drop: a native folder may end in a dot (a home or temporary folder
+//     made outside the system), and every path below it must map back to
+//     it;
 //   - a path holding a zero unit (or byte) gives an empty path: a C-string
 //     caller would otherwise see it cut short.
 // An empty result means "no such path": callers treat it as not found.
