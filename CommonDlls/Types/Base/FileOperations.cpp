@@ -197,13 +197,17 @@ bool UniqueName(Text<Char>& path, const std::function<bool(const Text<Char>&)>& 
     base.erase(open);
   }
   // Built by concatenation: braces elsewhere in the path stay as they are.
-  // Without an extension the candidate ends in a dot, which the path
-  // mapper drops as Windows does: "notes(1)." is taken when notes(1) is.
   const Text<Char> head = folder + base + static_cast<Char>('(');
   const Text<Char> tail = Lit<Char>(").") + extension;
+  // Without an extension the candidate ends in a dot, which the Windows
+  // file functions ignore: "notes(1)." is taken when notes(1) exists. The
+  // path mapper keeps trailing dots (a native folder may end in one), so
+  // the name without its dot is tested here as well.
+  const bool dotted = extension.empty();
   for (uint64_t n = 1;; ++n) {
     Text<Char> candidate = head + Lit<Char>(std::to_string(n).c_str()) + tail;
-    if (!File::is_exists(candidate)) {
+    if (!File::is_exists(candidate) &&
+        !(dotted && File::is_exists(candidate.substr(0, candidate.size() - 1)))) {
       path = candidate;
       return true;
     }

@@ -1,5 +1,6 @@
 #include "Types/Platform/internal/FileOps.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -67,34 +68,46 @@ std::string NameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-bool EqualNoCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
+// True when the folder `folder` lists both `a` and `b`, spelled as given.
+// A folder that compares names without case lists one entry under one
+// spelling, however the path spelled it.
+bool ListsBoth(const std::string& folder, const std::string& a, const std::string& b) {
+  DIR* listing = ::opendir(folder.c_str());
+  if (listing == nullptr) return false;
+  bool seen_a = false;
+  bool seen_b = false;
+  while (const struct dirent* entry = ::readdir(listing)) {
+    seen_a = seen_a || a == entry->d_name;
+    seen_b = seen_b || b == entry->d_name;
+    if (seen_a && seen_b) break;
   }
-  return true;
+  ::closedir(listing);
+  return seen_a && seen_b;
 }
 
 // True when `source` and `target` (with the statuses `from` and `to`) are
-// two names of one file, hard links: one file with more than one link,
-// and not one entry reached through two spellings (through a linked
-// folder, say), which must never be removed. Names that differ only in
-// letter case in one folder count as one entry, since a folder may compare
-// them without case.
+// two names of one file, hard links: one file with more than one link, and
+// two entries, not one entry reached through two spellings (through a
+// linked folder, or a name in another letter case in a folder that
+// compares without case), which must never be removed. In one folder, two
+// names are two entries only when the folder lists both: on a case-
+// sensitive file system "A.txt" and "a.txt" can be two links of one file.
 bool AreTwoNamesOfOneFile(const std::string& source, const struct stat& from,
                           const std::string& target, const struct stat& to) {
   if (from.st_dev != to.st_dev || from.st_ino != to.st_ino || S_ISDIR(from.st_mode) ||
       from.st_nlink < 2) {
     return false;
   }
-  if (!EqualNoCase(NameOf(source), NameOf(target))) return true;
   struct stat a {};
   struct stat b {};
-  if (::stat(FolderOf(source).c_str(), &a) != 0 || ::stat(FolderOf(target).c_str(), &b) != 0) {
+  const std::string folder = FolderOf(source);
+  if (::stat(folder.c_str(), &a) != 0 || ::stat(FolderOf(target).c_str(), &b) != 0) {
     return false;
   }
-  return a.st_dev != b.st_dev || a.st_ino != b.st_ino;
+  if (a.st_dev != b.st_dev || a.st_ino != b.st_ino) return true;
+  const std::string source_name = NameOf(source);
+  const std::string target_name = NameOf(target);
+  return source_name != target_name && ListsBoth(folder, source_name, target_name);
 }
 
 // Copies the open regular file `in`, whose status is `info`, into a new

@@ -41,24 +41,11 @@ bool IsUncDeviceRest(const std::wstring& rest) {
          Upper(rest[2]) == L'C' && (rest.size() == 3 || IsSeparator(rest[3]));
 }
 
-// Drops the trailing dots of one name, as the Windows file functions do
-// for a path's last name. A folder name loses all of them too (Windows
-// drops one there), so that a native path the mapper gives never ends a
-// name in a dot and maps back to itself. A name of dots alone ("." and
-// ".." among them) stays as it is, so no name turns into nothing or into a
-// step up. Trailing blanks, which Windows drops from the last name too,
-// stay.
-void TrimDots(std::string& name) {
-  if (name.empty() || name.back() != '.') return;
-  const std::size_t kept = name.find_last_not_of('.');
-  if (kept != std::string::npos) name.erase(kept + 1);
-}
-
 // The names of a rooted path's rest ("/"-separated) with "." and ".."
 // resolved in the text, as Windows does for a full path: a ".." at the root
 // stays there, and the first `fixed` names (the server and share of a UNC
 // path) are part of the root, so the result never leaves the folder the
-// drive or share maps to. The other names lose their trailing dots.
+// drive or share maps to.
 std::vector<std::string> Resolve(const std::string& rest, std::size_t fixed) {
   std::vector<std::string> names;
   std::size_t start = 0;
@@ -69,33 +56,11 @@ std::vector<std::string> Resolve(const std::string& rest, std::size_t fixed) {
     if (name == "..") {
       if (names.size() > fixed) names.pop_back();
     } else if (!name.empty() && name != ".") {
-      if (names.size() >= fixed) TrimDots(name);
       names.push_back(std::move(name));
     }
     start = end + 1;
   }
   return names;
-}
-
-// A relative path's names lose their trailing dots; nothing is resolved.
-std::string TrimRelative(std::string path) {
-  bool dotted = false;
-  for (std::size_t i = 0; i < path.size() && !dotted; ++i) {
-    dotted = path[i] == '.' && (i + 1 == path.size() || path[i + 1] == '/');
-  }
-  if (!dotted) return path;
-  std::string result;
-  std::size_t start = 0;
-  while (start <= path.size()) {
-    std::size_t end = path.find('/', start);
-    if (end == std::string::npos) end = path.size();
-    std::string name = path.substr(start, end - start);
-    TrimDots(name);
-    result += name;
-    if (end < path.size()) result += '/';
-    start = end + 1;
-  }
-  return result;
 }
 
 // Joins a native root with the resolved names of `rest`, one "/" between.
@@ -223,7 +188,7 @@ std::string ToNativePath(const std::wstring& windows_path) {
     if (it == tables.drives.end()) return std::string();
     return Join(it->second, Slashes(path));
   }
-  return TrimRelative(Slashes(path));
+  return Slashes(path);
 }
 
 std::string ToNativePath(const std::string& windows_path) {

@@ -17,12 +17,10 @@
 //   - a path that starts with a single "/" is native and passes unchanged;
 //   - a path rooted with a single "\" ("\dir") is on drive C:;
 //   - a relative path stays relative, "\" becoming "/";
-//   - as the Windows file functions do, names lose their trailing dots
-//     ("notes." is "notes", "a.\b" is "a\b"; Windows drops only one from
-//     a folder name, here all go, so that every native path this mapper
-//     gives maps back to itself); the server and share of a UNC path keep
-//     theirs, a name of dots alone stays, and so do trailing blanks. The
-//     device forms, which Windows leaves as they are, are trimmed too;
+//   - names keep their trailing dots, which the Windows file functions
+//     drop: a native folder may end in a dot (a home or temporary folder
+//     made outside the system), and every path below it must map back to
+//     it;
 //   - a path holding a zero unit (or byte) gives an empty path: a C-string
 //     caller would otherwise see it cut short.
 // An empty result means "no such path": callers treat it as not found.
@@ -30,9 +28,7 @@
 // Native to Windows form: the longest root that holds the path names it: a
 // drive root gives its drive ("/home/u" -> "C:\home\u"), the UNC root gives
 // "\\server\share\..."; "/" becomes "\". Mapping the result back gives the
-// same native path for every path this mapper produced. A native name that
-// ends in a dot (made outside the system) has no Windows form that reaches
-// it, as on Windows.
+// same native path for every path this mapper produced.
 //
 // Narrow Windows-form text is decoded by the UTF-8 rule: as UTF-8 when it is
 // well-formed UTF-8 holding at least one multi-byte sequence, else with the

@@ -425,6 +425,16 @@ BOOST_AUTO_TEST_CASE(MoveOntoAnotherNameOfTheSameFile) {
   BOOST_TEST(!Has("d/plan.dwg"));
   BOOST_TEST(Read("d/plan.dw$") == "plan");
 
+  // Names in two letter cases are two links on a case-sensitive file
+  // system; the scratch folder is one (else "D.txt" is "d.txt" already).
+  Make("d/D.txt", "d");
+  if (!Has("d/d.txt")) {
+    BOOST_REQUIRE(::link(dir.File("d/D.txt").c_str(), dir.File("d/d.txt").c_str()) == 0);
+    BOOST_TEST(File::rename_file("D:\\d\\D.txt", "D:\\d\\d.txt"));
+    BOOST_TEST(!Has("d/D.txt"));
+    BOOST_TEST(Read("d/d.txt") == "d");
+  }
+
   // One name reached through a linked folder is the same name, not a
   // second one: the file stays, although it has another name elsewhere.
   Make("d/x.txt", "x");

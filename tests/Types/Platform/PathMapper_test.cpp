@@ -76,39 +76,20 @@ BOOST_FIXTURE_TEST_CASE(WindowsFormToNative, MapperFixture) {
   }
 }
 
-// As Windows drops the trailing dots of a path's last name, "notes(1)." and
-// "notes(1)" are one file. Folder names lose theirs too.
-BOOST_FIXTURE_TEST_CASE(TrailingDotsAreDroppedAsWindowsDoes, MapperFixture) {
+// A native folder may end in a dot (a home or temporary folder made outside
+// the system): its Windows form maps back to it and to what lies in it.
+BOOST_FIXTURE_TEST_CASE(NamesEndingInADotMapBackToThemselves, MapperFixture) {
   platform::SetUncRoot("/srv/unc");
-  const struct {
-    const char* windows;
-    const char* native;
-  } rows[] = {
-      {"C:\\d\\notes(1).", "/d/notes(1)"},
-      {"C:\\d\\a..", "/d/a"},
-      {"C:\\d.\\x", "/d/x"},
-      {"C:\\d..\\x", "/d/x"},
-      {"C:\\d.\\", "/d/"},
-      {"C:\\a.b\\c.d", "/a.b/c.d"},  // inner dots stay
-      {"C:\\d\\...", "/d/..."},      // a name of dots alone stays
-      {"C:\\d\\...\\x", "/d/.../x"},
-      {"C:\\d\\.\\a.\\..\\b.", "/d/b"},
-      {"C:\\d\\a. ", "/d/a. "},  // blanks stay
-      // Server and share belong to the root and keep their names.
-      {"\\\\server.\\share.\\a.", "/srv/unc/server./share./a"},
-      // The device forms map like the drive path they hold.
-      {"\\\\?\\C:\\d.\\a.", "/d/a"},
-      {"notes(1).", "notes(1)"},
-      {"..\\rel.\\x..", "../rel/x"},
-      {".\\a.\\", "./a/"},
-      {"..", ".."},
-      {"/native/a.", "/native/a."},  // native: unchanged
+  const char* const natives[] = {
+      "/home/j.r.", "/home/j.r./", "/home/j.r./notes.txt", "/tmp/x./y../z.", "/srv/unc/s./sh./a.",
   };
-  for (const auto& row : rows) {
-    BOOST_TEST_CONTEXT(row.windows) {
-      BOOST_TEST(platform::ToNativePath(std::string(row.windows)) == row.native);
+  for (const char* native : natives) {
+    BOOST_TEST_CONTEXT(native) {
+      BOOST_TEST(platform::ToNativePath(platform::FromNativePath(native)) == native);
     }
   }
+  BOOST_TEST(platform::ToNativePath(std::string("C:\\d.\\notes(1).")) == "/d./notes(1).");
+  BOOST_TEST(platform::ToNativePath(std::string("rel.\\x.")) == "rel./x.");
 }
 
 BOOST_FIXTURE_TEST_CASE(ZeroUnitsNameNothing, MapperFixture) {
