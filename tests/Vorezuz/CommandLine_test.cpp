@@ -10,8 +10,8 @@
 
 #include "Types/Base/File.h"
 #include "support/EnvVar.h"
+#include "support/NonFileEntries.h"
 #include "support/ScratchTree.h"
-#include "support/SpecialEntries.h"
 #include "support/TempRegistry.h"
 #include "support/VorezuzRun.h"
 
@@ -202,23 +202,23 @@ BOOST_FIXTURE_TEST_CASE(FolderJobsOverEntriesThatAreNoFiles, Fixture) {
   constexpr int kDeadline = 30;
   tree.Write("odd/a.def", "abc");
   std::set<std::string> cannot_open;
-  for (const std::string& name : tessaron_test::MakeSpecialEntries(tree.Native("odd"), ".def")) {
+  for (const std::string& name : tessaron_test::MakeNonFileEntries(tree.Native("odd"), ".def")) {
     cannot_open.insert("Cannot open file: " + tree.NarrowPath("odd/" + name));
   }
   tree.Write("inst2/Walls/a.set", Bitmap("Stone.png"));
   tree.Folder("inst2/Walls.tex");
-  tessaron_test::MakeSpecialEntries(tree.Native("inst2/Walls"), ".set");
+  tessaron_test::MakeNonFileEntries(tree.Native("inst2/Walls"), ".set");
   tree.Folder("mat2");
-  tessaron_test::MakeSpecialEntries(tree.Native("mat2"), ".mtr");
+  tessaron_test::MakeNonFileEntries(tree.Native("mat2"), ".mtr");
   tree.Write("proj2/App/packages.config", "");
   tree.Write("proj2/App/.NetAssemblyDeployFile.txt", tree.NarrowPath("deploy2"));
   tree.Folder("proj2/App/bin/Release");
   for (const std::string& name :
-       tessaron_test::MakeSpecialEntries(tree.Native("proj2/App/bin/Release"), ".dll")) {
+       tessaron_test::MakeNonFileEntries(tree.Native("proj2/App/bin/Release"), ".dll")) {
     tree.Write("deploy2/" + name, "");  // a deployed file of that name: versions are compared
   }
   tree.Folder("stamp");
-  tessaron_test::MakeSpecialEntries(tree.Native("stamp"), ".rc");
+  tessaron_test::MakeNonFileEntries(tree.Native("stamp"), ".rc");
 
   for (const char* args : {"--templatecrc --folder {s}/odd", "--crc def --folder {s}/odd"}) {
     BOOST_TEST_CONTEXT(args) {

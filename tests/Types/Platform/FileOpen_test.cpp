@@ -14,8 +14,8 @@
 
 #include "Types/Base/File.h"
 #include "Types/Platform/PathMapper.h"
+#include "support/NonFileEntries.h"
 #include "support/Scratch.h"
-#include "support/SpecialEntries.h"
 
 using platform::OpenForReadingNoWait;
 using platform::ReadableKind;
@@ -60,7 +60,7 @@ BOOST_AUTO_TEST_CASE(OpensOnlyWhatItAcceptsAndNeverWaits) {
       {"missing", "error " + std::to_string(ENOENT), "error " + std::to_string(ENOENT)},
   };
   const std::string refused = "error " + std::to_string(ENXIO);
-  for (const std::string& name : tessaron_test::MakeSpecialEntries(dir.path(), "")) {
+  for (const std::string& name : tessaron_test::MakeNonFileEntries(dir.path(), "")) {
     // A pipe opens and reads nothing (no writer); a socket cannot be opened
     // at all; the null device opens and reads nothing. None waits.
     const std::string any = name == "socket" ? refused : "open non-blocking read ";
@@ -86,7 +86,7 @@ BOOST_AUTO_TEST_CASE(WholeFileReadersNeverWait) {
   // at once (the null device: nothing), as the null device of Windows does;
   // a file's version needs a regular file.
   tessaron_test::ScratchDir dir;
-  for (const std::string& name : tessaron_test::MakeSpecialEntries(dir.path(), "")) {
+  for (const std::string& name : tessaron_test::MakeNonFileEntries(dir.path(), "")) {
     BOOST_TEST_CONTEXT(name) {
       const std::wstring path = platform::FromNativePathW(dir.File(name));
       const std::optional<std::string> got = tessaron_test::RunWithDeadline([&] {

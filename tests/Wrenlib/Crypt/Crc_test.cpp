@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "Types/Platform/PathMapper.h"
+#include "support/NonFileEntries.h"
 #include "support/Scratch.h"
-#include "support/SpecialEntries.h"
 
 using Wrenlib::Crypt::CRC;
 
@@ -264,7 +264,7 @@ BOOST_AUTO_TEST_CASE(EntriesThatAreNoFilesAreRefusedWithoutWaiting) {
   // device would pass for an empty file). Each is refused at once, as
   // something that is not supported: no variant reads a byte of it.
   tessaron_test::ScratchDir dir;
-  for (const std::string& name : tessaron_test::MakeSpecialEntries(dir.path(), "")) {
+  for (const std::string& name : tessaron_test::MakeNonFileEntries(dir.path(), "")) {
     for (const Variant& variant : FileVariants()) {
       BOOST_TEST_CONTEXT(variant.name << " on " << name) {
         const std::optional<std::string> outcome = tessaron_test::RunWithDeadline([&] {

@@ -12,8 +12,8 @@
 
 #include "Types/Base/Convert.h"
 #include "Types/Base/File.h"
+#include "support/NonFileEntries.h"
 #include "support/ScratchTree.h"
-#include "support/SpecialEntries.h"
 
 namespace {
 
@@ -121,7 +121,7 @@ BOOST_AUTO_TEST_CASE(EntriesThatAreNoFilesAreReportedWithoutWaiting) {
   tree.Write("a.def", "abc");
   tree.Folder("sub");
   std::set<std::string> expected;
-  for (const std::string& name : tessaron_test::MakeSpecialEntries(tree.Native("sub"), ".def")) {
+  for (const std::string& name : tessaron_test::MakeNonFileEntries(tree.Native("sub"), ".def")) {
     expected.insert("Cannot open file: " +
                     TypesDll::Convert::UTF16ToASCII(tree.Path("sub/" + name)));
   }

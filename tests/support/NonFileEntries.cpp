@@ -1,4 +1,4 @@
-#include "support/SpecialEntries.h"
+#include "support/NonFileEntries.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -40,7 +40,7 @@ bool MakeSocket(const std::string& folder, const std::string& name) {
 
 }  // namespace
 
-std::vector<std::string> MakeSpecialEntries(const std::string& folder,
+std::vector<std::string> MakeNonFileEntries(const std::string& folder,
                                             const std::string& extension) {
   std::vector<std::string> names;
   const std::string pipe = "pipe" + extension;

@@ -2,8 +2,8 @@
 // pipe without a writer, a Unix socket and device nodes. Opening one the
 // plain way can wait for ever (a pipe waits for its writer), so tests of
 // the code that opens walked entries run that code under a deadline.
-#ifndef TESTS_SUPPORT_SPECIALENTRIES_H_
-#define TESTS_SUPPORT_SPECIALENTRIES_H_
+#ifndef TESTS_SUPPORT_NONFILEENTRIES_H_
+#define TESTS_SUPPORT_NONFILEENTRIES_H_
 
 #include <functional>
 #include <optional>
@@ -19,7 +19,7 @@ namespace tessaron_test {
 // Gives the names made, in that order. A device node needs a privilege
 // tests need not have; without it the case says so in the log and goes on
 // with the others.
-std::vector<std::string> MakeSpecialEntries(const std::string& folder,
+std::vector<std::string> MakeNonFileEntries(const std::string& folder,
                                             const std::string& extension);
 
 // Runs `body` in a child process and gives the text it returned; nothing
@@ -31,4 +31,4 @@ std::optional<std::string> RunWithDeadline(const std::function<std::string()>& b
 
 }  // namespace tessaron_test
 
-#endif  // TESTS_SUPPORT_SPECIALENTRIES_H_
+#endif  // TESTS_SUPPORT_NONFILEENTRIES_H_
