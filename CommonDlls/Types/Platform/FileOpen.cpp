@@ -18,14 +18,15 @@ int Refuse(int fd, int error) {
 
 }  // namespace
 
-int OpenForReadingNoWait(const std::string& path, ReadableKind accept, struct stat* info) {
+int OpenForReadingNoWait(const std::string& path, ReadableKind accept, struct stat* info,
+                         int more_flags) {
   if (path.empty()) {
     errno = ENOENT;
     return -1;
   }
   int fd;
   do {
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | more_flags);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return -1;
   struct stat status {};

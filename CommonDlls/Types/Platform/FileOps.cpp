@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Types/Platform/internal/Descriptor.h"
+#include "Types/Platform/internal/FileOpen.h"
 
 namespace platform {
 namespace {
@@ -129,16 +130,6 @@ bool CopyToTemporary(int in, const struct stat& info, const std::string& folder,
   return ok;
 }
 
-// Opens the regular file `path` for copying; -1 for anything else.
-int OpenRegularForCopy(const std::string& path, struct stat& info, int follow) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | follow);
-  if (fd >= 0 && (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
-}
-
 bool RenameInPlace(const std::string& from, const std::string& to, bool replace) {
   if (replace) return ::rename(from.c_str(), to.c_str()) == 0;
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
@@ -163,7 +154,7 @@ bool CopyFileNative(const std::string& source, const std::string& target, bool f
   int kind = TargetKind(target);
   if (kind < 0 || kind == 1 || kind == 2 || (kind == 3 && fail_if_exists)) return false;
   struct stat info {};
-  Descriptor in(OpenRegularForCopy(source, info, 0));
+  Descriptor in(OpenForReadingNoWait(source, ReadableKind::kRegularFile, &info));
   std::string name;
   if (!in.valid() || !CopyToTemporary(in.get(), info, FolderOf(target), ".copy", name)) {
     return false;
@@ -192,7 +183,7 @@ bool MoveFileNative(const std::string& source, const std::string& target) {
   // (a rename within the target's file system). When the source cannot be
   // removed, the copy goes again and both files stay as they were.
   struct stat copied {};
-  Descriptor in(OpenRegularForCopy(source, copied, O_NOFOLLOW));
+  Descriptor in(OpenForReadingNoWait(source, ReadableKind::kRegularFile, &copied, O_NOFOLLOW));
   std::string name;
   if (!in.valid() || !CopyToTemporary(in.get(), copied, FolderOf(target), ".move", name)) {
     return false;
@@ -205,7 +196,7 @@ bool MoveFileNative(const std::string& source, const std::string& target) {
   if (::rename(name.c_str(), target.c_str()) == 0) return true;
   // The target's place could not be taken after all: the file goes back
   // to the source's name, or else stays whole under the temporary name.
-  Descriptor back(OpenRegularForCopy(name, copied, O_NOFOLLOW));
+  Descriptor back(OpenForReadingNoWait(name, ReadableKind::kRegularFile, &copied, O_NOFOLLOW));
   std::string returned;
   if (back.valid() && CopyToTemporary(back.get(), copied, FolderOf(source), ".move", returned)) {
     if (RenameInPlace(returned, source, false)) {

@@ -37,10 +37,11 @@ enum class ReadableKind {
 // with errno set: the open's own error (ENOENT, EACCES, ENXIO for a socket,
 // ...), EISDIR for a folder, ENXIO for an entry that `accept` refuses (a
 // named pipe, a socket or a device where a regular file is asked for), or
-// the error of the status query.
+// the error of the status query. `more_flags` are added to the open's flags
+// (O_NOFOLLOW, say).
 TYPES_API int OpenForReadingNoWait(const std::string& path,
                                    ReadableKind accept = ReadableKind::kRegularFile,
-                                   struct stat* info = nullptr);
+                                   struct stat* info = nullptr, int more_flags = 0);
 
 }  // namespace platform
 
