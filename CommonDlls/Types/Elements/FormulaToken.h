@@ -21,12 +21,13 @@ namespace Property {
 
 class TYPES_API Token {
  public:
+  // Stores `text`. The first and only slot of the table of every token
+  // class, so it is declared ahead of the destructor.
+  virtual void setText(const std::wstring& text);
+
   // Virtual, so a token held through a base pointer is always destroyed
   // whole.
   virtual ~Token() = default;
-
-  // Stores `text`.
-  virtual void setText(const std::wstring& text);
 
   std::wstring text;
   Position position{0, 0};
