@@ -169,6 +169,49 @@ BOOST_AUTO_TEST_CASE(RepeatedNamesGetTheirPositionAppended) {
   }
 }
 
+// Suites are told apart by the names the framework shows for them.
+BOOST_AUTO_TEST_CASE(SuitesShownAlikeGetTheirPositionAppended) {
+  struct Row {
+    std::vector<std::string> entries;  // in the run's order
+    std::vector<std::string> suites;   // the names they are registered under
+  };
+  const Row rows[] = {
+      {{}, {}},
+      {{"a.json", "b.json"}, {"a.json", "b.json"}},
+      {{"a,b.json", "a_b.json"}, {"a,b.json", "a_b.json#2"}},
+      {{"a,b.json", "a:b.json", "a_b.json"}, {"a,b.json", "a:b.json#2", "a_b.json#3"}},
+      // A made name that another entry shows gets the suffix again; the
+      // entry that shows it keeps it.
+      {{"a,b.json", "a_b.json", "a_b.json#2"}, {"a,b.json", "a_b.json#2#2", "a_b.json#2"}},
+      {{"a,b.json#2", "a_b.json", "a_b.json#2"}, {"a,b.json#2", "a_b.json", "a_b.json#2#3"}},
+      {{" x.json", "&x.json", "x.json", "x.json "},
+       {" x.json", "&x.json#2", "x.json#3", "x.json #4"}},
+  };
+  for (const Row& row : rows) {
+    std::string text;
+    for (const std::string& name : row.entries) text += "[" + name + "]";
+    BOOST_TEST_CONTEXT(text) {
+      const std::vector<std::string> suites = API::SuiteNames(row.entries);
+      BOOST_TEST(suites == row.suites, boost::test_tools::per_element());
+      std::set<std::string> shown;
+      for (const std::string& suite : suites) shown.insert(API::ShownSuiteName(suite));
+      BOOST_TEST(shown.size() == suites.size());
+    }
+  }
+}
+
+// The names shown are the framework's own.
+BOOST_AUTO_TEST_CASE(ShownSuiteNamesAreTheFrameworks) {
+  const char* names[] = {
+      "a,b.json",           "a_b.json",  "&a.json", "&&a.json",  " a.json ",      "  ",
+      "a:b*c@d+e!f/g.json", "x.json #2", "&",       "a\\b.json", "\xC3\xA9.json", "#.json"};
+  for (const char* name : names) {
+    BOOST_TEST(
+        API::ShownSuiteName(name) == boost::unit_test::ut_detail::normalize_test_case_name(name),
+        "\"" << name << "\"");
+  }
+}
+
 BOOST_AUTO_TEST_CASE(FolderIsNamedAfterTheLocalDate) {
   // 2026-03-05 02:30:00 UTC.
   const std::time_t when = 1772677800;
@@ -439,6 +482,87 @@ BOOST_AUTO_TEST_CASE(RepeatedNamesRunAsCasesOfTheirOwn) {
              boost::test_tools::per_element());
   BOOST_TEST(Entries(log, kIpc + "/dup.json/same", "Message").size() == 3u);
 
+  // The library's own suites ran too.
+  BOOST_TEST(Attr(report, "TessaronTestMain/TypesDll_Pointer/Int64Cast", "result") == "passed");
+}
+
+// The framework writes "_" for "," and ":" in a suite's name, so files may
+// give one suite name, which the harness refuses as it refuses two cases of
+// one name. The files run in the byte order of their names; each later file
+// of a name gets its position appended, as a repeated case name does, and
+// every case of every file runs.
+BOOST_AUTO_TEST_CASE(FilesOfOneSuiteNameRunAsSuitesOfTheirOwn) {
+  RecordedHost host;
+  host.Record("a,b.json", R"([{"testName": "same", "success": true, "message": "comma"}])");
+  host.Record("a:b.json", "[{\"testName\": ");
+  host.Record("a_b.json", R"([{"testName": "same", "message": "underscore"},
+      {"testName": "same", "success": true, "message": "again"}])");
+  // The name made for "a:b.json" at position 2 is this file's own.
+  host.Record("a_b.json#2", R"([{"testName": "held", "success": true}])");
+  host.Record("other.json", R"([{"testName": "alone", "success": true}])");
+
+  const Printed printed = host.Run();
+  // The only message box is the closing one: the harness refused nothing.
+  BOOST_TEST(printed.at("box") == std::vector<std::string>{"Tests finished|Tests finished with "
+                                                           "result code: 201"},
+             boost::test_tools::per_element());
+  BOOST_TEST(One(printed, "code") == "201");
+
+  const Units report = host.Report();
+  const Units log = host.Log();
+  BOOST_TEST(
+      AsSet(Children(log, kIpc)) == (std::set<std::string>{"a_b.json", "a_b.json#2#2", "a_b.json#3",
+                                                           "a_b.json#2", "other.json"}),
+      boost::test_tools::per_element());
+  struct Expect {
+    const char* unit;
+    const char* result;
+    const char* file;     // the file the suite was made from
+    const char* message;  // the recorded message the case shows
+  };
+  const Expect expected[] = {
+      {"a_b.json/same", "passed", "a,b.json", "comma"},
+      {"a_b.json#3/same", "failed", "a_b.json", "underscore"},
+      {"a_b.json#3/same#2", "passed", "a_b.json", "again"},
+      {"a_b.json#2/held", "passed", "a_b.json#2", "NO MESSAGE"},
+      {"other.json/alone", "passed", "other.json", "NO MESSAGE"},
+  };
+  for (const Expect& row : expected) {
+    BOOST_TEST_CONTEXT(row.unit) {
+      BOOST_TEST(Attr(report, kIpc + "/" + row.unit, "result") == row.result);
+      const std::string file = Attr(log, kIpc + "/" + row.unit, "file");
+      BOOST_TEST(file.substr(file.rfind('\\') + 1) == row.file);
+      const std::vector<std::string> messages = Entries(log, kIpc + "/" + row.unit, "Message");
+      BOOST_REQUIRE(messages.size() >= 3u);
+      BOOST_TEST(messages[2] == row.message);
+    }
+  }
+  // Each case of a renamed suite says so after its recorded texts and after
+  // its own renaming; the suites that kept their names say nothing more.
+  const std::string moved =
+      "suite name \"a_b.json\" is held by an earlier file of the folder: this file is reported "
+      "as \"a_b.json#3\"";
+  BOOST_TEST(Entries(log, kIpc + "/a_b.json#3/same", "Message") ==
+                 (std::vector<std::string>{"NO TIMESTASMOP", "@?_#$$Description$~NO DESCRIPTION",
+                                           "underscore", moved}),
+             boost::test_tools::per_element());
+  BOOST_TEST(Entries(log, kIpc + "/a_b.json#3/same#2", "Message") ==
+                 (std::vector<std::string>{
+                     "NO TIMESTASMOP", "@?_#$$Description$~NO DESCRIPTION", "again",
+                     "testName \"same\" is held by an earlier item of the file: this item is "
+                     "reported as \"same#2\"",
+                     moved}),
+             boost::test_tools::per_element());
+  BOOST_TEST(Entries(log, kIpc + "/a_b.json/same", "Message").size() == 3u);
+  BOOST_TEST(Entries(log, kIpc + "/a_b.json#2/held", "Message").size() == 3u);
+  // The damaged file's one case, named after the file, fails and says so.
+  const std::string broken = kIpc + "/a_b.json#2#2/a:b.json";
+  BOOST_TEST(Attr(report, broken, "result") == "failed");
+  BOOST_TEST(Entries(log, broken, "Message") ==
+                 std::vector<std::string>{"suite name \"a_b.json\" is held by an earlier file of "
+                                          "the folder: this file is reported as \"a_b.json#2#2\""},
+             boost::test_tools::per_element());
+  BOOST_TEST(Entries(log, broken, "Error").size() == 1u);
   // The library's own suites ran too.
   BOOST_TEST(Attr(report, "TessaronTestMain/TypesDll_Pointer/Int64Cast", "result") == "passed");
 }
