@@ -258,12 +258,34 @@ struct RecordedHost {
   }
   std::string Folder(const std::string& date) const { return results.path() + "/api_test/" + date; }
   Printed Run() { return tessaron_test::RunSelfTestDriver(API_SELFTEST_DRIVER_PATH, {}); }
+  // Runs the driver where some recorded case fails, and checks that the
+  // harness refused nothing: the only message box is the closing one.
+  Printed RunWhole() {
+    const Printed printed = Run();
+    BOOST_TEST(printed.at("box") == std::vector<std::string>{"Tests finished|Tests finished with "
+                                                             "result code: 201"},
+               boost::test_tools::per_element());
+    BOOST_TEST(One(printed, "code") == "201");
+    return printed;
+  }
   Units Report() const { return ReadXml(results.path() + "/result.xml", "TestResult"); }
   Units Log() const { return ReadXml(results.path() + "/log.xml", "TestLog"); }
 };
 
 std::set<std::string> AsSet(const std::vector<std::string>& names) {
   return std::set<std::string>(names.begin(), names.end());
+}
+
+// The case `unit` below the recorded files' suite: its result and the
+// recorded message it shows.
+void CheckCase(const Units& report, const Units& log, const std::string& unit,
+               const std::string& result, const std::string& message) {
+  BOOST_TEST_CONTEXT(unit) {
+    BOOST_TEST(Attr(report, kIpc + "/" + unit, "result") == result);
+    const std::vector<std::string> messages = Entries(log, kIpc + "/" + unit, "Message");
+    BOOST_REQUIRE(messages.size() >= 3u);
+    BOOST_TEST(messages[2] == message);
+  }
 }
 
 }  // namespace
@@ -430,12 +452,7 @@ BOOST_AUTO_TEST_CASE(RepeatedNamesRunAsCasesOfTheirOwn) {
       {"testName": "a#2", "success": true}, {"testName": "a", "success": true}])");
   host.Record("other.json", R"([{"testName": "alone", "success": true}])");
 
-  const Printed printed = host.Run();
-  // The only message box is the closing one: the harness refused nothing.
-  BOOST_TEST(printed.at("box") == std::vector<std::string>{"Tests finished|Tests finished with "
-                                                           "result code: 201"},
-             boost::test_tools::per_element());
-  BOOST_TEST(One(printed, "code") == "201");
+  const Printed printed = host.RunWhole();
   BOOST_TEST(One(printed, "word") == "failed");
 
   const Units report = host.Report();
@@ -458,14 +475,7 @@ BOOST_AUTO_TEST_CASE(RepeatedNamesRunAsCasesOfTheirOwn) {
       {"clash.json/a#4", "passed", "NO MESSAGE"},
       {"other.json/alone", "passed", "NO MESSAGE"},
   };
-  for (const Expect& row : expected) {
-    BOOST_TEST_CONTEXT(row.unit) {
-      BOOST_TEST(Attr(report, kIpc + "/" + row.unit, "result") == row.result);
-      const std::vector<std::string> messages = Entries(log, kIpc + "/" + row.unit, "Message");
-      BOOST_REQUIRE(messages.size() >= 3u);
-      BOOST_TEST(messages[2] == row.message);
-    }
-  }
+  for (const Expect& row : expected) CheckCase(report, log, row.unit, row.result, row.message);
   BOOST_TEST(Children(report, kIpc + "/dup.json") == (std::vector<std::string>{"same", "same#2"}),
              boost::test_tools::per_element());
   BOOST_TEST(Children(report, kIpc + "/clash.json") ==
@@ -501,12 +511,7 @@ BOOST_AUTO_TEST_CASE(FilesOfOneSuiteNameRunAsSuitesOfTheirOwn) {
   host.Record("a_b.json#2", R"([{"testName": "held", "success": true}])");
   host.Record("other.json", R"([{"testName": "alone", "success": true}])");
 
-  const Printed printed = host.Run();
-  // The only message box is the closing one: the harness refused nothing.
-  BOOST_TEST(printed.at("box") == std::vector<std::string>{"Tests finished|Tests finished with "
-                                                           "result code: 201"},
-             boost::test_tools::per_element());
-  BOOST_TEST(One(printed, "code") == "201");
+  host.RunWhole();
 
   const Units report = host.Report();
   const Units log = host.Log();
@@ -528,14 +533,9 @@ BOOST_AUTO_TEST_CASE(FilesOfOneSuiteNameRunAsSuitesOfTheirOwn) {
       {"other.json/alone", "passed", "other.json", "NO MESSAGE"},
   };
   for (const Expect& row : expected) {
-    BOOST_TEST_CONTEXT(row.unit) {
-      BOOST_TEST(Attr(report, kIpc + "/" + row.unit, "result") == row.result);
-      const std::string file = Attr(log, kIpc + "/" + row.unit, "file");
-      BOOST_TEST(file.substr(file.rfind('\\') + 1) == row.file);
-      const std::vector<std::string> messages = Entries(log, kIpc + "/" + row.unit, "Message");
-      BOOST_REQUIRE(messages.size() >= 3u);
-      BOOST_TEST(messages[2] == row.message);
-    }
+    CheckCase(report, log, row.unit, row.result, row.message);
+    const std::string file = Attr(log, kIpc + "/" + row.unit, "file");
+    BOOST_TEST(file.substr(file.rfind('\\') + 1) == row.file, row.unit);
   }
   // Each case of a renamed suite says so after its recorded texts and after
   // its own renaming; the suites that kept their names say nothing more.
