@@ -8,6 +8,7 @@
 #include <boost/filesystem.hpp>
 #include <boost/test/unit_test.hpp>
 #include <ctime>
+#include <map>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -276,18 +277,6 @@ std::set<std::string> AsSet(const std::vector<std::string>& names) {
   return std::set<std::string>(names.begin(), names.end());
 }
 
-// The case `unit` below the recorded files' suite: its result and the
-// recorded message it shows.
-void CheckCase(const Units& report, const Units& log, const std::string& unit,
-               const std::string& result, const std::string& message) {
-  BOOST_TEST_CONTEXT(unit) {
-    BOOST_TEST(Attr(report, kIpc + "/" + unit, "result") == result);
-    const std::vector<std::string> messages = Entries(log, kIpc + "/" + unit, "Message");
-    BOOST_REQUIRE(messages.size() >= 3u);
-    BOOST_TEST(messages[2] == message);
-  }
-}
-
 }  // namespace
 
 BOOST_AUTO_TEST_SUITE(ApiTestSuitesAtLoad)
@@ -475,7 +464,14 @@ BOOST_AUTO_TEST_CASE(RepeatedNamesRunAsCasesOfTheirOwn) {
       {"clash.json/a#4", "passed", "NO MESSAGE"},
       {"other.json/alone", "passed", "NO MESSAGE"},
   };
-  for (const Expect& row : expected) CheckCase(report, log, row.unit, row.result, row.message);
+  for (const Expect& row : expected) {
+    BOOST_TEST_CONTEXT(row.unit) {
+      BOOST_TEST(Attr(report, kIpc + "/" + row.unit, "result") == row.result);
+      const std::vector<std::string> messages = Entries(log, kIpc + "/" + row.unit, "Message");
+      BOOST_REQUIRE(messages.size() >= 3u);
+      BOOST_TEST(messages[2] == row.message);
+    }
+  }
   BOOST_TEST(Children(report, kIpc + "/dup.json") == (std::vector<std::string>{"same", "same#2"}),
              boost::test_tools::per_element());
   BOOST_TEST(Children(report, kIpc + "/clash.json") ==
@@ -498,16 +494,17 @@ BOOST_AUTO_TEST_CASE(RepeatedNamesRunAsCasesOfTheirOwn) {
 
 // The framework writes "_" for "," and ":" in a suite's name, so files may
 // give one suite name, which the harness refuses as it refuses two cases of
-// one name. The files run in the byte order of their names; each later file
-// of a name gets its position appended, as a repeated case name does, and
-// every case of every file runs.
+// one name. The files run in the order the file system lists them; each
+// later file of a name gets its position appended, as a repeated case name
+// does, and every case of every file runs.
 BOOST_AUTO_TEST_CASE(FilesOfOneSuiteNameRunAsSuitesOfTheirOwn) {
   RecordedHost host;
   host.Record("a,b.json", R"([{"testName": "same", "success": true, "message": "comma"}])");
   host.Record("a:b.json", "[{\"testName\": ");
   host.Record("a_b.json", R"([{"testName": "same", "message": "underscore"},
       {"testName": "same", "success": true, "message": "again"}])");
-  // The name made for "a:b.json" at position 2 is this file's own.
+  // A name made for one of the three above ("a_b.json#2" when it comes
+  // second) is this file's own.
   host.Record("a_b.json#2", R"([{"testName": "held", "success": true}])");
   host.Record("other.json", R"([{"testName": "alone", "success": true}])");
 
@@ -515,54 +512,74 @@ BOOST_AUTO_TEST_CASE(FilesOfOneSuiteNameRunAsSuitesOfTheirOwn) {
 
   const Units report = host.Report();
   const Units log = host.Log();
-  BOOST_TEST(
-      AsSet(Children(log, kIpc)) == (std::set<std::string>{"a_b.json", "a_b.json#2#2", "a_b.json#3",
-                                                           "a_b.json#2", "other.json"}),
-      boost::test_tools::per_element());
-  struct Expect {
-    const char* unit;
+  struct Case {
+    const char* name;
     const char* result;
-    const char* file;     // the file the suite was made from
-    const char* message;  // the recorded message the case shows
+    const char* message;  // the recorded message; none for a damaged file
+    bool renamed;         // a repeated testName
   };
-  const Expect expected[] = {
-      {"a_b.json/same", "passed", "a,b.json", "comma"},
-      {"a_b.json#3/same", "failed", "a_b.json", "underscore"},
-      {"a_b.json#3/same#2", "passed", "a_b.json", "again"},
-      {"a_b.json#2/held", "passed", "a_b.json#2", "NO MESSAGE"},
-      {"other.json/alone", "passed", "other.json", "NO MESSAGE"},
+  const std::map<std::string, std::vector<Case>> cases = {
+      {"a,b.json", {{"same", "passed", "comma", false}}},
+      {"a:b.json", {{"a:b.json", "failed", nullptr, false}}},
+      {"a_b.json", {{"same", "failed", "underscore", false}, {"same#2", "passed", "again", true}}},
+      {"a_b.json#2", {{"held", "passed", "NO MESSAGE", false}}},
+      {"other.json", {{"alone", "passed", "NO MESSAGE", false}}},
   };
-  for (const Expect& row : expected) {
-    CheckCase(report, log, row.unit, row.result, row.message);
-    const std::string file = Attr(log, kIpc + "/" + row.unit, "file");
-    BOOST_TEST(file.substr(file.rfind('\\') + 1) == row.file, row.unit);
+
+  // The files in the order the file system lists them, which the driver
+  // met them in, and the suite names that order gives.
+  const std::vector<std::string> shown = Children(log, kIpc);
+  BOOST_REQUIRE(shown.size() == cases.size());
+  const std::string any = Attr(log, kIpc + "/" + shown[0], "file");
+  std::vector<std::string> listed;
+  for (fs::directory_iterator it(platform::ToNativePath(any.substr(0, any.rfind('\\')))), end;
+       it != end; ++it) {
+    listed.push_back(it->path().filename().string());
   }
-  // Each case of a renamed suite says so after its recorded texts and after
-  // its own renaming; the suites that kept their names say nothing more.
-  const std::string moved =
-      "suite name \"a_b.json\" is held by an earlier file of the folder: this file is reported "
-      "as \"a_b.json#3\"";
-  BOOST_TEST(Entries(log, kIpc + "/a_b.json#3/same", "Message") ==
-                 (std::vector<std::string>{"NO TIMESTASMOP", "@?_#$$Description$~NO DESCRIPTION",
-                                           "underscore", moved}),
-             boost::test_tools::per_element());
-  BOOST_TEST(Entries(log, kIpc + "/a_b.json#3/same#2", "Message") ==
-                 (std::vector<std::string>{
-                     "NO TIMESTASMOP", "@?_#$$Description$~NO DESCRIPTION", "again",
-                     "testName \"same\" is held by an earlier item of the file: this item is "
-                     "reported as \"same#2\"",
-                     moved}),
-             boost::test_tools::per_element());
-  BOOST_TEST(Entries(log, kIpc + "/a_b.json/same", "Message").size() == 3u);
-  BOOST_TEST(Entries(log, kIpc + "/a_b.json#2/held", "Message").size() == 3u);
-  // The damaged file's one case, named after the file, fails and says so.
-  const std::string broken = kIpc + "/a_b.json#2#2/a:b.json";
-  BOOST_TEST(Attr(report, broken, "result") == "failed");
-  BOOST_TEST(Entries(log, broken, "Message") ==
-                 std::vector<std::string>{"suite name \"a_b.json\" is held by an earlier file of "
-                                          "the folder: this file is reported as \"a_b.json#2#2\""},
-             boost::test_tools::per_element());
-  BOOST_TEST(Entries(log, broken, "Error").size() == 1u);
+  BOOST_REQUIRE(listed.size() == cases.size());
+  const std::vector<std::string> suites = API::SuiteNames(listed);
+
+  std::set<std::string> expected_shown;
+  size_t renamed = 0;
+  for (size_t i = 0; i < listed.size(); ++i) {
+    const std::string& file = listed[i];
+    const std::string suite = kIpc + "/" + API::ShownSuiteName(suites[i]);
+    expected_shown.insert(API::ShownSuiteName(suites[i]));
+    BOOST_TEST_CONTEXT(file << " as " << suite) {
+      const std::string path = Attr(log, suite, "file");
+      BOOST_TEST(path.substr(path.rfind('\\') + 1) == file);
+      // Each case of a renamed suite says so after its recorded texts and
+      // after its own renaming.
+      std::vector<std::string> suite_renaming;
+      if (suites[i] != file) {
+        ++renamed;
+        suite_renaming.push_back(
+            "suite name \"a_b.json\" is held by an earlier file of the folder: this file is "
+            "reported as \"" +
+            API::ShownSuiteName(suites[i]) + "\"");
+      }
+      for (const Case& c : cases.at(file)) {
+        const std::string unit = suite + "/" + c.name;
+        BOOST_TEST(Attr(report, unit, "result") == c.result, c.name);
+        std::vector<std::string> messages;
+        if (c.message != nullptr) {
+          messages = {"NO TIMESTASMOP", "@?_#$$Description$~NO DESCRIPTION", c.message};
+        } else {
+          BOOST_TEST(Entries(log, unit, "Error").size() == 1u);
+        }
+        if (c.renamed) {
+          messages.push_back(
+              "testName \"same\" is held by an earlier item of the file: this item is reported "
+              "as \"same#2\"");
+        }
+        messages.insert(messages.end(), suite_renaming.begin(), suite_renaming.end());
+        BOOST_TEST(Entries(log, unit, "Message") == messages, boost::test_tools::per_element());
+      }
+    }
+  }
+  BOOST_TEST(AsSet(shown) == expected_shown, boost::test_tools::per_element());
+  // Of the three files shown as "a_b.json", the first keeps the name.
+  BOOST_TEST(renamed == 2u);
   // The library's own suites ran too.
   BOOST_TEST(Attr(report, "TessaronTestMain/TypesDll_Pointer/Int64Cast", "result") == "passed");
 }

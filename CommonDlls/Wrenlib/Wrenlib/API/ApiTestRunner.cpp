@@ -1,6 +1,5 @@
 #include "Wrenlib/API/internal/ApiTestRunner.h"
 
-#include <map>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -193,24 +192,23 @@ void RunApiTests() {
   static const std::time_t loaded = std::time(nullptr);
   const std::string folder = RecordedFolder(Test::settings::result_path(), loaded);
   if (!File::is_exists(folder)) return;
-  // The entries are registered in the byte order of their names, so that an
-  // entry's position, and a suite name made from it, is the same in every
-  // run over the same folder.
-  std::map<std::string, std::string> paths_by_name;
+  // The entries in the order the file system lists them: the run's order,
+  // in which the later of two suites shown alike is renamed.
+  std::vector<std::string> paths;
+  std::vector<std::string> names;
   File::enumerate_files(
       folder + "\\*.*",
-      [&paths_by_name](const std::string& path) {
-        const std::string name = File::get_file_name(path);
-        if (name.find('.') != std::string::npos) paths_by_name.emplace(name, path);
+      [&paths, &names](const std::string& path) {
+        std::string name = File::get_file_name(path);
+        if (name.find('.') != std::string::npos) {
+          paths.push_back(path);
+          names.push_back(std::move(name));
+        }
         return true;
       },
       false, File::folders_and_files);
-  std::vector<std::string> names;
-  names.reserve(paths_by_name.size());
-  for (const auto& entry : paths_by_name) names.push_back(entry.first);
   const std::vector<std::string> suites = SuiteNames(names);
-  size_t i = 0;
-  for (const auto& entry : paths_by_name) RegisterRecordedFile(entry.second, suites[i++]);
+  for (size_t i = 0; i < paths.size(); ++i) RegisterRecordedFile(paths[i], suites[i]);
 }
 
 }  // namespace API

@@ -23,13 +23,14 @@
 // The same holds one level up. The framework shows a suite under a name of
 // its own making (ShownSuiteName: "a,b.json" and "a_b.json" both show as
 // "a_b.json"), and two suites shown alike would stop the run as well. The
-// folder's entries are taken in the byte order of their names, which is the
-// run's order; the first entry of a shown name keeps it, and every later one
-// is registered under its file name with "#" and its position in the run's
-// order (counted from 1) appended, again until the name shown is no entry's
-// and no earlier suite's ("a,b.json" then "a_b.json" give "a_b.json" and
-// "a_b.json#2"). Every case of such a suite says so in the log, after the
-// recorded texts and after its own renaming (see SuiteNames).
+// run's order is the order in which the file system lists the folder's
+// entries; an entry's position is its place among the entries registered
+// (counted from 1). The first entry of a shown name keeps its name, and
+// every later one is registered under its name with "#" and its position
+// appended, again until the name shown is no entry's and no earlier suite's
+// ("a,b.json" then "a_b.json" give "a_b.json" and "a_b.json#2"). Every case
+// of such a suite says so in the log, after the recorded texts and after its
+// own renaming (see SuiteNames).
 //
 // A file that cannot be read, is not valid JSON, is not an array or holds an
 // item of the wrong shape gives one failing case (named after the file)
@@ -96,8 +97,8 @@ std::vector<std::string> SuiteNames(const std::vector<std::string>& entry_names)
 std::string RecordedFolder(const std::string& result_folder, std::time_t now);
 
 // Registers, in the harness's current suite, one suite per entry of today's
-// recorded folder whose name holds a point, in the byte order of the names,
-// with one case per result (see above). The date is taken on the first call
+// recorded folder whose name holds a point, in the order the file system
+// lists them, with one case per result (see above). The date is taken on the first call
 // and kept for the process. Nothing is registered when the folder does not
 // exist. Errors of the harness's result folder (it cannot be made) go to the
 // caller.
