@@ -492,15 +492,16 @@ BOOST_AUTO_TEST_CASE(RepeatedNamesRunAsCasesOfTheirOwn) {
   BOOST_TEST(Attr(report, "TessaronTestMain/TypesDll_Pointer/Int64Cast", "result") == "passed");
 }
 
-// The framework writes "_" for "," and ":" in a suite's name, so files may
-// give one suite name, which the harness refuses as it refuses two cases of
-// one name. The files run in the order the file system lists them; each
-// later file of a name gets its position appended, as a repeated case name
-// does, and every case of every file runs.
+// The framework writes "_" for "," and "+" in a suite's name (characters
+// that every file system takes in a file name), so files may give one suite
+// name, which the harness refuses as it refuses two cases of one name. The
+// files run in the order the file system lists them; each later file of a
+// name gets its position appended, as a repeated case name does, and every
+// case of every file runs.
 BOOST_AUTO_TEST_CASE(FilesOfOneSuiteNameRunAsSuitesOfTheirOwn) {
   RecordedHost host;
   host.Record("a,b.json", R"([{"testName": "same", "success": true, "message": "comma"}])");
-  host.Record("a:b.json", "[{\"testName\": ");
+  host.Record("a+b.json", "[{\"testName\": ");
   host.Record("a_b.json", R"([{"testName": "same", "message": "underscore"},
       {"testName": "same", "success": true, "message": "again"}])");
   // A name made for one of the three above ("a_b.json#2" when it comes
@@ -520,7 +521,7 @@ BOOST_AUTO_TEST_CASE(FilesOfOneSuiteNameRunAsSuitesOfTheirOwn) {
   };
   const std::map<std::string, std::vector<Case>> cases = {
       {"a,b.json", {{"same", "passed", "comma", false}}},
-      {"a:b.json", {{"a:b.json", "failed", nullptr, false}}},
+      {"a+b.json", {{"a+b.json", "failed", nullptr, false}}},
       {"a_b.json", {{"same", "failed", "underscore", false}, {"same#2", "passed", "again", true}}},
       {"a_b.json#2", {{"held", "passed", "NO MESSAGE", false}}},
       {"other.json", {{"alone", "passed", "NO MESSAGE", false}}},
