@@ -21,8 +21,8 @@ namespace Property {
 
 class TYPES_API Token {
  public:
-  // Stores `text`. The first and only slot of the table of every token
-  // class, so it is declared ahead of the destructor.
+  // Stores `text`. The token classes' one operation besides the destructor:
+  // declared ahead of it, so that it takes the first slot of their table.
   virtual void setText(const std::wstring& text);
 
   // Virtual, so a token held through a base pointer is always destroyed

@@ -98,10 +98,10 @@ std::string RecordedFolder(const std::string& result_folder, std::time_t now);
 
 // Registers, in the harness's current suite, one suite per entry of today's
 // recorded folder whose name holds a point, in the order the file system
-// lists them, with one case per result (see above). The date is taken on the first call
-// and kept for the process. Nothing is registered when the folder does not
-// exist. Errors of the harness's result folder (it cannot be made) go to the
-// caller.
+// lists them, with one case per result (see above). The date is taken on the
+// first call and kept for the process. Nothing is registered when the folder
+// does not exist. Errors of the harness's result folder (it cannot be made)
+// go to the caller.
 void RunApiTests();
 
 }  // namespace API
