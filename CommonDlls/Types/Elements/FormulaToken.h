@@ -21,12 +21,13 @@ namespace Property {
 
 class TYPES_API Token {
  public:
+  // Stores `text`. The token classes' one operation besides the destructor:
+  // declared ahead of it, so that it takes the first slot of their table.
+  virtual void setText(const std::wstring& text);
+
   // Virtual, so a token held through a base pointer is always destroyed
   // whole.
   virtual ~Token() = default;
-
-  // Stores `text`.
-  virtual void setText(const std::wstring& text);
 
   std::wstring text;
   Position position{0, 0};

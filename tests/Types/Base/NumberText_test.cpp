@@ -201,8 +201,13 @@ BOOST_AUTO_TEST_CASE(PlainNumbersIgnoreTheGlobalLocale) {
   bool ok = false;
   BOOST_TEST(StringToDouble("1.5", &ok) == 1.5);
   BOOST_TEST(ok);
+  // The readers stop at the "." that the global locale would take as a
+  // thousands separator.
   BOOST_TEST(StringToInt("1.234", &ok) == 1);
-  BOOST_TEST(StringToUInt("1234567", &ok) == 1234567u);
+  BOOST_TEST(StringToInt64("-1.234.567", &ok) == -1);
+  BOOST_TEST(StringToUInt("1.234.567", &ok) == 1u);
+  BOOST_TEST(StringToUInt64("12.345", &ok) == 12u);
+  BOOST_TEST(HexStringToInt("1.234", &ok) == 1);
 }
 
 BOOST_AUTO_TEST_CASE(AccurateDoubleIsTheDecimalOfItsBits) {

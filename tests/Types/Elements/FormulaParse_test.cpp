@@ -30,7 +30,6 @@ BOOST_AUTO_TEST_CASE(TreesByPrecedenceAndAssociativity) {
       {L"* 5", 1, "Unary(*, 5)"},
       {L"PI()", 1, "Call(7)"},
       {L"IF(AND(a, b), 1, 2)", 1, "Call(11, Call(8, a, b), 1, 2)"},
-      {L"IF((1, 2) , 3, 4)", 2, "Call(11, Paren(<none>), 3, 4)"},
       {L"2 mm + 3", 1, "Binary(+, 2[mm], 3)"},
       {L"Height * 2", 2, "Unary(*, 2)"},
       {L"Wall height * 2", 1, "Binary(*, Wall height, 2)"},
@@ -39,11 +38,6 @@ BOOST_AUTO_TEST_CASE(TreesByPrecedenceAndAssociativity) {
   };
   for (const Row& row : rows) {
     BOOST_TEST_CONTEXT(Narrow(row.text)) {
-      if (std::string(row.tree).find("<none>") != std::string::npos) {
-        // A comma in a plain group is a stray token.
-        BOOST_TEST(ErrorOf([&] { Process(row.text, row.mode); }).code == 1982);
-        continue;
-      }
       const Formula formula = Process(row.text, row.mode);
       BOOST_TEST(Dump(formula, formula.root) == std::string(row.tree));
       // Every expression sits at its own index, children before parents, and
@@ -125,6 +119,8 @@ BOOST_AUTO_TEST_CASE(SyntaxErrors) {
       {L"SIN(+)", 1, 1979, true, 4, 5},
       {L"(+)", 1, 1979, true, 1, 2},
       {L"(,)", 1, 1982, true, 1, 2},
+      // A comma in a plain group is a stray token, in a call's argument too.
+      {L"IF((1, 2) , 3, 4)", 2, 1982, true, 5, 6},
       {L"SIN(PI)", 1, 1982, true, 4, 6},
       {L"IF(1, mm, 2)", 1, 1982, true, 6, 8},
   };

@@ -10,11 +10,13 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <typeinfo>
 #include <vector>
 
 #include "Types/Elements/FormulaToken.h"
 #include "support/FormulaFixtures.h"
+#include "support/VirtualSlot.h"
 
 using namespace tessaron_test;
 using namespace TypesDll::Property;
@@ -299,6 +301,31 @@ BOOST_AUTO_TEST_CASE(TokenTexts) {
   BOOST_TEST(separator.depth == -1);
   separator.setText(L",");
   BOOST_TEST(separator.kind == 3);
+}
+
+// setText is the first and only operation of the token's table, in every
+// token class; the destructor, virtual so that a token is destroyed whole,
+// comes after it.
+BOOST_AUTO_TEST_CASE(SetTextIsTheFirstSlot) {
+  using tessaron_test::VirtualTableEntry;
+  const struct {
+    std::ptrdiff_t entry;
+    const char* name;
+  } rows[] = {
+      {VirtualTableEntry(&Token::setText), "Token"},
+      {VirtualTableEntry(&WhiteSpace::setText), "WhiteSpace"},
+      {VirtualTableEntry(&Identifier::setText), "Identifier"},
+      {VirtualTableEntry(&Separator::setText), "Separator"},
+      {VirtualTableEntry(&Operator::setText), "Operator"},
+      {VirtualTableEntry(&FunctionKeyword::setText), "FunctionKeyword"},
+      {VirtualTableEntry(&NumericLiteral::setText), "NumericLiteral"},
+      {VirtualTableEntry(&StringLiteral::setText), "StringLiteral"},
+      {VirtualTableEntry(&UnitKeyword::setText), "UnitKeyword"},
+  };
+  for (const auto& row : rows) {
+    BOOST_TEST_CONTEXT(row.name) { BOOST_TEST(row.entry == 0); }
+  }
+  static_assert(std::has_virtual_destructor<Token>::value, "destroyed through its own type");
 }
 
 BOOST_AUTO_TEST_CASE(Vocabularies) {

@@ -8,6 +8,7 @@
 #include <boost/filesystem.hpp>
 #include <boost/test/unit_test.hpp>
 #include <ctime>
+#include <map>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -169,6 +170,49 @@ BOOST_AUTO_TEST_CASE(RepeatedNamesGetTheirPositionAppended) {
   }
 }
 
+// Suites are told apart by the names the framework shows for them.
+BOOST_AUTO_TEST_CASE(SuitesShownAlikeGetTheirPositionAppended) {
+  struct Row {
+    std::vector<std::string> entries;  // in the run's order
+    std::vector<std::string> suites;   // the names they are registered under
+  };
+  const Row rows[] = {
+      {{}, {}},
+      {{"a.json", "b.json"}, {"a.json", "b.json"}},
+      {{"a,b.json", "a_b.json"}, {"a,b.json", "a_b.json#2"}},
+      {{"a,b.json", "a:b.json", "a_b.json"}, {"a,b.json", "a:b.json#2", "a_b.json#3"}},
+      // A made name that another entry shows gets the suffix again; the
+      // entry that shows it keeps it.
+      {{"a,b.json", "a_b.json", "a_b.json#2"}, {"a,b.json", "a_b.json#2#2", "a_b.json#2"}},
+      {{"a,b.json#2", "a_b.json", "a_b.json#2"}, {"a,b.json#2", "a_b.json", "a_b.json#2#3"}},
+      {{" x.json", "&x.json", "x.json", "x.json "},
+       {" x.json", "&x.json#2", "x.json#3", "x.json #4"}},
+  };
+  for (const Row& row : rows) {
+    std::string text;
+    for (const std::string& name : row.entries) text += "[" + name + "]";
+    BOOST_TEST_CONTEXT(text) {
+      const std::vector<std::string> suites = API::SuiteNames(row.entries);
+      BOOST_TEST(suites == row.suites, boost::test_tools::per_element());
+      std::set<std::string> shown;
+      for (const std::string& suite : suites) shown.insert(API::ShownSuiteName(suite));
+      BOOST_TEST(shown.size() == suites.size());
+    }
+  }
+}
+
+// The names shown are the framework's own.
+BOOST_AUTO_TEST_CASE(ShownSuiteNamesAreTheFrameworks) {
+  const char* names[] = {
+      "a,b.json",           "a_b.json",  "&a.json", "&&a.json",  " a.json ",      "  ",
+      "a:b*c@d+e!f/g.json", "x.json #2", "&",       "a\\b.json", "\xC3\xA9.json", "#.json"};
+  for (const char* name : names) {
+    BOOST_TEST(
+        API::ShownSuiteName(name) == boost::unit_test::ut_detail::normalize_test_case_name(name),
+        "\"" << name << "\"");
+  }
+}
+
 BOOST_AUTO_TEST_CASE(FolderIsNamedAfterTheLocalDate) {
   // 2026-03-05 02:30:00 UTC.
   const std::time_t when = 1772677800;
@@ -215,6 +259,16 @@ struct RecordedHost {
   }
   std::string Folder(const std::string& date) const { return results.path() + "/api_test/" + date; }
   Printed Run() { return tessaron_test::RunSelfTestDriver(API_SELFTEST_DRIVER_PATH, {}); }
+  // Runs the driver where some recorded case fails, and checks that the
+  // harness refused nothing: the only message box is the closing one.
+  Printed RunWhole() {
+    const Printed printed = Run();
+    BOOST_TEST(printed.at("box") == std::vector<std::string>{"Tests finished|Tests finished with "
+                                                             "result code: 201"},
+               boost::test_tools::per_element());
+    BOOST_TEST(One(printed, "code") == "201");
+    return printed;
+  }
   Units Report() const { return ReadXml(results.path() + "/result.xml", "TestResult"); }
   Units Log() const { return ReadXml(results.path() + "/log.xml", "TestLog"); }
 };
@@ -387,12 +441,7 @@ BOOST_AUTO_TEST_CASE(RepeatedNamesRunAsCasesOfTheirOwn) {
       {"testName": "a#2", "success": true}, {"testName": "a", "success": true}])");
   host.Record("other.json", R"([{"testName": "alone", "success": true}])");
 
-  const Printed printed = host.Run();
-  // The only message box is the closing one: the harness refused nothing.
-  BOOST_TEST(printed.at("box") == std::vector<std::string>{"Tests finished|Tests finished with "
-                                                           "result code: 201"},
-             boost::test_tools::per_element());
-  BOOST_TEST(One(printed, "code") == "201");
+  const Printed printed = host.RunWhole();
   BOOST_TEST(One(printed, "word") == "failed");
 
   const Units report = host.Report();
@@ -439,6 +488,99 @@ BOOST_AUTO_TEST_CASE(RepeatedNamesRunAsCasesOfTheirOwn) {
              boost::test_tools::per_element());
   BOOST_TEST(Entries(log, kIpc + "/dup.json/same", "Message").size() == 3u);
 
+  // The library's own suites ran too.
+  BOOST_TEST(Attr(report, "TessaronTestMain/TypesDll_Pointer/Int64Cast", "result") == "passed");
+}
+
+// The framework writes "_" for "," and "+" in a suite's name (characters
+// that every file system takes in a file name), so files may give one suite
+// name, which the harness refuses as it refuses two cases of one name. The
+// files run in the order the file system lists them; each later file of a
+// name gets its position appended, as a repeated case name does, and every
+// case of every file runs.
+BOOST_AUTO_TEST_CASE(FilesOfOneSuiteNameRunAsSuitesOfTheirOwn) {
+  RecordedHost host;
+  host.Record("a,b.json", R"([{"testName": "same", "success": true, "message": "comma"}])");
+  host.Record("a+b.json", "[{\"testName\": ");
+  host.Record("a_b.json", R"([{"testName": "same", "message": "underscore"},
+      {"testName": "same", "success": true, "message": "again"}])");
+  // A name made for one of the three above ("a_b.json#2" when it comes
+  // second) is this file's own.
+  host.Record("a_b.json#2", R"([{"testName": "held", "success": true}])");
+  host.Record("other.json", R"([{"testName": "alone", "success": true}])");
+
+  host.RunWhole();
+
+  const Units report = host.Report();
+  const Units log = host.Log();
+  struct Case {
+    const char* name;
+    const char* result;
+    const char* message;  // the recorded message; none for a damaged file
+    bool renamed;         // a repeated testName
+  };
+  const std::map<std::string, std::vector<Case>> cases = {
+      {"a,b.json", {{"same", "passed", "comma", false}}},
+      {"a+b.json", {{"a+b.json", "failed", nullptr, false}}},
+      {"a_b.json", {{"same", "failed", "underscore", false}, {"same#2", "passed", "again", true}}},
+      {"a_b.json#2", {{"held", "passed", "NO MESSAGE", false}}},
+      {"other.json", {{"alone", "passed", "NO MESSAGE", false}}},
+  };
+
+  // The files in the order the file system lists them, which the driver
+  // met them in, and the suite names that order gives.
+  const std::vector<std::string> shown = Children(log, kIpc);
+  BOOST_REQUIRE(shown.size() == cases.size());
+  const std::string any = Attr(log, kIpc + "/" + shown[0], "file");
+  std::vector<std::string> listed;
+  for (fs::directory_iterator it(platform::ToNativePath(any.substr(0, any.rfind('\\')))), end;
+       it != end; ++it) {
+    listed.push_back(it->path().filename().string());
+  }
+  BOOST_REQUIRE(listed.size() == cases.size());
+  const std::vector<std::string> suites = API::SuiteNames(listed);
+
+  std::set<std::string> expected_shown;
+  size_t renamed = 0;
+  for (size_t i = 0; i < listed.size(); ++i) {
+    const std::string& file = listed[i];
+    const std::string suite = kIpc + "/" + API::ShownSuiteName(suites[i]);
+    expected_shown.insert(API::ShownSuiteName(suites[i]));
+    BOOST_TEST_CONTEXT(file << " as " << suite) {
+      const std::string path = Attr(log, suite, "file");
+      BOOST_TEST(path.substr(path.rfind('\\') + 1) == file);
+      // Each case of a renamed suite says so after its recorded texts and
+      // after its own renaming.
+      std::vector<std::string> suite_renaming;
+      if (suites[i] != file) {
+        ++renamed;
+        suite_renaming.push_back(
+            "suite name \"a_b.json\" is held by an earlier file of the folder: this file is "
+            "reported as \"" +
+            API::ShownSuiteName(suites[i]) + "\"");
+      }
+      for (const Case& c : cases.at(file)) {
+        const std::string unit = suite + "/" + c.name;
+        BOOST_TEST(Attr(report, unit, "result") == c.result, c.name);
+        std::vector<std::string> messages;
+        if (c.message != nullptr) {
+          messages = {"NO TIMESTASMOP", "@?_#$$Description$~NO DESCRIPTION", c.message};
+        } else {
+          BOOST_TEST(Entries(log, unit, "Error").size() == 1u);
+        }
+        if (c.renamed) {
+          messages.push_back(
+              "testName \"same\" is held by an earlier item of the file: this item is reported "
+              "as \"same#2\"");
+        }
+        messages.insert(messages.end(), suite_renaming.begin(), suite_renaming.end());
+        BOOST_TEST(Entries(log, unit, "Message") == messages, boost::test_tools::per_element());
+      }
+    }
+  }
+  BOOST_TEST(AsSet(shown) == expected_shown, boost::test_tools::per_element());
+  // Of the three files shown as "a_b.json", the first keeps the name.
+  BOOST_TEST(renamed == 2u);
   // The library's own suites ran too.
   BOOST_TEST(Attr(report, "TessaronTestMain/TypesDll_Pointer/Int64Cast", "result") == "passed");
 }

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "Types/Base/Convert.h"
@@ -18,6 +19,7 @@
 #include "support/ProcessGone.h"
 #include "support/Scratch.h"
 #include "support/TempRegistry.h"
+#include "support/VirtualSlot.h"
 
 namespace {
 
@@ -76,6 +78,35 @@ const char kGeneralResult[] =
     "result <generalResult><selectedButton>2</selectedButton></generalResult>";
 
 }  // namespace
+
+// The five operations a request class may change are the first slots of
+// its table, in this order, in the base class and the classes that override
+// them; the destructor comes after them.
+BOOST_AUTO_TEST_CASE(RequestSlotOrder) {
+  using tessaron_test::VirtualTableEntry;
+  using Warehouse = Trimble3DWarehouseInput;
+  const struct {
+    std::ptrdiff_t entry;
+    std::ptrdiff_t expected;
+    const char* name;
+  } rows[] = {
+      {VirtualTableEntry(&BrowserInput::writeClassData), 0, "writeClassData"},
+      {VirtualTableEntry(&BrowserInput::getRootKey), 1, "getRootKey"},
+      {VirtualTableEntry(&BrowserInput::needsPipe), 2, "needsPipe"},
+      {VirtualTableEntry(&BrowserInput::queryFlag), 3, "queryFlag"},
+      {VirtualTableEntry(&BrowserInput::handlePipe), 4, "handlePipe"},
+      {VirtualTableEntry(&Warehouse::writeClassData), 0, "3D Warehouse writeClassData"},
+      {VirtualTableEntry(&Warehouse::getRootKey), 1, "3D Warehouse getRootKey"},
+      {VirtualTableEntry(&Warehouse::needsPipe), 2, "3D Warehouse needsPipe"},
+      {VirtualTableEntry(&Warehouse::handlePipe), 4, "3D Warehouse handlePipe"},
+      {VirtualTableEntry(&ShowroomInput::needsPipe), 2, "showroom needsPipe"},
+      {VirtualTableEntry(&ShowroomInput::handlePipe), 4, "showroom handlePipe"},
+  };
+  for (const auto& row : rows) {
+    BOOST_TEST_CONTEXT(row.name) { BOOST_TEST(row.entry == row.expected); }
+  }
+  static_assert(std::has_virtual_destructor<BrowserInput>::value, "destroyed whole");
+}
 
 BOOST_FIXTURE_TEST_SUITE(BrowserRequests, BrowserFixture)
 

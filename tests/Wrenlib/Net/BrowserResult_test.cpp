@@ -6,12 +6,14 @@
 #include <filesystem>
 #include <locale>
 #include <string>
+#include <type_traits>
 
 #include "Types/Platform/PathMapper.h"
 #include "Wrenlib/Net/BrowserInput.h"
 #include "Wrenlib/Net/internal/BrowserResult.h"
 #include "support/GlobalLocale.h"
 #include "support/Scratch.h"
+#include "support/VirtualSlot.h"
 
 namespace {
 
@@ -41,7 +43,22 @@ struct RequestFiles {
   bool Exists(const std::string& path) const { return ::access(path.c_str(), F_OK) == 0; }
 };
 
+// Reaches the protected key reading, to find its slot.
+struct ResultSlots : BrowserResultBase {
+  using Read = void (BrowserResultBase::*)(const boost::property_tree::ptree&);
+  static std::ptrdiff_t ProcessResultEntry() {
+    return tessaron_test::VirtualTableEntry(static_cast<Read>(&ResultSlots::processResult));
+  }
+};
+
 }  // namespace
+
+// The key reading is the first slot of a result's table; the destructor
+// comes after it.
+BOOST_AUTO_TEST_CASE(ProcessResultIsTheFirstSlot) {
+  BOOST_TEST(ResultSlots::ProcessResultEntry() == 0);
+  static_assert(std::has_virtual_destructor<BrowserResultBase>::value, "destroyed whole");
+}
 
 BOOST_AUTO_TEST_CASE(WarehouseKeysAndExists) {
   ScratchDir dir;

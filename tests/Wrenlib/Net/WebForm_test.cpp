@@ -6,7 +6,6 @@
 
 #include <boost/test/unit_test.hpp>
 #include <chrono>
-#include <cstring>
 #include <fstream>
 #include <mutex>
 #include <optional>
@@ -33,6 +32,7 @@
 #include "support/LocalHttpServer.h"
 #include "support/MemoryClipboard.h"
 #include "support/ServiceUrls.h"
+#include "support/VirtualSlot.h"
 
 using namespace tessaron_test;
 using Wrenlib::Net::BrowserType;
@@ -141,17 +141,12 @@ BOOST_AUTO_TEST_CASE(FormKeysAndSlotOrder) {
   BOOST_TEST(Keys::kParam == "param");
   BOOST_TEST(Keys::kResultMarker == "<WebFormResult>");
 
-  // A pointer to a virtual member holds 1 + its byte offset in the virtual
-  // table; the destructor takes the first two entries (complete, deleting).
-  auto offset = [](auto member) {
-    std::ptrdiff_t raw = 0;
-    std::memcpy(&raw, &member, sizeof raw);
-    return (raw - 1) / static_cast<std::ptrdiff_t>(sizeof(void*));
-  };
-  BOOST_TEST(offset(&WebFormDataBase::checkResponse) == 2);
-  BOOST_TEST(offset(&WebFormDataBase::unpackResponse) == 3);
-  BOOST_TEST(offset(&WebFormDataBase::waitForResponse) == 4);
-  BOOST_TEST(offset(&WebFormDataBase::getFormName) == 5);
+  // The destructor takes the first two entries (complete, deleting).
+  using tessaron_test::VirtualTableEntry;
+  BOOST_TEST(VirtualTableEntry(&WebFormDataBase::checkResponse) == 2);
+  BOOST_TEST(VirtualTableEntry(&WebFormDataBase::unpackResponse) == 3);
+  BOOST_TEST(VirtualTableEntry(&WebFormDataBase::waitForResponse) == 4);
+  BOOST_TEST(VirtualTableEntry(&WebFormDataBase::getFormName) == 5);
 }
 
 BOOST_FIXTURE_TEST_CASE(DataTravelsThroughTheCipher, FormFixture) {

@@ -1,6 +1,5 @@
 #include <boost/test/unit_test.hpp>
 #include <cstddef>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <typeindex>
@@ -11,6 +10,7 @@
 #include "Types/Elements/Openers.h"
 #include "Types/MEP/ConnectorElement.h"
 #include "Wrenlib/Stream/Stream.h"
+#include "support/VirtualSlot.h"
 
 namespace {
 
@@ -46,11 +46,9 @@ using Factory = std::shared_ptr<ITMLElement> (*)(int, const Point_base&, const P
 // platform's table), the operations after it follow from 1.
 template <class Member>
 std::ptrdiff_t SlotOf(Member member) {
-  static_assert(sizeof(Member) == 2 * sizeof(std::ptrdiff_t), "a member function pointer");
-  std::ptrdiff_t words[2];
-  std::memcpy(words, &member, sizeof words);
-  BOOST_REQUIRE(words[0] % 2 == 1);  // a virtual operation
-  return (words[0] - 1) / static_cast<std::ptrdiff_t>(sizeof(void*)) - 1;
+  const std::ptrdiff_t entry = tessaron_test::VirtualTableEntry(member);
+  BOOST_REQUIRE(entry >= 0);  // a virtual operation
+  return entry - 1;
 }
 
 // The class of the object itself (typeid of a dereferenced smart pointer

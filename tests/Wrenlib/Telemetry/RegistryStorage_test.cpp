@@ -6,7 +6,6 @@
 
 #include <boost/test/unit_test.hpp>
 #include <cstdint>
-#include <cstring>
 #include <cwchar>
 #include <iterator>
 #include <ostream>
@@ -20,6 +19,7 @@
 #include "support/MappedDrive.h"
 #include "support/Scratch.h"
 #include "support/TelemetryStoreFixture.h"
+#include "support/VirtualSlot.h"
 
 namespace std {
 
@@ -578,15 +578,8 @@ BOOST_AUTO_TEST_CASE(NothingIsWrittenBeforeTheStoreIsOpened) {
 }
 
 BOOST_AUTO_TEST_CASE(InterfaceSlotsInOrder) {
-  // A pointer to a virtual member holds 1 + the slot's byte offset in the
-  // table of functions (the Itanium C++ ABI used here).
   using S = StatisticsStorage;
-  const auto slot = [](auto member) {
-    std::ptrdiff_t raw = 0;
-    static_assert(sizeof(member) >= sizeof(raw), "member pointer layout");
-    std::memcpy(&raw, &member, sizeof raw);
-    return (raw - 1) / static_cast<std::ptrdiff_t>(sizeof(void*));
-  };
+  const auto slot = [](auto member) { return tessaron_test::VirtualTableEntry(member); };
   using AddFileWithCounts = void (S::*)(const std::wstring&, FileComplexity, int32_t);
   using AddFileWithFlag = void (S::*)(const std::wstring&, bool, int32_t);
   const std::ptrdiff_t slots[] = {

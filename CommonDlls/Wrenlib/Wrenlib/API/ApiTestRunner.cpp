@@ -3,6 +3,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "API_Base/API_Base.h"
@@ -18,32 +19,76 @@ using nlohmann::json;
 using TypesDll::File;
 namespace Test = TypesDll::Test;
 
+// Says that a case or a suite runs under a name other than its own:
+// `what` "`name`" is held by an earlier `unit` of the `whole`: this `unit` is
+// reported as "`renamed`".
+std::string Renaming(const std::string& what, const std::string& name, const std::string& unit,
+                     const std::string& whole, const std::string& renamed) {
+  return what + " \"" + name + "\" is held by an earlier " + unit + " of the " + whole + ": this " +
+         unit + " is reported as \"" + renamed + "\"";
+}
+
+void LogAll(const std::vector<std::string>& messages) {
+  for (const std::string& message : messages) Test::Message(message, __FILE__, __LINE__);
+}
+
 // The body of one registered case: shows the recorded texts, then checks
-// the recorded outcome. A case registered under a name other than its
-// testName (`renamed` not empty) says so after the recorded texts, so
-// readers that take the texts by their place still find them there.
-void ReportResult(const ApiTestResult& result, const std::string& renamed) {
+// the recorded outcome. The renamings of the case and of its suite
+// (`renamings`) follow the recorded texts, so readers that take the texts by
+// their place still find them there.
+void ReportResult(const ApiTestResult& result, const std::vector<std::string>& renamings) {
   Test::Message(result.timestamp, __FILE__, __LINE__);
   Test::Message("@?_#$$Description$~" + result.testDescription, __FILE__, __LINE__);
   Test::Message(result.message, __FILE__, __LINE__);
-  if (!renamed.empty()) {
-    Test::Message("testName \"" + result.testName + "\" is held by an earlier item of the file: " +
-                      "this item is reported as \"" + renamed + "\"",
-                  __FILE__, __LINE__);
-  }
+  LogAll(renamings);
   Test::Check(result.success, "result.success", __FILE__, __LINE__);
 }
 
 // The body of the one case of a file that could not be turned into results.
-void ReportUnreadable(const std::string& path, const std::string& reason) {
+void ReportUnreadable(const std::string& path, const std::string& reason,
+                      const std::vector<std::string>& renamings) {
+  LogAll(renamings);
   Test::Error("recorded file " + path + " could not be read: " + reason, __FILE__, __LINE__);
 }
 
-// One suite for the file at `path`, with a case per recorded result, or one
-// failing case that says why the file gave none.
-void RegisterRecordedFile(const std::string& path) {
+// The names under which items are registered, given the items' own names in
+// order and `shown`, which gives the name the harness shows for a name it is
+// given: the first item of a shown name keeps its name; every later one gets
+// "#" and its position (from 1) appended until the name shown for it is no
+// item's and no earlier made name's.
+template <typename Shown>
+std::vector<std::string> DistinctNames(const std::vector<std::string>& own, Shown shown) {
+  // Every item's name is reserved first, so a made name never takes the
+  // name of a later item, which keeps it as it is.
+  std::set<std::string> taken;
+  for (const std::string& name : own) taken.insert(shown(name));
+  std::set<std::string> given;
+  std::vector<std::string> names;
+  names.reserve(own.size());
+  for (size_t i = 0; i < own.size(); ++i) {
+    if (given.insert(shown(own[i])).second) {
+      names.push_back(own[i]);
+      continue;
+    }
+    const std::string suffix = "#" + std::to_string(i + 1);
+    std::string unique = own[i] + suffix;
+    while (!taken.insert(shown(unique)).second) unique += suffix;
+    names.push_back(std::move(unique));
+  }
+  return names;
+}
+
+// One suite, registered as `suite`, for the file at `path`, with a case per
+// recorded result, or one failing case that says why the file gave none.
+void RegisterRecordedFile(const std::string& path, const std::string& suite) {
   const std::string name = File::get_file_name(path);
-  Test::PushTestSuite(name, path, 0);
+  // Logged by every case of a suite that runs under a name of its own.
+  std::vector<std::string> suite_renaming;
+  if (suite != name) {
+    suite_renaming.push_back(
+        Renaming("suite name", ShownSuiteName(name), "file", "folder", ShownSuiteName(suite)));
+  }
+  Test::PushTestSuite(suite, path, 0);
   std::vector<ApiTestResult> results;
   bool readable = false;
   std::string failure;
@@ -59,11 +104,18 @@ void RegisterRecordedFile(const std::string& path) {
     const std::vector<std::string> names = CaseNames(results);
     for (size_t i = 0; i < results.size(); ++i) {
       const ApiTestResult& result = results[i];
-      const std::string renamed = names[i] == result.testName ? std::string() : names[i];
-      Test::AddTestCase([result, renamed] { ReportResult(result, renamed); }, names[i], path, 0);
+      std::vector<std::string> renamings;
+      if (names[i] != result.testName) {
+        renamings.push_back(Renaming("testName", result.testName, "item", "file", names[i]));
+      }
+      renamings.insert(renamings.end(), suite_renaming.begin(), suite_renaming.end());
+      Test::AddTestCase([result, renamings] { ReportResult(result, renamings); }, names[i], path,
+                        0);
     }
   } else {
-    Test::AddTestCase([path, failure] { ReportUnreadable(path, failure); }, name, path, 0);
+    Test::AddTestCase(
+        [path, failure, suite_renaming] { ReportUnreadable(path, failure, suite_renaming); }, name,
+        path, 0);
   }
   Test::PopTestSuite();
 }
@@ -104,25 +156,26 @@ std::vector<ApiTestResult> ReadRecordedFile(const std::string& path) {
 }
 
 std::vector<std::string> CaseNames(const std::vector<ApiTestResult>& results) {
-  // Every testName of the file is reserved first, so a made name never
-  // takes the name of a later item, which keeps it as recorded.
-  std::set<std::string> taken;
-  for (const ApiTestResult& result : results) taken.insert(result.testName);
-  std::set<std::string> given;
-  std::vector<std::string> names;
-  names.reserve(results.size());
-  for (size_t i = 0; i < results.size(); ++i) {
-    const std::string& name = results[i].testName;
-    if (given.insert(name).second) {
-      names.push_back(name);
-      continue;
-    }
-    const std::string suffix = "#" + std::to_string(i + 1);
-    std::string unique = name + suffix;
-    while (!taken.insert(unique).second) unique += suffix;
-    names.push_back(std::move(unique));
+  std::vector<std::string> own;
+  own.reserve(results.size());
+  for (const ApiTestResult& result : results) own.push_back(result.testName);
+  // The harness shows a case under the name it is given.
+  return DistinctNames(own, [](const std::string& name) -> const std::string& { return name; });
+}
+
+std::string ShownSuiteName(const std::string& name) {
+  std::string shown = !name.empty() && name[0] == '&' ? name.substr(1) : name;
+  const size_t first = shown.find_first_not_of(' ');
+  shown.erase(0, first == std::string::npos ? shown.size() : first);
+  shown.erase(shown.find_last_not_of(' ') + 1);
+  for (char& c : shown) {
+    if (std::string_view(":*@+!/,").find(c) != std::string_view::npos) c = '_';
   }
-  return names;
+  return shown;
+}
+
+std::vector<std::string> SuiteNames(const std::vector<std::string>& entry_names) {
+  return DistinctNames(entry_names, ShownSuiteName);
 }
 
 std::string RecordedFolder(const std::string& result_folder, std::time_t now) {
@@ -139,13 +192,23 @@ void RunApiTests() {
   static const std::time_t loaded = std::time(nullptr);
   const std::string folder = RecordedFolder(Test::settings::result_path(), loaded);
   if (!File::is_exists(folder)) return;
+  // The entries in the order the file system lists them: the run's order,
+  // in which the later of two suites shown alike is renamed.
+  std::vector<std::string> paths;
+  std::vector<std::string> names;
   File::enumerate_files(
       folder + "\\*.*",
-      [](const std::string& path) {
-        if (File::get_file_name(path).find('.') != std::string::npos) RegisterRecordedFile(path);
+      [&paths, &names](const std::string& path) {
+        std::string name = File::get_file_name(path);
+        if (name.find('.') != std::string::npos) {
+          paths.push_back(path);
+          names.push_back(std::move(name));
+        }
         return true;
       },
       false, File::folders_and_files);
+  const std::vector<std::string> suites = SuiteNames(names);
+  for (size_t i = 0; i < paths.size(); ++i) RegisterRecordedFile(paths[i], suites[i]);
 }
 
 }  // namespace API

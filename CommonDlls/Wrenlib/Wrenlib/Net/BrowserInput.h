@@ -67,10 +67,6 @@ class WRENLIB_API BrowserInput {
   BrowserInput(const std::wstring& title, BrowserType type, int64_t hwnd,
                const std::wstring& cacheFolder, const std::wstring& workingFolder,
                const std::wstring& url, bool dark);
-  // Deletes "Visited Links" in the session's cache folder and then that
-  // folder when it is empty (nothing without a cache folder); a browser still
-  // running is reaped when it ends, its pipe closed.
-  virtual ~BrowserInput();
   BrowserInput(const BrowserInput&) = delete;
   BrowserInput& operator=(const BrowserInput&) = delete;
 
@@ -138,6 +134,12 @@ class WRENLIB_API BrowserInput {
   // One exchange on the pipe while the browser runs; true when the browser
   // may be awaited. True here.
   virtual bool handlePipe(platform::PipeServer& pipe);
+
+  // Deletes "Visited Links" in the session's cache folder and then that
+  // folder when it is empty (nothing without a cache folder); a browser still
+  // running is reaped when it ends, its pipe closed. Declared after the five
+  // operations above, which take the first five slots of the table.
+  virtual ~BrowserInput();
 
  protected:
   // Reads one message: false when it is exactly "multiple".

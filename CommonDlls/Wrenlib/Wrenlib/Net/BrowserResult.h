@@ -31,8 +31,6 @@ struct ResultAccess;
 
 class WRENLIB_API BrowserResultBase {
  public:
-  virtual ~BrowserResultBase();
-
   // Processes the result of `request`: gives the focus back to its caller,
   // loads its result file (false, nothing deleted, when it cannot be read),
   // deletes the result and request files, parses the text and reads the
@@ -46,6 +44,11 @@ class WRENLIB_API BrowserResultBase {
   virtual void processResult(const boost::property_tree::ptree& tree) = 0;
 
   friend struct internal::ResultAccess;
+
+ public:
+  // Declared after the key reading, which takes the first slot of the
+  // table.
+  virtual ~BrowserResultBase();
 };
 
 class WRENLIB_API WarehouseResult : public BrowserResultBase {

@@ -20,6 +20,18 @@
 // already gets the suffix once more ("a#2#2"). Such a case says so in the
 // log, after the recorded texts (see CaseNames).
 //
+// The same holds one level up. The framework shows a suite under a name of
+// its own making (ShownSuiteName: "a,b.json" and "a_b.json" both show as
+// "a_b.json"), and two suites shown alike would stop the run as well. The
+// run's order is the order in which the file system lists the folder's
+// entries; an entry's position is its place among the entries registered
+// (counted from 1). The first entry of a shown name keeps its name, and
+// every later one is registered under its name with "#" and its position
+// appended, again until the name shown is no entry's and no earlier suite's
+// ("a,b.json" then "a_b.json" give "a_b.json" and "a_b.json#2"). Every case
+// of such a suite says so in the log, after the recorded texts and after its
+// own renaming (see SuiteNames).
+//
 // A file that cannot be read, is not valid JSON, is not an array or holds an
 // item of the wrong shape gives one failing case (named after the file)
 // that reports why; it never stops the library from loading.
@@ -67,15 +79,29 @@ std::vector<ApiTestResult> ReadRecordedFile(const std::string& path);
 // got it. The names given are therefore pairwise different.
 std::vector<std::string> CaseNames(const std::vector<ApiTestResult>& results);
 
+// The name the test framework shows for a suite registered as `name`: one
+// leading "&" dropped, blanks at both ends trimmed, and "_" written for each
+// ":", "*", "@", "+", "!", "/" and ",".
+std::string ShownSuiteName(const std::string& name);
+
+// The name to register the suite of each entry under, given the entries'
+// names in the run's order: the entry's name for the first entry of a shown
+// name (ShownSuiteName); for every later one, its name followed by "#" and
+// its position (from 1), repeated until the name shown for it is no entry's
+// and no earlier suite's. The names shown for the suites are therefore
+// pairwise different.
+std::vector<std::string> SuiteNames(const std::vector<std::string>& entry_names);
+
 // "<result_folder>\api_test\" followed by the local date of `now` as
 // "%Y.%m.%d" (2026.03.05), without a trailing separator.
 std::string RecordedFolder(const std::string& result_folder, std::time_t now);
 
 // Registers, in the harness's current suite, one suite per entry of today's
-// recorded folder whose name holds a point, with one case per result (see
-// above). The date is taken on the first call and kept for the process.
-// Nothing is registered when the folder does not exist. Errors of the
-// harness's result folder (it cannot be made) go to the caller.
+// recorded folder whose name holds a point, in the order the file system
+// lists them, with one case per result (see above). The date is taken on the
+// first call and kept for the process. Nothing is registered when the folder
+// does not exist. Errors of the harness's result folder (it cannot be made)
+// go to the caller.
 void RunApiTests();
 
 }  // namespace API
