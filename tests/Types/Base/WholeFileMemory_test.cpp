@@ -1,8 +1,6 @@
-// Whole-file reading and writing when memory runs out. This program replaces
-// the global allocation functions, so a test can make one allocation of a
-// call fail, or every allocation beyond a budget of bytes, and see that the
-// call gives its failure result and leaves the file as it was.
-#include <malloc.h>
+// Whole-file reading and writing when memory runs out: one allocation of a
+// call made to fail, or every allocation beyond a budget of bytes; the call
+// gives its failure result and leaves the file as it was.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,105 +8,18 @@
 #include <boost/test/unit_test.hpp>
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <functional>
-#include <new>
 #include <string>
 
 #include "Types/Base/File.h"
+#include "support/FailingAllocations.h"
 #include "support/MappedDrive.h"
 
+using tessaron_test::FailEachAllocation;
+using tessaron_test::FailingAllocations;
 using TypesDll::File;
 
 namespace {
-
-// The allocation after the next `g_allocations_left` fails (-1: none).
-long g_allocations_left = -1;
-// Allocations fail once the bytes held since the budget was set would pass
-// it (-1: no budget).
-long long g_budget = -1;
-long long g_held = 0;
-// Whether an allocation was made to fail since it was last cleared.
-bool g_failed = false;
-
-void* Allocate(std::size_t size) {
-  if (g_allocations_left == 0 ||
-      (g_budget >= 0 && g_held + static_cast<long long>(size) > g_budget)) {
-    g_allocations_left = -1;
-    g_failed = true;
-    return nullptr;
-  }
-  if (g_allocations_left > 0) --g_allocations_left;
-  void* bytes = std::malloc(size == 0 ? 1 : size);
-  if (bytes != nullptr) g_held += static_cast<long long>(::malloc_usable_size(bytes));
-  return bytes;
-}
-
-void Release(void* bytes) {
-  if (bytes == nullptr) return;
-  g_held -= static_cast<long long>(::malloc_usable_size(bytes));
-  std::free(bytes);
-}
-
-}  // namespace
-
-// Every form is replaced, so that whatever allocates through one form and
-// releases through another meets the same pair of functions. Kept out of
-// line: the compiler would otherwise see free() inlined where the memory
-// came from operator new and warn of a mismatch.
-__attribute__((noinline)) void* operator new(std::size_t size) {
-  if (void* bytes = Allocate(size)) return bytes;
-  throw std::bad_alloc();
-}
-__attribute__((noinline)) void* operator new[](std::size_t size) {
-  if (void* bytes = Allocate(size)) return bytes;
-  throw std::bad_alloc();
-}
-__attribute__((noinline)) void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  return Allocate(size);
-}
-__attribute__((noinline)) void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-  return Allocate(size);
-}
-__attribute__((noinline)) void operator delete(void* bytes) noexcept { Release(bytes); }
-__attribute__((noinline)) void operator delete[](void* bytes) noexcept { Release(bytes); }
-__attribute__((noinline)) void operator delete(void* bytes, std::size_t) noexcept {
-  Release(bytes);
-}
-__attribute__((noinline)) void operator delete[](void* bytes, std::size_t) noexcept {
-  Release(bytes);
-}
-__attribute__((noinline)) void operator delete(void* bytes, const std::nothrow_t&) noexcept {
-  Release(bytes);
-}
-__attribute__((noinline)) void operator delete[](void* bytes, const std::nothrow_t&) noexcept {
-  Release(bytes);
-}
-
-namespace {
-
-// Failing allocations for the life of the object: the allocation after the
-// next `count` (kAfter), or every allocation once more than `count` bytes
-// would be held at once (kBeyond).
-class FailingAllocations {
- public:
-  enum Kind { kAfter, kBeyond };
-  FailingAllocations(Kind kind, long long count) {
-    g_failed = false;
-    if (kind == kAfter) {
-      g_allocations_left = static_cast<long>(count);
-    } else {
-      g_held = 0;
-      g_budget = count;
-    }
-  }
-  ~FailingAllocations() {
-    g_allocations_left = -1;
-    g_budget = -1;
-  }
-  FailingAllocations(const FailingAllocations&) = delete;
-  FailingAllocations& operator=(const FailingAllocations&) = delete;
-};
 
 struct DriveFixture : tessaron_test::MappedDrive {
   std::string Read(const std::string& name) const {
@@ -125,31 +36,6 @@ struct DriveFixture : tessaron_test::MappedDrive {
     return count;
   }
 };
-
-// Runs `call` with the first of its allocations failing, then the second
-// and so on, until a run in which none failed (the call needs no more).
-// `prepare` sets the files up before each run; `check` gets the call's
-// result and whether an allocation failed in the run. No run may let an
-// exception out.
-void FailEachAllocation(const std::function<void()>& prepare, const std::function<bool()>& call,
-                        const std::function<void(bool ok, bool failed)>& check) {
-  for (long n = 0; n < 10000; ++n) {
-    prepare();
-    bool ok = false;
-    bool failed = false;
-    try {
-      const FailingAllocations failing(FailingAllocations::kAfter, n);
-      ok = call();
-      failed = g_failed;
-    } catch (const std::exception& error) {
-      BOOST_ERROR("allocation " << n << " failing: the call let out " << error.what());
-      continue;
-    }
-    BOOST_TEST_CONTEXT("allocation " << n << " failing") { check(ok, failed); }
-    if (!failed) return;
-  }
-  BOOST_ERROR("the call never ran without a failed allocation");
-}
 
 // Paths, made before any allocation is made to fail.
 const std::string kPath = "D:\\f.txt";
@@ -321,7 +207,7 @@ BOOST_AUTO_TEST_CASE(OneCopyFitsTwoDoNot) {
     BOOST_CHECK_NO_THROW(ok = File::load_file(std::string("D:\\big.txt"), loaded));
     BOOST_TEST(!ok);
     BOOST_TEST(loaded.empty());
-    BOOST_TEST(g_failed);
+    BOOST_TEST(FailingAllocations::Failed());
   }
   {
     std::string loaded;
@@ -344,7 +230,7 @@ BOOST_AUTO_TEST_CASE(OneCopyFitsTwoDoNot) {
     BOOST_TEST(!ok);
     BOOST_CHECK_NO_THROW(ok = File::append_to_file("D:\\old.txt", content));
     BOOST_TEST(!ok);
-    BOOST_TEST(g_failed);
+    BOOST_TEST(FailingAllocations::Failed());
   }
   BOOST_TEST(Read("old.txt") == kOld);
   BOOST_TEST(Entries() == 2);

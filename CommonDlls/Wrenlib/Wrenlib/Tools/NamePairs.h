@@ -66,8 +66,9 @@ class WRENLIB_API NamePairW {
 // that the caller destroys with delete[]. False when the file cannot be
 // opened (nothing changed), or when it is short or damaged: a count above
 // what the file can hold or above 2147483647, a text count beyond the bytes
-// left, a record cut off (then `list` is null and `count` unchanged).
-// Nothing is allocated for a count before it is checked.
+// left, a record cut off (then `list` is null and `count` unchanged); the
+// same when the list does not fit in the memory left. Nothing is allocated
+// for a count before it is checked.
 WRENLIB_API bool readList(const std::string& path, NamePairW*& list, int& count);
 
 // Writes the `count` pairs from `list` as the list file at `path`,
