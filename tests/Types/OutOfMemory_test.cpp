@@ -29,8 +29,8 @@
 #include "support/MappedDrive.h"
 #include "support/TempRegistry.h"
 
-using tessaron_test::FailingAllocations;
 using tessaron_test::ReadFileBytes;
+using tessaron_test::WithBudget;
 using tessaron_test::WriteFileBytes;
 using TypesDll::File;
 using TypesDll::VELFileID;
@@ -40,24 +40,6 @@ namespace {
 constexpr long long kSize = 4 << 20;
 // Room for one copy of kSize bytes and half of another.
 constexpr long long kOneCopy = kSize + kSize / 2;
-
-// Calls `call` where no more than `bytes` may be allocated; false when it
-// let an exception out (reported), else true with its result in `result`.
-// An allocation must have failed on the way.
-template <typename Result, typename Call>
-bool WithBudget(long long bytes, Result& result, const Call& call) {
-  bool failed = false;
-  try {
-    const FailingAllocations failing(FailingAllocations::kBeyond, bytes);
-    result = call();
-    failed = FailingAllocations::Failed();
-  } catch (const std::exception& error) {
-    BOOST_ERROR("the call let out " << error.what());
-    return false;
-  }
-  BOOST_TEST(failed);
-  return true;
-}
 
 }  // namespace
 

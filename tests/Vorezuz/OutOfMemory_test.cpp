@@ -12,8 +12,6 @@
 #include "support/ScratchTree.h"
 #include "support/TempRegistry.h"
 
-using tessaron_test::FailingAllocations;
-
 BOOST_AUTO_TEST_CASE(StampingAResourceScriptTooLargeForTheMemoryLeft) {
   tessaron_test::TempRegistry registry;
   tessaron_test::ScratchTree tree;
@@ -28,16 +26,10 @@ BOOST_AUTO_TEST_CASE(StampingAResourceScriptTooLargeForTheMemoryLeft) {
   params.build = "237";
   params.se = "rv";
   int code = -1;
-  bool failed = false;
-  try {
-    // Room for the file's bytes, not for its units as well.
-    const FailingAllocations failing(FailingAllocations::kBeyond, kSize + kSize / 2);
-    code = vorezuz::RunAssemblyVersion(tree.NarrowPath(), params);
-    failed = FailingAllocations::Failed();
-  } catch (const std::exception& error) {
-    BOOST_ERROR("the job let out " << error.what());
-  }
-  BOOST_TEST(failed);
+  // Room for the file's bytes, not for its units as well.
+  BOOST_TEST(tessaron_test::WithBudget(kSize + kSize / 2, code, [&] {
+    return vorezuz::RunAssemblyVersion(tree.NarrowPath(), params);
+  }));
   BOOST_TEST(code == 1);
   const std::string key = vorezuz::SetupKey("2026");
   BOOST_TEST(TypesDll::Registry::ReadValueOptional<int32_t>(platform::HKEY_CURRENT_USER, key,

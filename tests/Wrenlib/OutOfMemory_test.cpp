@@ -20,31 +20,13 @@
 #include "support/MappedDrive.h"
 
 using tessaron_test::FailEachAllocation;
-using tessaron_test::FailingAllocations;
 using tessaron_test::ReadFileBytes;
+using tessaron_test::WithBudget;
 using tessaron_test::WriteFileBytes;
 
 namespace {
 
 constexpr long long kSize = 4 << 20;
-
-// Calls `call` where no more than `bytes` may be allocated; false when it
-// let an exception out (reported), else true with its result in `result`.
-// An allocation must have failed on the way.
-template <typename Result, typename Call>
-bool WithBudget(long long bytes, Result& result, const Call& call) {
-  bool failed = false;
-  try {
-    const FailingAllocations failing(FailingAllocations::kBeyond, bytes);
-    result = call();
-    failed = FailingAllocations::Failed();
-  } catch (const std::exception& error) {
-    BOOST_ERROR("the call let out " << error.what());
-    return false;
-  }
-  BOOST_TEST(failed);
-  return true;
-}
 
 }  // namespace
 

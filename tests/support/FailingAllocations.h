@@ -79,6 +79,24 @@ class FailingAllocations {
   static bool Failed() { return failing_allocations::failed; }
 };
 
+// Calls `call` where no more than `bytes` may be allocated at once; false
+// when it let an exception out (reported), else true with its result in
+// `result`. An allocation must have failed on the way.
+template <typename Result, typename Call>
+bool WithBudget(long long bytes, Result& result, const Call& call) {
+  bool failed = false;
+  try {
+    const FailingAllocations failing(FailingAllocations::kBeyond, bytes);
+    result = call();
+    failed = FailingAllocations::Failed();
+  } catch (const std::exception& error) {
+    BOOST_ERROR("the call let out " << error.what());
+    return false;
+  }
+  BOOST_TEST(failed);
+  return true;
+}
+
 // Runs `call` with the first of its allocations failing, then the second
 // and so on, until a run in which none failed (the call needs no more).
 // `prepare` sets the stage before each run; `check` gets the call's result
