@@ -366,8 +366,8 @@ class TYPES_API File {
   static bool delete_file(const std::wstring& path);
   // Copies a regular file; an existing target is refused with
   // `failIfExists`. A target with more than one name (hard links) is written
-  // in place, so every name of it sees the copy. The last argument is not
-  // used.
+  // in place, so every name of it sees the copy; a copy that fails part way
+  // then leaves it partly written. The last argument is not used.
   static bool copy_file_with_deadlock_check(const std::string& source, const std::string& target,
                                             bool failIfExists, int unused);
   // Moves a file or folder, replacing an existing file; onto another name

@@ -134,10 +134,12 @@ bool CopyToTemporary(int in, const struct stat& info, const std::string& folder,
 // existing regular file `target` (status `present`, read without following a
 // link) in place: emptied and written, so that every name of it sees the
 // copy. The source's permission bits and times are given to it where this
-// process may set them (it may write to a file it does not own).
+// process may set them (it may write to a file it does not own). A copy
+// that fails part way leaves the target partly written. Opened without
+// waiting: a pipe put under the name meanwhile cannot hang the copy.
 bool CopyIntoExisting(int in, const struct stat& info, const std::string& target,
                       const struct stat& present) {
-  Descriptor out(::open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY));
+  Descriptor out(::open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
   struct stat opened {};
   // The file opened must be the one examined, not one put there meanwhile.
   if (out.get() < 0 || ::fstat(out.get(), &opened) != 0 || opened.st_dev != present.st_dev ||
