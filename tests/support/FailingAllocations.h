@@ -3,12 +3,15 @@
 // include it in exactly one source file of a test program, and only in a
 // program whose tests all may run with them.
 //
-// Every form of operator new and delete is replaced, so that whatever
-// allocates through one form and releases through another meets the same
-// pair of functions, also in the sanitized build, where the replacements
-// take the place of the sanitizer's own (its checks of malloc and free
-// stay). Allocations made to fail throw std::bad_alloc (the nothrow forms
-// give null).
+// Every form of operator new and delete but the over-aligned ones (nothing
+// under test allocates an over-aligned type; those keep the library's or
+// the sanitizer's own pair) is replaced, so that whatever allocates through
+// one form and releases through another meets the same pair of functions,
+// also in the sanitized build, where the replacements take the place of the
+// sanitizer's own (its checks of malloc and free stay; those of new against
+// delete go). Allocations made to fail throw std::bad_alloc (the nothrow
+// forms give null). The counts are not guarded: no other thread may
+// allocate while a FailingAllocations lives.
 #ifndef TESTS_SUPPORT_FAILINGALLOCATIONS_H_
 #define TESTS_SUPPORT_FAILINGALLOCATIONS_H_
 

@@ -72,8 +72,10 @@ class WRENLIB_API NamePairW {
 WRENLIB_API bool readList(const std::string& path, NamePairW*& list, int& count);
 
 // Writes the `count` pairs from `list` as the list file at `path`,
-// replacing it atomically: a failed save leaves the old file whole. False,
-// and nothing written, for a negative count or a null list with pairs.
+// replacing it atomically: a failed save leaves the old file whole (a file
+// with more than one name is written in place, as File::save_to_file
+// says). False, and nothing written, for a negative count or a null list
+// with pairs.
 WRENLIB_API bool saveList(const std::string& path, const NamePairW* list, int count);
 
 }  // namespace Translat
