@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <new>
 
 #include "Types/Base/Convert.h"
 #include "Types/Base/File.h"
@@ -144,12 +145,20 @@ bool UpdateAssemblyInfoFile(const std::string& path, const Parameters& params, S
 }
 
 bool UpdateRcFile(const std::string& path, const Parameters& params, SetupResult& state) {
+  // The file is read, and written back, as UTF-16 units; units that do not
+  // fit in the memory left fail as the read or the write of the file.
   std::string bytes;
-  if (!File::load_file(path, bytes)) {
+  std::wstring text;
+  bool loaded = File::load_file(path, bytes);
+  try {
+    if (loaded) text = Utf16Units(bytes);
+  } catch (const std::bad_alloc&) {
+    loaded = false;
+  }
+  if (!loaded) {
     state.Fail("cannot open file: " + path);
     return false;
   }
-  std::wstring text = Utf16Units(bytes);
   if (text.find(L"VS_VERSION_INFO") == std::wstring::npos) return true;
   const std::wstring edition = TypesDll::Convert::UTF8ToUTF16(params.se);
   const StampNumbers numbers = ReadStampNumbers(params);
@@ -158,10 +167,16 @@ bool UpdateRcFile(const std::string& path, const Parameters& params, SetupResult
     state.Fail(message);
     return false;
   }
-  std::string stamped = Utf16Bytes(text);
-  // A file of an odd length keeps its last byte, which is no whole unit.
-  if (bytes.size() % 2 != 0) stamped += bytes.back();
-  if (!File::save_to_file(path, stamped.data(), stamped.size(), true)) {
+  std::string stamped;
+  bool made = true;
+  try {
+    stamped = Utf16Bytes(text);
+    // A file of an odd length keeps its last byte, which is no whole unit.
+    if (bytes.size() % 2 != 0) stamped += bytes.back();
+  } catch (const std::bad_alloc&) {
+    made = false;
+  }
+  if (!made || !File::save_to_file(path, stamped.data(), stamped.size(), true)) {
     state.Fail("cannot save file: " + path);
     return false;
   }

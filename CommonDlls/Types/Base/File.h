@@ -209,7 +209,8 @@ class TYPES_API File {
 
   // ---- Whole files. Contents are bytes; a wide text is stored as UTF-16LE
   // units without a byte-order mark. A size or character limit of 0 means no
-  // limit.
+  // limit. Running out of memory is a failure like any other: it gives the
+  // failure result, and a file being written keeps its old content.
 
   // Writes `size` bytes as the whole new content of the file. An empty path
   // gives false; with `overwrite` false an existing file is refused (also
@@ -218,9 +219,12 @@ class TYPES_API File {
   // temporary is renamed over the target, so a failure leaves the old
   // content whole. An existing target keeps its permissions; a read-only
   // one (no owner write bit, or not writable by the caller) is refused; a
-  // symbolic link is written through, and a target that is no regular file
-  // (a device, a pipe) is written in place. True when every byte was written
-  // and the file closed.
+  // symbolic link is written through. A target that cannot be replaced
+  // without splitting it is written in place (emptied, then written): a
+  // device or a pipe, and a regular file with more than one name (hard
+  // links), which so stays one file whose every name sees the new content;
+  // a write that fails part way then leaves it partly written. True when
+  // every byte was written and the file closed.
   static bool save_to_file(const std::wstring& path, const void* data, std::uint64_t size,
                            bool overwrite);
   static bool save_to_file(const std::string& path, const void* data, std::uint64_t size,
@@ -361,7 +365,9 @@ class TYPES_API File {
   static bool delete_file(const std::string& path);
   static bool delete_file(const std::wstring& path);
   // Copies a regular file; an existing target is refused with
-  // `failIfExists`. The last argument is not used.
+  // `failIfExists`. A target with more than one name (hard links) is written
+  // in place, so every name of it sees the copy; a copy that fails part way
+  // then leaves it partly written. The last argument is not used.
   static bool copy_file_with_deadlock_check(const std::string& source, const std::string& target,
                                             bool failIfExists, int unused);
   // Moves a file or folder, replacing an existing file; onto another name

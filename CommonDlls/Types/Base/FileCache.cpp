@@ -5,6 +5,7 @@
 // (two spellings of one name are two files here), and the modification time
 // is read from that real name.
 #include <algorithm>
+#include <exception>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -38,19 +39,18 @@ const Cache::Data* Lookup(CacheStore& store, const std::wstring& path) {
   const std::int64_t time = File::get_last_modify(path);
   char* buffer = nullptr;
   std::uint64_t size = 0;
-  if (!File::load_file(path, buffer, size)) {
-    delete[] buffer;
-    return nullptr;
-  }
+  const bool loaded = File::load_file(path, buffer, size);
+  const std::unique_ptr<char[]> read(buffer);
+  if (!loaded) return nullptr;
   // load_file's array carries a terminating zero; the entry holds exactly
   // the file's bytes, and none for an empty file.
-  char* bytes = nullptr;
+  std::unique_ptr<char[]> bytes;
   if (size != 0) {
-    bytes = new char[static_cast<std::size_t>(size)];
-    std::copy(buffer, buffer + size, bytes);
+    bytes.reset(new char[static_cast<std::size_t>(size)]);
+    std::copy(buffer, buffer + size, bytes.get());
   }
-  delete[] buffer;
-  auto data = std::make_unique<Cache::Data>(time, size, bytes);
+  auto data = std::make_unique<Cache::Data>(time, size, bytes.get());
+  bytes.release();  // owned by the entry now
   const Cache::Data* entry = data.get();
   store.entries[path] = std::move(data);
   return entry;
@@ -58,21 +58,31 @@ const Cache::Data* Lookup(CacheStore& store, const std::wstring& path) {
 
 }  // namespace
 
+// Running out of memory reads as a file that cannot be read: nothing is
+// stored and the caller gets null or an empty text.
 std::string File::cached_load(const std::wstring& path) {
-  CacheStore& store = Store();
-  std::lock_guard<std::mutex> lock(store.mutex);
-  const Cache::Data* entry = Lookup(store, path);
-  if (entry == nullptr || entry->size == 0) return std::string();
-  return std::string(entry->bytes, static_cast<std::size_t>(entry->size));
+  try {
+    CacheStore& store = Store();
+    std::lock_guard<std::mutex> lock(store.mutex);
+    const Cache::Data* entry = Lookup(store, path);
+    if (entry == nullptr || entry->size == 0) return std::string();
+    return std::string(entry->bytes, static_cast<std::size_t>(entry->size));
+  } catch (const std::exception&) {
+    return std::string();
+  }
 }
 
 const char* File::cached_load(const std::wstring& path, std::uint64_t& size) {
-  CacheStore& store = Store();
-  std::lock_guard<std::mutex> lock(store.mutex);
-  const Cache::Data* entry = Lookup(store, path);
-  if (entry == nullptr) return nullptr;
-  size = entry->size;
-  return entry->bytes;
+  try {
+    CacheStore& store = Store();
+    std::lock_guard<std::mutex> lock(store.mutex);
+    const Cache::Data* entry = Lookup(store, path);
+    if (entry == nullptr) return nullptr;
+    size = entry->size;
+    return entry->bytes;
+  } catch (const std::exception&) {
+    return nullptr;
+  }
 }
 
 }  // namespace TypesDll

@@ -307,6 +307,20 @@ bool VELFileID::ReadWideUnits(wchar_t* dst, std::uint32_t count) {
 
 namespace {
 
+// Runs a text transfer; one that runs out of memory (for the text read or
+// for the bytes of a wide text written) fails as any transfer does: the
+// error flag is set and the result is false.
+template <typename Transfer>
+bool OrFailedTransfer(bool& error, const Transfer& transfer) {
+  try {
+    return transfer();
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
+  }
+  error = true;
+  return false;
+}
+
 // The UTF-16 units of `text`, 2 bytes each, little-endian.
 std::string WideBytes(const wchar_t* text, std::uint32_t count) {
   std::string bytes(static_cast<std::size_t>(count) * 2, '\0');
@@ -330,8 +344,10 @@ bool VELFileID::Write(const std::wstring& text) {
   const auto count = static_cast<std::uint32_t>(text.size());
   if (!Write(&count, sizeof count)) return false;
   if (count == 0) return true;
-  const std::string bytes = WideBytes(text.data(), count);
-  return Write(bytes.data(), bytes.size());
+  return OrFailedTransfer(_bError, [&] {
+    const std::string bytes = WideBytes(text.data(), count);
+    return Write(bytes.data(), bytes.size());
+  });
 }
 
 bool VELFileID::Write(const std::shared_ptr<char[]>& text) {
@@ -346,36 +362,46 @@ bool VELFileID::Write(const std::shared_ptr<wchar_t[]>& text) {
       text ? static_cast<std::uint32_t>(std::wcslen(text.get())) : std::uint32_t{0};
   if (!Write(&count, sizeof count)) return false;
   if (count == 0) return true;
-  const std::string bytes = WideBytes(text.get(), count);
-  return Write(bytes.data(), bytes.size());
+  return OrFailedTransfer(_bError, [&] {
+    const std::string bytes = WideBytes(text.get(), count);
+    return Write(bytes.data(), bytes.size());
+  });
 }
 
 bool VELFileID::Read(std::string& text) {
   std::uint32_t count = 0;
   if (!ReadCount(count, 1)) return false;
-  text.assign(count, '\0');
-  return Read(text.data(), static_cast<std::int32_t>(count));
+  return OrFailedTransfer(_bError, [&] {
+    text.assign(count, '\0');
+    return Read(text.data(), static_cast<std::int32_t>(count));
+  });
 }
 
 bool VELFileID::Read(std::wstring& text) {
   std::uint32_t count = 0;
   if (!ReadCount(count, 2)) return false;
-  text.assign(count, L'\0');
-  return ReadWideUnits(text.data(), count);
+  return OrFailedTransfer(_bError, [&] {
+    text.assign(count, L'\0');
+    return ReadWideUnits(text.data(), count);
+  });
 }
 
 bool VELFileID::Read(std::shared_ptr<char[]>& text) {
   std::uint32_t count = 0;
   if (!ReadCount(count, 1)) return false;
-  text = std::shared_ptr<char[]>(new char[count + std::size_t{1}]());
-  return Read(text.get(), static_cast<std::int32_t>(count));
+  return OrFailedTransfer(_bError, [&] {
+    text = std::shared_ptr<char[]>(new char[count + std::size_t{1}]());
+    return Read(text.get(), static_cast<std::int32_t>(count));
+  });
 }
 
 bool VELFileID::Read(std::shared_ptr<wchar_t[]>& text) {
   std::uint32_t count = 0;
   if (!ReadCount(count, 2)) return false;
-  text = std::shared_ptr<wchar_t[]>(new wchar_t[count + std::size_t{1}]());
-  return ReadWideUnits(text.get(), count);
+  return OrFailedTransfer(_bError, [&] {
+    text = std::shared_ptr<wchar_t[]>(new wchar_t[count + std::size_t{1}]());
+    return ReadWideUnits(text.get(), count);
+  });
 }
 
 std::int64_t VELFileID::GetAndSetPositionTo(std::int32_t origin) {

@@ -96,7 +96,9 @@ class TYPES_API VELFileID {
   // Length-prefixed texts. A write gives false when a part fails. A read
   // gives false, the text unchanged, when the count cannot be read or is
   // more than the bytes left; else the text is resized to the count and the
-  // characters read into it.
+  // characters read into it. Running out of memory for the text (or for the
+  // bytes of a wide text written) is a failed transfer: the error flag is
+  // set and the result is false.
   bool Write(const std::string& text);
   bool Write(const std::wstring& text);
   bool Write(const std::shared_ptr<char[]>& text);

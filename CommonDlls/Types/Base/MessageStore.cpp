@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <ctime>
+#include <exception>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -283,9 +284,15 @@ bool LoadStoreFile(VELFileID& file, std::int64_t now, std::deque<VELMessage>& me
     return false;
   }
   for (std::uint64_t read = 0; read < count && read < kMaxMessages; ++read) {
-    VELMessage message;
-    if (!message.Load(file)) return false;
-    if (YoungerThanMaxAge(message.time, now)) messages.push_back(std::move(message));
+    // A record that cannot be held in the memory left ends the loading as
+    // a damaged one does.
+    try {
+      VELMessage message;
+      if (!message.Load(file)) return false;
+      if (YoungerThanMaxAge(message.time, now)) messages.push_back(std::move(message));
+    } catch (const std::exception&) {
+      return false;
+    }
   }
   return true;
 }

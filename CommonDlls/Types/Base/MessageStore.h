@@ -23,7 +23,8 @@
 // theme (16 bits), priority (32 bits signed), text length n (64 bits), the
 // n bytes of UTF-8 text, "-". A damaged file loads as far as it is whole; the
 // damage is reported as one line in the main text log. Saving replaces the
-// file atomically: a failed save keeps the old file.
+// file atomically: a failed save keeps the old file (a file with more than
+// one name is written in place, as File::save_to_file says).
 //
 // Threads: one process-wide lock guards the store, the filters' writes and
 // the first-use load; the host's load and path hooks run under it, its save

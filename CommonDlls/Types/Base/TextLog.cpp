@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <ctime>
 #include <deque>
+#include <exception>
 #include <mutex>
 #include <optional>
 
@@ -274,8 +275,13 @@ bool VELError::FindMessage(const wchar_t* text) {
     std::lock_guard<std::mutex> guard(State().lock);
     if (!File::load_file(path, bytes)) return false;
   }
-  const std::wstring content = File::to_lower(Convert::UTF8ToUTF16(bytes));
-  return content.find(File::to_lower(std::wstring(text))) != std::wstring::npos;
+  // A log too large to convert in the memory left reads as unreadable.
+  try {
+    const std::wstring content = File::to_lower(Convert::UTF8ToUTF16(bytes));
+    return content.find(File::to_lower(std::wstring(text))) != std::wstring::npos;
+  } catch (const std::exception&) {
+    return false;
+  }
 }
 
 const std::string& getLocalFile() { return MainPath(); }

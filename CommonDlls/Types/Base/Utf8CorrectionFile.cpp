@@ -5,6 +5,7 @@
 // Filling the folder table converts text, and a conversion may take the
 // correction lock for a moment; asking for the folder under that lock
 // could deadlock with a folder fill on another thread.
+#include <exception>
 #include <string_view>
 
 #include "Types/Base/Convert.h"
@@ -90,8 +91,17 @@ void InitializeUtf8Correction(const std::string& language) {
   path += L"utf8." + MultiByteToUTF16(language.c_str());
   std::string text;
   if (!File::load_file(path, text)) return;
-  String::ForEachToken(
-      '\n', [&state](const char* line) { ReadLine(state, line); }, text);
+  // A file too large for the memory left is one that cannot be read: the
+  // correction stays off with empty sets.
+  try {
+    String::ForEachToken(
+        '\n', [&state](const char* line) { ReadLine(state, line); }, text);
+  } catch (const std::exception&) {
+    state.excluded_chars.clear();
+    state.excluded_chars_ansi.clear();
+    state.excluded_samples.clear();
+    return;
+  }
   const bool active = !state.excluded_chars_ansi.empty() &&
                       state.excluded_chars_ansi.size() == state.excluded_chars.size();
   state.active.store(active, std::memory_order_release);

@@ -1,10 +1,16 @@
 // Whole-file reading and writing. Files are opened through the platform's
 // path mapper with the POSIX calls, binary, close-on-exec.
 //
-// A save never truncates the target in place: it writes a temporary file in
-// the target's folder, flushes it to disk and renames it over the target, so
-// a reader sees the old or the new content, never a mix, and a failed save
-// leaves the old content whole.
+// A save of a file with one name never truncates it in place: it writes a
+// temporary file in the target's folder, flushes it to disk and renames it
+// over the target, so a reader sees the old or the new content, never a
+// mix, and a failed save leaves the old content whole. A file with more than
+// one name (hard links) is written in place instead: a rename would give the
+// target's name a new file and leave the other names with the old one.
+//
+// Every operation reports failure through its result: an exception on the
+// way (out of memory above all) gives the failure result, and everything
+// that may run out of memory happens before a file is opened for writing.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -113,11 +119,37 @@ bool IsReadOnly(const std::string& native, const struct stat& info) {
   return (info.st_mode & S_IWUSR) == 0 || ::access(native.c_str(), W_OK) != 0;
 }
 
-// Writes into an existing file that is no regular file (a device or a pipe),
-// as a plain save would; such a file cannot be replaced.
-bool WriteInPlace(const std::string& native, const char* bytes, std::uint64_t size) {
-  Descriptor fd(::open(native.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY));
+// Runs `body` and gives its result, or `failure` when it lets an exception
+// out.
+template <typename Result, typename Body>
+Result OrOnException(Result failure, const Body& body) noexcept {
+  try {
+    return body();
+  } catch (...) {
+    return failure;
+  }
+}
+
+// Writes into an existing file that cannot be replaced, as a plain save
+// would: a device or a pipe, or a regular file with more than one name.
+// `examined` is the status the file was examined with. A regular file is
+// opened without following a link and without waiting, and emptied only
+// once it is known to be the file examined: a name changed meanwhile (to a
+// link, a pipe or another file) is refused, never written through.
+bool WriteInPlace(const std::string& native, const struct stat& examined, const char* bytes,
+                  std::uint64_t size) {
+  const bool regular = S_ISREG(examined.st_mode);
+  const int flags = regular ? O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY
+                            : O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY;
+  Descriptor fd(::open(native.c_str(), flags));
   if (!fd.valid()) return false;
+  if (regular) {
+    struct stat opened {};
+    if (::fstat(fd.get(), &opened) != 0 || opened.st_dev != examined.st_dev ||
+        opened.st_ino != examined.st_ino || ::ftruncate(fd.get(), 0) != 0) {
+      return false;
+    }
+  }
   bool written = WriteAll(fd.get(), bytes, size);
   return fd.Close() && written;
 }
@@ -132,7 +164,7 @@ bool SaveBytes(const std::string& native, const void* data, std::uint64_t size, 
   if (present && !overwrite) return false;
   if (present) {
     if (S_ISDIR(info.st_mode) || IsReadOnly(target, info)) return false;
-    if (!S_ISREG(info.st_mode)) return WriteInPlace(target, bytes, size);
+    if (!S_ISREG(info.st_mode) || info.st_nlink > 1) return WriteInPlace(target, info, bytes, size);
   }
   std::string temporary;
   Descriptor fd(CreateTemporary(target, temporary));
@@ -262,82 +294,125 @@ std::vector<int> VersionPieces(const std::string& text) {
   return pieces;
 }
 
+// The operations for either kind of path.
+template <typename Path>
+bool SaveAt(const Path& path, const void* data, std::uint64_t size, bool overwrite) {
+  return OrOnException(
+      false, [&] { return SaveBytes(platform::ToNativePath(path), data, size, overwrite); });
+}
+
+template <typename Path>
+bool SaveWideAt(const Path& path, const std::wstring& text, bool overwrite) {
+  return OrOnException(false, [&] {
+    const std::string bytes = WideBytes(text);
+    return SaveBytes(platform::ToNativePath(path), bytes.data(), bytes.size(), overwrite);
+  });
+}
+
+template <typename Path>
+bool LoadBytesAt(const Path& path, char*& buffer, std::uint64_t& size, std::uint64_t max_bytes) {
+  buffer = nullptr;
+  return OrOnException(
+      false, [&] { return LoadBytes(platform::ToNativePath(path), buffer, size, max_bytes); });
+}
+
+template <typename Path>
+bool LoadTextAt(const Path& path, std::string& text, std::uint64_t max_bytes) {
+  text.clear();
+  return OrOnException(false,
+                       [&] { return LoadText(platform::ToNativePath(path), text, max_bytes); });
+}
+
+template <typename Path>
+bool LoadWideAt(const Path& path, std::wstring& text, std::uint64_t max_chars) {
+  text.clear();
+  return OrOnException(false,
+                       [&] { return LoadWide(platform::ToNativePath(path), text, max_chars); });
+}
+
 }  // namespace
 
 bool File::save_to_file(const std::wstring& path, const void* data, std::uint64_t size,
                         bool overwrite) {
-  return SaveBytes(platform::ToNativePath(path), data, size, overwrite);
+  return SaveAt(path, data, size, overwrite);
 }
 bool File::save_to_file(const std::string& path, const void* data, std::uint64_t size,
                         bool overwrite) {
-  return SaveBytes(platform::ToNativePath(path), data, size, overwrite);
+  return SaveAt(path, data, size, overwrite);
 }
 bool File::save_to_file(const std::string& path, const std::string& text, bool overwrite) {
-  return save_to_file(path, text.data(), text.size(), overwrite);
+  return SaveAt(path, text.data(), text.size(), overwrite);
 }
 bool File::save_to_file(const std::string& path, const std::wstring& text, bool overwrite) {
-  std::string bytes = WideBytes(text);
-  return save_to_file(path, bytes.data(), bytes.size(), overwrite);
+  return SaveWideAt(path, text, overwrite);
 }
 bool File::save_to_file(const std::wstring& path, const std::string& text, bool overwrite) {
-  return save_to_file(path, text.data(), text.size(), overwrite);
+  return SaveAt(path, text.data(), text.size(), overwrite);
 }
 bool File::save_to_file(const std::wstring& path, const std::wstring& text, bool overwrite) {
-  std::string bytes = WideBytes(text);
-  return save_to_file(path, bytes.data(), bytes.size(), overwrite);
+  return SaveWideAt(path, text, overwrite);
 }
 
 bool File::load_file(const std::wstring& path, char*& buffer, std::uint64_t& size,
                      std::uint64_t maxBytes) {
-  return LoadBytes(platform::ToNativePath(path), buffer, size, maxBytes);
+  return LoadBytesAt(path, buffer, size, maxBytes);
 }
 bool File::load_file(const std::string& path, char*& buffer, std::uint64_t& size,
                      std::uint64_t maxBytes) {
-  return LoadBytes(platform::ToNativePath(path), buffer, size, maxBytes);
+  return LoadBytesAt(path, buffer, size, maxBytes);
 }
 bool File::load_file(const std::wstring& path, std::string& text, std::uint64_t maxBytes) {
-  return LoadText(platform::ToNativePath(path), text, maxBytes);
+  return LoadTextAt(path, text, maxBytes);
 }
 bool File::load_file(const std::string& path, std::string& text, std::uint64_t maxBytes) {
-  return LoadText(platform::ToNativePath(path), text, maxBytes);
+  return LoadTextAt(path, text, maxBytes);
 }
 bool File::load_file(const std::wstring& path, std::wstring& text, std::uint64_t maxChars) {
-  return LoadWide(platform::ToNativePath(path), text, maxChars);
+  return LoadWideAt(path, text, maxChars);
 }
 bool File::load_file(const std::string& path, std::wstring& text, std::uint64_t maxChars) {
-  return LoadWide(platform::ToNativePath(path), text, maxChars);
+  return LoadWideAt(path, text, maxChars);
 }
 
 int File::open_file(FILE** stream, const std::string& path, const char* mode) {
   if (mode == nullptr) return EFAULT;
   if (stream == nullptr) return EINVAL;
   *stream = nullptr;
-  std::string native = platform::ToNativePath(path);
-  if (native.empty()) return ENOENT;
-  // "e": the descriptor is not inherited by programs this process starts.
-  std::string c_mode = std::string(mode) + "e";
-  FILE* opened = std::fopen(native.c_str(), c_mode.c_str());
-  if (opened == nullptr) return errno != 0 ? errno : EINVAL;
-  *stream = opened;
-  return 0;
+  return OrOnException(ENOMEM, [&] {
+    std::string native = platform::ToNativePath(path);
+    if (native.empty()) return ENOENT;
+    // "e": the descriptor is not inherited by programs this process starts.
+    std::string c_mode = std::string(mode) + "e";
+    FILE* opened = std::fopen(native.c_str(), c_mode.c_str());
+    if (opened == nullptr) return errno != 0 ? errno : EINVAL;
+    *stream = opened;
+    return 0;
+  });
 }
 
 bool File::append_to_file(const std::string& path, const std::string& text, std::uint64_t) {
-  std::string native = platform::ToNativePath(path);
-  if (native.empty()) return false;
-  Descriptor fd(::open(native.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666));
-  if (!fd.valid()) return false;
-  struct stat info {};
-  if (::fstat(fd.get(), &info) != 0 || (S_ISREG(info.st_mode) && (info.st_mode & S_IWUSR) == 0)) {
-    return false;
-  }
-  std::string added = info.st_size > 0 ? "\n" + text : text;
-  if (!WriteAll(fd.get(), added.data(), added.size())) {
-    // Take back a partly written line; the old content stays as it was.
-    if (S_ISREG(info.st_mode)) (void)::ftruncate(fd.get(), info.st_size);
-    return false;
-  }
-  return fd.Close();
+  return OrOnException(false, [&] {
+    std::string native = platform::ToNativePath(path);
+    if (native.empty()) return false;
+    // The line with its line feed is made before the file is opened (a
+    // missing one created): running out of memory leaves the file as it was.
+    const std::string line = "\n" + text;
+    Descriptor fd(
+        ::open(native.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666));
+    if (!fd.valid()) return false;
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0 || (S_ISREG(info.st_mode) && (info.st_mode & S_IWUSR) == 0)) {
+      return false;
+    }
+    // The line feed only after content.
+    const std::size_t skip = info.st_size > 0 ? 0 : 1;
+    if (!WriteAll(fd.get(), line.data() + skip, line.size() - skip)) {
+      // Take back a partly written line; the old content stays as it was.
+      if (S_ISREG(info.st_mode)) (void)::ftruncate(fd.get(), info.st_size);
+      return false;
+    }
+    return fd.Close();
+  });
 }
 
 bool File::compare_content(const std::string& first, const std::string& second) {
@@ -348,14 +423,11 @@ bool File::compare_content(const std::string& first, const std::string& second) 
 
 bool File::is_contains(const std::string& path, const std::string& pattern,
                        std::uint64_t maxBytes) {
-  char* buffer = nullptr;
-  std::uint64_t count = 0;
-  if (!load_file(path, buffer, count, maxBytes)) {
-    delete[] buffer;
-    return false;
-  }
-  std::string text(buffer);  // up to the first zero byte
-  delete[] buffer;
+  // Loaded straight into the text (held once) and cut at its first zero
+  // byte; a load that fails, also for want of memory, gives false.
+  std::string text;
+  if (!load_file(path, text, maxBytes)) return false;
+  text.resize(std::strlen(text.c_str()));
   // ECMAScript as the standard facility reads it: "^" and "$" at the ends of
   // the text only, "." never across a line feed. Boost's matcher keeps its
   // state on the heap, so long files cannot overflow the stack.
@@ -366,35 +438,43 @@ bool File::is_contains(const std::string& path, const std::string& pattern,
 }
 
 std::int64_t File::get_last_modify(const std::string& path) {
-  return LastModify(platform::ToNativePath(path));
+  return OrOnException<std::int64_t>(0, [&] { return LastModify(platform::ToNativePath(path)); });
 }
 std::int64_t File::get_last_modify(const std::wstring& path) {
-  return LastModify(platform::ToNativePath(path));
+  return OrOnException<std::int64_t>(0, [&] { return LastModify(platform::ToNativePath(path)); });
 }
 
 bool File::is_newer(const std::string& first, const std::string& second) {
   return get_last_modify(first) > get_last_modify(second);
 }
 
-std::int64_t File::get_size(const std::string& path) { return Size(platform::ToNativePath(path)); }
-std::int64_t File::get_size(const std::wstring& path) { return Size(platform::ToNativePath(path)); }
+std::int64_t File::get_size(const std::string& path) {
+  return OrOnException<std::int64_t>(0, [&] { return Size(platform::ToNativePath(path)); });
+}
+std::int64_t File::get_size(const std::wstring& path) {
+  return OrOnException<std::int64_t>(0, [&] { return Size(platform::ToNativePath(path)); });
+}
 
 std::string File::get_version(const std::wstring& path) {
-  std::uint64_t version = 0;
-  if (!platform::ReadFileVersion(platform::ToNativePath(path), &version)) return std::string();
-  auto high = static_cast<std::uint32_t>(version >> 32);
-  auto low = static_cast<std::uint32_t>(version);
-  return std::to_string(high >> 16) + "." + std::to_string(high & 0xFFFF) + "." +
-         std::to_string(low >> 16) + "." + std::to_string(low & 0xFFFF);
+  return OrOnException(std::string(), [&] {
+    std::uint64_t version = 0;
+    if (!platform::ReadFileVersion(platform::ToNativePath(path), &version)) return std::string();
+    auto high = static_cast<std::uint32_t>(version >> 32);
+    auto low = static_cast<std::uint32_t>(version);
+    return std::to_string(high >> 16) + "." + std::to_string(high & 0xFFFF) + "." +
+           std::to_string(low >> 16) + "." + std::to_string(low & 0xFFFF);
+  });
 }
 
 bool File::is_requested_version(const std::string& first, const std::string& second) {
-  std::vector<int> wanted = VersionPieces(first);
-  std::vector<int> given = VersionPieces(second);
-  for (std::size_t i = 0; i < wanted.size() && i < given.size(); ++i) {
-    if (given[i] < wanted[i]) return false;
-  }
-  return true;
+  return OrOnException(false, [&] {
+    std::vector<int> wanted = VersionPieces(first);
+    std::vector<int> given = VersionPieces(second);
+    for (std::size_t i = 0; i < wanted.size() && i < given.size(); ++i) {
+      if (given[i] < wanted[i]) return false;
+    }
+    return true;
+  });
 }
 
 }  // namespace TypesDll

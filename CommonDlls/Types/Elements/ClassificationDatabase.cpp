@@ -364,11 +364,21 @@ bool File::load(const std::string& path) {
   clear();
   std::string text;
   if (!::TypesDll::File::load_file(path, text)) return false;
-  return internal::LoadDatabaseText(text, *this);
+  // A database too large for the memory left does not load.
+  try {
+    return internal::LoadDatabaseText(text, *this);
+  } catch (const std::exception&) {
+    clear();
+    return false;
+  }
 }
 
 bool File::save(const std::string& path) const {
-  return ::TypesDll::File::save_to_file(path, internal::SaveDatabaseText(*this), true);
+  try {
+    return ::TypesDll::File::save_to_file(path, internal::SaveDatabaseText(*this), true);
+  } catch (const std::exception&) {
+    return false;
+  }
 }
 
 DataEntry& File::findEntry(const std::string& code, Rule*& rule) {
@@ -459,17 +469,25 @@ void loadClassificationTranslations(const std::string& path, Database::File& dat
   std::string text;
   if (!::TypesDll::File::load_file(path, text)) return;
   std::unordered_map<std::string, std::string> translations;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    const bool ended = end != std::string::npos;
-    if (!ended) end = text.size();
-    std::string line = text.substr(start, end - start);
-    // A text-mode read drops the "\r" of each "\r\n".
-    if (ended && !line.empty() && line.back() == '\r') line.pop_back();
-    const std::size_t tab = line.find('\t');
-    if (tab != std::string::npos) translations.emplace(line.substr(0, tab), line.substr(tab + 1));
-    start = end + 1;
+  // A file too large for the memory left is one that cannot be read: the
+  // descriptions stay as they are.
+  try {
+    std::size_t start = 0;
+    while (start < text.size()) {
+      std::size_t end = text.find('\n', start);
+      const bool ended = end != std::string::npos;
+      if (!ended) end = text.size();
+      std::string line = text.substr(start, end - start);
+      // A text-mode read drops the "\r" of each "\r\n".
+      if (ended && !line.empty() && line.back() == '\r') line.pop_back();
+      const std::size_t tab = line.find('\t');
+      if (tab != std::string::npos) {
+        translations.emplace(line.substr(0, tab), line.substr(tab + 1));
+      }
+      start = end + 1;
+    }
+  } catch (const std::exception&) {
+    return;
   }
   if (translations.empty()) return;
   for (Rule& group : database.groups) {

@@ -128,10 +128,12 @@ class TYPES_API File {
   // Reads the database at `path` (cleared first). A group that lacks a
   // required element or attribute, or whose date is not made of integers,
   // ends the reading there; the groups before it stay. True when at least
-  // one group was read.
+  // one group was read. Never throws: a database that cannot be held in the
+  // memory left gives false and no groups.
   bool load(const std::string& path);
   // Writes the database as XML (tab-indented, every element and attribute
-  // written even when empty), replacing the file atomically.
+  // written even when empty), replacing the file atomically. False on any
+  // failure, running out of memory included.
   bool save(const std::string& path) const;
   // Rule::findEntry on each group in order; the first group that has the
   // code wins and `rule` points to it. Throws "not found".

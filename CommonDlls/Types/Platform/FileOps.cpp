@@ -130,6 +130,31 @@ bool CopyToTemporary(int in, const struct stat& info, const std::string& folder,
   return ok;
 }
 
+// Copies the open regular file `in`, whose status is `info`, into the
+// existing regular file `target` (status `present`, read without following a
+// link) in place: emptied and written, so that every name of it sees the
+// copy. The source's permission bits and times are given to it where this
+// process may set them (it may write to a file it does not own). A copy
+// that fails part way leaves the target partly written. Opened without
+// waiting: a pipe put under the name meanwhile cannot hang the copy.
+bool CopyIntoExisting(int in, const struct stat& info, const std::string& target,
+                      const struct stat& present) {
+  Descriptor out(::open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+  struct stat opened {};
+  // The file opened must be the one examined, not one put there meanwhile.
+  if (out.get() < 0 || ::fstat(out.get(), &opened) != 0 || opened.st_dev != present.st_dev ||
+      opened.st_ino != present.st_ino || ::ftruncate(out.get(), 0) != 0) {
+    return false;
+  }
+  bool ok = CopyAll(in, out.get());
+  if (ok) {
+    (void)::fchmod(out.get(), info.st_mode & 07777);
+    const struct timespec times[2] = {info.st_atim, info.st_mtim};
+    (void)::futimens(out.get(), times);
+  }
+  return out.Close() && ok;
+}
+
 bool RenameInPlace(const std::string& from, const std::string& to, bool replace) {
   if (replace) return ::rename(from.c_str(), to.c_str()) == 0;
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
@@ -151,10 +176,17 @@ bool DeleteFileNative(const std::string& path) {
 
 bool CopyFileNative(const std::string& source, const std::string& target, bool fail_if_exists) {
   if (source.empty() || target.empty()) return false;
-  int kind = TargetKind(target);
+  struct stat present {};
+  int kind = TargetKind(target, present);
   if (kind < 0 || kind == 1 || kind == 2 || (kind == 3 && fail_if_exists)) return false;
   struct stat info {};
   Descriptor in(OpenForReadingNoWait(source, ReadableKind::kRegularFile, &info));
+  // A target with more than one name is written in place, so that it stays
+  // one file; unless it is the source itself, which emptying would destroy.
+  if (in.valid() && kind == 3 && S_ISREG(present.st_mode) && present.st_nlink > 1 &&
+      (present.st_dev != info.st_dev || present.st_ino != info.st_ino)) {
+    return CopyIntoExisting(in.get(), info, target, present);
+  }
   std::string name;
   if (!in.valid() || !CopyToTemporary(in.get(), info, FolderOf(target), ".copy", name)) {
     return false;

@@ -345,6 +345,38 @@ BOOST_AUTO_TEST_CASE(SingleFiles) {
   BOOST_TEST(Has("d/moved"));
 }
 
+// A copy onto a file with a second name (a hard link) leaves one file that
+// every name shows the copy in; a copy onto another name of the source
+// itself keeps the content.
+BOOST_AUTO_TEST_CASE(CopyOntoAFileWithTwoNames) {
+  Make("d/source.txt", "copied", 0640);
+  Make("d/first.txt", "old content", 0644);
+  BOOST_REQUIRE(::link(dir.File("d/first.txt").c_str(), dir.File("d/second.txt").c_str()) == 0);
+  struct stat before {};
+  ::stat(dir.File("d/first.txt").c_str(), &before);
+  BOOST_TEST(
+      File::copy_file_with_deadlock_check("D:\\d\\source.txt", "D:\\d\\second.txt", false, 0));
+  BOOST_TEST(Read("d/first.txt") == "copied");
+  BOOST_TEST(Read("d/second.txt") == "copied");
+  struct stat after {};
+  ::stat(dir.File("d/second.txt").c_str(), &after);
+  BOOST_TEST(after.st_ino == before.st_ino);
+  BOOST_TEST(after.st_nlink == 2u);
+  BOOST_TEST(Mode("d/first.txt") == 0640u);  // the source's, as any copy
+  BOOST_TEST(File::get_last_modify("D:\\d\\first.txt") ==
+             File::get_last_modify("D:\\d\\source.txt"));
+  BOOST_TEST(
+      !File::copy_file_with_deadlock_check("D:\\d\\source.txt", "D:\\d\\first.txt", true, 0));
+
+  BOOST_REQUIRE(::link(dir.File("d/source.txt").c_str(), dir.File("d/also.txt").c_str()) == 0);
+  BOOST_TEST(File::copy_file_with_deadlock_check("D:\\d\\source.txt", "D:\\d\\also.txt", false, 0));
+  BOOST_TEST(Read("d/source.txt") == "copied");
+  BOOST_TEST(Read("d/also.txt") == "copied");
+  BOOST_TEST(Names(dir.File("d")) ==
+                 (std::vector<std::string>{"also.txt", "first.txt", "second.txt", "source.txt"}),
+             boost::test_tools::per_element());
+}
+
 BOOST_AUTO_TEST_CASE(MoveAcrossFileSystems) {
   OtherFileSystem other(dir.path());
   if (other.path.empty()) {

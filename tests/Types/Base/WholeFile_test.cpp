@@ -10,6 +10,7 @@
 #include <boost/test/unit_test.hpp>
 #include <csignal>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "Types/Base/File.h"
@@ -174,6 +175,58 @@ BOOST_AUTO_TEST_CASE(SaveKeepsWhatAPlainSaveKeeps) {
 
   // No temporary file is left behind by any of these.
   BOOST_TEST(Entries() == 9);
+}
+
+// A file with a second name (a hard link) stays one file: every name sees
+// the new content, through narrow and wide paths, directly or through a
+// symbolic link. The checks a save makes of an existing file still hold.
+BOOST_AUTO_TEST_CASE(ASaveKeepsEveryNameOfTheFile) {
+  using Save = std::function<bool(const std::string& name, const std::string& bytes)>;
+  const struct {
+    const char* form;
+    Save save;
+  } forms[] = {
+      {"narrow path",
+       [](const std::string& name, const std::string& bytes) {
+         return File::save_to_file("D:\\" + name, bytes, true);
+       }},
+      {"wide path",
+       [](const std::string& name, const std::string& bytes) {
+         return File::save_to_file(L"D:\\" + std::wstring(name.begin(), name.end()), bytes, true);
+       }},
+      {"symbolic link to a name",
+       [](const std::string&, const std::string& bytes) {
+         return File::save_to_file(std::string("D:\\via"), bytes, true);
+       }},
+  };
+  BOOST_TEST(::symlink("second", dir.File("via").c_str()) == 0);
+  for (const auto& form : forms) {
+    BOOST_TEST_CONTEXT(form.form) {
+      Write("first", "old content");
+      ::unlink(dir.File("second").c_str());
+      BOOST_REQUIRE(::link(dir.File("first").c_str(), dir.File("second").c_str()) == 0);
+      ::chmod(dir.File("first").c_str(), 0640);
+      struct stat before {};
+      ::stat(dir.File("first").c_str(), &before);
+      BOOST_TEST(form.save("second", "new"));
+      BOOST_TEST(Read("first") == "new");
+      BOOST_TEST(Read("second") == "new");
+      struct stat first {};
+      struct stat second {};
+      ::stat(dir.File("first").c_str(), &first);
+      ::stat(dir.File("second").c_str(), &second);
+      BOOST_TEST(first.st_ino == before.st_ino);
+      BOOST_TEST(second.st_ino == before.st_ino);
+      BOOST_TEST(first.st_nlink == 2u);
+      BOOST_TEST((first.st_mode & 07777) == 0640u);
+      BOOST_TEST(Entries() == 3);  // no temporary left
+    }
+  }
+  // Overwrite off still refuses, and a read-only file is still refused.
+  BOOST_TEST(!File::save_to_file(std::string("D:\\second"), std::string("x"), false));
+  ::chmod(dir.File("first").c_str(), 0444);
+  BOOST_TEST(!File::save_to_file(std::wstring(L"D:\\second"), std::string("x"), true));
+  BOOST_TEST(Read("first") == "new");
 }
 
 BOOST_AUTO_TEST_CASE(AFailedSaveKeepsTheOldContent) {

@@ -5,7 +5,10 @@
 //     this process may not write counts as read-only too;
 //   - a copy writes a temporary file beside the target and renames it over
 //     the target, so the target holds the old or the whole new content;
-//     it keeps the source's permission bits and modification time;
+//     it keeps the source's permission bits and modification time; a
+//     target with more than one name (hard links) is written in place
+//     instead, so that it stays one file and every name sees the copy (a
+//     copy that fails part way then leaves it partly written);
 //   - a move renames, replacing an existing file; onto another name of the
 //     same file (a hard link) it removes the source's name; across file
 //     systems it copies, removes the source and only then puts the copy in

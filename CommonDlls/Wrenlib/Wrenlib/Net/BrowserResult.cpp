@@ -5,6 +5,7 @@
 #include <boost/property_tree/xml_parser.hpp>
 #include <cstddef>
 #include <locale>
+#include <new>
 #include <sstream>
 
 #include "Types/Base/Convert.h"
@@ -56,6 +57,9 @@ bool ReadResultText(const std::string& text, BrowserResultBase& result) {
     ResultAccess::ProcessTree(result, tree);
     return true;
   } catch (const pt::ptree_error&) {
+    return false;
+  } catch (const std::bad_alloc&) {
+    // A result too large for the memory left is no result either.
     return false;
   }
 }

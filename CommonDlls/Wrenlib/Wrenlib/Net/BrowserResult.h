@@ -35,7 +35,7 @@ class WRENLIB_API BrowserResultBase {
   // loads its result file (false, nothing deleted, when it cannot be read),
   // deletes the result and request files, parses the text and reads the
   // class's keys. False when the text is no well-formed XML or a key is
-  // missing or does not convert.
+  // missing or does not convert, and when memory runs out.
   bool processResult(const BrowserInput& request);
 
  protected:

@@ -208,27 +208,28 @@ bool RunCommands(const std::string& text, const RunContext& context, CommandSink
     if (end == std::string::npos) end = text.size();
     std::string_view line(text.data() + from, end - from);
     from = end + 1;
-    // find_first_of tries each character against the set: two plain scans
-    // are far cheaper.
-    if (line.find('\r') != std::string_view::npos || line.find('\t') != std::string_view::npos) {
-      cleaned.assign(line);
-      cleaned.erase(std::remove(cleaned.begin(), cleaned.end(), '\r'), cleaned.end());
-      std::replace(cleaned.begin(), cleaned.end(), '\t', ' ');
-      line = cleaned;
-    }
-    line = Trim(line);
-    if (line.empty()) continue;
-    line = line.substr(0, line.find('#'));
-    const std::size_t blank = line.find(' ');
-    const std::string_view command = line.substr(0, blank);
-    // Lower-casing keeps the length: a word longer than every command is
-    // none of them.
-    if (command.size() > kLongestWord) continue;
-    word = TypesDll::String::to_lower(std::string(command));
-    const std::string_view argument =
-        blank == std::string_view::npos ? std::string_view() : Trim(line.substr(blank + 1));
-    // A command's failure is its own: the next line runs.
+    // A command's failure is its own, also one of copying its line: the
+    // next line runs.
     try {
+      // find_first_of tries each character against the set: two plain
+      // scans are far cheaper.
+      if (line.find('\r') != std::string_view::npos || line.find('\t') != std::string_view::npos) {
+        cleaned.assign(line);
+        cleaned.erase(std::remove(cleaned.begin(), cleaned.end(), '\r'), cleaned.end());
+        std::replace(cleaned.begin(), cleaned.end(), '\t', ' ');
+        line = cleaned;
+      }
+      line = Trim(line);
+      if (line.empty()) continue;
+      line = line.substr(0, line.find('#'));
+      const std::size_t blank = line.find(' ');
+      const std::string_view command = line.substr(0, blank);
+      // Lower-casing keeps the length: a word longer than every command is
+      // none of them.
+      if (command.size() > kLongestWord) continue;
+      word = TypesDll::String::to_lower(std::string(command));
+      const std::string_view argument =
+          blank == std::string_view::npos ? std::string_view() : Trim(line.substr(blank + 1));
       if (!interpreter.Run(word, argument)) return false;
     } catch (const std::exception&) {
     }

@@ -1,6 +1,7 @@
 #include "Wrenlib/Stream/Stream.h"
 
 #include <charconv>
+#include <exception>
 #include <limits>
 
 #include "Types/Base/File.h"
@@ -214,8 +215,10 @@ S& stream_base<S, C>::Own() {
 
 template <class S, class C>
 void stream_base<S, C>::Assign(S text) {
-  size_ = text.size();
-  buffer_ = std::make_shared<S>(std::move(text));
+  // The new buffer first: when it cannot be had, the stream stays as it was.
+  auto buffer = std::make_shared<S>(std::move(text));
+  size_ = buffer->size();
+  buffer_ = std::move(buffer);
   previous_.reset();
   begin_ = 0;
   cursor_ = 0;
@@ -352,28 +355,42 @@ void Stream::Write(const std::string& key, const std::string& value) {
 
 namespace {
 
+// The file operations report every failure through their result, running
+// out of memory too (for a sub-stream's own copy of its text, say).
 template <class Path>
-bool SaveText(const Path& path, const std::string& text) {
-  TypesDll::File::create_directories(TypesDll::File::get_file_path(path));
-  return TypesDll::File::save_to_file(path, text, true);
+bool SaveText(const Path& path, const Stream& stream) {
+  try {
+    TypesDll::File::create_directories(TypesDll::File::get_file_path(path));
+    return TypesDll::File::save_to_file(path, stream.GetText(), true);
+  } catch (const std::exception&) {
+    return false;
+  }
 }
 
 }  // namespace
 
-bool Stream::toFile(const std::string& path) const { return SaveText(path, GetText()); }
-bool Stream::toFile(const std::wstring& path) const { return SaveText(path, GetText()); }
+bool Stream::toFile(const std::string& path) const { return SaveText(path, *this); }
+bool Stream::toFile(const std::wstring& path) const { return SaveText(path, *this); }
 
 bool Stream::fromFile(const std::string& path) {
   std::string loaded;
   if (!TypesDll::File::load_file(path, loaded)) return false;
-  Assign(std::move(loaded));
+  try {
+    Assign(std::move(loaded));
+  } catch (const std::exception&) {
+    return false;
+  }
   return true;
 }
 
 bool Stream::fromFile(const std::wstring& path) {
   std::string loaded;
   if (!TypesDll::File::load_file(path, loaded)) return false;
-  Assign(std::move(loaded));
+  try {
+    Assign(std::move(loaded));
+  } catch (const std::exception&) {
+    return false;
+  }
   return true;
 }
 

@@ -244,7 +244,8 @@ class WRENLIB_API Stream : public stream_base<std::string, char> {
 
   // Writes the whole text as the file's new content, creating the path's
   // folders first; the file is replaced atomically. False for an empty path
-  // or when the file cannot be written completely.
+  // or when the file cannot be written completely (memory running out
+  // included).
   bool toFile(const std::string& path) const;
   bool toFile(const std::wstring& path) const;
   // Replaces the text with the file's bytes and puts the cursor at 0. On

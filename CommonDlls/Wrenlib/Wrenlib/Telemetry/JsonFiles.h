@@ -10,7 +10,8 @@
 // Each file holds one JSON object (every value a
 // string, 4 blanks of indent, Latin-1 bytes and \u escapes). Times are
 // local time texts, narrow texts are converted from UTF-8. Files are
-// replaced atomically: a failed write leaves the old file whole.
+// replaced atomically: a failed write leaves the old file whole (a file
+// with more than one name is written in place, as File::save_to_file says).
 //
 // Failure: a file that cannot be created or written throws
 // boost::property_tree::json_parser::json_parser_error with the message "write error"

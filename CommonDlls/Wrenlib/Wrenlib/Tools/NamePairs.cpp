@@ -3,6 +3,7 @@
 #include <cstring>
 #include <cwchar>
 #include <limits>
+#include <new>
 #include <type_traits>
 #include <vector>
 
@@ -120,7 +121,9 @@ bool readList(VELFileID& file, NamePairW*& list, int& count) {
   }
   std::unique_ptr<NamePairW[]> pairs;
   if (ok && stored != 0) {
-    pairs.reset(new NamePairW[stored]);
+    // A list too long for the memory left fails as a damaged one does.
+    pairs.reset(new (std::nothrow) NamePairW[stored]);
+    ok = pairs != nullptr;
     for (std::uint64_t i = 0; ok && i < stored; ++i) ok = pairs[i].ReadBin(file);
   }
   if (!ok) {

@@ -66,13 +66,16 @@ class WRENLIB_API NamePairW {
 // that the caller destroys with delete[]. False when the file cannot be
 // opened (nothing changed), or when it is short or damaged: a count above
 // what the file can hold or above 2147483647, a text count beyond the bytes
-// left, a record cut off (then `list` is null and `count` unchanged).
-// Nothing is allocated for a count before it is checked.
+// left, a record cut off (then `list` is null and `count` unchanged); the
+// same when the list does not fit in the memory left. Nothing is allocated
+// for a count before it is checked.
 WRENLIB_API bool readList(const std::string& path, NamePairW*& list, int& count);
 
 // Writes the `count` pairs from `list` as the list file at `path`,
-// replacing it atomically: a failed save leaves the old file whole. False,
-// and nothing written, for a negative count or a null list with pairs.
+// replacing it atomically: a failed save leaves the old file whole (a file
+// with more than one name is written in place, as File::save_to_file
+// says). False, and nothing written, for a negative count or a null list
+// with pairs.
 WRENLIB_API bool saveList(const std::string& path, const NamePairW* list, int count);
 
 }  // namespace Translat

@@ -1,6 +1,7 @@
 #include "Wrenlib/bSDD/internal/ReplyCache.h"
 
 #include <cstddef>
+#include <exception>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -154,8 +155,13 @@ void saveCachedReply(const std::wstring& key, const std::wstring& reply) {
   state.entries.emplace(key, reply);
   const std::wstring path = EntryFileLocked(state, key);
   if (path.empty() || reply.find(L'\0') != std::wstring::npos) return;
-  File::create_directories(File::get_file_path(path));
-  File::save_to_file(path, TypesDll::Convert::UTF16ToUTF8(reply), true);
+  // A write that fails is silent, also one that runs out of memory for the
+  // file's bytes.
+  try {
+    File::create_directories(File::get_file_path(path));
+    File::save_to_file(path, TypesDll::Convert::UTF16ToUTF8(reply), true);
+  } catch (const std::exception&) {
+  }
 }
 
 void invalidateDictionaryCache(const std::wstring& uri) {
@@ -171,7 +177,12 @@ void updateDictionaryTimes(const DictionaryResponseContract_v1& reply) {
   const std::wstring times_path = folder.empty() ? folder : folder + L"\\times.dat";
   if (state.times.empty() && !times_path.empty()) {
     std::string bytes;
-    if (File::load_file(times_path, bytes)) internal::ReadTimesText(bytes, state.times);
+    // A times file that cannot be held in memory reads as a missing one.
+    try {
+      if (File::load_file(times_path, bytes)) internal::ReadTimesText(bytes, state.times);
+    } catch (const std::exception&) {
+      state.times.clear();
+    }
   }
   for (const DictionaryContract_v1& dictionary : reply.dictionaries) {
     const auto held = state.times.find(dictionary.uri);
@@ -187,8 +198,11 @@ void updateDictionaryTimes(const DictionaryResponseContract_v1& reply) {
     text += dictionary.uri + L'\n' + dictionary.lastUpdatedUtc;
   }
   if (times_path.empty()) return;
-  File::create_directories(folder);
-  File::save_to_file(times_path, TypesDll::Convert::UTF16ToUTF8(text), true);
+  try {
+    File::create_directories(folder);
+    File::save_to_file(times_path, TypesDll::Convert::UTF16ToUTF8(text), true);
+  } catch (const std::exception&) {
+  }
 }
 
 namespace internal {

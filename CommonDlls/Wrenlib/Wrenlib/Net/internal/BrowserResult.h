@@ -20,8 +20,9 @@ struct ResultAccess {
 };
 
 // Parses `text` as a result file and lets `result` read its keys; false on
-// a parse error, a missing key or a value that does not convert. Elements
-// may nest at most kMaxResultDepth deep (checked before parsing).
+// a parse error, a missing key or a value that does not convert, and when
+// memory runs out. Elements may nest at most kMaxResultDepth deep (checked
+// before parsing).
 bool ReadResultText(const std::string& text, BrowserResultBase& result);
 constexpr int kMaxResultDepth = 64;
 }  // namespace internal

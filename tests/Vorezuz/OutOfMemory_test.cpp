@@ -1,0 +1,42 @@
+// The version-stamping job where memory runs out: a resource script fits in
+// memory as bytes but not once more as UTF-16 units, and the job fails with
+// the message of a file that cannot be opened, as a failed read does,
+// instead of ending by an exception with a result of success recorded.
+#include <boost/test/unit_test.hpp>
+#include <optional>
+#include <string>
+
+#include "Types/Base/Registry.h"
+#include "Vorezuz/SetupJobs.h"
+#include "support/FailingAllocations.h"
+#include "support/ScratchTree.h"
+#include "support/TempRegistry.h"
+
+BOOST_AUTO_TEST_CASE(StampingAResourceScriptTooLargeForTheMemoryLeft) {
+  tessaron_test::TempRegistry registry;
+  tessaron_test::ScratchTree tree;
+  constexpr long long kSize = 4 << 20;
+  const std::string script = tessaron_test::Utf16Bytes(
+      L"#elif RV_EDITION\r\n#define TYPES_LOCAL_VERSION \"2025.2.1.100\"\r\n#endif\r\n"
+      L"VS_VERSION_INFO VERSIONINFO\r\n" +
+      std::wstring(kSize / 2, L' '));
+  tree.Write("big.rc", script);
+  vorezuz::Parameters params;
+  params.year = "2026";
+  params.build = "237";
+  params.se = "rv";
+  int code = -1;
+  // Room for the file's bytes, not for its units as well.
+  BOOST_TEST(tessaron_test::WithBudget(kSize + kSize / 2, code, [&] {
+    return vorezuz::RunAssemblyVersion(tree.NarrowPath(), params);
+  }));
+  BOOST_TEST(code == 1);
+  const std::string key = vorezuz::SetupKey("2026");
+  BOOST_TEST(TypesDll::Registry::ReadValueOptional<int32_t>(platform::HKEY_CURRENT_USER, key,
+                                                            "SetupResult")
+                 .value_or(-1) == 0);
+  BOOST_TEST(
+      TypesDll::Registry::ReadStringOptional(platform::HKEY_CURRENT_USER, key, "SetupResultError")
+          .value_or("") == "cannot open file: " + tree.NarrowPath("big.rc"));
+  BOOST_TEST(tree.Read("big.rc") == script);
+}
