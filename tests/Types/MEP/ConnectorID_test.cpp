@@ -238,6 +238,19 @@ BOOST_AUTO_TEST_CASE(ChainCopiesAListInIdentifierOrder) {
   BOOST_TEST(chain.size() == 3u);
 }
 
+// A chain rebuilt from its own list of identifiers keeps them, although the
+// assignment clears the chain first.
+BOOST_AUTO_TEST_CASE(ChainAssignedItsOwnIdentifiers) {
+  ConnectorIDChain chain;
+  chain.add(b, true);
+  chain.add(c, true);
+  chain.add(a, false);
+  const std::vector<ConnectorID> expected = chain.getIDs();
+  chain = chain.getIDs();
+  CheckChain(chain, expected);
+  BOOST_TEST(chain.size() == 3u);
+}
+
 BOOST_AUTO_TEST_CASE(EquipmentAtEitherEnd) {
   ConnectorIDChain chain;
   chain = std::vector<ConnectorID>{a, b, c};

@@ -149,6 +149,20 @@ BOOST_AUTO_TEST_CASE(CopiesMissingTexturesByTheirRealNames) {
   BOOST_TEST(still.empty());
 }
 
+// One set for the names to copy and for what stays missing: the set is
+// emptied first, the names must be read before.
+BOOST_AUTO_TEST_CASE(OneSetForTheNamesAndWhatStaysMissing) {
+  Tree tree;
+  tree.Write("inst/Shared/Stone.PNG", "stone");
+  tree.Folder("inst/Walls.tex");
+  Check::TextureFileMap map;
+  BOOST_TEST(Check::collectAllTextureFiles(tree.Path("inst"), L"", map));
+  Names names = {L"stone.png", L"a texture name longer than a short text.png"};
+  BOOST_TEST(Check::copyMissingTemplateTextures(tree.Path("inst/Walls.tex"), names, map, names));
+  BOOST_TEST(names == (Names{L"a texture name longer than a short text.png"}));
+  BOOST_TEST(tree.Read("inst/Walls.tex/stone.png") == "stone");
+}
+
 BOOST_AUTO_TEST_CASE(TemplateCheckCopiesAndReportsWhatStaysMissing) {
   Tree tree;
   // Walls: one texture in place (other case), one elsewhere in the
