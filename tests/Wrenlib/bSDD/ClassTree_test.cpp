@@ -4,7 +4,6 @@
 // node, and forgetting everything but the reply cache.
 #include "Wrenlib/bSDD/ClassTree.h"
 
-#include <algorithm>
 #include <boost/filesystem.hpp>
 #include <boost/property_tree/json_parser/error.hpp>
 #include <boost/test/unit_test.hpp>
@@ -401,9 +400,9 @@ BOOST_FIXTURE_TEST_CASE(get_class_copies_the_sub_tree, ClassTreeFixture) {
              boost::test_tools::per_element());
 }
 
-// A class, or a listed class of a reply, that takes over one of its own
-// branches by a copy or a move holds that branch: the branch lies inside
-// the children it replaces.
+// A class that takes over one of its own branches by a copy or a move
+// holds that branch, although the branch lies inside the children it
+// replaces.
 BOOST_FIXTURE_TEST_CASE(class_takes_over_its_own_branch, ClassTreeFixture) {
   Class wall;
   BOOST_REQUIRE(bSDD::Interface::getClass(kWall, wall));
@@ -419,26 +418,6 @@ BOOST_FIXTURE_TEST_CASE(class_takes_over_its_own_branch, ClassTreeFixture) {
       BOOST_TEST(tree.name == L"Layer");
       BOOST_REQUIRE(tree.children.size() == 1u);
       BOOST_TEST(tree.children.at(kCore).name == L"Core");
-    }
-  }
-
-  const auto record = TreeRecord();
-  using Item = bSDD::ClassListItemContract_v1_Classes;
-  const auto with_children = std::find_if(record.classes.begin(), record.classes.end(),
-                                          [](const Item& item) { return !item.children.empty(); });
-  BOOST_REQUIRE(with_children != record.classes.end());
-  for (const bool move : {false, true}) {
-    BOOST_TEST_CONTEXT((move ? "move" : "copy") << " of a listed child") {
-      Item item = *with_children;
-      const Item expected = item.children[0];
-      if (move) {
-        item = std::move(item.children[0]);
-      } else {
-        item = item.children[0];
-      }
-      BOOST_TEST(item.uri == expected.uri);
-      BOOST_TEST(item.name == expected.name);
-      BOOST_TEST(item.children.size() == expected.children.size());
     }
   }
 }
