@@ -396,8 +396,10 @@ BOOST_AUTO_TEST_CASE(CopiesReadAndWrittenOnTwoThreads) {
     std::atomic<bool> dropped{false};
     std::string read;
     std::thread reader([&] {
-      const auto block = theirs->Find(Table(), true);
-      read = block.ReadString();
+      {
+        const auto block = theirs->Find(Table(), true);
+        read = block.ReadString();
+      }
       theirs.reset();
       dropped.store(true, std::memory_order_relaxed);
     });
