@@ -295,6 +295,13 @@ DataEntry::~DataEntry() {
   }
 }
 
+DataEntry& DataEntry::operator=(const DataEntry& other) {
+  // Copied first: `other` may lie in the children that the assignment
+  // replaces.
+  if (this != &other) *this = DataEntry(other);
+  return *this;
+}
+
 bool DataEntry::empty() const { return code.empty() && description.empty(); }
 
 std::string DataEntry::getVisibleName() const { return code + " " + description; }

@@ -53,7 +53,8 @@ class TYPES_API DataEntry {
   DataEntry(std::string code, std::string description);
   DataEntry(const DataEntry& other) = default;
   DataEntry(DataEntry&& other) noexcept = default;
-  DataEntry& operator=(const DataEntry& other) = default;
+  // `other` may lie in this entry's own subtree.
+  DataEntry& operator=(const DataEntry& other);
   DataEntry& operator=(DataEntry&& other) noexcept = default;
   ~DataEntry();
 

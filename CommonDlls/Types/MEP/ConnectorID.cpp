@@ -54,8 +54,11 @@ std::wstring ConnectorID::toString() const {
 }
 
 ConnectorIDChain& ConnectorIDChain::operator=(const std::vector<ConnectorID>& other_ids) {
-  clear();
-  for (const ConnectorID& id : other_ids) add(id, true);
+  // Built apart and then taken over: `other_ids` may be this chain's own
+  // list, which clearing it first would empty.
+  ConnectorIDChain rebuilt;
+  for (const ConnectorID& id : other_ids) rebuilt.add(id, true);
+  *this = std::move(rebuilt);
   return *this;
 }
 

@@ -99,7 +99,7 @@ class TYPES_API ConnectorIDChain {
   ConnectorIDChain& operator=(const ConnectorIDChain&) = default;
   ConnectorIDChain& operator=(ConnectorIDChain&&) = default;
   // Clears the chain, then adds each identifier at the end in order (a
-  // repeated identifier is left out).
+  // repeated identifier is left out). `ids` may be this chain's own list.
   ConnectorIDChain& operator=(const std::vector<ConnectorID>& ids);
 
   // Adds `id` at the end (`append`) or at the front, where it takes position

@@ -340,7 +340,7 @@ BOOST_FIXTURE_TEST_CASE(CreateWithOneBufferForPathAndBackupName, LogCapture) {
   char both[64] = "D:\\same.dwg";
   BOOST_TEST(file.Create(both, both, true));
   BOOST_TEST(std::string(both) == "D:\\same.dw$");
-  BOOST_TEST(file.Write(std::string("after")));
+  BOOST_TEST(file.Write("after", 5));
   BOOST_TEST(file.Close());
   BOOST_TEST(ReadFileBytes(dir.File("same.dwg")) == "after");
   BOOST_TEST(ReadFileBytes(dir.File("same.dw$")) == "before");
@@ -349,7 +349,7 @@ BOOST_FIXTURE_TEST_CASE(CreateWithOneBufferForPathAndBackupName, LogCapture) {
   wchar_t wide[64] = L"D:\\wide.dwg";
   BOOST_TEST(file.Create(wide, wide, true));
   BOOST_TEST(std::wstring(wide) == L"D:\\wide.dw$");
-  BOOST_TEST(file.Write(std::string("after")));
+  BOOST_TEST(file.Write("after", 5));
   BOOST_TEST(file.Close());
   BOOST_TEST(ReadFileBytes(dir.File("wide.dwg")) == "after");
   BOOST_TEST(ReadFileBytes(dir.File("wide.dw$")) == "before");

@@ -447,9 +447,10 @@ BOOST_AUTO_TEST_CASE(ReadersGivenATextTheObjectHolds) {
     BOOST_TEST_CONTEXT(row.what) {
       const auto [aliased, copied] =
           WithPartAndWithCopy(info, row.part, [](Info& i, const std::wstring& text) {
+            const size_t size = text.size();
             size_t position = 0;
             BOOST_TEST(i.FromString(text, position));
-            BOOST_TEST(position == text.size());
+            BOOST_TEST(position == size);
           });
       BOOST_TEST(Narrow(Fields(aliased)) == Narrow(Fields(copied)));
       BOOST_TEST(aliased.name == L"inner property name");

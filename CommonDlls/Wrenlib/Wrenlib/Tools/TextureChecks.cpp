@@ -161,8 +161,12 @@ bool copyMissingTemplateTextures(const std::wstring& textureFolder,
                                  const std::set<std::wstring>& names,
                                  const TextureFileMap& textureFiles,
                                  std::set<std::wstring>& stillMissing) {
-  stillMissing.clear();
-  if (!File::is_exists(textureFolder)) return false;
+  if (!File::is_exists(textureFolder)) {
+    stillMissing.clear();
+    return false;
+  }
+  // Gathered apart and then handed over: `names` may be `stillMissing`.
+  std::set<std::wstring> missing;
   for (const std::wstring& name : names) {
     auto entry = textureFiles.find(name);
     // The map holds lower-case paths; the source is opened by its real name.
@@ -171,8 +175,9 @@ bool copyMissingTemplateTextures(const std::wstring& textureFolder,
         entry != textureFiles.end() && entry->second != kBumpTemplate && IsPlainFileName(name) &&
         platform::CopyFileNative(platform::ToNativePath(RealPathNoCase(entry->second)),
                                  platform::ToNativePath(JoinPath(textureFolder, name)), false);
-    if (!copied) stillMissing.insert(name);
+    if (!copied) missing.insert(name);
   }
+  stillMissing.swap(missing);
   return true;
 }
 

@@ -54,7 +54,7 @@ WRENLIB_API bool collectAllTextureFiles(const std::wstring& folder, const std::w
 // name of `names`: copies the file its map entry names into `textureFolder`
 // under that name, replacing a file there. A name without entry, a name that
 // is no plain file name (holding a separator, or "." or "..") and a failed
-// copy go into `stillMissing`. True then.
+// copy go into `stillMissing`. True then. `names` may be `stillMissing`.
 WRENLIB_API bool copyMissingTemplateTextures(const std::wstring& textureFolder,
                                              const std::set<std::wstring>& names,
                                              const TextureFileMap& textureFiles,

@@ -39,6 +39,13 @@ namespace Interface {
 // sub-tree and the property sets.
 class WRENLIB_API Class {
  public:
+  Class() = default;
+  Class(const Class&) = default;
+  Class(Class&&) = default;
+  // `other` may lie in this class's own subtree.
+  Class& operator=(const Class& other);
+  Class& operator=(Class&& other);
+
   // Copies "uri", "code" and "name", then assigns each nested item, in
   // order, to the child stored under its "uri" (created when missing, its
   // `dictionary_uri` taken from this node). Children the item does not list
@@ -95,7 +102,8 @@ struct WRENLIB_API ClassNode {
 // node and everything below it become invisible, then each class found is
 // made visible with the nodes above it, up to the listed node. False, with
 // `classes` empty, when the class list or the search fails (visibility then
-// stays as it was) or the URI is still not found.
+// stays as it was) or the URI is still not found. `uri` may be the URI of a
+// node of `classes`.
 WRENLIB_API bool getListOfClasses(const std::wstring& uri, const Filter& filter,
                                   std::map<std::wstring, ClassNode>& classes);
 
