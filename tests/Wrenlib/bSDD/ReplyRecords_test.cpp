@@ -123,6 +123,30 @@ BOOST_AUTO_TEST_CASE(class_list_reply_keeps_the_class_tree) {
   BOOST_TEST(reply.classes[1].children.empty());
 }
 
+// A listed class given a copy of one of its own nested classes holds that
+// class, although it lies inside the children the assignment replaces.
+BOOST_AUTO_TEST_CASE(listed_class_assigned_its_own_nested_class) {
+  using Item = bSDD::ClassListItemContract_v1_Classes;
+  const auto make = [](const std::wstring& code) {
+    Item item;
+    item.code = code;
+    item.name = code + L", a name longer than a short text";
+    return item;
+  };
+  Item tree = make(L"R");
+  tree.children = {make(L"A"), make(L"B")};
+  tree.children[0].children = {make(L"A.1"), make(L"A.2")};
+  tree.children[0].children[1].children = {make(L"A.2.1")};
+  const Item expected = tree.children[0];
+  tree = tree.children[0];
+  BOOST_TEST(tree.code == expected.code);
+  BOOST_TEST(tree.name == expected.name);
+  BOOST_REQUIRE(tree.children.size() == 2u);
+  BOOST_TEST(tree.children[1].code == L"A.2");
+  BOOST_REQUIRE(tree.children[1].children.size() == 1u);
+  BOOST_TEST(tree.children[1].children[0].name == expected.children[1].children[0].name);
+}
+
 BOOST_AUTO_TEST_CASE(property_list_reply) {
   bSDD::DictionaryPropertiesResponseContract_v1 reply;
   BOOST_TEST(reply.read(Fixture("dictionary_properties.json")));

@@ -134,6 +134,14 @@ bool Read(DictionaryPropertiesResponseContract_v1& record, const Node& node) {
 void LanguageItem::read(const ReplyTree& node) { Read(*this, node); }
 bool DictionaryContract_v1::read(const ReplyTree& node) { return Read(*this, node); }
 bool DictionaryResponseContract_v1::read(const ReplyTree& node) { return Read(*this, node); }
+ClassListItemContract_v1_Classes& ClassListItemContract_v1_Classes::operator=(
+    const ClassListItemContract_v1_Classes& other) {
+  // Copied first: `other` may lie in the children that the assignment
+  // replaces.
+  if (this != &other) *this = ClassListItemContract_v1_Classes(other);
+  return *this;
+}
+
 bool ClassListItemContract_v1_Classes::read(const ReplyTree& node) { return Read(*this, node); }
 bool DictionaryClassesResponseContract_v1_Classes::read(const ReplyTree& node) {
   return Read(*this, node);
