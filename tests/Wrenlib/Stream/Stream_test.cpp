@@ -383,31 +383,87 @@ BOOST_AUTO_TEST_CASE(WritingBytesOfTheStreamItself) {
   }
 }
 
-// Copies share their bytes until one is written. A copy read and dropped on
-// one thread while the other writes its own copy: the writer may take the
-// bytes over only after the reader's last use of them (ThreadSanitizer
-// checks the order; elsewhere the bytes are compared).
-BOOST_AUTO_TEST_CASE(CopiesReadAndWrittenOnTwoThreads) {
+// Copies and sub-streams share their bytes until one is written. One read
+// and dropped on one thread while the other writes its own stream: the
+// writer may take the bytes over only after the reader's last use of them,
+// however the two came to share them (ThreadSanitizer checks the order;
+// elsewhere the bytes are compared).
+BOOST_AUTO_TEST_CASE(SharedBytesReadAndWrittenOnTwoThreads) {
+  const std::string text = "{n:40}" + std::string(40, 'x');
+  using Share = std::function<std::unique_ptr<Stream>(Stream & mine)>;
+  const struct {
+    const char* what;
+    Share share;
+    std::string read;
+  } rows[] = {
+      {"a copy", [](Stream& mine) { return std::make_unique<Stream>(mine); }, text},
+      {"a copy assigned",
+       [](Stream& mine) {
+         auto theirs = std::make_unique<Stream>();
+         *theirs = mine;
+         return theirs;
+       },
+       text},
+      {"a sub-stream", [](Stream& mine) { return mine.Find(Table(), true).ReadStream<Stream>(); },
+       std::string(40, 'x')},
+      {"the writer assigned a copy",
+       [&text](Stream& mine) {
+         auto theirs = std::make_unique<Stream>(text);
+         mine = *theirs;
+         return theirs;
+       },
+       text},
+      {"a copy, the writer moved on twice",
+       [](Stream& mine) {
+         auto theirs = std::make_unique<Stream>(mine);
+         Stream moved(std::move(mine));
+         mine = std::move(moved);
+         return theirs;
+       },
+       text},
+  };
+  for (const auto& row : rows) {
+    BOOST_TEST_CONTEXT("the reader holds " << row.what) {
+      for (int round = 0; round < 50; ++round) {
+        Stream mine(text);
+        std::unique_ptr<Stream> theirs = row.share(mine);
+        // Relaxed on purpose: the handshake itself must not order the threads.
+        std::atomic<bool> dropped{false};
+        std::string read;
+        std::thread reader([&] {
+          read = theirs->GetText();
+          theirs.reset();
+          dropped.store(true, std::memory_order_relaxed);
+        });
+        while (!dropped.load(std::memory_order_relaxed)) std::this_thread::yield();
+        mine.Write("n", std::string(100, 'y'));  // grows, and so moves, the bytes
+        reader.join();
+        BOOST_TEST(read == row.read);
+        BOOST_TEST(mine.GetText() == text + "{n:100}" + std::string(100, 'y'));
+      }
+    }
+  }
+}
+
+// One stream that no thread changes is copied on two threads at once, as
+// any value may be; each thread then writes its own copy (ThreadSanitizer
+// checks that copying changes nothing the other thread uses unordered).
+BOOST_AUTO_TEST_CASE(OneStreamCopiedOnTwoThreads) {
   const std::string text = "{n:40}" + std::string(40, 'x');
   for (int round = 0; round < 50; ++round) {
-    Stream mine(text);
-    auto theirs = std::make_unique<Stream>(mine);
-    // Relaxed on purpose: the handshake itself must not order the threads.
-    std::atomic<bool> dropped{false};
-    std::string read;
-    std::thread reader([&] {
-      {
-        const auto block = theirs->Find(Table(), true);
-        read = block.ReadString();
-      }
-      theirs.reset();
-      dropped.store(true, std::memory_order_relaxed);
-    });
-    while (!dropped.load(std::memory_order_relaxed)) std::this_thread::yield();
-    mine.Write("n", std::string(100, 'y'));  // grows, and so moves, the bytes
-    reader.join();
-    BOOST_TEST(read == std::string(40, 'x'));
-    BOOST_TEST(mine.GetText() == text + "{n:100}" + std::string(100, 'y'));
+    const Stream shared(text);
+    std::string written[2];
+    const auto copy_and_write = [&shared, &written](int which) {
+      Stream mine(shared);
+      mine.Write("i", std::to_string(which));
+      written[which] = mine.GetText();
+    };
+    std::thread other(copy_and_write, 1);
+    copy_and_write(0);
+    other.join();
+    BOOST_TEST(written[0] == text + "{i:1}0");
+    BOOST_TEST(written[1] == text + "{i:1}1");
+    BOOST_TEST(shared.GetText() == text);
   }
 }
 

@@ -174,8 +174,8 @@ std::unique_ptr<stream_base<S, C>> stream_base<S, C>::block::ReadSubStream() con
     sub->buffer_ = stream->buffer_;
     sub->begin_ = static_cast<std::uint64_t>(value.data() - stream->buffer_->data());
     sub->size_ = value.size();
-    sub->handed_out_ = true;
-    stream->handed_out_ = true;
+    sub->handed_out_.store(true, std::memory_order_relaxed);
+    stream->handed_out_.store(true, std::memory_order_relaxed);
   }
   return sub;
 }
@@ -200,7 +200,7 @@ const S& stream_base<S, C>::GetText() const {
     previous_ = std::move(buffer_);
     buffer_ = std::move(own);
     begin_ = 0;
-    handed_out_ = false;
+    handed_out_.store(false, std::memory_order_relaxed);
   }
   return *buffer_;
 }
@@ -212,12 +212,12 @@ S& stream_base<S, C>::Own() {
   } else if (buffer_.use_count() != 1 || begin_ != 0 || size_ != buffer_->size()) {
     buffer_ = std::make_shared<S>(Data(), static_cast<std::size_t>(size_));
     begin_ = 0;
-  } else if (handed_out_) {
+  } else if (handed_out_.load(std::memory_order_relaxed)) {
     // The copies and sub-streams that shared the buffer are gone, maybe on
     // other threads: their last reads must come before the writes here.
     internal::AcquireSoleOwnership(buffer_);
   }
-  handed_out_ = false;
+  handed_out_.store(false, std::memory_order_relaxed);
   previous_.reset();
   return *buffer_;
 }
@@ -229,7 +229,7 @@ void stream_base<S, C>::Assign(S text) {
   previous_.reset();
   begin_ = 0;
   cursor_ = 0;
-  handed_out_ = false;
+  handed_out_.store(false, std::memory_order_relaxed);
 }
 
 // From the cursor, the header that ParseHeader finds:

@@ -32,10 +32,12 @@
 //
 // Threads: a stream belongs to one thread at a time. Find and the readers are
 // const but move the cursor, so two threads must not read one stream object
-// at once. The keyword tables are shared and safe from any thread.
+// at once; one that no thread reads or changes may be copied on several
+// threads at once. The keyword tables are shared and safe from any thread.
 #ifndef WRENLIB_STREAM_STREAM_H_
 #define WRENLIB_STREAM_STREAM_H_
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -163,7 +165,7 @@ class WRENLIB_API stream_base {
         size_(other.size_),
         cursor_(other.cursor_),
         handed_out_(true) {
-    other.handed_out_ = true;
+    other.handed_out_.store(true, std::memory_order_relaxed);
   }
   stream_base(stream_base&& other) noexcept
       : buffer_(std::move(other.buffer_)),
@@ -171,11 +173,11 @@ class WRENLIB_API stream_base {
         begin_(other.begin_),
         size_(other.size_),
         cursor_(other.cursor_),
-        handed_out_(other.handed_out_) {
+        handed_out_(other.handed_out_.load(std::memory_order_relaxed)) {
     other.begin_ = 0;
     other.size_ = 0;
     other.cursor_ = 0;
-    other.handed_out_ = false;
+    other.handed_out_.store(false, std::memory_order_relaxed);
   }
   stream_base& operator=(const stream_base& other) {
     buffer_ = other.buffer_;
@@ -183,8 +185,8 @@ class WRENLIB_API stream_base {
     begin_ = other.begin_;
     size_ = other.size_;
     cursor_ = other.cursor_;
-    handed_out_ = true;
-    other.handed_out_ = true;
+    handed_out_.store(true, std::memory_order_relaxed);
+    other.handed_out_.store(true, std::memory_order_relaxed);
     return *this;
   }
   stream_base& operator=(stream_base&& other) noexcept {
@@ -193,11 +195,11 @@ class WRENLIB_API stream_base {
     begin_ = other.begin_;
     size_ = other.size_;
     cursor_ = other.cursor_;
-    handed_out_ = other.handed_out_;
+    handed_out_.store(other.handed_out_.load(std::memory_order_relaxed), std::memory_order_relaxed);
     other.begin_ = 0;
     other.size_ = 0;
     other.cursor_ = 0;
-    other.handed_out_ = false;
+    other.handed_out_.store(false, std::memory_order_relaxed);
     return *this;
   }
 
@@ -233,8 +235,11 @@ class WRENLIB_API stream_base {
   std::uint64_t size_ = 0;
   mutable std::uint64_t cursor_ = 0;
   // The buffer went to another stream (a copy or a sub-stream) since this
-  // stream last made it its own.
-  mutable bool handed_out_ = false;
+  // stream last made it its own. Atomic because copying a stream sets it on
+  // the source, and one stream may be copied on several threads at once;
+  // relaxed, since any change of the stream itself is ordered after those
+  // copies by whatever lets it change.
+  mutable std::atomic<bool> handed_out_{false};
 
  private:
   // The value bytes from the cursor to `end` as a decimal in [min, max], 0
