@@ -302,6 +302,17 @@ DataEntry& DataEntry::operator=(const DataEntry& other) {
   return *this;
 }
 
+DataEntry& DataEntry::operator=(DataEntry&& other) noexcept {
+  // Taken out first: `other` may lie in the children that the assignment
+  // replaces, which a list may free before it reads the list it takes over.
+  if (this == &other) return *this;
+  DataEntry taken(std::move(other));
+  code.swap(taken.code);
+  description.swap(taken.description);
+  children.swap(taken.children);
+  return *this;  // the old children go with `taken`, without recursing
+}
+
 bool DataEntry::empty() const { return code.empty() && description.empty(); }
 
 std::string DataEntry::getVisibleName() const { return code + " " + description; }

@@ -55,7 +55,7 @@ class TYPES_API DataEntry {
   DataEntry(DataEntry&& other) noexcept = default;
   // `other` may lie in this entry's own subtree.
   DataEntry& operator=(const DataEntry& other);
-  DataEntry& operator=(DataEntry&& other) noexcept = default;
+  DataEntry& operator=(DataEntry&& other) noexcept;
   ~DataEntry();
 
   // Code and description both empty (children not looked at).

@@ -146,11 +146,18 @@ ConnectorIDTree::ConnectorIDTree(const ConnectorIDTree& other) : path(other.path
 }
 
 ConnectorIDTree& ConnectorIDTree::operator=(const ConnectorIDTree& other) {
+  if (this != &other) *this = ConnectorIDTree(other);
+  return *this;
+}
+
+ConnectorIDTree& ConnectorIDTree::operator=(ConnectorIDTree&& other) noexcept {
+  // Taken out first: `other` may be a branch of this tree, which a list may
+  // free before it reads the list it takes over.
   if (this == &other) return *this;
-  ConnectorIDTree copy(other);
-  path.swap(copy.path);
-  children.swap(copy.children);
-  return *this;  // the old nodes go with `copy`, without recursing
+  ConnectorIDTree taken(std::move(other));
+  path.swap(taken.path);
+  children.swap(taken.children);
+  return *this;  // the old nodes go with `taken`, without recursing
 }
 
 ConnectorIDTree::~ConnectorIDTree() {

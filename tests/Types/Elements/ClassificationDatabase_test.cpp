@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "Types/Base/Convert.h"
@@ -168,20 +169,29 @@ BOOST_AUTO_TEST_CASE(FindEntryWithAndWithoutPruning) {
   BOOST_TEST(root.children[1].getVisibleName() == "A a");
 }
 
-// An entry given a copy of one of its own branches holds that branch,
-// although the branch lies inside the children the assignment replaces.
+// An entry given one of its own branches, by a copy or a move, holds that
+// branch, although the branch lies inside the children the assignment
+// replaces.
 BOOST_AUTO_TEST_CASE(EntryAssignedItsOwnBranch) {
-  DataEntry tree("R", "root");
-  tree.children.emplace_back("A", "A, a description longer than a short text");
-  DataEntry& child = tree.children.back();
-  child.children.emplace_back("A.1", "a long description of the first entry");
-  child.children.emplace_back("A.2", "a long description of the second entry");
-  child.children[1].children.emplace_back("A.2.1", "deeper");
-  tree.children.emplace_back("B", "b");
-  const DataEntry expected = tree.children[0];
-  tree = tree.children[0];
-  BOOST_TEST(Shape(tree) == Shape(expected));
-  BOOST_TEST(tree.description == expected.description);
+  for (const bool move : {false, true}) {
+    BOOST_TEST_CONTEXT((move ? "move" : "copy") << " of a child") {
+      DataEntry tree("R", "root");
+      tree.children.emplace_back("A", "A, a description longer than a short text");
+      DataEntry& child = tree.children.back();
+      child.children.emplace_back("A.1", "a long description of the first entry");
+      child.children.emplace_back("A.2", "a long description of the second entry");
+      child.children[1].children.emplace_back("A.2.1", "deeper");
+      tree.children.emplace_back("B", "b");
+      const DataEntry expected = tree.children[0];
+      if (move) {
+        tree = std::move(tree.children[0]);
+      } else {
+        tree = tree.children[0];
+      }
+      BOOST_TEST(Shape(tree) == Shape(expected));
+      BOOST_TEST(tree.description == expected.description);
+    }
+  }
 }
 
 BOOST_AUTO_TEST_CASE(ForEachVisitsInPreOrder) {

@@ -367,12 +367,14 @@ BOOST_AUTO_TEST_CASE(DeepTreeCopiesWithoutRecursing) {
   BOOST_TEST((ShapeOf(assigned) == shape));
 
   // Assigning a tree to itself changes nothing; assigning a branch of the
-  // tree to the tree itself leaves the branch.
+  // tree to the tree itself, by a copy or a move, leaves the branch.
   const ConnectorIDTree& same = assigned;
   assigned = same;
   BOOST_TEST((ShapeOf(assigned) == shape));
   assigned = assigned.children[0];
   BOOST_TEST((ShapeOf(assigned) == Shape(shape.begin() + 1, shape.end())));
+  assigned = std::move(assigned.children[0]);
+  BOOST_TEST((ShapeOf(assigned) == Shape(shape.begin() + 2, shape.end())));
 }
 
 // An assignment that runs out of memory throws and leaves the target as it

@@ -87,7 +87,7 @@ struct WRENLIB_API ClassListItemContract_v1_Classes {
   ClassListItemContract_v1_Classes(ClassListItemContract_v1_Classes&&) = default;
   // `other` may lie among this class's own nested classes.
   ClassListItemContract_v1_Classes& operator=(const ClassListItemContract_v1_Classes& other);
-  ClassListItemContract_v1_Classes& operator=(ClassListItemContract_v1_Classes&&) = default;
+  ClassListItemContract_v1_Classes& operator=(ClassListItemContract_v1_Classes&& other) noexcept;
 
   std::wstring uri;
   std::wstring code;
