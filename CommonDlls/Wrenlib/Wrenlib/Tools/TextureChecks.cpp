@@ -125,8 +125,12 @@ bool collectTextureReferences(const std::wstring& path, std::set<std::wstring>& 
 bool searchingForMissingTextures(const std::wstring& path, const std::set<std::wstring>& extensions,
                                  const std::function<std::wstring()>& textureFolder,
                                  std::set<std::wstring>& missing) {
-  missing.clear();
-  if (!File::is_exists(path)) return false;
+  // The references are gathered apart and handed over at the end: `path`
+  // and `extensions` may be held by `missing`.
+  if (!File::is_exists(path)) {
+    missing.clear();
+    return false;
+  }
   std::set<std::wstring> references;
   if (File::is_directory(path)) {
     ForEachFileBelow(path, [&](const std::wstring& file) {
@@ -140,20 +144,25 @@ bool searchingForMissingTextures(const std::wstring& path, const std::set<std::w
       references.erase(File::to_lower(File::get_file_name(file)));
     });
   }
-  missing = std::move(references);
+  missing.swap(references);
   return true;
 }
 
 bool collectAllTextureFiles(const std::wstring& folder, const std::wstring& bumpFolder,
                             TextureFileMap& textureFiles) {
-  textureFiles.clear();
-  if (!File::is_exists(folder)) return false;
+  // The map is filled apart and handed over at the end: the folders may be
+  // texts that `textureFiles` holds.
+  if (!File::is_exists(folder)) {
+    textureFiles.clear();
+    return false;
+  }
+  TextureFileMap found;
   ForEachFileBelow(folder, [&](const std::wstring& path) {
-    if (IsTextureFile(path)) {
-      textureFiles[File::to_lower(File::get_file_name(path))] = File::to_lower(path);
-    }
+    if (IsTextureFile(path))
+      found[File::to_lower(File::get_file_name(path))] = File::to_lower(path);
   });
-  AddBumpTemplates(bumpFolder, textureFiles);
+  AddBumpTemplates(bumpFolder, found);
+  textureFiles.swap(found);
   return true;
 }
 
