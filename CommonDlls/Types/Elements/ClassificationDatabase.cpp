@@ -379,10 +379,11 @@ void File::clear() {
 bool File::empty() const { return groups.empty(); }
 
 bool File::load(const std::string& path) {
-  clear();
+  // Read before the database is cleared: `path` may be one of its texts.
   std::string text;
-  if (!::TypesDll::File::load_file(path, text)) return false;
-  return internal::LoadDatabaseText(text, *this);
+  const bool loaded = ::TypesDll::File::load_file(path, text);
+  clear();
+  return loaded && internal::LoadDatabaseText(text, *this);
 }
 
 bool File::save(const std::string& path) const {

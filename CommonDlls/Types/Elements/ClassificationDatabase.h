@@ -129,7 +129,7 @@ class TYPES_API File {
   // Reads the database at `path` (cleared first). A group that lacks a
   // required element or attribute, or whose date is not made of integers,
   // ends the reading there; the groups before it stay. True when at least
-  // one group was read.
+  // one group was read. `path` may be one of the database's texts.
   bool load(const std::string& path);
   // Writes the database as XML (tab-indented, every element and attribute
   // written even when empty), replacing the file atomically.

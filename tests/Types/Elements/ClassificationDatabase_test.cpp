@@ -379,6 +379,10 @@ BOOST_AUTO_TEST_CASE(SaveAndLoadThroughFiles) {
   BOOST_TEST(IC::internal::SaveDatabaseText(back) == IC::internal::SaveDatabaseText(database));
   BOOST_TEST(!back.load("D:\\missing.xml"));
   BOOST_TEST(back.empty());
+  // A path that the database itself holds, although loading clears it.
+  back.name = "D:\\db.xml";
+  BOOST_TEST(back.load(back.name));
+  BOOST_TEST(IC::internal::SaveDatabaseText(back) == IC::internal::SaveDatabaseText(database));
   BOOST_TEST(!database.save("D:\\no folder\\db.xml"));
   BOOST_TEST(!database.save(""));
 

@@ -422,15 +422,23 @@ BOOST_FIXTURE_TEST_CASE(class_takes_over_its_own_branch, ClassTreeFixture) {
   }
 }
 
-// The listing of a class named by a node of the caller's own listing, into
-// that listing: the listing is emptied first, the URI must be read before.
-BOOST_FIXTURE_TEST_CASE(listing_into_the_listing_that_names_the_class, ClassTreeFixture) {
+// A class named by a text of the caller's own output, listed into that
+// output: the output is emptied first, the URI must be read before.
+BOOST_FIXTURE_TEST_CASE(lists_into_the_output_that_names_the_class, ClassTreeFixture) {
   std::map<std::wstring, ClassNode> classes;
   BOOST_REQUIRE(bSDD::Interface::getListOfClasses(kWalls, {}, classes));
   BOOST_REQUIRE(classes.count(L"Wall") == 1u);
   BOOST_TEST(bSDD::Interface::getListOfClasses(classes.at(L"Wall").uri, {}, classes));
   BOOST_TEST(Listing(classes) == List(kWall), boost::test_tools::per_element());
   BOOST_TEST(!classes.empty());
+
+  // The same for the property sets of a class named by one of their texts.
+  TypesDll::Property::Sets expected;
+  BOOST_REQUIRE(bSDD::Interface::getListOfClassProperties(kWall, expected));
+  TypesDll::Property::Sets sets = expected;
+  sets.sets.begin()->second.name = kWall;
+  BOOST_TEST(bSDD::Interface::getListOfClassProperties(sets.sets.begin()->second.name, sets));
+  BOOST_TEST(sets.IsLogicallyEqual(expected));
 }
 
 // ---------------------------------------------------------------------------

@@ -178,7 +178,9 @@ bool getClass(const std::wstring& uri, Class& node) {
   return true;
 }
 
-bool getListOfClassProperties(const std::wstring& uri, TypesDll::Property::Sets& sets) {
+bool getListOfClassProperties(const std::wstring& given_uri, TypesDll::Property::Sets& sets) {
+  // Read before `sets` is emptied: the URI may be a text the sets hold.
+  const std::wstring uri = given_uri;
   sets = TypesDll::Property::Sets();
   ClassTreeState& state = State();
   std::lock_guard<std::mutex> hold(state.lock);

@@ -115,7 +115,8 @@ WRENLIB_API bool getClass(const std::wstring& uri, Class& node);
 // Empties `sets`, then copies the property sets of the class with that URI
 // into them (Class::get_properties). A URI not in the tree loads the class
 // list requested under the URI itself first. False, with `sets` empty, when
-// the class cannot be found or its property list cannot be downloaded.
+// the class cannot be found or its property list cannot be downloaded. `uri`
+// may be a text of `sets`.
 WRENLIB_API bool getListOfClassProperties(const std::wstring& uri, TypesDll::Property::Sets& sets);
 
 }  // namespace Interface
