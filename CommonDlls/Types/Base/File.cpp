@@ -173,6 +173,9 @@ File& File::cut_extension() {
 }
 
 void File::append_folder_or_file_name(const File& name) {
+  // A path joined with itself is joined with a copy: the edits below would
+  // change `name` too.
+  if (&name == this) return append_folder_or_file_name(File(name));
   if (path_.empty()) {
     path_ = name.path_;
     return;
@@ -188,6 +191,7 @@ void File::append_folder_or_file_name(const File& name) {
 }
 
 void File::insert_folder_or_file_name(const File& prefix) {
+  if (&prefix == this) return insert_folder_or_file_name(File(prefix));
   if (path_.empty()) {
     path_ = prefix.path_;
     return;

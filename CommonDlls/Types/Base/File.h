@@ -79,10 +79,11 @@ class TYPES_API File {
   // backslash (or there is none); returns this File.
   File& cut_extension();
   // Joins `name` at the end with exactly one backslash between; an empty
-  // path becomes `name`, an empty `name` leaves a trailing backslash.
+  // path becomes `name`, an empty `name` leaves a trailing backslash. `name`
+  // may be this File ("a" becomes "a\a").
   void append_folder_or_file_name(const File& name);
   // Joins `prefix` in front with exactly one backslash between; an empty
-  // path becomes `prefix`.
+  // path becomes `prefix`. `prefix` may be this File.
   void insert_folder_or_file_name(const File& prefix);
   // Splits at the first backslash: returns the text before it and keeps the
   // text after it. Without a backslash: returns "" and keeps the path.

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <new>
 #include <stdexcept>
@@ -66,6 +67,8 @@ void VELFileID::ClearErrorAndTellHost() {
 
 bool VELFileID::Create(const char* path, char* backupName, bool truncate,
                        std::vector<std::uint8_t>* vector) {
+  // Read before the backup name is written: it may be the same buffer.
+  const std::string target = path != nullptr ? path : "";
   if (backupName != nullptr) backupName[0] = 0;
   if (!IsClosed()) Close();
   ClearErrorAndTellHost();
@@ -76,12 +79,12 @@ bool VELFileID::Create(const char* path, char* backupName, bool truncate,
     if (vector->capacity() < 10000) vector->reserve(100000);
     _nPosition = static_cast<std::uint32_t>(vector->size());
   }
-  if (path != nullptr && *path != 0) {
-    if (backupName != nullptr && File::is_exists(std::string(path))) {
-      const std::string moved = File::create_backup_file(std::string(path));
+  if (!target.empty()) {
+    if (backupName != nullptr && File::is_exists(target)) {
+      const std::string moved = File::create_backup_file(target);
       std::memcpy(backupName, moved.c_str(), moved.size() + 1);
     }
-    const std::string native = platform::ToNativePath(std::string(path));
+    const std::string native = platform::ToNativePath(target);
     if (!native.empty()) {
       _nFileID =
           ::open(native.c_str(), O_RDWR | O_CREAT | (truncate ? O_TRUNC : 0) | kOpenFlags, 0666);
@@ -97,12 +100,13 @@ bool VELFileID::Create(const char* path, char* backupName, bool truncate,
 }
 
 bool VELFileID::Create(const wchar_t* path, wchar_t* backupName, bool truncate) {
+  // Read before the backup name is written: it may be the same buffer.
+  const std::wstring wide = path != nullptr ? path : L"";
   if (backupName != nullptr) backupName[0] = 0;
   if (!IsClosed()) Close();
   ClearErrorAndTellHost();
   ResetFields();
-  if (path == nullptr || *path == 0) return false;
-  const std::wstring wide(path);
+  if (wide.empty()) return false;
   if (backupName != nullptr && File::is_exists(wide)) {
     const std::wstring moved = File::create_backup_file(wide);
     std::wmemcpy(backupName, moved.c_str(), moved.size() + 1);
@@ -246,6 +250,13 @@ bool VELFileID::Write(const void* src, std::uint64_t count) {
     return !_bError;
   }
   // The vector state: the vector decides; a file beside it must stay in step.
+  // `src` may lie in the vector itself (a record copied within it): growing
+  // the vector moves it, and the two places may overlap.
+  const auto* const bytes = static_cast<const std::uint8_t*>(src);
+  const std::less<const std::uint8_t*> before;
+  const bool inside =
+      !before(bytes, _pVector->data()) && before(bytes, _pVector->data() + _pVector->size());
+  const std::size_t offset = inside ? static_cast<std::size_t>(bytes - _pVector->data()) : 0;
   bool failed = _nPosition > _pVector->size() || count > kMaxU32 || _nPosition + count > kMaxU32;
   if (!failed && _bVerify && WriteFile(src, count)) {
     const off_t at = ::lseek(_nFileID, 0, SEEK_CUR);
@@ -264,7 +275,7 @@ bool VELFileID::Write(const void* src, std::uint64_t count) {
     _bError = true;
     return false;
   }
-  std::memcpy(_pVector->data() + _nPosition, src, count);
+  std::memmove(_pVector->data() + _nPosition, inside ? _pVector->data() + offset : bytes, count);
   _nPosition += static_cast<std::uint32_t>(count);
   _bError = false;
   return true;

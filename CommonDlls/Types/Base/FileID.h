@@ -67,7 +67,8 @@ class TYPES_API VELFileID {
   // appends to it (emptied first when `truncate`; a capacity below 10000
   // grows to 100000) and the file, when `path` is given and opens, is kept
   // beside it; the result is then true whatever the file does. Without a
-  // vector the result is whether the file opened.
+  // vector the result is whether the file opened. `path` and `backupName`
+  // may be one buffer.
   bool Create(const char* path, char* backupName, bool truncate,
               std::vector<std::uint8_t>* vector = nullptr);
   bool Create(const wchar_t* path, wchar_t* backupName, bool truncate);
@@ -90,7 +91,8 @@ class TYPES_API VELFileID {
   // Reads `count` bytes to `dst`. A count of 0 gives true at once; a
   // negative count sets the error flag.
   bool Read(void* dst, std::int32_t count);
-  // Writes `count` bytes from `src`. A count of 0 gives true at once.
+  // Writes `count` bytes from `src`. A count of 0 gives true at once. In the
+  // vector state `src` may lie in the vector itself.
   bool Write(const void* src, std::uint64_t count);
 
   // Length-prefixed texts. A write gives false when a part fails. A read

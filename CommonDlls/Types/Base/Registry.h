@@ -173,7 +173,7 @@ class TYPES_API Enumerator {
 
   // Opens root\path for reading and reads its counts. True when that worked
   // and the key has at least one entry of kind `type`. A null path gives
-  // false.
+  // false. `path` may be this walker's own path text.
   bool FindFirst(HKEY root, const char* path, eKeyType type, DWORD access);
   // Fetches the entry at the walk's index into subKeyName (with
   // lastWriteTime) or valueName and moves the index on. False past the count

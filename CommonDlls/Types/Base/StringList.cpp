@@ -4,18 +4,19 @@ namespace TypesDll {
 namespace String {
 
 void List::ParseStringlist(std::set<std::wstring>& set, const std::wstring& text) const {
-  set.clear();
-  if (text.empty()) return;
-  std::size_t begin = 0;
-  for (;;) {
+  // The pieces go to a set of their own, which then replaces `set`: `text`
+  // may be one of its members, which emptying it first would free.
+  std::set<std::wstring> pieces;
+  for (std::size_t begin = 0; !text.empty();) {
     const std::size_t end = text.find(separator_, begin);
     if (end == std::wstring::npos) {
-      set.insert(text.substr(begin));
-      return;
+      pieces.insert(text.substr(begin));
+      break;
     }
-    set.insert(text.substr(begin, end - begin));
+    pieces.insert(text.substr(begin, end - begin));
     begin = end + 1;
   }
+  set.swap(pieces);
 }
 
 }  // namespace String

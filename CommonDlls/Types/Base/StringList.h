@@ -21,7 +21,8 @@ class TYPES_API List {
   // Clears `set`, then inserts every piece of `text` between separators (a
   // UTF-16 unit equal to the separator), empty pieces included: "a;;b" gives
   // "", "a" and "b", and a separator at the end gives a final empty piece.
-  // An empty text gives an empty set. Zero units are ordinary units.
+  // An empty text gives an empty set. Zero units are ordinary units. `text`
+  // may be a member of `set`.
   void ParseStringlist(std::set<std::wstring>& set, const std::wstring& text) const;
 
  private:

@@ -295,6 +295,24 @@ DataEntry::~DataEntry() {
   }
 }
 
+DataEntry& DataEntry::operator=(const DataEntry& other) {
+  // Copied first: `other` may lie in the children that the assignment
+  // replaces.
+  if (this != &other) *this = DataEntry(other);
+  return *this;
+}
+
+DataEntry& DataEntry::operator=(DataEntry&& other) noexcept {
+  // Taken out first: `other` may lie in the children that the assignment
+  // replaces, which a list may free before it reads the list it takes over.
+  if (this == &other) return *this;
+  DataEntry taken(std::move(other));
+  code.swap(taken.code);
+  description.swap(taken.description);
+  children.swap(taken.children);
+  return *this;  // the old children go with `taken`, without recursing
+}
+
 bool DataEntry::empty() const { return code.empty() && description.empty(); }
 
 std::string DataEntry::getVisibleName() const { return code + " " + description; }
@@ -361,9 +379,11 @@ void File::clear() {
 bool File::empty() const { return groups.empty(); }
 
 bool File::load(const std::string& path) {
-  clear();
+  // Read before the database is cleared: `path` may be one of its texts.
   std::string text;
-  if (!::TypesDll::File::load_file(path, text)) return false;
+  const bool loaded = ::TypesDll::File::load_file(path, text);
+  clear();
+  if (!loaded) return false;
   // A database too large for the memory left does not load.
   try {
     return internal::LoadDatabaseText(text, *this);

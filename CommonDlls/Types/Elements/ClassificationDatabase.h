@@ -53,8 +53,9 @@ class TYPES_API DataEntry {
   DataEntry(std::string code, std::string description);
   DataEntry(const DataEntry& other) = default;
   DataEntry(DataEntry&& other) noexcept = default;
-  DataEntry& operator=(const DataEntry& other) = default;
-  DataEntry& operator=(DataEntry&& other) noexcept = default;
+  // `other` may lie in this entry's own subtree.
+  DataEntry& operator=(const DataEntry& other);
+  DataEntry& operator=(DataEntry&& other) noexcept;
   ~DataEntry();
 
   // Code and description both empty (children not looked at).
@@ -128,8 +129,9 @@ class TYPES_API File {
   // Reads the database at `path` (cleared first). A group that lacks a
   // required element or attribute, or whose date is not made of integers,
   // ends the reading there; the groups before it stay. True when at least
-  // one group was read. Never throws: a database that cannot be held in the
-  // memory left gives false and no groups.
+  // one group was read. `path` may be one of the database's texts. Never
+  // throws: a database that cannot be held in the memory left gives false
+  // and no groups.
   bool load(const std::string& path);
   // Writes the database as XML (tab-indented, every element and attribute
   // written even when empty), replacing the file atomically. False on any

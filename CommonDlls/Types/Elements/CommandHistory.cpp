@@ -209,7 +209,9 @@ void CommandHistory::addCommand(const std::string& line) {
     return;
   }
   m_records.back()->push_back(line);
-  Log::LogCommand(line);
+  // The line as stored: `line` may be one of this record's lines, which the
+  // list moved as it grew.
+  Log::LogCommand(m_records.back()->m_arguments.back());
 }
 
 void CommandHistory::addSelection(const std::set<std::int32_t>& ids) {

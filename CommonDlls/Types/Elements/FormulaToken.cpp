@@ -222,8 +222,9 @@ void NumericLiteral::setText(const std::wstring& text) {
   value = parsed;
 }
 
-void StringLiteral::setText(const std::wstring& text) {
-  Token::setText(text);
+void StringLiteral::setText(const std::wstring& given) {
+  Token::setText(given);
+  // Read from the stored text: `given` may be `value`, emptied here.
   value.clear();
   if (text.size() < 2) return;
   const std::wstring_view inner(text.data() + 1, text.size() - 2);

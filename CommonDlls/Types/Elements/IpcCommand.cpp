@@ -93,13 +93,10 @@ std::string Command::getCommandWithParameters() const {
 
 void Command::addCommandInfo(const std::string& pid_text, const std::string& cid_text,
                              const std::string& name, const int32_t* values, int count, int build) {
-  sessionID = getSessionID();
-  pid = pid_text;
-  cid = cid_text;
-  timeStamp = std::chrono::duration_cast<std::chrono::seconds>(
-                  std::chrono::system_clock::now().time_since_epoch())
-                  .count();
-  protocolVersion = "1.1";
+  // Every text is taken before any field is set: the texts may be this
+  // record's own fields.
+  std::string new_pid = pid_text;
+  std::string new_cid = cid_text;
   std::string text = name;
   text += " - ";
   if (values != nullptr) {
@@ -110,6 +107,13 @@ void Command::addCommandInfo(const std::string& pid_text, const std::string& cid
   }
   text += " - ";
   text += std::to_string(build);
+  sessionID = getSessionID();
+  pid = std::move(new_pid);
+  cid = std::move(new_cid);
+  timeStamp = std::chrono::duration_cast<std::chrono::seconds>(
+                  std::chrono::system_clock::now().time_since_epoch())
+                  .count();
+  protocolVersion = "1.1";
   versionText = std::move(text);
 }
 

@@ -77,7 +77,8 @@ class TYPES_API Command {
   // "1.1", and the version text: `name`, " - ", the first `count` numbers
   // of `values` with a "." after each of the first two, " - " and `build`
   // (e.g. "N - 26.0.237 - 5"). `values` must hold `count` numbers; a null
-  // `values` or a count below 1 gives no numbers.
+  // `values` or a count below 1 gives no numbers. The texts may be this
+  // record's own fields.
   void addCommandInfo(const std::string& pid, const std::string& cid, const std::string& name,
                       const int32_t* values, int count, int build);
 

@@ -47,8 +47,11 @@ TYPES_NO_VPTR_CHECK void OpenerElement::clear() {
 TYPES_NO_VPTR_CHECK void OpenerElement::initialize(const Point_base& start, const Point_base& end,
                                                    double l, bool d, Type type_value, double ao,
                                                    int hl, bool wca) {
-  startPoint = start;
-  endPoint = end;
+  // The points may be this element's own, handed back the other way round.
+  const Point_base from = start;
+  const Point_base to = end;
+  startPoint = from;
+  endPoint = to;
   lValue = l;
   dFlag = d;
   type = type_value;

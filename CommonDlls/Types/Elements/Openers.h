@@ -44,6 +44,7 @@ class TYPES_API OpenerElement : public ITMLElement, public UniqueObject {
   void clear();
 
   // Copies each argument into its field; identifier and time stamp stay.
+  // The points may be this element's own, in either order.
   void initialize(const Point_base& start, const Point_base& end, double l, bool d, Type type,
                   double ao, int hl, bool wca);
 

@@ -59,7 +59,8 @@ class TYPES_API Info {
   // The property is reset first. Unknown tags and stray text are skipped; a
   // later tag of the same field wins (allowed values accumulate). False when
   // the text ends before "{/p}": the fields read so far stay, and `position`
-  // is at the end of what could be read. Never throws on any text.
+  // is at the end of what could be read. Never throws on any text. `text`
+  // may be one of this property's own texts.
   bool FromString(const std::wstring& text, size_t& position);
 
   // The property name; the key of every look-up.

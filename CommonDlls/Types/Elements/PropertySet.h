@@ -74,7 +74,7 @@ class TYPES_API Set {
   // and properties are emptied first; the kind keeps its value until "{sk}"
   // is read. A property is appended only when it was read completely. False
   // when the text ends before "{/ps}" (what was read stays). Never throws on
-  // any text.
+  // any text. `text` may be one of this set's own texts.
   bool FromString(const std::wstring& text, size_t& position);
 
   // (Wrenlib) The ID becomes the 22-character compact text of a new

@@ -113,7 +113,8 @@ class TYPES_API Sets {
   // "{ps}", storing each complete one with Add. The first thing that is not
   // "{ps}" (another tag, text that is not a tag, the end, or a set cut short
   // by the end) ends the reading. The sets are initialised afterwards, also
-  // for an empty text. Returns the number of sets held.
+  // for an empty text. Returns the number of sets held. `text` may be a text
+  // held by these sets.
   size_t FromString(const std::wstring& text);
 
   // (Wrenlib) Merges `set` in: into the set stored under its ID or, when

@@ -23,9 +23,11 @@ TYPES_NO_VPTR_CHECK ConnectorElement& ConnectorElement::operator=(const Connecto
 TYPES_NO_VPTR_CHECK void ConnectorElement::initalize(const Point_base& origin_point,
                                                      const Point_base& x_axis,
                                                      const Point_base& y_axis) {
-  origin = origin_point;
-  xAxisPoint = x_axis;
-  yAxisPoint = y_axis;
+  // The points may be this connector's own, handed back in another order.
+  const Point_base points[] = {origin_point, x_axis, y_axis};
+  origin = points[0];
+  xAxisPoint = points[1];
+  yAxisPoint = points[2];
 }
 
 TYPES_NO_VPTR_CHECK void ConnectorElement::clear() {

@@ -54,8 +54,11 @@ std::wstring ConnectorID::toString() const {
 }
 
 ConnectorIDChain& ConnectorIDChain::operator=(const std::vector<ConnectorID>& other_ids) {
-  clear();
-  for (const ConnectorID& id : other_ids) add(id, true);
+  // Built apart and then taken over: `other_ids` may be this chain's own
+  // list, which clearing it first would empty.
+  ConnectorIDChain rebuilt;
+  for (const ConnectorID& id : other_ids) rebuilt.add(id, true);
+  *this = std::move(rebuilt);
   return *this;
 }
 
@@ -143,11 +146,18 @@ ConnectorIDTree::ConnectorIDTree(const ConnectorIDTree& other) : path(other.path
 }
 
 ConnectorIDTree& ConnectorIDTree::operator=(const ConnectorIDTree& other) {
+  if (this != &other) *this = ConnectorIDTree(other);
+  return *this;
+}
+
+ConnectorIDTree& ConnectorIDTree::operator=(ConnectorIDTree&& other) noexcept {
+  // Taken out first: `other` may be a branch of this tree, which a list may
+  // free before it reads the list it takes over.
   if (this == &other) return *this;
-  ConnectorIDTree copy(other);
-  path.swap(copy.path);
-  children.swap(copy.children);
-  return *this;  // the old nodes go with `copy`, without recursing
+  ConnectorIDTree taken(std::move(other));
+  path.swap(taken.path);
+  children.swap(taken.children);
+  return *this;  // the old nodes go with `taken`, without recursing
 }
 
 ConnectorIDTree::~ConnectorIDTree() {

@@ -99,7 +99,7 @@ class TYPES_API ConnectorIDChain {
   ConnectorIDChain& operator=(const ConnectorIDChain&) = default;
   ConnectorIDChain& operator=(ConnectorIDChain&&) = default;
   // Clears the chain, then adds each identifier at the end in order (a
-  // repeated identifier is left out).
+  // repeated identifier is left out). `ids` may be this chain's own list.
   ConnectorIDChain& operator=(const std::vector<ConnectorID>& ids);
 
   // Adds `id` at the end (`append`) or at the front, where it takes position
@@ -152,13 +152,14 @@ class TYPES_API ConnectorIDTree {
  public:
   ConnectorIDTree() = default;
   // Copies level by level from a list of its own, so a deep tree does not
-  // recurse. Assignment copies first and then takes the copy over: when the
-  // copy fails (std::bad_alloc) the target is left as it was, and a tree
-  // may be assigned to itself or from one of its own branches.
+  // recurse. Assignment copies or moves first and then takes the result
+  // over: when the copy fails (std::bad_alloc) the target is left as it was,
+  // and a tree may be assigned to itself or from one of its own branches,
+  // also by a move.
   ConnectorIDTree(const ConnectorIDTree& other);
   ConnectorIDTree(ConnectorIDTree&&) = default;
   ConnectorIDTree& operator=(const ConnectorIDTree& other);
-  ConnectorIDTree& operator=(ConnectorIDTree&&) = default;
+  ConnectorIDTree& operator=(ConnectorIDTree&& other) noexcept;
   // Takes the branches down one level at a time, so a deep tree does not
   // recurse.
   ~ConnectorIDTree();

@@ -22,7 +22,7 @@ namespace MEP {
 class TYPES_API IConnectorElement : public ITMLElement {
  public:
   // Takes the connection point, a point on the x axis and a point on the y
-  // axis.
+  // axis; they may be this connector's own points, in any order.
   virtual void initalize(const Point_base& origin, const Point_base& xAxis,
                          const Point_base& yAxis) = 0;
   // Back to a cleared connector (see ConnectorElement::clear).

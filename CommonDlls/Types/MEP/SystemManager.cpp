@@ -180,18 +180,24 @@ bool SystemManager::isParentOfASystem(const ConnectorID& id, VELGUID& systemID) 
 
 bool SystemManager::isParentElementOfAnySystems(const ConnectorID& id, const VELGUID* systemTypeID,
                                                 std::set<VELGUID>& ids) const {
+  // Read before `ids` is emptied: the identifier may be one of its members.
+  const bool filtered = systemTypeID != nullptr;
+  const VELGUID wanted = filtered ? *systemTypeID : VELGUID();
   ids.clear();
   if (!id.isValid()) return false;
   for (const auto& entry : systems) {
     const ConnectorID root = entry.second->getRootConnector();
     if (!root.isValid() || !root.isSameItem(id)) continue;
-    if (systemTypeID != nullptr && entry.second->systemTypeID != *systemTypeID) continue;
+    if (filtered && entry.second->systemTypeID != wanted) continue;
     ids.insert(entry.first);
   }
   return !ids.empty();
 }
 
-bool SystemManager::hasParentSystem(const VELGUID& id, VELGUID& parentID) const {
+bool SystemManager::hasParentSystem(const VELGUID& given, VELGUID& parentID) const {
+  // Read before the answer is cleared: one identifier may serve as both, to
+  // walk up from system to parent system.
+  const VELGUID id = given;
   parentID = VELGUID();
   const auto found = systems.find(id);
   if (found == systems.end()) return false;
@@ -230,10 +236,13 @@ bool SystemManager::updateSystem(const VELGUID& id) {
 }
 
 TYPES_NO_VPTR_CHECK bool SystemManager::updateSystem(int32_t model_value, Domain domain_value,
-                                                     const ConnectorID& root,
+                                                     const ConnectorID& given_root,
                                                      const ConnectorIDChains& given,
                                                      std::shared_ptr<System>& system,
                                                      std::shared_ptr<SystemBuildHelper>& build) {
+  // The root may be a connector of the caller's `system`, which step 3 lets
+  // go and later steps may change.
+  const ConnectorID root = given_root;
   // 1. The systems the path touches: every one holding a chain's connector
   // (one pass over the systems against the chains' keys), and the one
   // holding the root.

@@ -101,11 +101,13 @@ class TYPES_API SystemManager {
   // Clears `ids`, then (for a valid `id`) adds every system whose valid root
   // connector is on the item and model of `id` and, when `systemTypeID` is
   // given, whose system-type identifier equals it; true when any.
+  // `systemTypeID` may point into `ids`.
   bool isParentElementOfAnySystems(const ConnectorID& id, const VELGUID* systemTypeID,
                                    std::set<VELGUID>& ids) const;
   // Clears `parentID`. False when `id` is absent or its root connector is
   // invalid; otherwise the first other system, in identifier order, with an
   // end member (System::getEndMemberItems) on the root's item and model.
+  // `id` and `parentID` may be one identifier, to walk up the systems.
   bool hasParentSystem(const VELGUID& id, VELGUID& parentID) const;
 
   // Asks the host to rebuild the system `id`: from its first base connector
@@ -142,7 +144,8 @@ class TYPES_API SystemManager {
   // or insertChains refused or left out a chain) nothing of the manager and
   // nothing filed with the host has changed: a kept system stays as it was
   // (and in `system`), a system created by the call is gone again (and
-  // `system` empty). The errors found stay in `build`.
+  // `system` empty). The errors found stay in `build`. `root` may be a
+  // connector of `system`.
   bool updateSystem(int32_t model_value, Domain domain_value, const ConnectorID& root,
                     const ConnectorIDChains& chains, std::shared_ptr<System>& system,
                     std::shared_ptr<SystemBuildHelper>& build);

@@ -297,6 +297,64 @@ BOOST_FIXTURE_TEST_CASE(CreateKeepsABackup, LogCapture) {
   BOOST_TEST(!file.Create("D:\\no\\such\\x.bin", nullptr, true));
 }
 
+// Bytes of the handle's own vector written through it again (a record
+// copied within the vector) act as a copy of them would, although the
+// vector may grow and move, or the places overlap.
+BOOST_FIXTURE_TEST_CASE(WritingBytesOfItsOwnVector, LogCapture) {
+  const struct {
+    const char* what;
+    std::size_t size;       // the vector's bytes before the write
+    std::int64_t position;  // where the write goes
+    std::size_t from;       // where in the vector the written bytes start
+    std::size_t count;
+  } rows[] = {
+      {"the whole vector appended, past its capacity", 100000, 100000, 0, 100000},
+      {"a record copied to a later, overlapping place", 40, 8, 0, 32},
+      {"a record copied to an earlier, overlapping place", 40, 0, 8, 32},
+  };
+  for (const auto& row : rows) {
+    BOOST_TEST_CONTEXT(row.what) {
+      std::vector<std::uint8_t> start(row.size);
+      for (std::size_t i = 0; i < start.size(); ++i) start[i] = static_cast<std::uint8_t>(i % 251);
+      const auto write = [&](bool own) {
+        std::vector<std::uint8_t> vector = start;
+        Handle handle;
+        BOOST_REQUIRE(handle.Create(nullptr, nullptr, false, &vector));
+        BOOST_REQUIRE(handle.SetPosition(row.position));
+        const std::vector<std::uint8_t> copy(vector.begin() + row.from,
+                                             vector.begin() + row.from + row.count);
+        BOOST_TEST(handle.Write(own ? vector.data() + row.from : copy.data(), row.count));
+        return vector;
+      };
+      BOOST_TEST((write(true) == write(false)));
+    }
+  }
+}
+
+// One buffer passed as both the path and the backup name: the file at the
+// path is backed up and created, although the backup name is cleared first
+// and then receives the backup's path.
+BOOST_FIXTURE_TEST_CASE(CreateWithOneBufferForPathAndBackupName, LogCapture) {
+  WriteFileBytes(dir.File("same.dwg"), "before");
+  VELFileID file;
+  char both[64] = "D:\\same.dwg";
+  BOOST_TEST(file.Create(both, both, true));
+  BOOST_TEST(std::string(both) == "D:\\same.dw$");
+  BOOST_TEST(file.Write("after", 5));
+  BOOST_TEST(file.Close());
+  BOOST_TEST(ReadFileBytes(dir.File("same.dwg")) == "after");
+  BOOST_TEST(ReadFileBytes(dir.File("same.dw$")) == "before");
+
+  WriteFileBytes(dir.File("wide.dwg"), "before");
+  wchar_t wide[64] = L"D:\\wide.dwg";
+  BOOST_TEST(file.Create(wide, wide, true));
+  BOOST_TEST(std::wstring(wide) == L"D:\\wide.dw$");
+  BOOST_TEST(file.Write("after", 5));
+  BOOST_TEST(file.Close());
+  BOOST_TEST(ReadFileBytes(dir.File("wide.dwg")) == "after");
+  BOOST_TEST(ReadFileBytes(dir.File("wide.dw$")) == "before");
+}
+
 BOOST_FIXTURE_TEST_CASE(AssignAndSaveToShareTheDescriptor, LogCapture) {
   WriteFileBytes(dir.File("shared.bin"), "xyz");
   const int fd = ::open(dir.File("shared.bin").c_str(), O_RDONLY);

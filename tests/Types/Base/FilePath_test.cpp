@@ -220,6 +220,39 @@ BOOST_AUTO_TEST_CASE(Joins) {
   }
 }
 
+// A path joined with itself: the join reads the other path before it
+// changes its own, so `f.append_folder_or_file_name(f)` is the join with a
+// copy.
+BOOST_AUTO_TEST_CASE(JoinsWithItself) {
+  const struct {
+    const char* path;
+    const char* appended;
+    const char* inserted;
+  } rows[] = {
+      {"a", "a\\a", "a\\a"},
+      {"\\a\\", "\\a\\a\\", "\\a\\a\\"},
+      {"C:\\Program Files\\Velorin\\Data",
+       "C:\\Program Files\\Velorin\\Data\\C:\\Program Files\\Velorin\\Data",
+       "C:\\Program Files\\Velorin\\Data\\C:\\Program Files\\Velorin\\Data"},
+  };
+  for (const auto& row : rows) {
+    BOOST_TEST_CONTEXT("path " << row.path) {
+      File appended(row.path);
+      File copy = appended;
+      copy.append_folder_or_file_name(File(row.path));
+      appended.append_folder_or_file_name(appended);
+      BOOST_TEST(appended.str() == copy.str());
+      BOOST_TEST(appended.str() == row.appended);
+      File inserted(row.path);
+      copy = inserted;
+      copy.insert_folder_or_file_name(File(row.path));
+      inserted.insert_folder_or_file_name(inserted);
+      BOOST_TEST(inserted.str() == copy.str());
+      BOOST_TEST(inserted.str() == row.inserted);
+    }
+  }
+}
+
 BOOST_AUTO_TEST_CASE(CutRoot) {
   File path("C:\\a\\b.txt");
   BOOST_TEST(path.cut_root().str() == "C:");

@@ -505,6 +505,24 @@ BOOST_AUTO_TEST_CASE(EnumerateNamesAndEnumerator) {
   BOOST_TEST(walker.path.empty());
 }
 
+// A walk restarted on the path text the walker itself holds walks that
+// path, although restarting closes the walk and empties the path first.
+BOOST_AUTO_TEST_CASE(EnumeratorRestartedOnItsOwnPath) {
+  tessaron_test::TempRegistry registry;
+  const std::string path = "En\\A key whose name is longer than a short text";
+  BOOST_REQUIRE(WriteString(HKEY_CURRENT_USER, path, "v1", "1", k64));
+  BOOST_REQUIRE(WriteString(HKEY_CURRENT_USER, path + "\\sub", "x", "1", k64));
+  BOOST_REQUIRE(WriteString(HKEY_CURRENT_USER, "", "top", "1", k64));
+  Enumerator walker;
+  BOOST_REQUIRE(walker.FindFirst(HKEY_CURRENT_USER, path.c_str(), Enumerator::eSubKey, k64));
+  BOOST_TEST(walker.FindFirst(HKEY_CURRENT_USER, walker.path.c_str(), Enumerator::eValue, k64));
+  BOOST_TEST(walker.path == path);
+  BOOST_TEST(walker.subKeyCount == 1u);
+  BOOST_TEST(walker.valueCount == 1u);
+  BOOST_REQUIRE(walker.FindNextValue());
+  BOOST_TEST(walker.GetValuePath() == path + "\\v1");
+}
+
 BOOST_AUTO_TEST_CASE(NumericTemplates) {
   tessaron_test::TempRegistry registry;
   const int64_t big = (int64_t{1} << 32) + 5;

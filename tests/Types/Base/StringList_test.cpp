@@ -4,6 +4,8 @@
 #include <set>
 #include <string>
 
+#include "support/SelfReference.h"
+
 using TypesDll::String::List;
 using Set = std::set<std::wstring>;
 
@@ -39,4 +41,27 @@ BOOST_AUTO_TEST_CASE(TheListsOwnSeparatorSplits) {
   Set set;
   List(L',').ParseStringlist(set, L"a,b;c,");
   BOOST_TEST(set == (Set{L"", L"a", L"b;c"}));
+}
+
+// The text may be a piece of the very set that receives the pieces: the set
+// is emptied first, the text must be split as it was given.
+BOOST_AUTO_TEST_CASE(TextFromTheSetItself) {
+  const std::wstring long_piece(40, L'x');
+  const struct {
+    const char* what;
+    Set start;
+  } rows[] = {
+      {"short pieces", {L"a;b"}},
+      {"long pieces", {long_piece + L";" + long_piece + L"y", L"z"}},
+      {"an empty text", {L"", L"q"}},
+  };
+  for (const auto& row : rows) {
+    const Set& start = row.start;
+    BOOST_TEST_CONTEXT(row.what) {
+      const auto [aliased, copied] = tessaron_test::WithPartAndWithCopy(
+          start, [](const Set& set) -> const std::wstring& { return *set.begin(); },
+          [](Set& set, const std::wstring& text) { List(L';').ParseStringlist(set, text); });
+      BOOST_TEST(aliased == copied);
+    }
+  }
 }

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "Types/Base/Convert.h"
@@ -166,6 +167,31 @@ BOOST_AUTO_TEST_CASE(FindEntryWithAndWithoutPruning) {
     BOOST_TEST(std::string(e.what()) == "not found");
   }
   BOOST_TEST(root.children[1].getVisibleName() == "A a");
+}
+
+// An entry given one of its own branches, by a copy or a move, holds that
+// branch, although the branch lies inside the children the assignment
+// replaces.
+BOOST_AUTO_TEST_CASE(EntryAssignedItsOwnBranch) {
+  for (const bool move : {false, true}) {
+    BOOST_TEST_CONTEXT((move ? "move" : "copy") << " of a child") {
+      DataEntry tree("R", "root");
+      tree.children.emplace_back("A", "A, a description longer than a short text");
+      DataEntry& child = tree.children.back();
+      child.children.emplace_back("A.1", "a long description of the first entry");
+      child.children.emplace_back("A.2", "a long description of the second entry");
+      child.children[1].children.emplace_back("A.2.1", "deeper");
+      tree.children.emplace_back("B", "b");
+      const DataEntry expected = tree.children[0];
+      if (move) {
+        tree = std::move(tree.children[0]);
+      } else {
+        tree = tree.children[0];
+      }
+      BOOST_TEST(Shape(tree) == Shape(expected));
+      BOOST_TEST(tree.description == expected.description);
+    }
+  }
 }
 
 BOOST_AUTO_TEST_CASE(ForEachVisitsInPreOrder) {
@@ -353,6 +379,10 @@ BOOST_AUTO_TEST_CASE(SaveAndLoadThroughFiles) {
   BOOST_TEST(IC::internal::SaveDatabaseText(back) == IC::internal::SaveDatabaseText(database));
   BOOST_TEST(!back.load("D:\\missing.xml"));
   BOOST_TEST(back.empty());
+  // A path that the database itself holds, although loading clears it.
+  back.name = "D:\\db.xml";
+  BOOST_TEST(back.load(back.name));
+  BOOST_TEST(IC::internal::SaveDatabaseText(back) == IC::internal::SaveDatabaseText(database));
   BOOST_TEST(!database.save("D:\\no folder\\db.xml"));
   BOOST_TEST(!database.save(""));
 

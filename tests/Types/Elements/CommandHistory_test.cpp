@@ -205,6 +205,29 @@ BOOST_FIXTURE_TEST_CASE(CommandLinesGoToTheCommandLog, Recorder) {
   BOOST_TEST(lines[1].substr(lines[1].size() - 3) == " 10");
 }
 
+// A line the history holds, recorded again into the record that holds it:
+// the record's list of lines may move as it grows, and the line still goes
+// whole to the record and to the command log.
+BOOST_FIXTURE_TEST_CASE(LineFromTheHistoryItself, Recorder) {
+  TypesDll::Log::detail::ResetTextLog();
+  BOOST_REQUIRE(TypesDll::Registry::WriteString(
+      platform::HKEY_CURRENT_USER, TypesDll::Registry::GET_REGISTRY_HKEY_ROOTNAME(2026),
+      "LogFolder", "D:\\", 256));
+  const std::string line = "a command line longer than a short text";
+  history.record(true);
+  history.addCommand(line);
+  history.recall(true);
+  for (int i = 0; i < 4; ++i) history.addCommand(history.m_records.back()->m_arguments.back());
+  history.recall(false);
+  BOOST_REQUIRE(history.m_records.size() == 1u);
+  BOOST_TEST(history.m_records[0]->m_arguments == std::vector<std::string>(5, line));
+  const auto lines = Lines(tessaron_test::ReadFileBytes(dir.File("command.log")));
+  BOOST_REQUIRE(lines.size() == 5u);
+  for (const std::string& logged : lines) {
+    BOOST_TEST(logged.substr(logged.size() - line.size() - 1) == " " + line);
+  }
+}
+
 BOOST_AUTO_TEST_SUITE_END()
 
 BOOST_AUTO_TEST_SUITE(CommandHistoryReplay)

@@ -297,6 +297,11 @@ BOOST_AUTO_TEST_CASE(TokenTexts) {
   StringLiteral literal;
   literal.setText(L"\"");
   BOOST_TEST(literal.value.empty());
+  // The literal's own value given back as its text reads as the text given.
+  literal.setText(L"\"\"a quoted literal longer than a short text\"\"");
+  literal.setText(literal.value);
+  BOOST_TEST(literal.text == L"\"a quoted literal longer than a short text\"");
+  BOOST_TEST(literal.value == L"a quoted literal longer than a short text");
   Separator separator;
   BOOST_TEST(separator.depth == -1);
   separator.setText(L",");

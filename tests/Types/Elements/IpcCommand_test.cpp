@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "Types/Base/ProcessSettings.h"
+#include "support/SelfReference.h"
 
 namespace {
 
@@ -175,6 +176,47 @@ BOOST_AUTO_TEST_CASE(AddCommandInfo) {
       BOOST_TEST(c.clv == "clv");
       BOOST_TEST(c.sequence == 12);
       BOOST_TEST(c.status == 9);
+    }
+  }
+}
+
+// Texts of the record itself given as the sender information: each field
+// is built from the texts as they were passed, not as the fields set before
+// it left them.
+BOOST_AUTO_TEST_CASE(AddCommandInfoFromTheRecordsOwnTexts) {
+  const int32_t values[] = {26, 0, 237};
+  using Part = std::function<const std::string&(const Command&)>;
+  using Call = std::function<void(Command&, const std::string&)>;
+  const Part pid = [](const Command& c) -> const std::string& { return c.pid; };
+  const Part cid = [](const Command& c) -> const std::string& { return c.cid; };
+  const Part session = [](const Command& c) -> const std::string& { return c.sessionID; };
+  const Call as_name = [&values](Command& c, const std::string& text) {
+    c.addCommandInfo("new pid", "new cid", text, values, 3, 5);
+  };
+  const Call as_cid = [&values](Command& c, const std::string& text) {
+    c.addCommandInfo("new pid", text, "N", values, 3, 5);
+  };
+  const struct {
+    const char* what;
+    Part part;
+    Call call;
+  } rows[] = {
+      {"name: the old process id", pid, as_name},
+      {"name: the old client id", cid, as_name},
+      {"name: the old session id", session, as_name},
+      {"client id: the old process id", pid, as_cid},
+  };
+  Command start = Filled();
+  start.pid = "an old process id longer than a short text";
+  start.cid = "an old client id longer than a short text";
+  start.sessionID = "an old session id longer than a short text";
+  for (const auto& row : rows) {
+    BOOST_TEST_CONTEXT(row.what) {
+      const auto [aliased, copied] = tessaron_test::WithPartAndWithCopy(start, row.part, row.call);
+      BOOST_TEST(aliased.versionText == copied.versionText);
+      BOOST_TEST(aliased.pid == copied.pid);
+      BOOST_TEST(aliased.cid == copied.cid);
+      BOOST_TEST(aliased.sessionID == copied.sessionID);
     }
   }
 }

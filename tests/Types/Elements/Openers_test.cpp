@@ -22,6 +22,25 @@ using TypesDll::Openers::OpenerElementList;
 
 BOOST_AUTO_TEST_SUITE(OpenersTest)
 
+// The element's own points given back to initialize, turned round: each
+// field takes the point as it was passed.
+BOOST_AUTO_TEST_CASE(InitializeFromItsOwnPoints) {
+  OpenerElement start;
+  start.startPoint = Point_base{1, 2, 3};
+  start.endPoint = Point_base{4, 5, 6};
+  OpenerElement copied = start;
+  const Point_base from = copied.endPoint;
+  const Point_base to = copied.startPoint;
+  copied.initialize(from, to, 1.5, false, OpenerElement::Type(2), 30.0, 4, true);
+  OpenerElement aliased = start;
+  aliased.initialize(aliased.endPoint, aliased.startPoint, 1.5, false, OpenerElement::Type(2), 30.0,
+                     4, true);
+  BOOST_TEST(aliased.startPoint.x == 4.0);
+  BOOST_TEST(aliased.endPoint.x == 1.0);
+  BOOST_TEST(
+      (aliased.startPoint.y == copied.startPoint.y && aliased.endPoint.z == copied.endPoint.z));
+}
+
 BOOST_AUTO_TEST_CASE(NormalizeDeg) {
   const struct {
     double angle;

@@ -45,6 +45,38 @@ bool SamePoint(const Point_base& a, const Point_base& b) {
 
 BOOST_AUTO_TEST_SUITE(ConnectorElementTest)
 
+// The connector's own points given back to initalize in another order:
+// each field takes the point as it was passed.
+BOOST_AUTO_TEST_CASE(InitalizeFromItsOwnPoints) {
+  using Points = Point_base Connector::*;
+  const Points origin = &Connector::origin;
+  const Points x_axis = &Connector::xAxisPoint;
+  const Points y_axis = &Connector::yAxisPoint;
+  const struct {
+    const char* what;
+    Points first, second, third;
+  } rows[] = {
+      {"x axis, origin, y axis", x_axis, origin, y_axis},
+      {"y axis, x axis, origin", y_axis, x_axis, origin},
+      {"origin, y axis, x axis", origin, y_axis, x_axis},
+      {"x axis, x axis, origin", x_axis, x_axis, origin},
+  };
+  Connector start;
+  start.initalize(Point_base{1, 1, 1}, Point_base{2, 2, 2}, Point_base{3, 3, 3});
+  for (const auto& row : rows) {
+    BOOST_TEST_CONTEXT(row.what) {
+      Connector copied = start;
+      const Point_base a = copied.*row.first, b = copied.*row.second, c = copied.*row.third;
+      copied.initalize(a, b, c);
+      Connector aliased = start;
+      aliased.initalize(aliased.*row.first, aliased.*row.second, aliased.*row.third);
+      BOOST_TEST(SamePoint(aliased.origin, copied.origin));
+      BOOST_TEST(SamePoint(aliased.xAxisPoint, copied.xAxisPoint));
+      BOOST_TEST(SamePoint(aliased.yAxisPoint, copied.yAxisPoint));
+    }
+  }
+}
+
 BOOST_AUTO_TEST_CASE(DirectionRule) {
   const struct {
     int a;

@@ -238,6 +238,19 @@ BOOST_AUTO_TEST_CASE(ChainCopiesAListInIdentifierOrder) {
   BOOST_TEST(chain.size() == 3u);
 }
 
+// A chain rebuilt from its own list of identifiers keeps them, although the
+// assignment clears the chain first.
+BOOST_AUTO_TEST_CASE(ChainAssignedItsOwnIdentifiers) {
+  ConnectorIDChain chain;
+  chain.add(b, true);
+  chain.add(c, true);
+  chain.add(a, false);
+  const std::vector<ConnectorID> expected = chain.getIDs();
+  chain = chain.getIDs();
+  CheckChain(chain, expected);
+  BOOST_TEST(chain.size() == 3u);
+}
+
 BOOST_AUTO_TEST_CASE(EquipmentAtEitherEnd) {
   ConnectorIDChain chain;
   chain = std::vector<ConnectorID>{a, b, c};
@@ -354,12 +367,14 @@ BOOST_AUTO_TEST_CASE(DeepTreeCopiesWithoutRecursing) {
   BOOST_TEST((ShapeOf(assigned) == shape));
 
   // Assigning a tree to itself changes nothing; assigning a branch of the
-  // tree to the tree itself leaves the branch.
+  // tree to the tree itself, by a copy or a move, leaves the branch.
   const ConnectorIDTree& same = assigned;
   assigned = same;
   BOOST_TEST((ShapeOf(assigned) == shape));
   assigned = assigned.children[0];
   BOOST_TEST((ShapeOf(assigned) == Shape(shape.begin() + 1, shape.end())));
+  assigned = std::move(assigned.children[0]);
+  BOOST_TEST((ShapeOf(assigned) == Shape(shape.begin() + 2, shape.end())));
 }
 
 // An assignment that runs out of memory throws and leaves the target as it

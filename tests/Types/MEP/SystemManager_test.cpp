@@ -254,6 +254,43 @@ BOOST_AUTO_TEST_CASE(ParentsAndRoots) {
   BOOST_TEST(!manager.hasParentSystem(Guid(9), id));
 }
 
+// An output that is also an input: the walk up to the topmost system with
+// one identifier, a system-type identifier out of the set that receives
+// the answer, and a root connector of the system that receives the new
+// one. Each output is written only once the input has been read.
+BOOST_AUTO_TEST_CASE(OutputsThatAreInputs) {
+  SystemManager manager;
+  AddSystem(manager, Guid(1), {Id(1, 0)}, {{Id(1, 0), Id(2, 0), Id(2, 1), Id(7, 0)}});
+  AddSystem(manager, Guid(2), {Id(7, 1)}, {{Id(7, 1), Id(3, 0)}});
+  manager.systems[Guid(2)]->systemTypeID = Guid(20);
+  DuctHost host;
+
+  VELGUID walk = Guid(2);
+  BOOST_TEST(manager.hasParentSystem(walk, walk));
+  BOOST_TEST(walk == Guid(1));
+  BOOST_TEST(!manager.hasParentSystem(walk, walk));
+  BOOST_TEST(walk.empty());
+
+  std::set<VELGUID> ids = {Guid(20)};
+  BOOST_TEST(manager.isParentElementOfAnySystems(Id(7, 5), &*ids.begin(), ids));
+  BOOST_TEST((ids == std::set<VELGUID>{Guid(2)}));
+
+  host.hooks.SetSystemType(SystemTypes::SupplyAir, Guid(30), "Supply");
+  const ConnectorIDChains chains{MakeChain({Id(1, 0), Id(2, 0), Id(2, 1), Id(3, 0)})};
+  const auto draw = [&](bool own) {
+    SystemManager fresh(0);
+    auto system = std::make_shared<System>(0);
+    system->baseConnectors = {Id(1, 0)};
+    const ConnectorID copy = system->baseConnectors[0];
+    std::shared_ptr<SystemBuildHelper> build;
+    BOOST_TEST(fresh.updateSystem(0, Domain(1), own ? system->baseConnectors[0] : copy, chains,
+                                  system, build));
+    BOOST_REQUIRE(system);
+    return Connectors(*system);
+  };
+  BOOST_TEST(draw(true) == draw(false));
+}
+
 BOOST_AUTO_TEST_CASE(ConnectorListsFollowTheHostsKey) {
   MEPHooks hooks;
   SystemManager manager(0);

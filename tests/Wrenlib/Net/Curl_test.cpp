@@ -36,4 +36,14 @@ BOOST_AUTO_TEST_CASE(DownloadsBodiesOfEveryStatus) {
   }
 }
 
+// One text for the URL and the body: the text is emptied first, so the URL
+// must be read before.
+BOOST_AUTO_TEST_CASE(OneTextForTheUrlAndTheBody) {
+  tessaron_test::LocalHttpServer server;
+  tessaron_test::WriteFileBytes(server.root() + "/page.txt", "page body");
+  std::string text = server.url() + "/page.txt";
+  BOOST_TEST(Wrenlib::Net::Curl::downloadToStream(text, text));
+  BOOST_TEST(text == "page body");
+}
+
 BOOST_AUTO_TEST_SUITE_END()

@@ -4,14 +4,17 @@
 #include <boost/test/unit_test.hpp>
 #include <climits>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "Wrenlib/Net/LinkCollector.h"
 #include "Wrenlib/Net/UrlParameters.h"
+#include "support/SelfReference.h"
 
 namespace {
 
+using tessaron_test::WithPartAndWithCopy;
 using Wrenlib::Net::getVariableFromUrl;
 using Wrenlib::Net::LinkCollector;
 using Wrenlib::Net::URL;
@@ -206,6 +209,82 @@ BOOST_AUTO_TEST_CASE(AppendingPathsAndParameters) {
   BOOST_TEST(list.toString() == "https://a/p;https://b/p;p");
   list.appendParameters("?x=1&y=%20");
   BOOST_TEST(list.toString() == "https://a/p?x=1&y=%20;https://b/p?x=1&y=%20;p?x=1&y=%20");
+}
+
+// A text the list holds, given back to the list, acts as a copy of it
+// would: the list is not emptied or extended under it.
+BOOST_AUTO_TEST_CASE(ArgumentsFromTheListItself) {
+  const std::string long_url = "https://" + std::string(40, 'h');
+  using Part = std::function<const std::string&(const URLs&)>;
+  using Call = std::function<void(URLs&, const std::string&)>;
+  const Part first = [](const URLs& list) -> const std::string& { return list.urls.front(); };
+  const Part last = [](const URLs& list) -> const std::string& { return list.urls.back(); };
+  const Call from_string = [](URLs& list, const std::string& text) { list.fromString(text); };
+  const Call parameters = [](URLs& list, const std::string& text) { list.appendParameters(text); };
+  const Call path = [](URLs& list, const std::string& text) { list.appendPath(text); };
+  const struct {
+    const char* what;
+    std::string list;
+    Part part;
+    Call call;
+    std::string expected;
+  } rows[] = {
+      {"fromString(urls[0]) of a long URL", long_url + ";b", first, from_string, long_url},
+      {"fromString(urls.back()) of a list", "b;" + long_url + ";c;" + long_url, last, from_string,
+       long_url},
+      {"appendParameters(urls[0])", "http://a;http://b;http://c", first, parameters,
+       "http://ahttp://a;http://bhttp://a;http://chttp://a"},
+      {"appendParameters(urls[0]) of a long URL", long_url + ";x", first, parameters,
+       long_url + long_url + ";x" + long_url},
+      {"appendPath(urls[0])", "x;y", first, path, "x/x;y/x"},
+      {"appendPath(urls.back())", "x;y", last, path, "x/y;y/y"},
+      {"appendPath(urls[0]) of a long URL", long_url + ";y", first, path,
+       long_url + "/" + long_url + ";y/" + long_url},
+  };
+  for (const auto& row : rows) {
+    BOOST_TEST_CONTEXT(row.what << " of \"" << row.list << "\"") {
+      URLs start;
+      start.fromString(row.list);
+      const auto [aliased, copied] = WithPartAndWithCopy(start, row.part, row.call);
+      BOOST_TEST(aliased.toString() == copied.toString());
+      BOOST_TEST(aliased.toString() == row.expected);
+    }
+  }
+
+  // The static form with one text for both the base and the path.
+  const struct {
+    std::string text, expected;
+  } joins[] = {
+      {"a", "a/a"},
+      {long_url, long_url + "/" + long_url},
+  };
+  for (const auto& join : joins) {
+    BOOST_TEST_CONTEXT("appendPath(s, s) of \"" << join.text << "\"") {
+      std::string copied = join.text;
+      URLs::appendPath(copied, std::string(join.text));
+      std::string aliased = join.text;
+      URLs::appendPath(aliased, aliased);
+      BOOST_TEST(aliased == copied);
+      BOOST_TEST(aliased == join.expected);
+    }
+  }
+
+  // The collector's own list added to itself.
+  using Links = std::vector<std::string>;
+  const Links lists[] = {{"l1", "l2"}, {long_url, "l2", long_url + "3"}};
+  for (const Links& list : lists) {
+    BOOST_TEST_CONTEXT("addLinks(links) of " << list.size() << " links") {
+      LinkCollector start;
+      start.links = list;
+      const auto [aliased, copied] = WithPartAndWithCopy(
+          start, [](const LinkCollector& c) -> const Links& { return c.links; },
+          [](LinkCollector& c, const Links& added) { c.addLinks(added); });
+      BOOST_TEST(aliased.links == copied.links);
+      Links twice = list;
+      twice.insert(twice.end(), list.begin(), list.end());
+      BOOST_TEST(aliased.links == twice);
+    }
+  }
 }
 
 BOOST_AUTO_TEST_CASE(ParametersInOrderUnescaped) {

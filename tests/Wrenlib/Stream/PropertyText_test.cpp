@@ -2,16 +2,19 @@
 // text, unknown tags, later fields, truncation), the letters both ways, the
 // stored form of a value, and round trips.
 #include <boost/test/unit_test.hpp>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "Types/Elements/PropertySets.h"
 #include "support/PropertyFixtures.h"
+#include "support/SelfReference.h"
 
 using tessaron_test::kSystemSetId;
 using tessaron_test::kSystemSetText;
 using tessaron_test::Narrow;
 using tessaron_test::Prop;
+using tessaron_test::WithPartAndWithCopy;
 using TypesDll::Property::Info;
 using TypesDll::Property::Set;
 using TypesDll::Property::Sets;
@@ -413,6 +416,80 @@ BOOST_AUTO_TEST_CASE(InfoReaderStartsFromAnEmptyProperty) {
   size_t position = 0;
   BOOST_TEST(info.FromString(L"{n}new{a}z{/p}", position));
   BOOST_TEST(Fields(info) == L"new||||||0|0|W|a:z");
+}
+
+// A text the object itself holds, read back into it: each reader empties
+// its object first, so it must read the text as it was given.
+BOOST_AUTO_TEST_CASE(ReadersGivenATextTheObjectHolds) {
+  const std::wstring property_text =
+      L"{n}inner property name{d}a description long enough{v}7#-#IfcInteger{k}T{r}R{/p}";
+  const std::wstring set_text = L"{i}InnerSetIdentifier0001{n}an inner set of properties{sk}S" +
+                                std::wstring(L"{p}") + property_text + L"{/ps}";
+  const std::wstring sets_text = L"{ps}" + set_text + L"{ps}{i}Second{n}B{sk}Q{/ps}";
+
+  using InfoPart = std::function<const std::wstring&(const Info&)>;
+  Info info = Prop(L"P", L"1");
+  info.description = property_text;
+  info.value.allowedValues = {L"x", property_text};
+  info.value.unit = property_text;
+  const struct {
+    const char* what;
+    InfoPart part;
+  } info_rows[] = {
+      {"Info::FromString(description)",
+       [](const Info& i) -> const std::wstring& { return i.description; }},
+      {"Info::FromString(allowedValues[1])",
+       [](const Info& i) -> const std::wstring& { return i.value.allowedValues[1]; }},
+      {"Info::FromString(value.unit)",
+       [](const Info& i) -> const std::wstring& { return i.value.unit; }},
+  };
+  for (const auto& row : info_rows) {
+    BOOST_TEST_CONTEXT(row.what) {
+      const auto [aliased, copied] =
+          WithPartAndWithCopy(info, row.part, [](Info& i, const std::wstring& text) {
+            const size_t size = text.size();
+            size_t position = 0;
+            BOOST_TEST(i.FromString(text, position));
+            BOOST_TEST(position == size);
+          });
+      BOOST_TEST(Narrow(Fields(aliased)) == Narrow(Fields(copied)));
+      BOOST_TEST(aliased.name == L"inner property name");
+    }
+  }
+
+  using SetPart = std::function<const std::wstring&(const Set&)>;
+  Set set = SystemSet(L"S1");
+  set.name = set_text;
+  set.properties.push_back(Prop(L"holder", set_text));
+  const struct {
+    const char* what;
+    SetPart part;
+  } set_rows[] = {
+      {"Set::FromString(name)", [](const Set& s) -> const std::wstring& { return s.name; }},
+      {"Set::FromString(a property's value)",
+       [](const Set& s) -> const std::wstring& { return s.properties.back().value.valueText; }},
+  };
+  for (const auto& row : set_rows) {
+    BOOST_TEST_CONTEXT(row.what) {
+      const auto [aliased, copied] =
+          WithPartAndWithCopy(set, row.part, [](Set& s, const std::wstring& text) {
+            size_t position = 0;
+            BOOST_TEST(s.FromString(text, position));
+          });
+      BOOST_TEST(Narrow(Fields(aliased)) == Narrow(Fields(copied)));
+      BOOST_TEST(aliased.ID == L"InnerSetIdentifier0001");
+    }
+  }
+
+  Sets sets = RichSets();
+  sets.sets.at(L"A1").properties.push_back(Prop(L"holder", sets_text));
+  const auto [aliased, copied] = WithPartAndWithCopy(
+      sets,
+      [](const Sets& s) -> const std::wstring& {
+        return s.sets.at(L"A1").properties.back().value.valueText;
+      },
+      [](Sets& s, const std::wstring& text) { BOOST_TEST(s.FromString(text) == 2u); });
+  BOOST_TEST(Narrow(Fields(aliased)) == Narrow(Fields(copied)));
 }
 
 BOOST_AUTO_TEST_SUITE_END()

@@ -1,11 +1,14 @@
 #include "Wrenlib/Stream/Stream.h"
 
+#include <atomic>
 #include <boost/test/unit_test.hpp>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "support/MappedDrive.h"
@@ -309,6 +312,159 @@ BOOST_AUTO_TEST_CASE(SharedBytesStayIndependent) {
   BOOST_TEST(record.i == 5);
   const auto last = copy.Find(Table(), true);
   BOOST_TEST(copy.ReadInt(last.end) == 9);
+}
+
+// A writer handed bytes of its own stream (its text, a view of one of its
+// values, a view read from a sub-stream whose parent is gone) writes what a
+// copy of them would give, although appending may move or free them.
+BOOST_AUTO_TEST_CASE(WritingBytesOfTheStreamItself) {
+  const std::string letters = "abcdefghijklmnopqrstuvwxyz";
+  // A stream that alone holds its bytes, and one that reads a window of a
+  // parent that is gone.
+  const auto whole = [](const std::string& text) { return std::make_unique<Stream>(text); };
+  const auto window = [](const std::string& text) {
+    auto parent = std::make_unique<Stream>("{s:" + std::to_string(text.size()) + "}" + text);
+    const auto block = parent->Find(Table(), true);
+    return block.ReadStream<Stream>();
+  };
+  // Each call writes either the stream's own bytes or a copy taken first.
+  using Call = std::function<void(Stream&, bool own)>;
+  const Call own_text_as_value = [](Stream& s, bool own) {
+    const std::string copy = s.GetText();
+    s.Write("n", own ? s.GetText() : copy);
+  };
+  const Call own_text_as_key = [](Stream& s, bool own) {
+    const std::string copy = s.GetText();
+    s.Write(own ? s.GetText() : copy, "v");
+  };
+  const Call own_value_view = [](Stream& s, bool own) {
+    const auto block = s.Find(Table(), true);
+    const std::string_view view = block.ReadView();
+    s.WriteRecord("n", own ? view : std::string_view(std::string(view)));
+  };
+  // GetText gives the window a buffer of its own; the view still points
+  // into the parent's, which writing lets go.
+  const Call view_read_before_text = [](Stream& s, bool own) {
+    const auto block = s.Find(Table(), true);
+    const std::string_view view = block.ReadView();
+    const std::string copy(view);
+    s.GetText();
+    s.WriteRecord("n", own ? view : std::string_view(copy));
+  };
+  const struct {
+    const char* what;
+    std::function<std::unique_ptr<Stream>(const std::string&)> make;
+    std::string text;
+    Call call;
+    std::string expected;
+  } rows[] = {
+      {"Write(n, GetText())", whole, "{i:1}7", own_text_as_value, "{i:1}7{n:6}{i:1}7"},
+      {"Write(n, GetText()) of a long text", whole, "{n:26}" + letters, own_text_as_value,
+       "{n:26}" + letters + "{n:32}{n:26}" + letters},
+      {"Write(GetText(), v)", whole, "{i:1}7", own_text_as_key, "{i:1}7{{i:1}7:1}v"},
+      {"Write(GetText(), v) of a long text", whole, "{n:26}" + letters, own_text_as_key,
+       "{n:26}" + letters + "{{n:26}" + letters + ":1}v"},
+      {"WriteRecord(n, a value read in place)", whole, "{n:26}" + letters, own_value_view,
+       "{n:26}" + letters + "{n:26}" + letters},
+      {"WriteRecord(n, a value of a sub-stream)", window, "{n:26}" + letters, own_value_view,
+       "{n:26}" + letters + "{n:26}" + letters},
+      {"WriteRecord(n, a value read before GetText)", window, "{n:26}" + letters,
+       view_read_before_text, "{n:26}" + letters + "{n:26}" + letters},
+  };
+  for (const auto& row : rows) {
+    BOOST_TEST_CONTEXT(row.what) {
+      const auto copied = row.make(row.text);
+      row.call(*copied, false);
+      const auto aliased = row.make(row.text);
+      row.call(*aliased, true);
+      BOOST_TEST(aliased->GetText() == copied->GetText());
+      BOOST_TEST(aliased->GetText() == row.expected);
+    }
+  }
+}
+
+// Copies and sub-streams share their bytes until one is written. One read
+// and dropped on one thread while the other writes its own stream: the
+// writer may take the bytes over only after the reader's last use of them,
+// however the two came to share them (ThreadSanitizer checks the order;
+// elsewhere the bytes are compared).
+BOOST_AUTO_TEST_CASE(SharedBytesReadAndWrittenOnTwoThreads) {
+  const std::string text = "{n:40}" + std::string(40, 'x');
+  using Share = std::function<std::unique_ptr<Stream>(Stream & mine)>;
+  const struct {
+    const char* what;
+    Share share;
+    std::string read;
+  } rows[] = {
+      {"a copy", [](Stream& mine) { return std::make_unique<Stream>(mine); }, text},
+      {"a copy assigned",
+       [](Stream& mine) {
+         auto theirs = std::make_unique<Stream>();
+         *theirs = mine;
+         return theirs;
+       },
+       text},
+      {"a sub-stream", [](Stream& mine) { return mine.Find(Table(), true).ReadStream<Stream>(); },
+       std::string(40, 'x')},
+      {"the writer assigned a copy",
+       [&text](Stream& mine) {
+         auto theirs = std::make_unique<Stream>(text);
+         mine = *theirs;
+         return theirs;
+       },
+       text},
+      {"a copy, the writer moved on twice",
+       [](Stream& mine) {
+         auto theirs = std::make_unique<Stream>(mine);
+         Stream moved(std::move(mine));
+         mine = std::move(moved);
+         return theirs;
+       },
+       text},
+  };
+  for (const auto& row : rows) {
+    BOOST_TEST_CONTEXT("the reader holds " << row.what) {
+      for (int round = 0; round < 50; ++round) {
+        Stream mine(text);
+        std::unique_ptr<Stream> theirs = row.share(mine);
+        // Relaxed on purpose: the handshake itself must not order the threads.
+        std::atomic<bool> dropped{false};
+        std::string read;
+        std::thread reader([&] {
+          read = theirs->GetText();
+          theirs.reset();
+          dropped.store(true, std::memory_order_relaxed);
+        });
+        while (!dropped.load(std::memory_order_relaxed)) std::this_thread::yield();
+        mine.Write("n", std::string(100, 'y'));  // grows, and so moves, the bytes
+        reader.join();
+        BOOST_TEST(read == row.read);
+        BOOST_TEST(mine.GetText() == text + "{n:100}" + std::string(100, 'y'));
+      }
+    }
+  }
+}
+
+// One stream that no thread changes is copied on two threads at once, as
+// any value may be; each thread then writes its own copy (ThreadSanitizer
+// checks that copying changes nothing the other thread uses unordered).
+BOOST_AUTO_TEST_CASE(OneStreamCopiedOnTwoThreads) {
+  const std::string text = "{n:40}" + std::string(40, 'x');
+  for (int round = 0; round < 50; ++round) {
+    const Stream shared(text);
+    std::string written[2];
+    const auto copy_and_write = [&shared, &written](int which) {
+      Stream mine(shared);
+      mine.Write("i", std::to_string(which));
+      written[which] = mine.GetText();
+    };
+    std::thread other(copy_and_write, 1);
+    copy_and_write(0);
+    other.join();
+    BOOST_TEST(written[0] == text + "{i:1}0");
+    BOOST_TEST(written[1] == text + "{i:1}1");
+    BOOST_TEST(shared.GetText() == text);
+  }
 }
 
 BOOST_AUTO_TEST_CASE(BlockReaders) {

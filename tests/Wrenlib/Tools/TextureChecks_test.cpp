@@ -149,6 +149,37 @@ BOOST_AUTO_TEST_CASE(CopiesMissingTexturesByTheirRealNames) {
   BOOST_TEST(still.empty());
 }
 
+// Outputs that are inputs: each output is emptied first, so the inputs it
+// holds must be read before.
+BOOST_AUTO_TEST_CASE(OutputsThatAreInputs) {
+  Tree tree;
+  tree.Write("inst/Shared/Stone.PNG", "stone");
+  tree.Folder("inst/Walls.tex");
+  tree.Write("inst/Walls/walls.set", Bitmap("Stone.png") + Bitmap("Gone.png"));
+
+  // One set for the names to copy and for what stays missing.
+  Check::TextureFileMap map;
+  BOOST_TEST(Check::collectAllTextureFiles(tree.Path("inst"), L"", map));
+  Names names = {L"stone.png", L"a texture name longer than a short text.png"};
+  BOOST_TEST(Check::copyMissingTemplateTextures(tree.Path("inst/Walls.tex"), names, map, names));
+  BOOST_TEST(names == (Names{L"a texture name longer than a short text.png"}));
+  BOOST_TEST(tree.Read("inst/Walls.tex/stone.png") == "stone");
+
+  // One set for the extensions searched and for what is missing.
+  Names sets = {L"set", L"an extension longer than a short text"};
+  BOOST_TEST(Check::searchingForMissingTextures(tree.Path("inst/Walls"), sets, nullptr, sets));
+  BOOST_TEST(sets == (Names{L"gone.png", L"stone.png"}));
+  // The path searched, held by the set that receives what is missing.
+  Names holder = {tree.Path("inst/Walls")};
+  BOOST_TEST(Check::searchingForMissingTextures(*holder.begin(), {L"set"}, nullptr, holder));
+  BOOST_TEST(holder == (Names{L"gone.png", L"stone.png"}));
+
+  // The folder collected, held by the map that receives the files.
+  Check::TextureFileMap files = {{L"folder", tree.Path("inst/Shared")}};
+  BOOST_TEST(Check::collectAllTextureFiles(files.at(L"folder"), L"", files));
+  BOOST_TEST((files == Check::TextureFileMap{{L"stone.png", map.at(L"stone.png")}}));
+}
+
 BOOST_AUTO_TEST_CASE(TemplateCheckCopiesAndReportsWhatStaysMissing) {
   Tree tree;
   // Walls: one texture in place (other case), one elsewhere in the

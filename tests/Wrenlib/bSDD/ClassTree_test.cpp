@@ -400,6 +400,47 @@ BOOST_FIXTURE_TEST_CASE(get_class_copies_the_sub_tree, ClassTreeFixture) {
              boost::test_tools::per_element());
 }
 
+// A class that takes over one of its own branches by a copy or a move
+// holds that branch, although the branch lies inside the children it
+// replaces.
+BOOST_FIXTURE_TEST_CASE(class_takes_over_its_own_branch, ClassTreeFixture) {
+  Class wall;
+  BOOST_REQUIRE(bSDD::Interface::getClass(kWall, wall));
+  for (const bool move : {false, true}) {
+    BOOST_TEST_CONTEXT((move ? "move" : "copy") << " of a child") {
+      Class tree = wall;
+      if (move) {
+        tree = std::move(tree.children.at(kLayer));
+      } else {
+        tree = tree.children.at(kLayer);
+      }
+      BOOST_TEST(tree.uri == kLayer);
+      BOOST_TEST(tree.name == L"Layer");
+      BOOST_REQUIRE(tree.children.size() == 1u);
+      BOOST_TEST(tree.children.at(kCore).name == L"Core");
+    }
+  }
+}
+
+// A class named by a text of the caller's own output, listed into that
+// output: the output is emptied first, the URI must be read before.
+BOOST_FIXTURE_TEST_CASE(lists_into_the_output_that_names_the_class, ClassTreeFixture) {
+  std::map<std::wstring, ClassNode> classes;
+  BOOST_REQUIRE(bSDD::Interface::getListOfClasses(kWalls, {}, classes));
+  BOOST_REQUIRE(classes.count(L"Wall") == 1u);
+  BOOST_TEST(bSDD::Interface::getListOfClasses(classes.at(L"Wall").uri, {}, classes));
+  BOOST_TEST(Listing(classes) == List(kWall), boost::test_tools::per_element());
+  BOOST_TEST(!classes.empty());
+
+  // The same for the property sets of a class named by one of their texts.
+  TypesDll::Property::Sets expected;
+  BOOST_REQUIRE(bSDD::Interface::getListOfClassProperties(kWall, expected));
+  TypesDll::Property::Sets sets = expected;
+  sets.sets.begin()->second.name = kWall;
+  BOOST_TEST(bSDD::Interface::getListOfClassProperties(sets.sets.begin()->second.name, sets));
+  BOOST_TEST(sets.IsLogicallyEqual(expected));
+}
+
 // ---------------------------------------------------------------------------
 // Property sets
 

@@ -384,6 +384,21 @@ BOOST_FIXTURE_TEST_CASE(entry_files_are_read_as_the_replies_they_hold, DownloadF
                     boost::property_tree::json_parser::json_parser_error);
 }
 
+// A URI that the caller's record holds: reading the first page replaces it
+// with the one the reply names, and every page is still asked for the URI
+// given.
+BOOST_FIXTURE_TEST_CASE(pages_are_asked_for_the_uri_given, DownloadFixture) {
+  bridge.AnswerWith(Slot::kGetDictionaryClasses, PagedClasses(1000, 2500));
+  const std::wstring given = L"https://example.test/uri/a dictionary the reply names otherwise";
+  bSDD::DictionaryClassesResponseContract_v1_Classes classes;
+  classes.uri = given;
+  BOOST_TEST(bSDD::downloadClassList(classes.uri, {}, classes));
+  BOOST_TEST(classes.uri == kDict);
+  BOOST_TEST(classes.classes.size() == 2500u);
+  BOOST_REQUIRE(bridge.Calls().size() == 3u);
+  for (const BridgeCall& call : bridge.Calls()) BOOST_TEST(call.args.at(0) == given);
+}
+
 BOOST_FIXTURE_TEST_CASE(list_is_fetched_in_pages_of_the_first_count, DownloadFixture) {
   bridge.AnswerWith(Slot::kGetDictionaryClasses, PagedClasses(1000, 2500));
   bSDD::DictionaryClassesResponseContract_v1_Classes classes;

@@ -6,6 +6,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Types/Base/Convert.h"
@@ -121,6 +122,39 @@ BOOST_AUTO_TEST_CASE(class_list_reply_keeps_the_class_tree) {
   BOOST_TEST(reply.classes[1].code == L"Door");
   BOOST_TEST(reply.classes[1].parentClassCode.empty());
   BOOST_TEST(reply.classes[1].children.empty());
+}
+
+// A listed class given one of its own nested classes, by a copy or a move,
+// holds that class, although it lies inside the children the assignment
+// replaces.
+BOOST_AUTO_TEST_CASE(listed_class_assigned_its_own_nested_class) {
+  using Item = bSDD::ClassListItemContract_v1_Classes;
+  const auto make = [](const std::wstring& code) {
+    Item item;
+    item.code = code;
+    item.name = code + L", a name longer than a short text";
+    return item;
+  };
+  for (const bool move : {false, true}) {
+    BOOST_TEST_CONTEXT((move ? "move" : "copy") << " of a nested class") {
+      Item tree = make(L"R");
+      tree.children = {make(L"A"), make(L"B")};
+      tree.children[0].children = {make(L"A.1"), make(L"A.2")};
+      tree.children[0].children[1].children = {make(L"A.2.1")};
+      const Item expected = tree.children[0];
+      if (move) {
+        tree = std::move(tree.children[0]);
+      } else {
+        tree = tree.children[0];
+      }
+      BOOST_TEST(tree.code == expected.code);
+      BOOST_TEST(tree.name == expected.name);
+      BOOST_REQUIRE(tree.children.size() == 2u);
+      BOOST_TEST(tree.children[1].code == L"A.2");
+      BOOST_REQUIRE(tree.children[1].children.size() == 1u);
+      BOOST_TEST(tree.children[1].children[0].name == expected.children[1].children[0].name);
+    }
+  }
 }
 
 BOOST_AUTO_TEST_CASE(property_list_reply) {

@@ -58,7 +58,8 @@ struct ScopeDto {
 struct FilterDto {
   FilterDto() = default;
   FilterDto(FilterDto&&) = default;
-  FilterDto& operator=(FilterDto&&) = default;
+  // `other` may lie among this node's own operands.
+  FilterDto& operator=(FilterDto&& other) noexcept;
   ~FilterDto();
 
   std::string type;
@@ -72,6 +73,25 @@ struct FilterDto {
   std::optional<double> max;
   std::string value;  // compared text of an equality or containment condition
 };
+
+inline FilterDto& FilterDto::operator=(FilterDto&& other) noexcept {
+  // Taken out first: `other` may lie among the operands that the assignment
+  // replaces, which go before its other fields would be read.
+  if (this != &other) {
+    FilterDto taken(std::move(other));
+    type = std::move(taken.type);
+    children = std::move(taken.children);
+    child = std::move(taken.child);
+    kinds = std::move(taken.kinds);
+    buildingId = taken.buildingId;
+    levelId = taken.levelId;
+    name = std::move(taken.name);
+    min = taken.min;
+    max = taken.max;
+    value = std::move(taken.value);
+  }
+  return *this;
+}
 
 inline FilterDto::~FilterDto() {
   if (children.empty() && !child) return;

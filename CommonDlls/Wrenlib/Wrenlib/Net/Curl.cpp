@@ -7,12 +7,14 @@ namespace Net {
 namespace Curl {
 
 bool downloadToStream(const std::string& url, std::string& text) {
+  // Read before `text` is emptied: the caller may pass one string for both.
+  const std::string address = url;
   text.clear();
   platform::HttpTimeouts timeouts;
   timeouts.connect_seconds = 10;
   timeouts.total_seconds = 10;
   const platform::HttpResult result = platform::HttpGet(
-      url,
+      address,
       [&text](const char* data, std::size_t size) {
         text.append(data, size);
         return true;

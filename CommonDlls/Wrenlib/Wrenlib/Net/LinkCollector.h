@@ -18,7 +18,8 @@ class WRENLIB_API LinkCollector {
   void clear();
   // Appends one link.
   void addLink(const std::string& link);
-  // Appends every link of `list` in its order.
+  // Appends every link of `list` in its order; `list` may be `links` itself,
+  // whose links then come twice.
   void addLinks(const std::vector<std::string>& list);
 
   std::vector<std::string> links;

@@ -97,9 +97,12 @@ std::string URLs::toString() const {
 }
 
 void URLs::fromString(const std::string& text) {
-  urls.clear();
+  // Split into a list of its own, which then replaces the URLs: `text` may
+  // be one of them, which emptying the list first would free.
+  std::vector<std::string> pieces;
   TypesDll::String::ForEachToken(
-      ';', [this](const char* token) { urls.emplace_back(token); }, text);
+      ';', [&pieces](const char* token) { pieces.emplace_back(token); }, text);
+  urls.swap(pieces);
 }
 
 URL URLs::getUrl() const {
@@ -114,16 +117,23 @@ std::string URLs::operator[](std::uint64_t i) const {
 }
 
 void URLs::appendParameters(const std::string& parameters) {
-  for (std::string& url : urls) url += parameters;
+  // Copied first: `parameters` may be one of the URLs, which the loop extends.
+  const std::string added = parameters;
+  for (std::string& url : urls) url += added;
 }
 
 void URLs::appendPath(std::string& base, const std::string& path) {
+  // `path` may be `base` itself: its length is taken before the slash goes
+  // in, and its text is read where it then stands.
+  const std::size_t length = path.size();
   if (!base.empty() && base.back() != '/' && (path.empty() || path.front() != '/')) base += '/';
-  base += path;
+  base.append(path, 0, length);
 }
 
 void URLs::appendPath(const std::string& path) {
-  for (std::string& url : urls) appendPath(url, path);
+  // Copied first: `path` may be one of the URLs, which the loop extends.
+  const std::string added = path;
+  for (std::string& url : urls) appendPath(url, added);
 }
 
 bool getVariableFromUrl(const std::string& url, const std::string& name, std::string& value) {

@@ -57,7 +57,8 @@ class WRENLIB_API URL {
 };
 
 // Alternative service URLs in order of preference, handed out one after
-// the other by a cursor.
+// the other by a cursor. A text given to an operation may be one of the
+// list's own URLs: it is used as it was before the call.
 class WRENLIB_API URLs {
  public:
   // The URLs joined by ";" ("" for an empty list).
@@ -75,7 +76,8 @@ class WRENLIB_API URLs {
   void appendParameters(const std::string& parameters);
   // Appends `path` to `base` with one "/" between them, unless the base is
   // empty, already ends with "/" or the path begins with "/". An empty path
-  // thus adds a lone "/", and "a/" with "/b" gives "a//b".
+  // thus adds a lone "/", and "a/" with "/b" gives "a//b". `path` may be
+  // `base` itself ("a" gives "a/a").
   static void appendPath(std::string& base, const std::string& path);
   // appendPath on every URL of the list.
   void appendPath(const std::string& path);

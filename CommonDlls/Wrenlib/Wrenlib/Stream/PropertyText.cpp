@@ -143,8 +143,11 @@ std::wstring Info::ToString() const {
   return out;
 }
 
-bool Info::FromString(const std::wstring& text, size_t& position) {
-  *this = Info();
+namespace {
+
+// Reads one property into `info`, which is new, as Info::FromString
+// describes.
+bool ReadProperty(Info& info, const std::wstring& text, size_t& position) {
   std::wstring kindText;
   std::wstring accessText;
   for (;;) {
@@ -152,47 +155,58 @@ bool Info::FromString(const std::wstring& text, size_t& position) {
       case Constants::eNotAKeyWord:
         return false;  // the text ended inside the property
       case Constants::eName:
-        name = ConvertFromStore(text, position);
+        info.name = Info::ConvertFromStore(text, position);
         break;
       case Constants::eDescription:
-        description = ConvertFromStore(text, position);
+        info.description = Info::ConvertFromStore(text, position);
         break;
       case Constants::eUnit:
-        value.unit = ConvertFromStore(text, position);
+        info.value.unit = Info::ConvertFromStore(text, position);
         break;
       case Constants::eFormula:
-        value.formula = ConvertFromStore(text, position);
+        info.value.formula = Info::ConvertFromStore(text, position);
         break;
       case Constants::eValue:
-        value.SetDataFromStore(ConvertFromStore(text, position));
+        info.value.SetDataFromStore(Info::ConvertFromStore(text, position));
         break;
       case Constants::eAllowedValue:
-        value.allowedValues.push_back(ConvertFromStore(text, position));
+        info.value.allowedValues.push_back(Info::ConvertFromStore(text, position));
         break;
       case Constants::eValueSource:
         // One letter right after the tag. At the very end of the text there
         // is none: the kind is 0 and the position stays inside the text.
         if (position < text.size()) {
-          value.valueSource = kValueSources.Read(std::wstring(1, text[position]));
+          info.value.valueSource = kValueSources.Read(std::wstring(1, text[position]));
           ++position;
         } else {
-          value.valueSource = 0;
+          info.value.valueSource = 0;
         }
         break;
       case Constants::eKind:
-        kindText = ConvertFromStore(text, position);
+        kindText = Info::ConvertFromStore(text, position);
         break;
       case Constants::eAccess:
-        accessText = ConvertFromStore(text, position);
+        accessText = Info::ConvertFromStore(text, position);
         break;
       case Constants::ePropertyEnd:
-        kind = kPropertyKinds.Read(kindText);
-        readOnly = accessText == L"R";
+        info.kind = kPropertyKinds.Read(kindText);
+        info.readOnly = accessText == L"R";
         return true;
       default:
         break;  // a tag of sets, or one this reader does not know
     }
   }
+}
+
+}  // namespace
+
+bool Info::FromString(const std::wstring& text, size_t& position) {
+  // Read into a new property, which then replaces this one: `text` may be
+  // one of this property's own texts, which resetting it first would lose.
+  Info read;
+  const bool complete = ReadProperty(read, text, position);
+  *this = std::move(read);
+  return complete;
 }
 
 std::wstring Set::ToString() const {
@@ -201,27 +215,28 @@ std::wstring Set::ToString() const {
   return out;
 }
 
-bool Set::FromString(const std::wstring& text, size_t& position) {
-  ID.clear();
-  name.clear();
-  properties.clear();
+namespace {
+
+// Reads one set into `set`, which is new but for its kind, as
+// Set::FromString describes.
+bool ReadSet(Set& set, const std::wstring& text, size_t& position) {
   for (;;) {
     switch (NextTag(text, position)) {
       case Constants::eNotAKeyWord:
         return false;  // the text ended inside the set
       case Constants::ePropertyBegin: {
         Info info;
-        if (info.FromString(text, position)) properties.push_back(std::move(info));
+        if (ReadProperty(info, text, position)) set.properties.push_back(std::move(info));
         break;
       }
       case Constants::eID:
-        ID = Info::ConvertFromStore(text, position);
+        set.ID = Info::ConvertFromStore(text, position);
         break;
       case Constants::eName:
-        name = Info::ConvertFromStore(text, position);
+        set.name = Info::ConvertFromStore(text, position);
         break;
       case Constants::eSetKind:
-        kind = kSetKinds.Read(Info::ConvertFromStore(text, position));
+        set.kind = kSetKinds.Read(Info::ConvertFromStore(text, position));
         break;
       case Constants::eSetEnd:
         return true;
@@ -229,6 +244,18 @@ bool Set::FromString(const std::wstring& text, size_t& position) {
         break;
     }
   }
+}
+
+}  // namespace
+
+bool Set::FromString(const std::wstring& text, size_t& position) {
+  // Read into a new set (the kind keeps its value until "{sk}"), which then
+  // replaces this one: `text` may be one of this set's own texts.
+  Set read;
+  read.kind = kind;
+  const bool complete = ReadSet(read, text, position);
+  *this = std::move(read);
+  return complete;
 }
 
 std::wstring Sets::ToString() const {
@@ -251,18 +278,17 @@ std::wstring Sets::ToString() const {
 }
 
 size_t Sets::FromString(const std::wstring& text) {
-  sets.clear();
-  commonSetID.clear();
-  quantitySetID.clear();
-  ownSetID.clear();
-  initialised = false;
+  // Read into new sets, which then replace these: `text` may be a text held
+  // by one of these sets, which emptying them first would free.
+  Sets read;
   size_t position = 0;
   while (Constants::FindKeyWord(text, position) == Constants::eSetBegin) {
     Set set;
     if (!set.FromString(text, position)) break;  // cut short: keep only complete sets
-    Add(std::move(set));
+    read.Add(std::move(set));
   }
-  initialised = true;
+  read.initialised = true;
+  *this = std::move(read);
   return sets.size();
 }
 

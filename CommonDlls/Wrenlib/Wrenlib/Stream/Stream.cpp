@@ -1,11 +1,13 @@
 #include "Wrenlib/Stream/Stream.h"
 
 #include <charconv>
+#include <cstdint>
 #include <exception>
 #include <limits>
 
 #include "Types/Base/File.h"
 #include "Wrenlib/Stream/internal/RecordHeaders.h"
+#include "Wrenlib/internal/SoleOwner.h"
 
 namespace Wrenlib {
 namespace TML {
@@ -173,6 +175,8 @@ std::unique_ptr<stream_base<S, C>> stream_base<S, C>::block::ReadSubStream() con
     sub->buffer_ = stream->buffer_;
     sub->begin_ = static_cast<std::uint64_t>(value.data() - stream->buffer_->data());
     sub->size_ = value.size();
+    sub->handed_out_.store(true, std::memory_order_relaxed);
+    stream->handed_out_.store(true, std::memory_order_relaxed);
   }
   return sub;
 }
@@ -197,6 +201,7 @@ const S& stream_base<S, C>::GetText() const {
     previous_ = std::move(buffer_);
     buffer_ = std::move(own);
     begin_ = 0;
+    handed_out_.store(false, std::memory_order_relaxed);
   }
   return *buffer_;
 }
@@ -208,7 +213,12 @@ S& stream_base<S, C>::Own() {
   } else if (buffer_.use_count() != 1 || begin_ != 0 || size_ != buffer_->size()) {
     buffer_ = std::make_shared<S>(Data(), static_cast<std::size_t>(size_));
     begin_ = 0;
+  } else if (handed_out_.load(std::memory_order_relaxed)) {
+    // The copies and sub-streams that shared the buffer are gone, maybe on
+    // other threads: their last reads must come before the writes here.
+    internal::AcquireSoleOwnership(buffer_);
   }
+  handed_out_.store(false, std::memory_order_relaxed);
   previous_.reset();
   return *buffer_;
 }
@@ -222,6 +232,7 @@ void stream_base<S, C>::Assign(S text) {
   previous_.reset();
   begin_ = 0;
   cursor_ = 0;
+  handed_out_.store(false, std::memory_order_relaxed);
 }
 
 // From the cursor, the header that ParseHeader finds:
@@ -334,7 +345,38 @@ char Stream::GetSlashChar() const { return '/'; }
 stream_base<std::string, char>* Stream::CreateEmpty() const { return new Stream(); }
 std::string Stream::GetSeparator() const { return std::string(1, GetSeparatorChar()); }
 
+namespace {
+
+// Whether `bytes` begin within the characters of `text`, its end included
+// (a null `text` holds none): bytes read from a text always do. The
+// pointers belong to unrelated objects in general, so they are compared as
+// numbers.
+bool LiesIn(std::string_view bytes, const std::string* text) {
+  return text != nullptr && reinterpret_cast<std::uintptr_t>(bytes.data()) -
+                                    reinterpret_cast<std::uintptr_t>(text->data()) <=
+                                text->size();
+}
+
+// WriteRecord with copies of its arguments; kept out of line, so that the
+// common case carries none of its cost.
+[[gnu::noinline]] void WriteCopies(Stream& stream, const std::string& key, std::string_view value) {
+  const std::string key_copy(key);
+  const std::string value_copy(value);
+  stream.WriteRecord(key_copy, value_copy);
+}
+
+}  // namespace
+
 void Stream::WriteRecord(const std::string& key, std::string_view value) {
+  // The key or the value may be this stream's own bytes (its text, a view
+  // read from it, also from the buffer a view was read from before GetText):
+  // reserving room and letting go of the previous buffer may move or free
+  // them, so they are copied first.
+  if (&key == buffer_.get() || &key == previous_.get() || LiesIn(value, buffer_.get()) ||
+      LiesIn(value, previous_.get())) {
+    WriteCopies(*this, key, value);
+    return;
+  }
   char digits[24];
   const auto length = std::to_chars(digits, digits + sizeof digits, value.size()).ptr;
   std::string& text = Own();

@@ -16,6 +16,9 @@
 // reading nested records copies no bytes at any depth. A stream copies its
 // bytes into a buffer of its own only when it is written to while the buffer
 // is shared, or when GetText must hand out a sub-stream's window as a string.
+// Copies may go to other threads: a writer that finds itself the last holder
+// of bytes it once shared takes them over only after the other holders' last
+// reads of them.
 //
 // Writers append records. Readers walk the records from the cursor with Find,
 // which looks each key up in the domain's keyword table, and decode the
@@ -29,10 +32,12 @@
 //
 // Threads: a stream belongs to one thread at a time. Find and the readers are
 // const but move the cursor, so two threads must not read one stream object
-// at once. The keyword tables are shared and safe from any thread.
+// at once; one that no thread reads or changes may be copied on several
+// threads at once. The keyword tables are shared and safe from any thread.
 #ifndef WRENLIB_STREAM_STREAM_H_
 #define WRENLIB_STREAM_STREAM_H_
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -151,27 +156,50 @@ class WRENLIB_API stream_base {
  protected:
   stream_base() = default;
   explicit stream_base(S text);
-  stream_base(const stream_base&) = default;
+  // A copy shares the bytes; both streams are marked as having handed them
+  // out (see Own).
+  stream_base(const stream_base& other)
+      : buffer_(other.buffer_),
+        previous_(other.previous_),
+        begin_(other.begin_),
+        size_(other.size_),
+        cursor_(other.cursor_),
+        handed_out_(true) {
+    other.handed_out_.store(true, std::memory_order_relaxed);
+  }
   stream_base(stream_base&& other) noexcept
       : buffer_(std::move(other.buffer_)),
         previous_(std::move(other.previous_)),
         begin_(other.begin_),
         size_(other.size_),
-        cursor_(other.cursor_) {
+        cursor_(other.cursor_),
+        handed_out_(other.handed_out_.load(std::memory_order_relaxed)) {
     other.begin_ = 0;
     other.size_ = 0;
     other.cursor_ = 0;
+    other.handed_out_.store(false, std::memory_order_relaxed);
   }
-  stream_base& operator=(const stream_base&) = default;
+  stream_base& operator=(const stream_base& other) {
+    buffer_ = other.buffer_;
+    previous_ = other.previous_;
+    begin_ = other.begin_;
+    size_ = other.size_;
+    cursor_ = other.cursor_;
+    handed_out_.store(true, std::memory_order_relaxed);
+    other.handed_out_.store(true, std::memory_order_relaxed);
+    return *this;
+  }
   stream_base& operator=(stream_base&& other) noexcept {
     buffer_ = std::move(other.buffer_);
     previous_ = std::move(other.previous_);
     begin_ = other.begin_;
     size_ = other.size_;
     cursor_ = other.cursor_;
+    handed_out_.store(other.handed_out_.load(std::memory_order_relaxed), std::memory_order_relaxed);
     other.begin_ = 0;
     other.size_ = 0;
     other.cursor_ = 0;
+    other.handed_out_.store(false, std::memory_order_relaxed);
     return *this;
   }
 
@@ -179,7 +207,9 @@ class WRENLIB_API stream_base {
   const C* Data() const { return buffer_ ? buffer_->data() + begin_ : nullptr; }
   std::basic_string_view<C> View() const { return std::basic_string_view<C>(Data(), size_); }
   // The stream's bytes in a buffer it alone holds, for appending to; copies
-  // them first when the buffer is shared or holds more than the window.
+  // them first when the buffer is shared or holds more than the window. A
+  // buffer it handed out and now holds alone is written in place only once
+  // the other holders' uses of it, on whatever thread, are ordered before.
   S& Own();
   // Replaces the bytes and puts the cursor at 0.
   void Assign(S text);
@@ -204,6 +234,12 @@ class WRENLIB_API stream_base {
   mutable std::uint64_t begin_ = 0;
   std::uint64_t size_ = 0;
   mutable std::uint64_t cursor_ = 0;
+  // The buffer went to another stream (a copy or a sub-stream) since this
+  // stream last made it its own. Atomic because copying a stream sets it on
+  // the source, and one stream may be copied on several threads at once;
+  // relaxed, since any change of the stream itself is ordered after those
+  // copies by whatever lets it change.
+  mutable std::atomic<bool> handed_out_{false};
 
  private:
   // The value bytes from the cursor to `end` as a decimal in [min, max], 0
@@ -237,9 +273,11 @@ class WRENLIB_API Stream : public stream_base<std::string, char> {
   std::string GetSeparator() const override;
 
   // Appends the record {key:length}value; an empty value appends nothing.
+  // The key and the value may be bytes of this stream itself (GetText, a
+  // view read from it): they are written as they were before the call.
   void Write(const std::string& key, const std::string& value);
   // Appends the record even when the value is empty ({key:0}), for records
-  // that are written in every case.
+  // that are written in every case; the arguments as for Write.
   void WriteRecord(const std::string& key, std::string_view value);
 
   // Writes the whole text as the file's new content, creating the path's

@@ -125,8 +125,12 @@ bool collectTextureReferences(const std::wstring& path, std::set<std::wstring>& 
 bool searchingForMissingTextures(const std::wstring& path, const std::set<std::wstring>& extensions,
                                  const std::function<std::wstring()>& textureFolder,
                                  std::set<std::wstring>& missing) {
-  missing.clear();
-  if (!File::is_exists(path)) return false;
+  // The references are gathered apart and handed over at the end: `path`
+  // and `extensions` may be held by `missing`.
+  if (!File::is_exists(path)) {
+    missing.clear();
+    return false;
+  }
   std::set<std::wstring> references;
   if (File::is_directory(path)) {
     ForEachFileBelow(path, [&](const std::wstring& file) {
@@ -140,20 +144,25 @@ bool searchingForMissingTextures(const std::wstring& path, const std::set<std::w
       references.erase(File::to_lower(File::get_file_name(file)));
     });
   }
-  missing = std::move(references);
+  missing.swap(references);
   return true;
 }
 
 bool collectAllTextureFiles(const std::wstring& folder, const std::wstring& bumpFolder,
                             TextureFileMap& textureFiles) {
-  textureFiles.clear();
-  if (!File::is_exists(folder)) return false;
+  // The map is filled apart and handed over at the end: the folders may be
+  // texts that `textureFiles` holds.
+  if (!File::is_exists(folder)) {
+    textureFiles.clear();
+    return false;
+  }
+  TextureFileMap found;
   ForEachFileBelow(folder, [&](const std::wstring& path) {
-    if (IsTextureFile(path)) {
-      textureFiles[File::to_lower(File::get_file_name(path))] = File::to_lower(path);
-    }
+    if (IsTextureFile(path))
+      found[File::to_lower(File::get_file_name(path))] = File::to_lower(path);
   });
-  AddBumpTemplates(bumpFolder, textureFiles);
+  AddBumpTemplates(bumpFolder, found);
+  textureFiles.swap(found);
   return true;
 }
 
@@ -161,8 +170,12 @@ bool copyMissingTemplateTextures(const std::wstring& textureFolder,
                                  const std::set<std::wstring>& names,
                                  const TextureFileMap& textureFiles,
                                  std::set<std::wstring>& stillMissing) {
-  stillMissing.clear();
-  if (!File::is_exists(textureFolder)) return false;
+  if (!File::is_exists(textureFolder)) {
+    stillMissing.clear();
+    return false;
+  }
+  // Gathered apart and then handed over: `names` may be `stillMissing`.
+  std::set<std::wstring> missing;
   for (const std::wstring& name : names) {
     auto entry = textureFiles.find(name);
     // The map holds lower-case paths; the source is opened by its real name.
@@ -171,8 +184,9 @@ bool copyMissingTemplateTextures(const std::wstring& textureFolder,
         entry != textureFiles.end() && entry->second != kBumpTemplate && IsPlainFileName(name) &&
         platform::CopyFileNative(platform::ToNativePath(RealPathNoCase(entry->second)),
                                  platform::ToNativePath(JoinPath(textureFolder, name)), false);
-    if (!copied) stillMissing.insert(name);
+    if (!copied) missing.insert(name);
   }
+  stillMissing.swap(missing);
   return true;
 }
 

@@ -37,7 +37,8 @@ using TextureFileMap = std::map<std::wstring, std::wstring>;
 // references of `path` (a file), or of every file below it (a folder) whose
 // lower-case extension is in `extensions`; removes the lower-case name of
 // every file below the folder that `textureFolder` gives (an empty function
-// gives no folder); puts the rest into `missing`. True then.
+// gives no folder); puts the rest into `missing`. True then. `path` and
+// `extensions` may be held by `missing`.
 WRENLIB_API bool searchingForMissingTextures(const std::wstring& path,
                                              const std::set<std::wstring>& extensions,
                                              const std::function<std::wstring()>& textureFolder,
@@ -46,7 +47,7 @@ WRENLIB_API bool searchingForMissingTextures(const std::wstring& path,
 // Clears `textureFiles`; false when `folder` does not exist. Maps every
 // texture file below `folder` (a later file of the same name replaces an
 // earlier one), then every texture file below `bumpFolder` as a bump-map
-// template. True then.
+// template. True then. The folders may be texts of `textureFiles`.
 WRENLIB_API bool collectAllTextureFiles(const std::wstring& folder, const std::wstring& bumpFolder,
                                         TextureFileMap& textureFiles);
 
@@ -54,7 +55,7 @@ WRENLIB_API bool collectAllTextureFiles(const std::wstring& folder, const std::w
 // name of `names`: copies the file its map entry names into `textureFolder`
 // under that name, replacing a file there. A name without entry, a name that
 // is no plain file name (holding a separator, or "." or "..") and a failed
-// copy go into `stillMissing`. True then.
+// copy go into `stillMissing`. True then. `names` may be `stillMissing`.
 WRENLIB_API bool copyMissingTemplateTextures(const std::wstring& textureFolder,
                                              const std::set<std::wstring>& names,
                                              const TextureFileMap& textureFiles,

@@ -67,6 +67,29 @@ Class* FindOrLoad(ClassTreeState& state, const std::wstring& request, const std:
 
 }  // namespace
 
+Class& Class::operator=(const Class& other) {
+  // Copied first: `other` may lie in the children that the assignment
+  // replaces.
+  if (this != &other) *this = Class(other);
+  return *this;
+}
+
+Class& Class::operator=(Class&& other) {
+  // Taken out first: `other` may lie in the children that the assignment
+  // replaces, which go before its other fields would be read.
+  if (this != &other) {
+    Class taken(std::move(other));
+    uri = std::move(taken.uri);
+    code = std::move(taken.code);
+    name = std::move(taken.name);
+    dictionary_uri = std::move(taken.dictionary_uri);
+    children = std::move(taken.children);
+    properties = std::move(taken.properties);
+    visible = taken.visible;
+  }
+  return *this;
+}
+
 Class& Class::operator=(const ClassListItemContract_v1_Classes& item) {
   uri = item.uri;
   code = item.code;
@@ -113,8 +136,10 @@ bool Class::set_visible(const std::wstring& text) {
   return visible;
 }
 
-bool getListOfClasses(const std::wstring& uri, const Filter& filter,
+bool getListOfClasses(const std::wstring& given_uri, const Filter& filter,
                       std::map<std::wstring, ClassNode>& classes) {
+  // Read before `classes` is emptied: the URI may be one of its nodes'.
+  const std::wstring uri = given_uri;
   classes.clear();
   ClassTreeState& state = State();
   std::lock_guard<std::mutex> hold(state.lock);
@@ -153,7 +178,9 @@ bool getClass(const std::wstring& uri, Class& node) {
   return true;
 }
 
-bool getListOfClassProperties(const std::wstring& uri, TypesDll::Property::Sets& sets) {
+bool getListOfClassProperties(const std::wstring& given_uri, TypesDll::Property::Sets& sets) {
+  // Read before `sets` is emptied: the URI may be a text the sets hold.
+  const std::wstring uri = given_uri;
   sets = TypesDll::Property::Sets();
   ClassTreeState& state = State();
   std::lock_guard<std::mutex> hold(state.lock);

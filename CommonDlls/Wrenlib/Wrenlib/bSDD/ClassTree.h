@@ -39,6 +39,13 @@ namespace Interface {
 // sub-tree and the property sets.
 class WRENLIB_API Class {
  public:
+  Class() = default;
+  Class(const Class&) = default;
+  Class(Class&&) = default;
+  // `other` may lie in this class's own subtree.
+  Class& operator=(const Class& other);
+  Class& operator=(Class&& other);
+
   // Copies "uri", "code" and "name", then assigns each nested item, in
   // order, to the child stored under its "uri" (created when missing, its
   // `dictionary_uri` taken from this node). Children the item does not list
@@ -95,7 +102,8 @@ struct WRENLIB_API ClassNode {
 // node and everything below it become invisible, then each class found is
 // made visible with the nodes above it, up to the listed node. False, with
 // `classes` empty, when the class list or the search fails (visibility then
-// stays as it was) or the URI is still not found.
+// stays as it was) or the URI is still not found. `uri` may be the URI of a
+// node of `classes`.
 WRENLIB_API bool getListOfClasses(const std::wstring& uri, const Filter& filter,
                                   std::map<std::wstring, ClassNode>& classes);
 
@@ -107,7 +115,8 @@ WRENLIB_API bool getClass(const std::wstring& uri, Class& node);
 // Empties `sets`, then copies the property sets of the class with that URI
 // into them (Class::get_properties). A URI not in the tree loads the class
 // list requested under the URI itself first. False, with `sets` empty, when
-// the class cannot be found or its property list cannot be downloaded.
+// the class cannot be found or its property list cannot be downloaded. `uri`
+// may be a text of `sets`.
 WRENLIB_API bool getListOfClassProperties(const std::wstring& uri, TypesDll::Property::Sets& sets);
 
 }  // namespace Interface

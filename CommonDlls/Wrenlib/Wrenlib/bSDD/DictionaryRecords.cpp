@@ -1,6 +1,7 @@
 #include "Wrenlib/bSDD/DictionaryRecords.h"
 
 #include <array>
+#include <utility>
 
 #include "Wrenlib/bSDD/internal/MemberTable.h"
 
@@ -134,6 +135,31 @@ bool Read(DictionaryPropertiesResponseContract_v1& record, const Node& node) {
 void LanguageItem::read(const ReplyTree& node) { Read(*this, node); }
 bool DictionaryContract_v1::read(const ReplyTree& node) { return Read(*this, node); }
 bool DictionaryResponseContract_v1::read(const ReplyTree& node) { return Read(*this, node); }
+ClassListItemContract_v1_Classes& ClassListItemContract_v1_Classes::operator=(
+    const ClassListItemContract_v1_Classes& other) {
+  // Copied first: `other` may lie in the children that the assignment
+  // replaces.
+  if (this != &other) *this = ClassListItemContract_v1_Classes(other);
+  return *this;
+}
+
+ClassListItemContract_v1_Classes& ClassListItemContract_v1_Classes::operator=(
+    ClassListItemContract_v1_Classes&& other) noexcept {
+  // Taken out first: `other` may lie in the children that the assignment
+  // replaces, which a list may free before it reads the list it takes over.
+  if (this == &other) return *this;
+  ClassListItemContract_v1_Classes taken(std::move(other));
+  uri.swap(taken.uri);
+  code.swap(taken.code);
+  name.swap(taken.name);
+  classType.swap(taken.classType);
+  referenceCode.swap(taken.referenceCode);
+  parentClassCode.swap(taken.parentClassCode);
+  descriptionPart.swap(taken.descriptionPart);
+  children.swap(taken.children);
+  return *this;
+}
+
 bool ClassListItemContract_v1_Classes::read(const ReplyTree& node) { return Read(*this, node); }
 bool DictionaryClassesResponseContract_v1_Classes::read(const ReplyTree& node) {
   return Read(*this, node);

@@ -82,6 +82,13 @@ struct WRENLIB_API DictionaryResponseContract_v1 {
 // One class of a dictionary's class list with the classes nested below it,
 // read by the same reader at every level. `read` is always true.
 struct WRENLIB_API ClassListItemContract_v1_Classes {
+  ClassListItemContract_v1_Classes() = default;
+  ClassListItemContract_v1_Classes(const ClassListItemContract_v1_Classes&) = default;
+  ClassListItemContract_v1_Classes(ClassListItemContract_v1_Classes&&) = default;
+  // `other` may lie among this class's own nested classes.
+  ClassListItemContract_v1_Classes& operator=(const ClassListItemContract_v1_Classes& other);
+  ClassListItemContract_v1_Classes& operator=(ClassListItemContract_v1_Classes&& other) noexcept;
+
   std::wstring uri;
   std::wstring code;
   std::wstring name;

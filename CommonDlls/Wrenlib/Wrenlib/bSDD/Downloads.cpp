@@ -164,8 +164,11 @@ ReplyDocument Parse(const CachedReply& reply) {
 // A list download other than the dictionary list: cache, bridge, reader,
 // then the further pages unless the filter asks for one page.
 template <typename List>
-bool CachedListDownload(const std::wstring& uri, const Filter& filter,
+bool CachedListDownload(const std::wstring& given_uri, const Filter& filter,
                         typename List::Record& record) {
+  // Kept apart for the later pages: the URI may be a text of `record`, which
+  // reading the first page changes.
+  const std::wstring uri = given_uri;
   const std::wstring key = makeCacheKey(List::kKind, uri, filter);
   CachedReply reply;
   if (!loadCachedReply(key, reply)) {
@@ -197,8 +200,11 @@ void logDownloadFailure(const char* text, const std::wstring& reply) {
   LogError(std::string(text) + ": " + TypesDll::Convert::UTF16ToUTF8(reply), false);
 }
 
-bool downloadDictionaries(const std::wstring& uri, const DictionaryFilter& filter,
+bool downloadDictionaries(const std::wstring& given_uri, const DictionaryFilter& filter,
                           DictionaryResponseContract_v1& reply) {
+  // Kept apart for the later pages: the URI may be a text of `reply`, which
+  // reading the first page changes.
+  const std::wstring uri = given_uri;
   const int64_t now = Now();
   const int64_t last_update = ReadSetting(kLastUpdateValue).value_or(0);
   const bool include_test = (ReadSetting(kUseTestDictionariesValue).value_or(0) & 0xFFFFFFFF) != 0;

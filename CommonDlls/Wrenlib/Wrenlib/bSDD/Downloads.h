@@ -11,7 +11,8 @@
 // and limit asks for the whole list: the first reply's count is taken as the
 // page size and the remaining pages are downloaded one by one (each a
 // complete download with a cache key of its own) and appended to the
-// caller's record. A filter with an offset or a limit asks for one page.
+// caller's record, all for the URI given, also when it is a text of that
+// record. A filter with an offset or a limit asks for one page.
 //
 // The dictionary list is fetched anew, even when cached, once its last
 // recorded refresh ("bSDD_lastUpdate", seconds since 1970, REG_QWORD under

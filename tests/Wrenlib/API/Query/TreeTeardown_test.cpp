@@ -3,9 +3,12 @@
 // builds a long chain and destroys it on a thread with a small stack.
 #include <pthread.h>
 
+#include <atomic>
 #include <boost/test/unit_test.hpp>
 #include <functional>
 #include <memory>
+#include <string>
+#include <thread>
 #include <utility>
 
 #include "Wrenlib/API/ApiRecords.h"
@@ -32,6 +35,16 @@ void RunOnSmallStack(std::function<void()> body) {
   BOOST_REQUIRE_EQUAL(pthread_create(&thread, &attr, run, &body), 0);
   pthread_join(thread, nullptr);
   pthread_attr_destroy(&attr);
+}
+
+// A filter tree in one line: type, name, the listed operands in brackets
+// and the single operand after "!".
+std::string Describe(const API::FilterDto& filter) {
+  std::string text = filter.type + ":" + filter.name + "[";
+  for (const API::FilterDto& operand : filter.children) text += Describe(operand) + ",";
+  text += "]";
+  if (filter.child) text += "!" + Describe(*filter.child);
+  return text;
 }
 
 }  // namespace
@@ -98,6 +111,91 @@ BOOST_AUTO_TEST_CASE(DeepFilterTreesAreDestroyedWithoutRecursion) {
     } else {
       RunOnSmallStack([&root] { root.reset(); });
     }
+  }
+}
+
+// A node that takes over one of its own branches holds that branch,
+// although the branch lies inside the operands the assignment replaces.
+BOOST_AUTO_TEST_CASE(NodesTakeOverTheirOwnBranches) {
+  const auto make = [] {
+    API::FilterDto root;
+    root.type = "And";
+    root.children.resize(2);
+    root.children[0].type = "Or";
+    root.children[0].name = "a property name longer than a short text";
+    root.children[0].children.resize(2);
+    root.children[0].children[0].type = "KindIn";
+    root.children[0].children[1].type = "PropertyEquals";
+    root.children[1].type = "Not";
+    root.children[1].child = std::make_unique<API::FilterDto>();
+    root.children[1].child->type = "LevelEquals";
+    root.children[1].child->name = "another name longer than a short text";
+    root.child = std::make_unique<API::FilterDto>();
+    root.child->type = "Not";
+    root.child->child = std::make_unique<API::FilterDto>();
+    root.child->child->type = "BuildingEquals";
+    return root;
+  };
+  using Branch = std::function<API::FilterDto&(API::FilterDto&)>;
+  const struct {
+    const char* what;
+    Branch branch;
+  } rows[] = {
+      {"a listed operand", [](API::FilterDto& f) -> API::FilterDto& { return f.children[0]; }},
+      {"the last listed operand",
+       [](API::FilterDto& f) -> API::FilterDto& { return f.children[1]; }},
+      {"the single operand", [](API::FilterDto& f) -> API::FilterDto& { return *f.child; }},
+      {"an operand of an operand",
+       [](API::FilterDto& f) -> API::FilterDto& { return *f.children[1].child; }},
+  };
+  for (const auto& row : rows) {
+    BOOST_TEST_CONTEXT("filter moved from " << row.what) {
+      API::FilterDto tree = make();
+      const std::string expected = Describe(row.branch(tree));
+      tree = std::move(row.branch(tree));
+      BOOST_TEST(Describe(tree) == expected);
+    }
+  }
+
+  // A query node assigned from the child that only it holds.
+  ExprNode::Ptr root = ExprNode::create();
+  root->type = NodeType::Not;
+  root->children.push_back(ExprNode::create());
+  ExprNode& child = *root->children[0];
+  child.type = NodeType::Or;
+  child.cost = 7;
+  child.condition.propertyName = L"a property name longer than a short text";
+  child.children = {ExprNode::create(), ExprNode::create()};
+  const ExprNode::Ptr grandchild = child.children[1];
+  *root = child;
+  BOOST_TEST((root->type == NodeType::Or));
+  BOOST_TEST(root->cost == 7);
+  BOOST_TEST((root->condition.propertyName == L"a property name longer than a short text"));
+  BOOST_REQUIRE(root->children.size() == 2u);
+  BOOST_TEST(root->children[1] == grandchild);
+}
+
+// A subtree held elsewhere, read and dropped on another thread while the
+// tree above it goes: its children are taken apart only after the other
+// thread's last use of them (ThreadSanitizer checks the order).
+BOOST_AUTO_TEST_CASE(SubtreeDroppedOnAnotherThreadWhileItsTreeGoes) {
+  for (int round = 0; round < 50; ++round) {
+    ExprNode::Ptr root = ExprNode::create();
+    ExprNode::Ptr kept = ExprNode::create();
+    kept->children = {ExprNode::create(), ExprNode::create()};
+    root->children.push_back(kept);
+    // Relaxed on purpose: the handshake itself must not order the threads.
+    std::atomic<bool> dropped{false};
+    std::size_t seen = 0;
+    std::thread reader([&] {
+      for (const ExprNode::Ptr& child : kept->children) seen += child ? 1 : 0;
+      kept.reset();
+      dropped.store(true, std::memory_order_relaxed);
+    });
+    while (!dropped.load(std::memory_order_relaxed)) std::this_thread::yield();
+    root.reset();
+    reader.join();
+    BOOST_TEST(seen == 2u);
   }
 }
 

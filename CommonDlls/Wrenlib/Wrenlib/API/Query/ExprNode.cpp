@@ -6,10 +6,27 @@
 #include <vector>
 
 #include "Wrenlib/API/Query/internal/ExprNode.h"
+#include "Wrenlib/internal/SoleOwner.h"
 
 namespace DBQuery {
 
 ExprNode::Ptr ExprNode::create() { return std::make_shared<ExprNode>(Token{}); }
+
+ExprNode& ExprNode::operator=(const ExprNode& other) {
+  // Every field is copied before any is set: `other` may be held only through
+  // the children that the assignment replaces, and go with them.
+  if (this != &other) {
+    const NodeType copied_type = other.type;
+    Condition copied_condition = other.condition;
+    std::vector<Ptr> copied_children = other.children;
+    const int32_t copied_cost = other.cost;
+    type = copied_type;
+    condition = std::move(copied_condition);
+    children = std::move(copied_children);
+    cost = copied_cost;
+  }
+  return *this;
+}
 
 ExprNode::~ExprNode() {
   // Children that only this node holds are detached onto a work list before
@@ -20,6 +37,9 @@ ExprNode::~ExprNode() {
     Ptr node = std::move(pending.back());
     pending.pop_back();
     if (node && node.use_count() == 1) {
+      // Other owners may have let the node go on other threads: their uses
+      // of its children come before the children are taken apart here.
+      Wrenlib::internal::AcquireSoleOwnership(node);
       for (Ptr& child : node->children) pending.push_back(std::move(child));
       node->children.clear();
     }

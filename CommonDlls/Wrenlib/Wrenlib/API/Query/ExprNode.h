@@ -65,6 +65,10 @@ class WRENLIB_API ExprNode {
   static Ptr create();
 
   explicit ExprNode(Token) {}
+  ExprNode(const ExprNode&) = default;
+  // A copy of `other`'s fields; its children are shared, not copied.
+  // `other` may be a node of this node's own subtree.
+  ExprNode& operator=(const ExprNode& other);
   // Releases the subtree without recursing once per level, so chains of any
   // depth can be dropped on a small stack.
   ~ExprNode();
