@@ -9,7 +9,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <boost/regex.hpp>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -20,6 +19,7 @@
 #include "Types/Base/File.h"
 #include "Types/Base/ForEachToken.h"
 #include "Types/Base/NumberText.h"
+#include "Types/Base/internal/StandardRegex.h"
 #include "Types/Platform/PathMapper.h"
 #include "Types/Platform/internal/Descriptor.h"
 #include "Types/Platform/internal/FileOpen.h"
@@ -356,13 +356,13 @@ bool File::is_contains(const std::string& path, const std::string& pattern,
   }
   std::string text(buffer);  // up to the first zero byte
   delete[] buffer;
-  // ECMAScript as the standard facility reads it: "^" and "$" at the ends of
-  // the text only, "." never across a line feed. Boost's matcher keeps its
-  // state on the heap, so long files cannot overflow the stack.
-  boost::regex expression(pattern, boost::regex::ECMAScript);
-  return boost::regex_search(
-      text, expression,
-      boost::match_default | boost::match_single_line | boost::match_not_dot_newline);
+  // The standard facility's expression and answer, from a matcher that keeps
+  // its backtracking state on the heap: the standard one recurses per
+  // character and overflows the stack on long files. A search that reaches
+  // the matcher's bounds has failed.
+  const internal::StandardRegex expression(pattern);
+  return expression.Search(text.data(), text.data() + text.size()) ==
+         internal::RegexSearchResult::kFound;
 }
 
 std::int64_t File::get_last_modify(const std::string& path) {

@@ -1,0 +1,302 @@
+// The matcher that answers as std::regex: random small expressions and texts
+// compared with the standard facility, long texts and deep nesting on a
+// thread with a small stack, and the bounds at which a search gives up.
+#include "Types/Base/internal/StandardRegex.h"
+
+#include <boost/test/unit_test.hpp>
+#include <boost/thread/thread.hpp>
+#include <chrono>
+#include <memory>
+#include <random>
+#include <regex>
+#include <string>
+#include <vector>
+
+using TypesDll::internal::RegexSearchLimits;
+using TypesDll::internal::RegexSearchResult;
+using TypesDll::internal::StandardRegex;
+
+namespace {
+
+// "found", "not found", "gave up", or "error <code>" when the pattern does
+// not compile.
+std::string Answer(const std::string& pattern, const std::string& text,
+                   const RegexSearchLimits& limits = RegexSearchLimits()) {
+  try {
+    switch (StandardRegex(pattern).Search(text.data(), text.data() + text.size(), limits)) {
+      case RegexSearchResult::kFound:
+        return "found";
+      case RegexSearchResult::kNotFound:
+        return "not found";
+      case RegexSearchResult::kGaveUp:
+        return "gave up";
+    }
+  } catch (const std::regex_error& error) {
+    return "error " + std::to_string(static_cast<int>(error.code()));
+  }
+  return "?";
+}
+
+std::string StandardAnswer(const std::string& pattern, const std::string& text) {
+  try {
+    return std::regex_search(text, std::regex(pattern)) ? "found" : "not found";
+  } catch (const std::regex_error& error) {
+    return "error " + std::to_string(static_cast<int>(error.code()));
+  }
+}
+
+// Pieces of patterns: every construct of the grammar, the standard
+// library's quirks, pieces that make a pattern invalid, and bytes past 0x7F.
+const char* const kPieces[] = {"a",
+                               "b",
+                               "c",
+                               "a",
+                               "b",
+                               ".",
+                               "\\",
+                               "(",
+                               ")",
+                               "(?:",
+                               "(?=",
+                               "(?!",
+                               "[",
+                               "]",
+                               "[^",
+                               "^",
+                               "$",
+                               "-",
+                               "|",
+                               "*",
+                               "+",
+                               "?",
+                               "??",
+                               "*?",
+                               "{",
+                               "}",
+                               ",",
+                               "0",
+                               "1",
+                               "2",
+                               "{2}",
+                               "{1,2}",
+                               "{0,}",
+                               "{,",
+                               "{1,3}?",
+                               "{3,}?",
+                               "{0}",
+                               "\\b",
+                               "\\B",
+                               "\\d",
+                               "\\w",
+                               "\\s",
+                               "\\D",
+                               "\\W",
+                               "\\S",
+                               "\\1",
+                               "\\2",
+                               "\\3",
+                               "\\11",
+                               "\\x41",
+                               "\\x6",
+                               "\\u0061",
+                               "\\u00e9",
+                               "\\uffe9",
+                               "\\x0a",
+                               "\\cJ",
+                               "\\c",
+                               "\\0",
+                               "\\f",
+                               "\\n",
+                               "\\r",
+                               "\\t",
+                               "\\v",
+                               "\\-",
+                               "\\]",
+                               "\\[",
+                               "\\.",
+                               "\\\\",
+                               "[:alpha:]",
+                               "[:w:]",
+                               "[=a=]",
+                               "[.a.]",
+                               "[.hyphen.]",
+                               "[:foo:]",
+                               "[[.NUL.]-a]",
+                               "[[:space:]]",
+                               "[[:punct:]]",
+                               "[\\w\\s]",
+                               "[^\\W]",
+                               "[a-]",
+                               "[-a]",
+                               "[a-c]",
+                               "[\\d-z]",
+                               "[\\b]",
+                               "[\\B]",
+                               "[^]",
+                               "[]",
+                               "[\\x80-\\xff]",
+                               "[\\x7f-\\x80]",
+                               "\xe9",
+                               "[\xe0-\xef]",
+                               " ",
+                               "_",
+                               "A",
+                               "()",
+                               "(a)",
+                               "(|a)",
+                               "(a|)",
+                               "((a)|b)",
+                               "(?:a|b|)",
+                               "(a*)",
+                               "(?=^a)",
+                               "(?=\\b)",
+                               "(?!\\B)",
+                               "(?=(a))",
+                               "(?!(b))",
+                               "(?:()|())*",
+                               "(?:(a)|b|())+",
+                               "{4294967297}",
+                               "{2147483648}",
+                               "{18446744073709551617}",
+                               "\\4294967297"};
+const char kTextBytes[] = "abc _1\nA\xe9";
+
+}  // namespace
+
+BOOST_AUTO_TEST_SUITE(StandardRegexSuite)
+
+// Random patterns of up to ten pieces, each on six random texts of up to
+// eight bytes: the same errors and the same answers as std::regex. A search
+// that gives up within a small bound is not handed to the standard matcher,
+// which walks the same way without a bound; those stay rare.
+BOOST_AUTO_TEST_CASE(RandomPatternsAnswerAsTheStandardFacility) {
+  std::mt19937 random(20240611);
+  auto pick = [&random](std::size_t count) { return static_cast<std::size_t>(random() % count); };
+  RegexSearchLimits limits;
+  limits.max_steps = 1000000;
+  int valid = 0;
+  int searches = 0;
+  int gave_up = 0;
+  for (int round = 0; round < 4000; ++round) {
+    std::string pattern;
+    for (std::size_t pieces = 1 + pick(10); pieces > 0; --pieces) {
+      pattern += kPieces[pick(sizeof kPieces / sizeof kPieces[0])];
+    }
+    std::regex standard;
+    std::string standard_error;
+    try {
+      standard.assign(pattern);
+    } catch (const std::regex_error& error) {
+      standard_error = "error " + std::to_string(static_cast<int>(error.code()));
+    }
+    std::unique_ptr<StandardRegex> regex;
+    std::string error;
+    try {
+      regex = std::make_unique<StandardRegex>(pattern);
+    } catch (const std::regex_error& caught) {
+      error = "error " + std::to_string(static_cast<int>(caught.code()));
+    }
+    if (error != standard_error) {
+      BOOST_ERROR("pattern [" << pattern << "]: " << error << " where std::regex gives "
+                              << standard_error);
+      continue;
+    }
+    if (!error.empty()) continue;
+    ++valid;
+    for (int texts = 0; texts < 6; ++texts) {
+      std::string text;
+      for (std::size_t size = pick(9); size > 0; --size) {
+        text += kTextBytes[pick(sizeof kTextBytes - 1)];
+      }
+      const RegexSearchResult result =
+          regex->Search(text.data(), text.data() + text.size(), limits);
+      if (result == RegexSearchResult::kGaveUp) {
+        ++gave_up;
+        continue;
+      }
+      ++searches;
+      if ((result == RegexSearchResult::kFound) != std::regex_search(text, standard)) {
+        BOOST_ERROR("pattern [" << pattern << "] text [" << text << "]: "
+                                << (result == RegexSearchResult::kFound ? "found" : "not found")
+                                << " where std::regex answers otherwise");
+      }
+    }
+  }
+  BOOST_TEST_MESSAGE(valid << " valid patterns, " << searches << " searches compared, " << gave_up
+                           << " given up");
+  BOOST_TEST(valid > 1000);
+  BOOST_TEST(gave_up * 100 < searches);
+}
+
+// Neither a long text nor a deeply nested pattern needs stack: all of it
+// runs on a thread with a stack of 512 KiB, where a matcher that recursed
+// per character or per level would need megabytes.
+BOOST_AUTO_TEST_CASE(LongTextsAndDeepNestingNeedNoStack) {
+  std::string text;
+  for (int i = 0; i < 500000; ++i) text += "ab";
+  const std::string nested_groups = std::string(20000, '(') + "a" + std::string(20000, ')');
+  std::string nested_lookaheads;
+  for (int i = 0; i < 20000; ++i) nested_lookaheads += "(?=";
+  nested_lookaheads += "a" + std::string(20000, ')');
+  const std::string long_literal(90000, 'a');
+  const struct {
+    std::string pattern;
+    const std::string& text;
+    std::string expected;
+  } rows[] = {
+      {"^(ab|cd)*$", text, "found"},
+      {"^(?:a|b)*$", text, "found"},
+      {"^(ab)*c", text, "not found"},
+      {"(?:a(?=b)b)+$", text, "found"},
+      {"^(?:(a)|b)*\\1$", text, "not found"},
+      {"[ab]*c", std::string(3000, 'a'), "not found"},
+      {nested_groups, std::string("a"), "found"},
+      {nested_lookaheads, std::string("xa"), "found"},
+      {long_literal, long_literal, "found"},
+      // More states than the standard automaton may have.
+      {std::string(40000, '(') + std::string(40000, ')'), std::string(), "error 9"},
+  };
+  std::vector<std::string> answers;
+  boost::thread::attributes small_stack;
+  small_stack.set_stack_size(512 * 1024);
+  boost::thread worker(small_stack, [&] {
+    for (const auto& row : rows) answers.push_back(Answer(row.pattern, row.text));
+  });
+  worker.join();
+  BOOST_TEST_REQUIRE(answers.size() == sizeof rows / sizeof rows[0]);
+  for (std::size_t i = 0; i < answers.size(); ++i) {
+    BOOST_TEST_CONTEXT("pattern " << rows[i].pattern.substr(0, 40)) {
+      BOOST_TEST(answers[i] == rows[i].expected);
+    }
+  }
+}
+
+// A search gives up when it would pass its step or memory bound, and only
+// then: the default bounds end an exponential walk quickly and let the same
+// pattern through where the walk is short.
+BOOST_AUTO_TEST_CASE(GivesUpAtItsBounds) {
+  const std::string forty(40, 'x');
+  const auto started = std::chrono::steady_clock::now();
+  BOOST_TEST(Answer("(x*)*y", forty) == "gave up");
+  const bool quick = std::chrono::steady_clock::now() - started < std::chrono::seconds(10);
+  BOOST_TEST(quick);
+  BOOST_TEST(Answer("(x*)*y", "xxxxxy") == "found");
+  BOOST_TEST(Answer("(x*)*y", "xxxxx") == "not found");
+  BOOST_TEST(StandardAnswer("(x*)*y", "xxxxx") == "not found");
+
+  RegexSearchLimits few_steps;
+  few_steps.max_steps = 50;
+  BOOST_TEST(Answer("a*b", "aab", few_steps) == "found");
+  BOOST_TEST(Answer("(?:a|b)*c", std::string(100, 'a'), few_steps) == "gave up");
+
+  std::string text;
+  for (int i = 0; i < 100000; ++i) text += "ab";
+  RegexSearchLimits little_memory;
+  little_memory.max_memory = 1 << 20;
+  BOOST_TEST(Answer("^(ab)*c", text, little_memory) == "gave up");
+  BOOST_TEST(Answer("^(ab)*c", text) == "not found");
+  BOOST_TEST(Answer("^(ab)*$", text, little_memory) == "gave up");
+  BOOST_TEST(Answer("^[ab]*$", text, little_memory) == "found");
+}
+
+BOOST_AUTO_TEST_SUITE_END()
