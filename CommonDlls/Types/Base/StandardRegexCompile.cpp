@@ -327,12 +327,14 @@ class CharSetBuilder {
   }
 
  private:
+  // The standard bracket matcher's test of one character; the traits are
+  // asked only for the kinds of term the set has.
   bool Contains(char c) const {
     if (std::find(chars_.begin(), chars_.end(), c) != chars_.end()) return true;
     for (const auto& range : ranges_) {
       if (range.first <= c && c <= range.second) return true;
     }
-    if (traits_.isctype(c, classes_)) return true;
+    if (!(classes_ == ClassMask()) && traits_.isctype(c, classes_)) return true;
     if (!equivalents_.empty()) {
       const std::string primary = traits_.transform_primary(&c, &c + 1);
       if (std::find(equivalents_.begin(), equivalents_.end(), primary) != equivalents_.end()) {
@@ -385,11 +387,12 @@ class RegexCompiler {
     Append(whole, Insert(RegexOp::kAccept));
     EliminateDummies();
     out_.groups_ = subexpr_count_;
-    for (int byte = 0; byte < 256; ++byte) {
-      const char c = static_cast<char>(byte);
+    if (has_word_boundary_) {
       static const char kWord[] = "w";
-      out_.word_[static_cast<std::size_t>(byte)] =
-          traits_.isctype(c, traits_.lookup_classname(kWord, kWord + 1));
+      const ClassMask word = traits_.lookup_classname(kWord, kWord + 1);
+      for (int byte = 0; byte < 256; ++byte) {
+        out_.word_[static_cast<std::size_t>(byte)] = traits_.isctype(static_cast<char>(byte), word);
+      }
     }
   }
 
@@ -481,6 +484,7 @@ class RegexCompiler {
     if (Match(Token::kWordBound)) {
       RegexState bound{RegexOp::kWordBoundary};
       bound.neg = value_[0] == 'n';
+      has_word_boundary_ = true;
       frame.terms.push_back(Single(Insert(bound)));
       return true;
     }
@@ -823,6 +827,7 @@ class RegexCompiler {
   std::string value_;
   std::size_t subexpr_count_ = 0;
   std::vector<std::size_t> open_groups_;
+  bool has_word_boundary_ = false;
   std::unordered_map<std::bitset<256>, std::int32_t> set_index_;
 };
 
@@ -838,6 +843,7 @@ StandardRegex::StandardRegex(const std::string& pattern) {
     run_[id] = body.op == RegexOp::kMatch && body.next == static_cast<std::int32_t>(id);
   }
   anywhere_ = false;
+  std::bitset<256> first;
   std::vector<bool> seen(states_.size(), false);
   std::vector<std::int32_t> pending{0};
   while (!pending.empty() && !anywhere_) {
@@ -848,7 +854,7 @@ StandardRegex::StandardRegex(const std::string& pattern) {
     const RegexState& state = states_[static_cast<std::size_t>(id)];
     switch (state.op) {
       case RegexOp::kMatch:
-        first_ |= sets_[static_cast<std::size_t>(state.arg)];
+        first |= sets_[static_cast<std::size_t>(state.arg)];
         break;
       case RegexOp::kAccept:
       case RegexOp::kBackref:  // may match nothing, or anything
@@ -863,6 +869,10 @@ StandardRegex::StandardRegex(const std::string& pattern) {
         pending.push_back(state.next);
         break;
     }
+  }
+  for (std::size_t byte = 0; byte < 256; ++byte) {
+    first_[byte] = first[byte] ? 1 : 0;
+    if (first[byte]) only_first_ = first.count() == 1 ? static_cast<int>(byte) : -1;
   }
 }
 

@@ -110,6 +110,7 @@ class RegexMatcher {
         stack_(limits.max_memory),
         max_memory_(limits.max_memory),
         max_steps_(limits.max_steps != 0 ? limits.max_steps : DefaultSteps()),
+        every_start_(limits.every_start),
         repeats_(states_.size()),
         contexts_(1, std::vector<Capture>(regex.groups_)),
         begins_(1, 0) {}
@@ -118,8 +119,8 @@ class RegexMatcher {
   // match can start is passed over.
   bool Search() {
     for (std::size_t start = 0;; ++start) {
-      if (!regex_.anywhere_) {
-        while (start < length_ && !regex_.first_[text_[start]]) ++start;
+      if (!regex_.anywhere_ && !every_start_) {
+        start = NextStart(start);
         if (start == length_) return false;
       }
       // The first attempt sees no character before its start; every later
@@ -140,6 +141,18 @@ class RegexMatcher {
     const std::uint64_t by_states = SaturatingMultiply(n, SaturatingMultiply(s, s));
     const std::uint64_t by_text = std::min<std::uint64_t>(SaturatingMultiply(n, n), 100000000);
     return SaturatingAdd(std::max(by_states, by_text), 10000000);
+  }
+
+  // The first position from `start` where a match can start, or the end.
+  std::size_t NextStart(std::size_t start) const {
+    if (regex_.only_first_ >= 0) {
+      const void* found = std::memchr(text_ + start, regex_.only_first_, length_ - start);
+      return found == nullptr
+                 ? length_
+                 : static_cast<std::size_t>(static_cast<const unsigned char*>(found) - text_);
+    }
+    while (start < length_ && regex_.first_[text_[start]] == 0) ++start;
+    return start;
   }
 
   void Count(std::uint64_t steps) {
@@ -306,8 +319,10 @@ class RegexMatcher {
     if (pass != 0) {
       while (end < length_ && InSet(set, end)) ++end;
       Count(end - at);
+      end = LastUsefulExit(id, at, end);
     }
     if (end == at) {
+      // Only the exit at the start is left, with the count as it was.
       id = static_cast<std::uint32_t>(state.next);
       return true;
     }
@@ -317,6 +332,17 @@ class RegexMatcher {
     id = static_cast<std::uint32_t>(state.next);
     at = end;
     return true;
+  }
+
+  // The last exit from `start` up to `end` after which the walk can go on:
+  // when the repeat is followed by one character, an exit before a byte
+  // that it refuses fails at the next step, so it is passed over. `start`
+  // when none after it is left.
+  std::size_t LastUsefulExit(std::uint32_t id, std::size_t start, std::size_t end) const {
+    const RegexState& next = State(static_cast<std::uint32_t>(State(id).next));
+    if (next.op != RegexOp::kMatch) return end;
+    while (end > start && (end == length_ || !InSet(next.arg, end))) --end;
+    return end;
   }
 
   bool StepBackref(const RegexState& state, std::uint32_t& id, std::size_t& at) {
@@ -332,8 +358,10 @@ class RegexMatcher {
   }
 
   // The look-ahead's inner search starts with a copy of the groups and its
-  // own start position, above a frame entry that ends it.
+  // own start position, above a frame entry that ends it. Each group copied
+  // counts as a step.
   void EnterLookahead(std::uint32_t id, std::size_t at) {
+    Count(regex_.groups_);
     Push(Entry::kLookahead, id, at);
     ++depth_;
     if (contexts_.size() == depth_) {
@@ -425,8 +453,8 @@ class RegexMatcher {
           stack_.Pop();
           break;
         case Entry::kGreedyRun:
-          if (entry.b - 1 > entry.a) {
-            --entry.b;
+          entry.b = LastUsefulExit(entry.id, entry.a, entry.b - 1);
+          if (entry.b > entry.a) {
             SetRunCount(entry.id, entry.a, entry.b, entry.count);
             id = static_cast<std::uint32_t>(State(entry.id).next);
             at = entry.b;
@@ -483,6 +511,7 @@ class RegexMatcher {
   BacktrackStack stack_;
   std::size_t max_memory_;
   std::uint64_t max_steps_;
+  bool every_start_;
   std::uint64_t steps_ = 0;
   std::vector<RepeatCount> repeats_;
   // The groups of the attempt and of each look-ahead being searched, and

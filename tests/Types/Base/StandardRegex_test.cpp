@@ -167,13 +167,15 @@ BOOST_AUTO_TEST_SUITE(StandardRegexSuite)
 
 // Random patterns of up to ten pieces, each on six random texts of up to
 // eight bytes: the same errors and the same answers as std::regex. A search
-// that gives up within a small bound is not handed to the standard matcher,
-// which walks the same way without a bound; those stay rare.
+// that gives up within a small bound, trying every start as the standard
+// matcher does, is not handed to it: it walks the same way without a bound.
+// Those stay rare.
 BOOST_AUTO_TEST_CASE(RandomPatternsAnswerAsTheStandardFacility) {
   std::mt19937 random(20240611);
   auto pick = [&random](std::size_t count) { return static_cast<std::size_t>(random() % count); };
   RegexSearchLimits limits;
   limits.max_steps = 1000000;
+  limits.every_start = true;
   int valid = 0;
   int searches = 0;
   int gave_up = 0;
@@ -215,10 +217,14 @@ BOOST_AUTO_TEST_CASE(RandomPatternsAnswerAsTheStandardFacility) {
         continue;
       }
       ++searches;
-      if ((result == RegexSearchResult::kFound) != std::regex_search(text, standard)) {
-        BOOST_ERROR("pattern [" << pattern << "] text [" << text << "]: "
-                                << (result == RegexSearchResult::kFound ? "found" : "not found")
-                                << " where std::regex answers otherwise");
+      // The search that passes over impossible starts answers the same.
+      const RegexSearchResult skipping = regex->Search(text.data(), text.data() + text.size());
+      const bool standard_found = std::regex_search(text, standard);
+      if ((result == RegexSearchResult::kFound) != standard_found || skipping != result) {
+        BOOST_ERROR("pattern [" << pattern << "] text [" << text << "]: found "
+                                << (result == RegexSearchResult::kFound) << ", skipping starts "
+                                << (skipping == RegexSearchResult::kFound) << ", std::regex "
+                                << standard_found);
       }
     }
   }

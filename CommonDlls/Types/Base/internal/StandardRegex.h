@@ -23,6 +23,7 @@
 #ifndef TYPES_BASE_INTERNAL_STANDARDREGEX_H_
 #define TYPES_BASE_INTERNAL_STANDARDREGEX_H_
 
+#include <array>
 #include <bitset>
 #include <cstddef>
 #include <cstdint>
@@ -65,6 +66,10 @@ enum class RegexSearchResult { kFound, kNotFound, kGaveUp };
 struct RegexSearchLimits {
   std::uint64_t max_steps = 0;
   std::size_t max_memory = std::size_t{64} << 20;  // bytes of backtracking state
+  // Tries every start position, as the standard matcher does, instead of
+  // passing over those where no match can start; the answer is the same,
+  // and the steps then bound the standard matcher's work too.
+  bool every_start = false;
 };
 
 class StandardRegex {
@@ -89,9 +94,11 @@ class StandardRegex {
   std::vector<std::bitset<256>> sets_;  // bytes each kMatch state accepts
   std::bitset<256> word_;               // the bytes "\b" counts as word characters
   std::size_t groups_ = 0;              // capture groups, the whole match included
-  // A match can only start at a byte of `first_`, unless `anywhere_`.
-  std::bitset<256> first_;
+  // A match can only start at a byte where `first_` is 1, unless
+  // `anywhere_`; `only_first_` is that byte when there is only one.
+  std::array<std::uint8_t, 256> first_{};
   bool anywhere_ = true;
+  int only_first_ = -1;
   std::vector<bool> run_;  // repeats of one character: walked in one step
 };
 

@@ -1,0 +1,71 @@
+// Feeds any bytes to the matcher that answers as the standard library's
+// regular-expression facility: the first byte gives the pattern's length,
+// the pattern follows, the rest is the text. Invariants: a pattern compiles
+// exactly when std::regex compiles it, or fails with the same error code; a
+// short pattern searched in a short text answers as std::regex_search,
+// unless the search gave up within a small bound (the standard matcher walks
+// the same way without one); and any search ends within its bounds.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <regex>
+#include <string>
+
+#include "FuzzCheck.h"
+#include "Types/Base/internal/StandardRegex.h"
+
+namespace {
+
+using TypesDll::internal::RegexSearchLimits;
+using TypesDll::internal::RegexSearchResult;
+using TypesDll::internal::StandardRegex;
+
+// The standard compiler recurses per nesting level and per term, and its
+// matcher per character: it sees only inputs this short.
+constexpr std::size_t kStandardPattern = 48;
+constexpr std::size_t kStandardText = 24;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0 || size > 4096) return 0;
+  const std::size_t pattern_size = std::min<std::size_t>(data[0], size - 1);
+  const std::string pattern(reinterpret_cast<const char*>(data) + 1, pattern_size);
+  const std::string text(reinterpret_cast<const char*>(data) + 1 + pattern_size,
+                         size - 1 - pattern_size);
+
+  std::unique_ptr<StandardRegex> regex;
+  int code = -1;
+  try {
+    regex = std::make_unique<StandardRegex>(pattern);
+  } catch (const std::regex_error& error) {
+    code = error.code();
+  }
+  const bool compare = pattern.size() <= kStandardPattern;
+  std::regex standard;
+  if (compare) {
+    int standard_code = -1;
+    try {
+      standard.assign(pattern);
+    } catch (const std::regex_error& error) {
+      standard_code = error.code();
+    }
+    Check(code == standard_code, "same error as std::regex");
+  }
+  if (!regex) return 0;
+
+  RegexSearchLimits limits;
+  limits.max_steps = 200000;
+  limits.max_memory = std::size_t{16} << 20;
+  const RegexSearchResult skipping = regex->Search(text.data(), text.data() + text.size(), limits);
+  limits.every_start = true;
+  const RegexSearchResult result = regex->Search(text.data(), text.data() + text.size(), limits);
+  if (result == RegexSearchResult::kGaveUp) return 0;
+  Check(skipping == result, "passing over impossible starts changes nothing");
+  if (compare && text.size() <= kStandardText) {
+    Check((result == RegexSearchResult::kFound) == std::regex_search(text, standard),
+          "same answer as std::regex_search");
+  }
+  return 0;
+}
