@@ -26,6 +26,18 @@ using TypesDll::internal::StandardRegex;
 constexpr std::size_t kStandardPattern = 48;
 constexpr std::size_t kStandardText = 24;
 
+// Whether the standard compiler can read every number in `pattern`: it
+// reads decimal digits into a signed 64-bit value, which 19 digits may
+// overflow (undefined behaviour, which the sanitizers stop at).
+bool NumbersFit(const std::string& pattern) {
+  std::size_t run = 0;
+  for (char c : pattern) {
+    run = c >= '0' && c <= '9' ? run + 1 : 0;
+    if (run >= 19) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -42,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const std::regex_error& error) {
     code = error.code();
   }
-  const bool compare = pattern.size() <= kStandardPattern;
+  const bool compare = pattern.size() <= kStandardPattern && NumbersFit(pattern);
   std::regex standard;
   if (compare) {
     int standard_code = -1;

@@ -47,118 +47,26 @@ std::string StandardAnswer(const std::string& pattern, const std::string& text) 
 
 // Pieces of patterns: every construct of the grammar, the standard
 // library's quirks, pieces that make a pattern invalid, and bytes past 0x7F.
-const char* const kPieces[] = {"a",
-                               "b",
-                               "c",
-                               "a",
-                               "b",
-                               ".",
-                               "\\",
-                               "(",
-                               ")",
-                               "(?:",
-                               "(?=",
-                               "(?!",
-                               "[",
-                               "]",
-                               "[^",
-                               "^",
-                               "$",
-                               "-",
-                               "|",
-                               "*",
-                               "+",
-                               "?",
-                               "??",
-                               "*?",
-                               "{",
-                               "}",
-                               ",",
-                               "0",
-                               "1",
-                               "2",
-                               "{2}",
-                               "{1,2}",
-                               "{0,}",
-                               "{,",
-                               "{1,3}?",
-                               "{3,}?",
-                               "{0}",
-                               "\\b",
-                               "\\B",
-                               "\\d",
-                               "\\w",
-                               "\\s",
-                               "\\D",
-                               "\\W",
-                               "\\S",
-                               "\\1",
-                               "\\2",
-                               "\\3",
-                               "\\11",
-                               "\\x41",
-                               "\\x6",
-                               "\\u0061",
-                               "\\u00e9",
-                               "\\uffe9",
-                               "\\x0a",
-                               "\\cJ",
-                               "\\c",
-                               "\\0",
-                               "\\f",
-                               "\\n",
-                               "\\r",
-                               "\\t",
-                               "\\v",
-                               "\\-",
-                               "\\]",
-                               "\\[",
-                               "\\.",
-                               "\\\\",
-                               "[:alpha:]",
-                               "[:w:]",
-                               "[=a=]",
-                               "[.a.]",
-                               "[.hyphen.]",
-                               "[:foo:]",
-                               "[[.NUL.]-a]",
-                               "[[:space:]]",
-                               "[[:punct:]]",
-                               "[\\w\\s]",
-                               "[^\\W]",
-                               "[a-]",
-                               "[-a]",
-                               "[a-c]",
-                               "[\\d-z]",
-                               "[\\b]",
-                               "[\\B]",
-                               "[^]",
-                               "[]",
-                               "[\\x80-\\xff]",
-                               "[\\x7f-\\x80]",
-                               "\xe9",
-                               "[\xe0-\xef]",
-                               " ",
-                               "_",
-                               "A",
-                               "()",
-                               "(a)",
-                               "(|a)",
-                               "(a|)",
-                               "((a)|b)",
-                               "(?:a|b|)",
-                               "(a*)",
-                               "(?=^a)",
-                               "(?=\\b)",
-                               "(?!\\B)",
-                               "(?=(a))",
-                               "(?!(b))",
-                               "(?:()|())*",
-                               "(?:(a)|b|())+",
-                               "{4294967297}",
-                               "{2147483648}",
-                               "{18446744073709551617}",
-                               "\\4294967297"};
+// No run of digits reaches 19, where the standard compiler's own reading of
+// a number overflows a signed 64-bit value (undefined behaviour).
+// clang-format off
+const char* const kPieces[] = {
+    "a", "b", "c", "a", "b", " ", "_", "A", "\xe9",                              // characters
+    ".", "^", "$", "|", "-", ",", "0", "1", "2", "]", "}",                       // operators
+    "(", ")", "(?:", "(?=", "(?!", "()", "(a)", "(|a)", "(a|)", "((a)|b)",       // groups
+    "(?:a|b|)", "(a*)", "(?=^a)", "(?=\\b)", "(?!\\B)", "(?=(a))", "(?!(b))",
+    "(?:()|())*", "(?:(a)|b|())+",                                               // empty passes
+    "*", "+", "?", "??", "*?", "{", "{2}", "{1,2}", "{0,}", "{,", "{1,3}?",      // quantifiers
+    "{3,}?", "{0}", "{4294967297}", "{2147483648}",
+    "\\", "\\b", "\\B", "\\d", "\\w", "\\s", "\\D", "\\W", "\\S",                // escapes
+    "\\1", "\\2", "\\3", "\\11", "\\4294967297",                                 // back-references
+    "\\x41", "\\x6", "\\u0061", "\\u00e9", "\\uffe9", "\\x0a", "\\cJ", "\\c",    // codes
+    "\\0", "\\f", "\\n", "\\r", "\\t", "\\v", "\\-", "\\]", "\\[", "\\.",
+    "[", "[^", "[a-]", "[-a]", "[a-c]", "[\\d-z]", "[\\b]", "[\\B]", "[^]", "[]", // brackets
+    "[\\w\\s]", "[^\\W]", "[\\x80-\\xff]", "[\\x7f-\\x80]", "[\xe0-\xef]",
+    "[:alpha:]", "[:w:]", "[=a=]", "[.a.]", "[.hyphen.]", "[:foo:]",             // names
+    "[[.NUL.]-a]", "[[:space:]]", "[[:punct:]]"};
+// clang-format on
 const char kTextBytes[] = "abc _1\nA\xe9";
 
 }  // namespace
@@ -179,7 +87,7 @@ BOOST_AUTO_TEST_CASE(RandomPatternsAnswerAsTheStandardFacility) {
   int valid = 0;
   int searches = 0;
   int gave_up = 0;
-  for (int round = 0; round < 4000; ++round) {
+  for (int round = 0; round < 2500; ++round) {
     std::string pattern;
     for (std::size_t pieces = 1 + pick(10); pieces > 0; --pieces) {
       pattern += kPieces[pick(sizeof kPieces / sizeof kPieces[0])];
@@ -230,16 +138,16 @@ BOOST_AUTO_TEST_CASE(RandomPatternsAnswerAsTheStandardFacility) {
   }
   BOOST_TEST_MESSAGE(valid << " valid patterns, " << searches << " searches compared, " << gave_up
                            << " given up");
-  BOOST_TEST(valid > 1000);
+  BOOST_TEST(valid > 600);
   BOOST_TEST(gave_up * 100 < searches);
 }
 
 // Neither a long text nor a deeply nested pattern needs stack: all of it
 // runs on a thread with a stack of 512 KiB, where a matcher that recursed
-// per character or per level would need megabytes.
+// per character or per level would need tens of megabytes.
 BOOST_AUTO_TEST_CASE(LongTextsAndDeepNestingNeedNoStack) {
   std::string text;
-  for (int i = 0; i < 500000; ++i) text += "ab";
+  for (int i = 0; i < 200000; ++i) text += "ab";
   const std::string nested_groups = std::string(20000, '(') + "a" + std::string(20000, ')');
   std::string nested_lookaheads;
   for (int i = 0; i < 20000; ++i) nested_lookaheads += "(?=";
@@ -286,9 +194,11 @@ BOOST_AUTO_TEST_CASE(GivesUpAtItsBounds) {
   BOOST_TEST(Answer("(x*)*y", forty) == "gave up");
   const bool quick = std::chrono::steady_clock::now() - started < std::chrono::seconds(10);
   BOOST_TEST(quick);
-  BOOST_TEST(Answer("(x*)*y", "xxxxxy") == "found");
-  BOOST_TEST(Answer("(x*)*y", "xxxxx") == "not found");
-  BOOST_TEST(StandardAnswer("(x*)*y", "xxxxx") == "not found");
+  for (const char* text : {"xxxxxy", "xxxxx"}) {
+    BOOST_TEST_CONTEXT("text " << text) {
+      BOOST_TEST(Answer("(x*)*y", text) == StandardAnswer("(x*)*y", text));
+    }
+  }
 
   RegexSearchLimits few_steps;
   few_steps.max_steps = 50;

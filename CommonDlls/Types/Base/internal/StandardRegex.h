@@ -1,18 +1,21 @@
 // Internal to Types: a narrow regular expression read and searched exactly as
-// the standard library's facility does it with its default options (the
-// ECMAScript grammar, no flags, the global locale at compile time), without
-// that facility's recursion.
+// the standard library's facility (std::regex of the GNU C++ library this
+// system is built with) does it with its default options: the ECMAScript
+// grammar, no flags, the global locale at compile time. Without that
+// facility's recursion.
 //
-// The standard library's matcher recurses once or more per character it
-// consumes and per nesting level of the expression, so a long text or a
-// deeply nested expression overflows the thread's stack. This one compiles
-// the expression into the same automaton, by the same steps and with the same
-// errors, and walks it in the same order (backtracking, first solution), with
-// every pending choice and saved value on a heap stack of bounded size. So it
-// answers what the standard search answers, quirks included: "^" inside a
-// look-ahead that the first attempt reaches holds at the look-ahead's start,
-// captures made inside a look-ahead outlive backtracking, a loop may enter
-// its body twice at one position, numbers past 32 bits wrap.
+// The standard compiler recurses per nesting level and per term of a
+// sequence, and the standard matcher once or more per character it consumes,
+// so a deeply nested expression or a long text overflows the thread's stack.
+// This one compiles the expression into the same automaton, by the same
+// steps and with the same errors, and walks it in the same order
+// (backtracking, first solution found), with every pending choice and saved
+// value on a heap stack of bounded size; neither needs stack in proportion
+// to the expression or the text. So it answers what the standard search
+// answers, quirks included: "^" and "\b" inside a look-ahead that the first
+// attempt reaches take the look-ahead's start for the text's, captures made
+// inside a look-ahead outlive backtracking, a loop may enter its body twice
+// at one position, "\cX" is X, numbers past 32 bits wrap.
 //
 // A search that would need more steps or backtracking memory than its limits
 // gives up instead (`kGaveUp`): the standard matcher would exhaust the stack
