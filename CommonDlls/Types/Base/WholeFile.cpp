@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <regex>
 #include <stdexcept>
 #include <vector>
 
@@ -359,10 +360,17 @@ bool File::is_contains(const std::string& path, const std::string& pattern,
   // The standard facility's expression and answer, from a matcher that keeps
   // its backtracking state on the heap: the standard one recurses per
   // character and overflows the stack on long files. A search that reaches
-  // the matcher's bounds has failed.
-  const internal::StandardRegex expression(pattern);
-  return expression.Search(text.data(), text.data() + text.size()) ==
-         internal::RegexSearchResult::kFound;
+  // the matcher's bounds has failed, and so has one that runs out of memory:
+  // an invalid pattern's error is the only exception.
+  try {
+    const internal::StandardRegex expression(pattern);
+    return expression.Search(text.data(), text.data() + text.size()) ==
+           internal::RegexSearchResult::kFound;
+  } catch (const std::regex_error&) {
+    throw;
+  } catch (const std::exception&) {
+    return false;
+  }
 }
 
 std::int64_t File::get_last_modify(const std::string& path) {
