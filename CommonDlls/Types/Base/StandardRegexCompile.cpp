@@ -807,15 +807,27 @@ class RegexCompiler {
     return Seq{copies[seq.start], copies[seq.end]};
   }
 
+  // Points every `next` and `alt` past the joining states to the first state
+  // that is not one, as the standard compiler does.
   void EliminateDummies() {
     for (RegexState& state : states_) {
-      while (state.next >= 0 && At(state.next).op == RegexOp::kDummy)
-        state.next = At(state.next).next;
-      if (HasAlt(state.op)) {
-        while (state.alt >= 0 && At(state.alt).op == RegexOp::kDummy)
-          state.alt = At(state.alt).next;
-      }
+      state.next = PastDummies(state.next);
+      if (HasAlt(state.op)) state.alt = PastDummies(state.alt);
     }
+  }
+
+  // The first state from `id` on that is not a joining state. The joining
+  // states passed are pointed at it too, so that a long chain of them (one
+  // per nested "(?:") is walked once, not once per state in it.
+  std::int32_t PastDummies(std::int32_t id) {
+    std::int32_t target = id;
+    while (target >= 0 && At(target).op == RegexOp::kDummy) target = At(target).next;
+    while (id != target) {
+      const std::int32_t next = At(id).next;
+      At(id).next = target;
+      id = next;
+    }
+    return target;
   }
 
   StandardRegex& out_;

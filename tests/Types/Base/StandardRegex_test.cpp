@@ -181,6 +181,10 @@ BOOST_AUTO_TEST_CASE(LongTextsAndDeepNestingNeedNoStack) {
   std::string nested_lookaheads;
   for (int i = 0; i < 20000; ++i) nested_lookaheads += "(?=";
   nested_lookaheads += "a" + std::string(20000, ')');
+  // A chain of 49,000 joining states, one per level: bypassed in one walk.
+  std::string nested_plain;
+  for (int i = 0; i < 49000; ++i) nested_plain += "(?:";
+  nested_plain += "a" + std::string(49000, ')');
   const std::string long_literal(90000, 'a');
   const struct {
     std::string pattern;
@@ -195,6 +199,7 @@ BOOST_AUTO_TEST_CASE(LongTextsAndDeepNestingNeedNoStack) {
       {"[ab]*c", std::string(3000, 'a'), "not found"},
       {nested_groups, std::string("a"), "found"},
       {nested_lookaheads, std::string("xa"), "found"},
+      {nested_plain, std::string("xa"), "found"},
       {long_literal, long_literal, "found"},
       // More states than the standard automaton may have.
       {std::string(40000, '(') + std::string(40000, ')'), std::string(), "error 9"},
@@ -202,10 +207,14 @@ BOOST_AUTO_TEST_CASE(LongTextsAndDeepNestingNeedNoStack) {
   std::vector<std::string> answers;
   boost::thread::attributes small_stack;
   small_stack.set_stack_size(512 * 1024);
+  const auto started = std::chrono::steady_clock::now();
   boost::thread worker(small_stack, [&] {
     for (const auto& row : rows) answers.push_back(Answer(row.pattern, row.text));
   });
   worker.join();
+  // Each row is linear in its size: well under a second, sanitized or not.
+  const bool quick = std::chrono::steady_clock::now() - started < std::chrono::seconds(5);
+  BOOST_TEST(quick);
   BOOST_TEST_REQUIRE(answers.size() == sizeof rows / sizeof rows[0]);
   for (std::size_t i = 0; i < answers.size(); ++i) {
     BOOST_TEST_CONTEXT("pattern " << rows[i].pattern.substr(0, 40)) {
