@@ -843,6 +843,42 @@ class RegexCompiler {
   std::unordered_map<std::bitset<256>, std::int32_t> set_index_;
 };
 
+// The set of the run that every match starts with, or -1: from the first
+// state, past group starts, either a one-character repeat or one character
+// whose repeat follows ("\w+"); the repeat not reachable again from where it
+// leaves, and no back-reference in the expression. Then what follows the
+// run depends only on where the run is left, not on where the attempt
+// started (the groups are never read back), for every attempt but the first.
+std::int32_t LeadingRun(const std::vector<RegexState>& states, const std::vector<bool>& run) {
+  const auto at = [&states](std::int32_t id) -> const RegexState& {
+    return states[static_cast<std::size_t>(id)];
+  };
+  for (const RegexState& state : states) {
+    if (state.op == RegexOp::kBackref) return -1;
+  }
+  std::int32_t id = 0;
+  while (id >= 0 && at(id).op == RegexOp::kSubexprBegin) id = at(id).next;
+  if (id < 0) return -1;
+  if (at(id).op == RegexOp::kMatch) {
+    const std::int32_t repeat = at(id).next;
+    if (repeat < 0 || !run[static_cast<std::size_t>(repeat)] || at(repeat).alt != id) return -1;
+    id = repeat;
+  }
+  if (at(id).op != RegexOp::kRepeat || !run[static_cast<std::size_t>(id)]) return -1;
+  std::vector<bool> seen(states.size(), false);
+  std::vector<std::int32_t> pending{at(id).next};
+  while (!pending.empty()) {
+    const std::int32_t next = pending.back();
+    pending.pop_back();
+    if (next < 0 || seen[static_cast<std::size_t>(next)]) continue;
+    if (next == id) return -1;
+    seen[static_cast<std::size_t>(next)] = true;
+    pending.push_back(at(next).next);
+    if (HasAlt(at(next).op)) pending.push_back(at(next).alt);
+  }
+  return at(at(id).alt).arg;
+}
+
 StandardRegex::StandardRegex(const std::string& pattern) {
   RegexCompiler(pattern, *this).Compile();
   // What the matcher needs besides the automaton: the bytes a match can
@@ -854,6 +890,7 @@ StandardRegex::StandardRegex(const std::string& pattern) {
     const RegexState& body = states_[static_cast<std::size_t>(state.alt)];
     run_[id] = body.op == RegexOp::kMatch && body.next == static_cast<std::int32_t>(id);
   }
+  lead_run_ = LeadingRun(states_, run_);
   anywhere_ = false;
   std::bitset<256> first;
   std::vector<bool> seen(states_.size(), false);

@@ -116,7 +116,9 @@ class RegexMatcher {
         begins_(1, 0) {}
 
   // Every start position in turn, as the standard search does; one where no
-  // match can start is passed over.
+  // match can start is passed over, and so is the rest of a leading run in
+  // which a later attempt failed (StandardRegex::lead_run_): without that, a
+  // pattern such as ".*x" would walk each line once per character of it.
   bool Search() {
     for (std::size_t start = 0;; ++start) {
       if (!regex_.anywhere_ && !every_start_) {
@@ -128,6 +130,10 @@ class RegexMatcher {
       previous_available_ = start > 0;
       if (Attempt(start)) return true;
       if (start == length_) return false;
+      if (start > 0 && regex_.lead_run_ >= 0 && !every_start_) {
+        while (start < length_ && InSet(regex_.lead_run_, start)) ++start;
+        if (start == length_) return false;
+      }
     }
   }
 

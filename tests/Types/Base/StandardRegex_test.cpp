@@ -223,6 +223,30 @@ BOOST_AUTO_TEST_CASE(LongTextsAndDeepNestingNeedNoStack) {
   }
 }
 
+// A pattern that starts with a run (".*", "\w+") walks each line about
+// once, not once per character of it: on a mebibyte of long lines of which
+// only the last matches, the default bounds let these searches through.
+BOOST_AUTO_TEST_CASE(LeadingRunsWalkEachLineOnce) {
+  std::string line;
+  while (line.size() < 1000) line += "request took 12 ms from cache ";
+  line += '\n';
+  std::string log;
+  while (log.size() < (1 << 20)) log += line;
+  log += "connection timeout\n";
+  const struct {
+    const char* pattern;
+    const char* expected;
+  } rows[] = {
+      {".*timeout", "found"},           {"(.*) timeout", "found"}, {".*?timeout", "found"},
+      {"[^\\n]*timeout$", "not found"}, {"\\w+ timeout", "found"}, {"[a-z ]+timeouts", "not found"},
+  };
+  for (const auto& row : rows) {
+    BOOST_TEST_CONTEXT("pattern " << row.pattern) {
+      BOOST_TEST(Answer(row.pattern, log) == row.expected);
+    }
+  }
+}
+
 // A search gives up when it would pass its step or memory bound, and only
 // then: the default bounds end an exponential walk quickly and let the same
 // pattern through where the walk is short.

@@ -70,8 +70,9 @@ struct RegexSearchLimits {
   std::uint64_t max_steps = 0;
   std::size_t max_memory = std::size_t{64} << 20;  // bytes of backtracking state
   // Tries every start position, as the standard matcher does, instead of
-  // passing over those where no match can start; the answer is the same,
-  // and the steps then bound the standard matcher's work too.
+  // passing over those where no match can start (by the first byte, or by an
+  // attempt that failed in a leading run); the answer is the same, and the
+  // steps then bound the standard matcher's work too.
   bool every_start = false;
 };
 
@@ -103,6 +104,12 @@ class StandardRegex {
   bool anywhere_ = true;
   int only_first_ = -1;
   std::vector<bool> run_;  // repeats of one character: walked in one step
+  // The set of a run that every match starts with (".*", "\w+"), entered
+  // only there, in an expression without back-references; -1 when there is
+  // none. A later attempt that fails inside such a run has tried every exit
+  // that a start further in the same run would try, so those starts fail
+  // too and are passed over.
+  std::int32_t lead_run_ = -1;
 };
 
 }  // namespace internal
