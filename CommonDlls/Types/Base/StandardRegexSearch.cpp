@@ -10,6 +10,7 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <utility>
 
 #include "Types/Base/internal/StandardRegex.h"
 
@@ -66,7 +67,9 @@ class BacktrackStack {
     const std::size_t block = size_ / kBlockEntries;
     if (block == blocks_.size()) {
       if (blocks_.size() >= max_blocks_) throw GiveUp();
-      blocks_.emplace_back(new StackEntry[kBlockEntries]);
+      // Owned before the list grows, which may fail too.
+      std::unique_ptr<StackEntry[]> entries(new StackEntry[kBlockEntries]);
+      blocks_.push_back(std::move(entries));
     }
     blocks_[block][size_ % kBlockEntries] = entry;
     ++size_;

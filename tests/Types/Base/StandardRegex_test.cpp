@@ -83,8 +83,10 @@ long allocations_made = 0;
 
 }  // namespace
 
-// Kept out of line: the compiler would otherwise see free() inlined where
-// memory came from operator new and warn of a mismatch.
+// Every form of operator new and delete goes through these, so that memory
+// from one form may be released by another, as the sanitizers check. Kept
+// out of line: the compiler would otherwise see free() inlined where memory
+// came from operator new and warn of a mismatch.
 __attribute__((noinline)) void* operator new(std::size_t size) {
   if (allocations_left == 0) {
     allocation_failed = true;
@@ -95,10 +97,23 @@ __attribute__((noinline)) void* operator new(std::size_t size) {
   if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
   throw std::bad_alloc();
 }
-__attribute__((noinline)) void operator delete(void* memory) noexcept { std::free(memory); }
-__attribute__((noinline)) void operator delete(void* memory, std::size_t) noexcept {
-  std::free(memory);
+__attribute__((noinline)) void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  try {
+    return ::operator new(size);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
 }
+void* operator new[](std::size_t size) { return ::operator new(size); }
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
+  return ::operator new(size, tag);
+}
+__attribute__((noinline)) void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, std::size_t) noexcept { ::operator delete(memory); }
+void operator delete(void* memory, const std::nothrow_t&) noexcept { ::operator delete(memory); }
+void operator delete[](void* memory) noexcept { ::operator delete(memory); }
+void operator delete[](void* memory, std::size_t) noexcept { ::operator delete(memory); }
+void operator delete[](void* memory, const std::nothrow_t&) noexcept { ::operator delete(memory); }
 
 BOOST_AUTO_TEST_SUITE(StandardRegexSuite)
 
