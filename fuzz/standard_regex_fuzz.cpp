@@ -5,6 +5,8 @@
 // short pattern searched in a short text answers as std::regex_search,
 // unless the search gave up within a small bound (the standard matcher walks
 // the same way without one); and any search ends within its bounds.
+#include <pthread.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -25,6 +27,42 @@ using TypesDll::internal::StandardRegex;
 // matcher per character: it sees only inputs this short.
 constexpr std::size_t kStandardPattern = 48;
 constexpr std::size_t kStandardText = 24;
+
+// The standard matcher recurses once per state on its path, and even a short
+// text can lead it through tens of thousands (a bounded repeat of many
+// copies of a repeat). Its path is no longer than the steps our matcher
+// took on the same walk, which the comparison bounds: the standard search
+// runs on a thread whose stack holds such a path, instrumented frames
+// included.
+constexpr std::uint64_t kCompareSteps = 200000;
+constexpr std::size_t kStandardStack = std::size_t{1} << 30;
+
+struct StandardCall {
+  const std::string* text;
+  const std::regex* expression;
+  bool found;
+};
+
+void* RunStandardSearch(void* data) {
+  auto* call = static_cast<StandardCall*>(data);
+  call->found = std::regex_search(*call->text, *call->expression);
+  return nullptr;
+}
+
+// std::regex_search on a thread with a large stack; -1 when no such thread
+// can be started.
+int StandardSearch(const std::string& text, const std::regex& expression) {
+  StandardCall call{&text, &expression, false};
+  pthread_attr_t attributes;
+  if (pthread_attr_init(&attributes) != 0) return -1;
+  pthread_t thread;
+  const bool started = pthread_attr_setstacksize(&attributes, kStandardStack) == 0 &&
+                       pthread_create(&thread, &attributes, RunStandardSearch, &call) == 0;
+  pthread_attr_destroy(&attributes);
+  if (!started) return -1;
+  pthread_join(thread, nullptr);
+  return call.found ? 1 : 0;
+}
 
 // Whether the standard compiler can read every number in `pattern`: it
 // reads decimal digits into a signed 64-bit value, which 19 digits may
@@ -68,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!regex) return 0;
 
   RegexSearchLimits limits;
-  limits.max_steps = 200000;
+  limits.max_steps = kCompareSteps;
   limits.max_memory = std::size_t{16} << 20;
   const RegexSearchResult skipping = regex->Search(text.data(), text.data() + text.size(), limits);
   limits.every_start = true;
@@ -76,8 +114,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (result == RegexSearchResult::kGaveUp) return 0;
   Check(skipping == result, "passing over impossible starts changes nothing");
   if (compare && text.size() <= kStandardText) {
-    Check((result == RegexSearchResult::kFound) == std::regex_search(text, standard),
-          "same answer as std::regex_search");
+    const int standard_found = StandardSearch(text, standard);
+    if (standard_found >= 0) {
+      Check((result == RegexSearchResult::kFound) == (standard_found == 1),
+            "same answer as std::regex_search");
+    }
   }
   return 0;
 }
