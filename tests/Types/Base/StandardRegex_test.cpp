@@ -239,14 +239,15 @@ BOOST_AUTO_TEST_CASE(LongTextsAndDeepNestingNeedNoStack) {
 }
 
 // A pattern that starts with a run (".*", "\w+") walks each line about
-// once, not once per character of it: on a mebibyte of long lines of which
-// only the last matches, the default bounds let these searches through.
+// once, not once per character of it: on half a mebibyte of long lines of
+// which only the last matches, the default bounds let these searches
+// through.
 BOOST_AUTO_TEST_CASE(LeadingRunsWalkEachLineOnce) {
   std::string line;
-  while (line.size() < 1000) line += "request took 12 ms from cache ";
+  while (line.size() < 2000) line += "request took 12 ms from cache ";
   line += '\n';
   std::string log;
-  while (log.size() < (1 << 20)) log += line;
+  while (log.size() < (1 << 19)) log += line;
   log += "connection timeout\n";
   const struct {
     const char* pattern;
