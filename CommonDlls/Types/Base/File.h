@@ -262,14 +262,15 @@ class TYPES_API File {
   static bool compare_content(const std::string& first, const std::string& second);
 
   // Searches the file's text (up to `maxBytes`, and up to its first zero
-  // byte) for `pattern`, read and matched as std::regex with its default
-  // ECMAScript grammar and options reads and searches it: the same answer
-  // for every valid pattern, and std::regex_error with the same code for
-  // one that is not valid (the only exception). The matcher keeps its
-  // backtracking state on the heap, so a long file never exhausts the
-  // stack; a search that needs more steps or memory than the matcher's
-  // bounds (a nested repeat over a long run, or a group repeated once per
-  // character of a file of many megabytes) gives false.
+  // byte) for `pattern`, read and searched as std::regex_search with a
+  // default std::regex (ECMAScript grammar) would: the same answer for every
+  // valid pattern, and std::regex_error with the same code for one that is
+  // not valid (the only exception). The matcher keeps its backtracking state
+  // on the heap, so a long file never exhausts the stack. False also when
+  // the file cannot be loaded, when memory runs out, and when the search
+  // needs more steps or memory than the matcher's bounds (a nested repeat
+  // over a long run, or a group repeated once per character of a file of
+  // many megabytes).
   static bool is_contains(const std::string& path, const std::string& pattern,
                           std::uint64_t maxBytes = 0);
 
