@@ -54,19 +54,27 @@ struct StackEntry {
   std::size_t b;
 };
 
-// The backtracking stack, in blocks so that it never moves and never holds
-// more than the limit allows.
+// The backtracking stack, in blocks so that it never moves. It and what the
+// search holds beside it (the groups of look-aheads) never take more than
+// the limit allows.
 class BacktrackStack {
  public:
-  explicit BacktrackStack(std::size_t max_bytes) : max_blocks_(max_bytes / kBlockBytes) {}
+  explicit BacktrackStack(std::size_t max_bytes) : max_bytes_(max_bytes) {}
 
   bool empty() const { return size_ == 0; }
-  std::size_t bytes() const { return blocks_.size() * kBlockBytes; }
+
+  // Counts `bytes` held beside the stack against the limit; false when they
+  // do not fit beside it.
+  bool SetBesideBytes(std::size_t bytes) {
+    if (bytes > max_bytes_ - Bytes()) return false;
+    beside_bytes_ = bytes;
+    return true;
+  }
 
   void Push(const StackEntry& entry) {
     const std::size_t block = size_ / kBlockEntries;
     if (block == blocks_.size()) {
-      if (blocks_.size() >= max_blocks_) throw GiveUp();
+      if (kBlockBytes > max_bytes_ - beside_bytes_ - Bytes()) throw GiveUp();
       // Owned before the list grows, which may fail too.
       std::unique_ptr<StackEntry[]> entries(new StackEntry[kBlockEntries]);
       blocks_.push_back(std::move(entries));
@@ -82,7 +90,10 @@ class BacktrackStack {
   static constexpr std::size_t kBlockEntries = 4096;
   static constexpr std::size_t kBlockBytes = kBlockEntries * sizeof(StackEntry);
 
-  std::size_t max_blocks_;
+  std::size_t Bytes() const { return blocks_.size() * kBlockBytes; }
+
+  std::size_t max_bytes_;
+  std::size_t beside_bytes_ = 0;
   std::vector<std::unique_ptr<StackEntry[]>> blocks_;
   std::size_t size_ = 0;
 };
@@ -111,7 +122,6 @@ class RegexMatcher {
         text_(reinterpret_cast<const unsigned char*>(text)),
         length_(length),
         stack_(limits.max_memory),
-        max_memory_(limits.max_memory),
         max_steps_(limits.max_steps != 0 ? limits.max_steps : DefaultSteps()),
         every_start_(limits.every_start),
         repeats_(states_.size()),
@@ -374,7 +384,7 @@ class RegexMatcher {
     Push(Entry::kLookahead, id, at);
     ++depth_;
     if (contexts_.size() == depth_) {
-      if ((depth_ + 1) * regex_.groups_ * sizeof(Capture) + stack_.bytes() > max_memory_) {
+      if (!stack_.SetBesideBytes((depth_ + 1) * regex_.groups_ * sizeof(Capture))) {
         throw GiveUp();
       }
       contexts_.emplace_back();
@@ -518,7 +528,6 @@ class RegexMatcher {
   const unsigned char* text_;
   std::size_t length_;
   BacktrackStack stack_;
-  std::size_t max_memory_;
   std::uint64_t max_steps_;
   bool every_start_;
   std::uint64_t steps_ = 0;

@@ -291,6 +291,15 @@ BOOST_AUTO_TEST_CASE(GivesUpAtItsBounds) {
   BOOST_TEST(Answer("^(ab)*c", text) == "not found");
   BOOST_TEST(Answer("^(ab)*$", text, little_memory) == "gave up");
   BOOST_TEST(Answer("^[ab]*$", text, little_memory) == "found");
+  // The groups that nested look-aheads copy count against the same bound:
+  // beside them, a stack that fits alone does not.
+  std::string nested;
+  for (int i = 0; i < 140; ++i) nested += "(?=(";
+  nested += "a" + std::string(280, ')');
+  const std::string pairs = text.substr(0, 60000);
+  BOOST_TEST(Answer("^(?:ab)*$", pairs, little_memory) == "found");
+  BOOST_TEST(Answer(nested, pairs, little_memory) == "found");
+  BOOST_TEST(Answer(nested + "(?:ab)*$", pairs, little_memory) == "gave up");
 }
 
 // A file search that runs out of memory while it compiles or searches gives
