@@ -222,13 +222,15 @@ BOOST_AUTO_TEST_CASE(LongTextsAndDeepNestingNeedNoStack) {
   std::vector<std::string> answers;
   boost::thread::attributes small_stack;
   small_stack.set_stack_size(512 * 1024);
-  const auto started = std::chrono::steady_clock::now();
   boost::thread worker(small_stack, [&] {
     for (const auto& row : rows) answers.push_back(Answer(row.pattern, row.text));
   });
   worker.join();
-  // Each row is linear in its size: well under a second, sanitized or not.
-  const bool quick = std::chrono::steady_clock::now() - started < std::chrono::seconds(5);
+  // Compiled in time linear in its size: milliseconds, sanitized or not,
+  // where walking the chain once per state in it takes seconds.
+  const auto started = std::chrono::steady_clock::now();
+  BOOST_TEST(StandardRegex(nested_plain).size() > 49000u);
+  const bool quick = std::chrono::steady_clock::now() - started < std::chrono::seconds(1);
   BOOST_TEST(quick);
   BOOST_TEST_REQUIRE(answers.size() == sizeof rows / sizeof rows[0]);
   for (std::size_t i = 0; i < answers.size(); ++i) {
