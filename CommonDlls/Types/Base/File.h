@@ -267,12 +267,15 @@ class TYPES_API File {
   static bool compare_content(const std::string& first, const std::string& second);
 
   // Searches the file's text (up to `maxBytes`, and up to its first zero
-  // byte) for `pattern`, an ECMAScript regular expression in which "^" is the
-  // start of the text and "." matches no line feed. Throws boost::regex_error
-  // when `pattern` is not a valid expression, and std::runtime_error when the
-  // search needs more backtracking memory than the matcher's bound (a
-  // group repeated once per character of a long text); the matcher keeps
-  // that state on the heap, so the stack is never at risk.
+  // byte) for `pattern`, read and searched as std::regex_search with a
+  // default std::regex (ECMAScript grammar) would: the same answer for every
+  // valid pattern, and std::regex_error with the same code for one that is
+  // not valid (the only exception). The matcher keeps its backtracking state
+  // on the heap, so a long file never exhausts the stack. False also when
+  // the file cannot be loaded, when memory runs out, and when the search
+  // needs more steps or memory than the matcher's bounds (a nested repeat
+  // over a long run, or a group repeated once per character of a file of
+  // many megabytes).
   static bool is_contains(const std::string& path, const std::string& pattern,
                           std::uint64_t maxBytes = 0);
 

@@ -15,17 +15,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <boost/regex.hpp>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <regex>
 #include <stdexcept>
 #include <vector>
 
 #include "Types/Base/File.h"
 #include "Types/Base/ForEachToken.h"
 #include "Types/Base/NumberText.h"
+#include "Types/Base/internal/StandardRegex.h"
 #include "Types/Platform/PathMapper.h"
 #include "Types/Platform/internal/Descriptor.h"
 #include "Types/Platform/internal/FileOpen.h"
@@ -428,13 +429,20 @@ bool File::is_contains(const std::string& path, const std::string& pattern,
   std::string text;
   if (!load_file(path, text, maxBytes)) return false;
   text.resize(std::strlen(text.c_str()));
-  // ECMAScript as the standard facility reads it: "^" and "$" at the ends of
-  // the text only, "." never across a line feed. Boost's matcher keeps its
-  // state on the heap, so long files cannot overflow the stack.
-  boost::regex expression(pattern, boost::regex::ECMAScript);
-  return boost::regex_search(
-      text, expression,
-      boost::match_default | boost::match_single_line | boost::match_not_dot_newline);
+  // The standard facility's expression and answer, from a matcher that keeps
+  // its backtracking state on the heap: the standard one recurses per
+  // character and overflows the stack on long files. A search that reaches
+  // the matcher's bounds has failed, and so has one that runs out of memory:
+  // an invalid pattern's error is the only exception.
+  try {
+    const internal::StandardRegex expression(pattern);
+    return expression.Search(text.data(), text.data() + text.size()) ==
+           internal::RegexSearchResult::kFound;
+  } catch (const std::regex_error&) {
+    throw;
+  } catch (const std::exception&) {
+    return false;
+  }
 }
 
 std::int64_t File::get_last_modify(const std::string& path) {

@@ -6,11 +6,11 @@
 #include <utime.h>
 
 #include <boost/filesystem.hpp>
-#include <boost/regex.hpp>
 #include <boost/test/unit_test.hpp>
 #include <csignal>
 #include <cstring>
 #include <functional>
+#include <regex>
 #include <string>
 
 #include "Types/Base/File.h"
@@ -330,7 +330,153 @@ BOOST_AUTO_TEST_CASE(Contains) {
                  row.found);
     }
   }
-  BOOST_CHECK_THROW(File::is_contains("D:\\t.txt", "(unclosed", 0), boost::regex_error);
+  BOOST_CHECK_EXCEPTION(File::is_contains("D:\\t.txt", "(unclosed", 0), std::regex_error,
+                        [](const std::regex_error& error) {
+                          return error.code() == std::regex_constants::error_paren;
+                        });
+}
+
+// What a search answers: "true", "false", "error <code>" for std::regex_error,
+// or the text of any other exception.
+template <typename Search>
+std::string Answer(Search search) {
+  try {
+    return search() ? "true" : "false";
+  } catch (const std::regex_error& error) {
+    return "error " + std::to_string(static_cast<int>(error.code()));
+  } catch (const std::exception& error) {
+    return std::string("exception ") + error.what();
+  }
+}
+
+// The file search answers as std::regex_search with a default std::regex
+// does, or raises the same error, for the constructs of ECMAScript as the
+// standard library reads them, its quirks included.
+BOOST_AUTO_TEST_CASE(ContainsAnswersAsTheStandardFacility) {
+  const struct {
+    const char* pattern;
+    std::vector<std::string> texts;
+  } rows[] = {
+      // "." refuses only a line feed and a carriage return.
+      {"a.b",
+       {"a\fb", "a\nb", "a\rb",
+        "a\x85"
+        "b",
+        "axb"}},
+      // \u and \x take four and two hexadecimal digits; a value past a byte
+      // keeps its low byte.
+      {"\\u0041", {"A", "B0041"}},
+      {"\\u0141\\x2a", {"A*", "\xc1*"}},
+      {"\\x4", {"x4"}},
+      {"\\u004", {"u004"}},
+      // An empty bracket matches nothing; negated, any character.
+      {"a[^]b", {"axb", "a\nb", "ab"}},
+      {"a[]b|c", {"c", "ab"}},
+      // Neither modifiers nor look-behind.
+      {"(?i)ABC", {"abc", "ABC"}},
+      {"(?<=x)a", {"xa"}},
+      {"(?", {"a"}},
+      // Escapes: control letters stand for the letter itself, \0 is a zero
+      // byte, [\b] a backspace, any other character itself.
+      {"\\cJ", {"J", "\n"}},
+      {"\\c", {"c"}},
+      {"a\\0?b", {"ab"}},
+      {"\\f\\v\\t\\r", {"\f\v\t\r"}},
+      {"[\\b]", {"\b", "b"}},
+      {"\\q\\-\\]\\/", {"q-]/"}},
+      {"\\", {"\\"}},
+      {"[\\B]", {"B"}},
+      {"[\\1]", {"1"}},
+      // Classes in and out of brackets, bytes past 0x7F included.
+      {"\\d\\D\\w\\W\\s\\S", {"1a_ \tx", "1a_-\n\xe9", "a1_ \tx"}},
+      {"[\\D][\\W][\\S]", {"a-b", "1-b", "a_b"}},
+      {"\\s|\\w", {"\xa0", "\xe9", "\x85"}},
+      {"[[:alpha:]]+[[:digit:]]",
+       {"ab1", "ab",
+        "\xe9"
+        "1"}},
+      {"[[:ALPHA:]][[:w:]]", {"A_", "1_"}},
+      {"[[=a=]]", {"A", "a", "b"}},
+      {"[[.hyphen.]][[.NUL.]-a]", {"-b", "-A"}},
+      {"[[:foo:]]", {"a"}},
+      {"[[.foo.]]", {"a"}},
+      {"[[:alpha", {"a"}},
+      // Ranges compare characters as signed values.
+      {"[\\x80-\\xff]", {"\xe9", "a"}},
+      {"[\\x7f-\\x80]", {"a"}},
+      {"[a-]", {"-"}},
+      {"[\\d-z]", {"5"}},
+      {"[a-\\d]", {"5"}},
+      {"[z-a]", {"q"}},
+      {"[a", {"a"}},
+      // Anchors hold at the ends of the text only; a word boundary counts
+      // the text's ends as non-word characters.
+      {"^b|a$", {"ab\nb", "a\nb", "ba"}},
+      {"$a|a^", {"a"}},
+      {"^$", {""}},
+      {"\\bfoo\\b", {"foo", "a foo.", "foobar"}},
+      {"\\Bo\\B", {"foo", "oo"}},
+      // Inside a look-ahead that the first attempt reaches, "^" and "\b"
+      // take the look-ahead's start for the text's start.
+      {"foo(?=\\b)", {"foo bar", "x foo bar"}},
+      {"a(?=^b)", {"ab", "xab"}},
+      {"(?!a)(?=b)b", {"b", "ab"}},
+      // Back-references: to a group that did not take part they fail;
+      // groups set in a look-ahead stay set; a loop may pass twice through
+      // its body at one position.
+      {"(a)\\1", {"aa", "ab"}},
+      {"(a)?b\\1", {"b", "ba"}},
+      {"(a)\\2", {"aa"}},
+      {"(a\\1)", {"aa"}},
+      {"\\1(a)", {"aa"}},
+      {"(?:(?=(a))b|a)\\1", {"aa"}},
+      {"(?:()|())*\\1\\2", {"x"}},
+      {"(a|b)*\\1c", {"abbc", "abc"}},
+      // Numbers past 32 bits wrap.
+      {"(a)\\4294967297", {"aa", "ab"}},
+      {"a{4294967297}b", {"ab", "b"}},
+      {"a{2147483648}b", {"b"}},
+      {"a{2147483648,1}", {"a"}},
+      // Quantifiers: lazy forms, intervals, one after another.
+      {"a{2,3}?c|x{2,}", {"aac", "ac", "xx"}},
+      {"a*?b|c+?", {"aab", "c"}},
+      {"a**|b+*", {"aa", "b"}},
+      {"a{1,2}{2}", {"aaa", "a"}},
+      {"a{0}b", {"b"}},
+      {"a{", {"a{"}},
+      {"a{x}", {"a{x}"}},
+      {"a{,2}", {"a"}},
+      {"a{2,1}", {"aa"}},
+      {"{1}", {"{1}"}},
+      {"*a", {"a"}},
+      {"a|*", {"a"}},
+      // Closing brackets and braces alone are characters; empty
+      // alternatives and groups match the empty text.
+      {"]}", {"]}"}},
+      {"x|", {"y"}},
+      {"(|a)b", {"b"}},
+      {"()", {""}},
+      {"(?=)", {""}},
+      {")", {")"}},
+      {"(", {"("}},
+  };
+  for (const auto& row : rows) {
+    for (const std::string& text : row.texts) {
+      BOOST_TEST_CONTEXT("pattern " << row.pattern << " text " << text) {
+        Write("t.txt", text);
+        const std::string expected =
+            Answer([&] { return std::regex_search(text, std::regex(row.pattern)); });
+        BOOST_TEST(Answer([&] { return File::is_contains("D:\\t.txt", row.pattern, 0); }) ==
+                   expected);
+      }
+    }
+  }
+}
+
+// A valid pattern whose search the matcher gives up on is a failed search.
+BOOST_AUTO_TEST_CASE(ContainsGivesUpThroughItsResult) {
+  Write("x.txt", std::string(40, 'x'));
+  BOOST_TEST(Answer([&] { return File::is_contains("D:\\x.txt", "(x*)*y", 0); }) == "false");
 }
 
 BOOST_AUTO_TEST_CASE(LongFilesDoNotExhaustTheStack) {
@@ -340,18 +486,10 @@ BOOST_AUTO_TEST_CASE(LongFilesDoNotExhaustTheStack) {
   BOOST_TEST(File::is_contains("D:\\long.txt", "^[ab]*$", 0));
   BOOST_TEST(File::is_contains("D:\\long.txt", "ab$", 0));
   BOOST_TEST(!File::is_contains("D:\\long.txt", "^a*c", 0));
-  // A group repeated once per character keeps its backtracking state on the
-  // heap, within the matcher's bound: it matches or reports the bound as an
-  // error, and never exhausts the stack.
-  for (const char* pattern : {"^(ab|cd)*$", "^(ab)*c"}) {
-    BOOST_TEST_CONTEXT("pattern " << pattern) {
-      try {
-        File::is_contains("D:\\long.txt", pattern, 0);
-      } catch (const std::runtime_error& error) {
-        BOOST_TEST_MESSAGE("bounded: " << error.what());
-      }
-    }
-  }
+  // A group repeated once per character: the backtracking state of half a
+  // million passes lies on the heap, within the matcher's bounds.
+  BOOST_TEST(Answer([&] { return File::is_contains("D:\\long.txt", "^(ab|cd)*$", 0); }) == "true");
+  BOOST_TEST(Answer([&] { return File::is_contains("D:\\long.txt", "^(ab)*c", 0); }) == "false");
 }
 
 BOOST_AUTO_TEST_CASE(TimesAndSizes) {

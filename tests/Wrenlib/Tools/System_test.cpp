@@ -221,6 +221,11 @@ BOOST_AUTO_TEST_CASE(RunningProcessesByPattern) {
   BOOST_TEST(has_self(all));
   for (std::size_t i = 1; i < all.size(); ++i) BOOST_TEST(all[i - 1] < all[i]);
   BOOST_CHECK_THROW(getRunningProcessPIDS(L"(unclosed", false), boost::regex_error);
+  // The matcher gives up on this program's own name (a nested repeat over
+  // 25 word characters): no match, and nothing raised.
+  std::vector<uint32_t> given_up;
+  BOOST_CHECK_NO_THROW(given_up = getRunningProcessPIDS(L"(\\w*)*-", false));
+  BOOST_TEST(!has_self(given_up));
 }
 
 BOOST_AUTO_TEST_CASE(StartTimeOfProcesses) {

@@ -7,6 +7,7 @@
 #include <cwchar>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 
 #include "Types/Base/Convert.h"
 #include "Types/Base/Registry.h"
@@ -33,6 +34,18 @@ void CopyBounded(Char* out, const std::basic_string<Char>& text, std::size_t siz
 
 std::mutex g_name_lock;
 std::optional<std::wstring> g_computer_name;
+
+// Whether the whole of `name` matches. A name the matcher gives up on (it
+// raises std::runtime_error when a match needs more steps or backtracking
+// memory than its bounds) does not match: the operation reports nothing
+// beyond its list.
+bool NameMatches(const std::wstring& name, const boost::wregex& expression) {
+  try {
+    return boost::regex_match(name, expression);
+  } catch (const std::runtime_error&) {
+    return false;
+  }
+}
 
 }  // namespace
 
@@ -129,7 +142,7 @@ std::vector<uint32_t> getRunningProcessPIDS(const std::wstring& pattern, bool ig
       pattern, ignoreCase ? boost::regex::perl | boost::regex::icase : boost::regex::perl);
   for (const platform::ProcessEntry& process : processes) {
     const std::wstring name = platform::Utf8ToUtf16(process.name.data(), process.name.size());
-    if (boost::regex_match(name, expression)) pids.push_back(process.pid);
+    if (NameMatches(name, expression)) pids.push_back(process.pid);
   }
   return pids;
 }

@@ -37,7 +37,8 @@ WRENLIB_API bool IsWindows10OrGreater();
 // file name (bare name with extension, no folder) matches `pattern`, a Perl
 // regular expression, without regard to case when `ignoreCase`. The caller's
 // own process counts. An empty list when the processes cannot be listed;
-// an invalid pattern throws the regular-expression library's error.
+// an invalid pattern throws the regular-expression library's error. A name
+// the matcher gives up on (its step or memory bound) does not match.
 WRENLIB_API std::vector<uint32_t> getRunningProcessPIDS(const std::wstring& pattern,
                                                         bool ignoreCase);
 

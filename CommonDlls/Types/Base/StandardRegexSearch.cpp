@@ -1,0 +1,556 @@
+// Searches with a compiled expression in the order the standard library's
+// backtracking matcher walks its automaton, with the same state: the capture
+// groups, each repeat's last position and pass count (a loop may pass twice
+// through its body at one position), and a look-ahead's own start and its
+// copy of the groups. Every step the standard matcher takes by recursion is
+// a loop turn here, and everything it would restore on return is an entry
+// on a heap stack: a pending choice, or a saved value.
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <new>
+#include <utility>
+
+#include "Types/Base/internal/StandardRegex.h"
+
+namespace TypesDll {
+namespace internal {
+namespace {
+
+// Thrown inside the matcher when a limit is reached.
+struct GiveUp {};
+
+struct Capture {
+  std::size_t first = 0;
+  std::size_t second = 0;
+  bool matched = false;
+};
+
+// A repeat's last entry into its body: the position and how many times in a
+// row it was entered there.
+struct RepeatCount {
+  std::size_t position = 0;
+  std::uint8_t count = 0;
+};
+
+enum class Entry : std::uint8_t {
+  kChoice,         // resume at state `id`, position `a`
+  kRepeatExit,     // restore repeat `id` to (`b`, `count`), leave it at `a`
+  kLazyMore,       // lazy repeat `id` at `a`: now try one more pass
+  kRestoreRepeat,  // restore repeat `id` to (`a`, `count`)
+  kRestoreBegin,   // group `id` starts at `a` again
+  kRestoreEnd,     // group `id` is (`a`, `b`, `count`) again
+  kGreedyRun,      // one-character repeat `id` from `a`, left at `b`: leave it one earlier
+  kLazyRun,        // one-character repeat `id` from `a`, left at `b`: leave it one later
+  kLookahead,      // look-ahead state `id` started at `a`: the frame of its inner search
+};
+
+struct StackEntry {
+  Entry kind;
+  std::uint8_t count;
+  std::uint32_t id;
+  std::size_t a;
+  std::size_t b;
+};
+
+// The backtracking stack, in blocks so that it never moves. It and what the
+// search holds beside it (the groups of look-aheads) never take more than
+// the limit allows.
+class BacktrackStack {
+ public:
+  explicit BacktrackStack(std::size_t max_bytes) : max_bytes_(max_bytes) {}
+
+  bool empty() const { return size_ == 0; }
+
+  // Counts `bytes` held beside the stack against the limit; false when they
+  // do not fit beside it.
+  bool SetBesideBytes(std::size_t bytes) {
+    if (bytes > max_bytes_ - Bytes()) return false;
+    beside_bytes_ = bytes;
+    return true;
+  }
+
+  void Push(const StackEntry& entry) {
+    const std::size_t block = size_ / kBlockEntries;
+    if (block == blocks_.size()) {
+      if (kBlockBytes > max_bytes_ - beside_bytes_ - Bytes()) throw GiveUp();
+      // Owned before the list grows, which may fail too.
+      std::unique_ptr<StackEntry[]> entries(new StackEntry[kBlockEntries]);
+      blocks_.push_back(std::move(entries));
+    }
+    blocks_[block][size_ % kBlockEntries] = entry;
+    ++size_;
+  }
+
+  StackEntry& Top() { return blocks_[(size_ - 1) / kBlockEntries][(size_ - 1) % kBlockEntries]; }
+  void Pop() { --size_; }
+
+ private:
+  static constexpr std::size_t kBlockEntries = 4096;
+  static constexpr std::size_t kBlockBytes = kBlockEntries * sizeof(StackEntry);
+
+  std::size_t Bytes() const { return blocks_.size() * kBlockBytes; }
+
+  std::size_t max_bytes_;
+  std::size_t beside_bytes_ = 0;
+  std::vector<std::unique_ptr<StackEntry[]>> blocks_;
+  std::size_t size_ = 0;
+};
+
+std::uint64_t SaturatingMultiply(std::uint64_t a, std::uint64_t b) {
+  if (a != 0 && b > std::numeric_limits<std::uint64_t>::max() / a) {
+    return std::numeric_limits<std::uint64_t>::max();
+  }
+  return a * b;
+}
+
+std::uint64_t SaturatingAdd(std::uint64_t a, std::uint64_t b) {
+  return b > std::numeric_limits<std::uint64_t>::max() - a
+             ? std::numeric_limits<std::uint64_t>::max()
+             : a + b;
+}
+
+}  // namespace
+
+class RegexMatcher {
+ public:
+  RegexMatcher(const StandardRegex& regex, const char* text, std::size_t length,
+               const RegexSearchLimits& limits)
+      : regex_(regex),
+        states_(regex.states_),
+        text_(reinterpret_cast<const unsigned char*>(text)),
+        length_(length),
+        stack_(limits.max_memory),
+        max_steps_(limits.max_steps != 0 ? limits.max_steps : DefaultSteps()),
+        every_start_(limits.every_start),
+        repeats_(states_.size()),
+        contexts_(1, std::vector<Capture>(regex.groups_)),
+        begins_(1, 0) {}
+
+  // Every start position in turn, as the standard search does; one where no
+  // match can start is passed over, and so is the rest of a leading run in
+  // which a later attempt failed (StandardRegex::lead_run_): without that, a
+  // pattern such as ".*x" would walk each line once per character of it.
+  bool Search() {
+    for (std::size_t start = 0;; ++start) {
+      if (!regex_.anywhere_ && !every_start_) {
+        start = NextStart(start);
+        if (start == length_) return false;
+      }
+      // The first attempt sees no character before its start; every later
+      // one does.
+      previous_available_ = start > 0;
+      if (Attempt(start)) return true;
+      if (start == length_) return false;
+      if (start > 0 && regex_.lead_run_ >= 0 && !every_start_) {
+        while (start < length_ && InSet(regex_.lead_run_, start)) ++start;
+        if (start == length_) return false;
+      }
+    }
+  }
+
+ private:
+  // The larger of text length times the square of the automaton's size and
+  // the square of the text length (at most 10^8), plus 10^7: Boost's bound,
+  // with room for the short searches that the standard matcher finishes.
+  std::uint64_t DefaultSteps() const {
+    const std::uint64_t n = std::max<std::uint64_t>(length_, 1);
+    const std::uint64_t s = std::max<std::uint64_t>(states_.size(), 1);
+    const std::uint64_t by_states = SaturatingMultiply(n, SaturatingMultiply(s, s));
+    const std::uint64_t by_text = std::min<std::uint64_t>(SaturatingMultiply(n, n), 100000000);
+    return SaturatingAdd(std::max(by_states, by_text), 10000000);
+  }
+
+  // The first position from `start` where a match can start, or the end.
+  std::size_t NextStart(std::size_t start) const {
+    if (regex_.only_first_ >= 0) {
+      const void* found = std::memchr(text_ + start, regex_.only_first_, length_ - start);
+      return found == nullptr
+                 ? length_
+                 : static_cast<std::size_t>(static_cast<const unsigned char*>(found) - text_);
+    }
+    while (start < length_ && regex_.first_[text_[start]] == 0) ++start;
+    return start;
+  }
+
+  void Count(std::uint64_t steps) {
+    steps_ += steps;
+    if (steps_ > max_steps_) throw GiveUp();
+  }
+
+  const RegexState& State(std::uint32_t id) const { return states_[id]; }
+  std::vector<Capture>& Groups() { return contexts_[depth_]; }
+  bool InSet(std::int32_t set, std::size_t at) const {
+    return regex_.sets_[static_cast<std::size_t>(set)][text_[at]];
+  }
+  bool IsWord(std::size_t at) const { return regex_.word_[text_[at]]; }
+
+  void Push(Entry kind, std::uint32_t id, std::size_t a, std::size_t b = 0,
+            std::uint8_t count = 0) {
+    stack_.Push(StackEntry{kind, count, id, a, b});
+  }
+
+  // Sets the repeat's count as a pass through a one-character body that
+  // starts at `start` leaves it, the repeat now at `at`.
+  void SetRunCount(std::uint32_t id, std::size_t start, std::size_t at, std::uint8_t first) {
+    repeats_[id] = RepeatCount{at - 1, at - 1 == start ? first : std::uint8_t{1}};
+  }
+
+  // The count of a repeat's first pass at `at`: 1 at a new position, one
+  // more at the same position, 0 when it may not pass again there.
+  std::uint8_t NextPass(std::uint32_t id, std::size_t at) const {
+    const RepeatCount& count = repeats_[id];
+    if (count.count == 0 || count.position != at) return 1;
+    return count.count < 2 ? static_cast<std::uint8_t>(count.count + 1) : 0;
+  }
+
+  // One attempt from `start`: the walk from the first state until the
+  // accepting one (true) or until every choice is spent (false).
+  bool Attempt(std::size_t start) {
+    depth_ = 0;
+    begins_[0] = start;
+    if (leaked_) {
+      // A look-ahead's captures stay after backtracking; an attempt starts
+      // with none.
+      std::fill(contexts_[0].begin(), contexts_[0].end(), Capture());
+      leaked_ = false;
+    }
+    std::uint32_t id = 0;
+    std::size_t at = start;
+    for (;;) {
+      if (Step(id, at)) continue;
+      if (id == kFound) return true;
+      if (!Backtrack(id, at)) return false;
+    }
+  }
+
+  static constexpr std::uint32_t kFound = std::numeric_limits<std::uint32_t>::max();
+
+  // Takes the step of state `id` at `at`: true with the next state and
+  // position, false when this path fails (or, with `id` kFound, when the
+  // whole expression matched).
+  bool Step(std::uint32_t& id, std::size_t& at) {
+    Count(1);
+    const RegexState& state = State(id);
+    switch (state.op) {
+      case RegexOp::kMatch:
+        if (at == length_ || !InSet(state.arg, at)) return false;
+        ++at;
+        id = static_cast<std::uint32_t>(state.next);
+        return true;
+      case RegexOp::kRepeat:
+        return StepRepeat(id, at);
+      case RegexOp::kAlternative:
+        Push(Entry::kChoice, static_cast<std::uint32_t>(state.next), at);
+        id = static_cast<std::uint32_t>(state.alt);
+        return true;
+      case RegexOp::kSubexprBegin: {
+        Capture& group = Groups()[static_cast<std::size_t>(state.arg)];
+        Push(Entry::kRestoreBegin, static_cast<std::uint32_t>(state.arg), group.first);
+        group.first = at;
+        id = static_cast<std::uint32_t>(state.next);
+        return true;
+      }
+      case RegexOp::kSubexprEnd: {
+        Capture& group = Groups()[static_cast<std::size_t>(state.arg)];
+        Push(Entry::kRestoreEnd, static_cast<std::uint32_t>(state.arg), group.first, group.second,
+             group.matched ? 1 : 0);
+        group.second = at;
+        group.matched = true;
+        id = static_cast<std::uint32_t>(state.next);
+        return true;
+      }
+      case RegexOp::kLineBegin:
+        // Only at the start of the attempt or of the look-ahead, and only
+        // when nothing precedes it there.
+        if (at != begins_[depth_] || previous_available_) return false;
+        id = static_cast<std::uint32_t>(state.next);
+        return true;
+      case RegexOp::kLineEnd:
+        if (at != length_) return false;
+        id = static_cast<std::uint32_t>(state.next);
+        return true;
+      case RegexOp::kWordBoundary: {
+        const bool left = (at != begins_[depth_] || previous_available_) && IsWord(at - 1);
+        const bool right = at != length_ && IsWord(at);
+        if ((left != right) == state.neg) return false;
+        id = static_cast<std::uint32_t>(state.next);
+        return true;
+      }
+      case RegexOp::kLookahead:
+        EnterLookahead(id, at);
+        id = static_cast<std::uint32_t>(state.alt);
+        return true;
+      case RegexOp::kBackref:
+        return StepBackref(state, id, at);
+      case RegexOp::kAccept:
+        if (depth_ == 0) {
+          id = kFound;
+          return false;
+        }
+        return LeaveLookahead(id, at);
+      case RegexOp::kDummy:
+        id = static_cast<std::uint32_t>(state.next);
+        return true;
+    }
+    return false;
+  }
+
+  bool StepRepeat(std::uint32_t& id, std::size_t& at) {
+    const RegexState& state = State(id);
+    if (regex_.run_[id]) return StartRun(id, at);
+    if (state.neg) {
+      // Lazy: leave first, pass once more when that fails.
+      Push(Entry::kLazyMore, id, at);
+      id = static_cast<std::uint32_t>(state.next);
+      return true;
+    }
+    const std::uint8_t pass = NextPass(id, at);
+    if (pass != 0) {
+      RepeatCount& count = repeats_[id];
+      Push(Entry::kRepeatExit, id, at, count.position, count.count);
+      count = RepeatCount{at, pass};
+      id = static_cast<std::uint32_t>(state.alt);
+    } else {
+      id = static_cast<std::uint32_t>(state.next);
+    }
+    return true;
+  }
+
+  // A repeat of one character: every pass consumes one, so the walk through
+  // the run is known at once. Greedy leaves after the longest run first,
+  // then one character earlier each time it backtracks; lazy leaves at once,
+  // then one character later each time. The repeat's count is what the pass
+  // before the exit left, as when walking pass by pass.
+  bool StartRun(std::uint32_t& id, std::size_t& at) {
+    const RegexState& state = State(id);
+    const RepeatCount saved = repeats_[id];
+    if (state.neg) {
+      Push(Entry::kRestoreRepeat, id, saved.position, 0, saved.count);
+      Push(Entry::kLazyRun, id, at, at);
+      id = static_cast<std::uint32_t>(state.next);
+      return true;
+    }
+    const std::uint8_t pass = NextPass(id, at);
+    const std::int32_t set = State(static_cast<std::uint32_t>(state.alt)).arg;
+    std::size_t end = at;
+    if (pass != 0) {
+      while (end < length_ && InSet(set, end)) ++end;
+      Count(end - at);
+      end = LastUsefulExit(id, at, end);
+    }
+    if (end == at) {
+      // Only the exit at the start is left, with the count as it was.
+      id = static_cast<std::uint32_t>(state.next);
+      return true;
+    }
+    Push(Entry::kRepeatExit, id, at, saved.position, saved.count);
+    Push(Entry::kGreedyRun, id, at, end, pass);
+    SetRunCount(id, at, end, pass);
+    id = static_cast<std::uint32_t>(state.next);
+    at = end;
+    return true;
+  }
+
+  // The last exit from `start` up to `end` after which the walk can go on:
+  // when the repeat is followed by one character, an exit before a byte
+  // that it refuses fails at the next step, so it is passed over. `start`
+  // when none after it is left.
+  std::size_t LastUsefulExit(std::uint32_t id, std::size_t start, std::size_t end) const {
+    const RegexState& next = State(static_cast<std::uint32_t>(State(id).next));
+    if (next.op != RegexOp::kMatch) return end;
+    while (end > start && (end == length_ || !InSet(next.arg, end))) --end;
+    return end;
+  }
+
+  bool StepBackref(const RegexState& state, std::uint32_t& id, std::size_t& at) {
+    const Capture& group = Groups()[static_cast<std::size_t>(state.arg)];
+    if (!group.matched || group.second < group.first) return false;
+    const std::size_t size = group.second - group.first;
+    if (length_ - at < size) return false;
+    Count(size);
+    if (size != 0 && std::memcmp(text_ + group.first, text_ + at, size) != 0) return false;
+    at += size;
+    id = static_cast<std::uint32_t>(state.next);
+    return true;
+  }
+
+  // The look-ahead's inner search starts with a copy of the groups and its
+  // own start position, above a frame entry that ends it. Each group copied
+  // counts as a step.
+  void EnterLookahead(std::uint32_t id, std::size_t at) {
+    Count(regex_.groups_);
+    Push(Entry::kLookahead, id, at);
+    ++depth_;
+    if (contexts_.size() == depth_) {
+      if (!stack_.SetBesideBytes((depth_ + 1) * regex_.groups_ * sizeof(Capture))) {
+        throw GiveUp();
+      }
+      contexts_.emplace_back();
+      begins_.push_back(0);
+    }
+    contexts_[depth_] = contexts_[depth_ - 1];
+    begins_[depth_] = at;
+  }
+
+  // The inner search matched: its choices are dropped (a look-ahead matches
+  // once), the repeats restored as its unwinding would, the groups it
+  // matched kept in the outer ones whatever happens later, and the outer
+  // walk goes on after the look-ahead unless it was negated.
+  bool LeaveLookahead(std::uint32_t& id, std::size_t& at) {
+    for (;;) {
+      const StackEntry entry = stack_.Top();
+      stack_.Pop();
+      if (entry.kind == Entry::kLookahead) {
+        id = entry.id;
+        at = entry.a;
+        break;
+      }
+      if (entry.kind == Entry::kRepeatExit) {
+        repeats_[entry.id] = RepeatCount{entry.b, entry.count};
+      } else if (entry.kind == Entry::kRestoreRepeat) {
+        repeats_[entry.id] = RepeatCount{entry.a, entry.count};
+      }
+    }
+    KeepMatchedGroups();
+    const RegexState& look = State(id);
+    if (look.neg) return false;
+    id = static_cast<std::uint32_t>(look.next);
+    return true;
+  }
+
+  void KeepMatchedGroups() {
+    const std::vector<Capture>& inner = contexts_[depth_];
+    std::vector<Capture>& outer = contexts_[depth_ - 1];
+    for (std::size_t group = 0; group < inner.size(); ++group) {
+      if (inner[group].matched) outer[group] = inner[group];
+    }
+    --depth_;
+    if (depth_ == 0) leaked_ = true;
+  }
+
+  // Undoes the last steps up to the latest pending choice and takes it:
+  // true with its state and position; false when no choice is left.
+  bool Backtrack(std::uint32_t& id, std::size_t& at) {
+    while (!stack_.empty()) {
+      StackEntry& entry = stack_.Top();
+      switch (entry.kind) {
+        case Entry::kChoice:
+          id = entry.id;
+          at = entry.a;
+          stack_.Pop();
+          return true;
+        case Entry::kRepeatExit:
+          repeats_[entry.id] = RepeatCount{entry.b, entry.count};
+          id = static_cast<std::uint32_t>(State(entry.id).next);
+          at = entry.a;
+          stack_.Pop();
+          return true;
+        case Entry::kLazyMore: {
+          const std::uint32_t repeat = entry.id;
+          at = entry.a;
+          stack_.Pop();
+          const std::uint8_t pass = NextPass(repeat, at);
+          if (pass == 0) break;
+          RepeatCount& count = repeats_[repeat];
+          Push(Entry::kRestoreRepeat, repeat, count.position, 0, count.count);
+          count = RepeatCount{at, pass};
+          id = static_cast<std::uint32_t>(State(repeat).alt);
+          return true;
+        }
+        case Entry::kRestoreRepeat:
+          repeats_[entry.id] = RepeatCount{entry.a, entry.count};
+          stack_.Pop();
+          break;
+        case Entry::kRestoreBegin:
+          Groups()[entry.id].first = entry.a;
+          stack_.Pop();
+          break;
+        case Entry::kRestoreEnd:
+          Groups()[entry.id] = Capture{entry.a, entry.b, entry.count != 0};
+          stack_.Pop();
+          break;
+        case Entry::kGreedyRun:
+          entry.b = LastUsefulExit(entry.id, entry.a, entry.b - 1);
+          if (entry.b > entry.a) {
+            SetRunCount(entry.id, entry.a, entry.b, entry.count);
+            id = static_cast<std::uint32_t>(State(entry.id).next);
+            at = entry.b;
+            return true;
+          }
+          stack_.Pop();
+          break;
+        case Entry::kLazyRun:
+          if (ExtendLazyRun(entry)) {
+            id = static_cast<std::uint32_t>(State(entry.id).next);
+            at = entry.b;
+            return true;
+          }
+          stack_.Pop();
+          break;
+        case Entry::kLookahead: {
+          // The inner search failed.
+          const RegexState& look = State(entry.id);
+          at = entry.a;
+          stack_.Pop();
+          --depth_;
+          if (look.neg) {
+            id = static_cast<std::uint32_t>(look.next);
+            return true;
+          }
+          break;
+        }
+      }
+    }
+    return false;
+  }
+
+  // One more character for a lazy run; false when the next one is not in
+  // its set or the repeat may not pass again at the run's start.
+  bool ExtendLazyRun(StackEntry& entry) {
+    Count(1);
+    if (entry.b == entry.a) {
+      entry.count = NextPass(entry.id, entry.a);
+      if (entry.count == 0) return false;
+    }
+    const RegexState& state = State(entry.id);
+    if (entry.b == length_ || !InSet(State(static_cast<std::uint32_t>(state.alt)).arg, entry.b)) {
+      return false;
+    }
+    ++entry.b;
+    SetRunCount(entry.id, entry.a, entry.b, entry.count);
+    return true;
+  }
+
+  const StandardRegex& regex_;
+  const std::vector<RegexState>& states_;
+  const unsigned char* text_;
+  std::size_t length_;
+  BacktrackStack stack_;
+  std::uint64_t max_steps_;
+  bool every_start_;
+  std::uint64_t steps_ = 0;
+  std::vector<RepeatCount> repeats_;
+  // The groups of the attempt and of each look-ahead being searched, and
+  // where each of those started.
+  std::vector<std::vector<Capture>> contexts_;
+  std::vector<std::size_t> begins_;
+  std::size_t depth_ = 0;
+  bool previous_available_ = false;
+  bool leaked_ = false;
+};
+
+RegexSearchResult StandardRegex::Search(const char* first, const char* last,
+                                        const RegexSearchLimits& limits) const {
+  try {
+    RegexMatcher matcher(*this, first, static_cast<std::size_t>(last - first), limits);
+    return matcher.Search() ? RegexSearchResult::kFound : RegexSearchResult::kNotFound;
+  } catch (const GiveUp&) {
+  } catch (const std::bad_alloc&) {
+  }
+  return RegexSearchResult::kGaveUp;
+}
+
+}  // namespace internal
+}  // namespace TypesDll

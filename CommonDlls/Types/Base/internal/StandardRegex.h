@@ -1,0 +1,118 @@
+// Internal to Types: a narrow regular expression read and searched exactly as
+// the standard library's facility (std::regex of the GNU C++ library this
+// system is built with) does it with its default options: the ECMAScript
+// grammar, no flags, the global locale at compile time. Without that
+// facility's recursion.
+//
+// The standard compiler recurses per nesting level and per term of a
+// sequence, and the standard matcher once or more per character it consumes,
+// so a deeply nested expression or a long text overflows the thread's stack.
+// This one compiles the expression into the same automaton, by the same
+// steps and with the same errors, and walks it in the same order
+// (backtracking, first solution found), with every pending choice and saved
+// value on a heap stack of bounded size; neither needs stack in proportion
+// to the expression or the text. So it answers what the standard search
+// answers, quirks included: "^" and "\b" inside a look-ahead that the first
+// attempt reaches take the look-ahead's start for the text's, captures made
+// inside a look-ahead outlive backtracking, a loop may enter its body twice
+// at one position, "\cX" is X, numbers past 32 bits wrap.
+//
+// A search that would need more steps or backtracking memory than its limits
+// gives up instead (`kGaveUp`): the standard matcher would exhaust the stack
+// or run for an unbounded time on the same search.
+//
+// Compiled expressions are immutable: one may be searched from several
+// threads at once. Searching allocates only its own working memory.
+#ifndef TYPES_BASE_INTERNAL_STANDARDREGEX_H_
+#define TYPES_BASE_INTERNAL_STANDARDREGEX_H_
+
+#include <array>
+#include <bitset>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace TypesDll {
+namespace internal {
+
+enum class RegexOp : std::uint8_t {
+  kAlternative,  // try `alt`, then `next`
+  kRepeat,       // one more pass through `alt`, or leave by `next`
+  kBackref,      // the text of group `arg` again
+  kLineBegin,
+  kLineEnd,
+  kWordBoundary,  // `neg`: not at a boundary
+  kLookahead,     // `alt` starts the inner expression; `neg`: must not match
+  kSubexprBegin,  // group `arg` starts here
+  kSubexprEnd,    // group `arg` ends here
+  kDummy,         // joins states while compiling; bypassed afterwards
+  kMatch,         // one character of set `arg`
+  kAccept,
+};
+
+struct RegexState {
+  RegexOp op;
+  bool neg = false;  // kRepeat: lazy; kWordBoundary, kLookahead: negated
+  std::int32_t next = -1;
+  std::int32_t alt = -1;
+  std::int32_t arg = 0;  // group number or character-set index
+};
+
+// What a search found; `kGaveUp` when it reached one of its limits first.
+enum class RegexSearchResult { kFound, kNotFound, kGaveUp };
+
+// Bounds of one search. Zero steps: the default bound, which grows with the
+// text and the expression as Boost's matcher bounds its own (the larger of
+// text length times the square of the automaton's size and the square of
+// the text length capped at 10^8), plus 10^7.
+struct RegexSearchLimits {
+  std::uint64_t max_steps = 0;
+  std::size_t max_memory = std::size_t{64} << 20;  // bytes of backtracking state
+  // Tries every start position, as the standard matcher does, instead of
+  // passing over those where no match can start (by the first byte, or by an
+  // attempt that failed in a leading run); the answer is the same, and the
+  // steps then bound the standard matcher's work too.
+  bool every_start = false;
+};
+
+class StandardRegex {
+ public:
+  // Compiles `pattern`. Throws std::regex_error with the code that
+  // std::regex(pattern) gives when the pattern is not valid, std::bad_alloc
+  // when memory runs out.
+  explicit StandardRegex(const std::string& pattern);
+
+  // Whether the expression matches anywhere in [first, last), as
+  // std::regex_search with the default match flags.
+  RegexSearchResult Search(const char* first, const char* last,
+                           const RegexSearchLimits& limits = RegexSearchLimits()) const;
+
+  std::size_t size() const { return states_.size(); }
+
+ private:
+  friend class RegexCompiler;
+  friend class RegexMatcher;
+
+  std::vector<RegexState> states_;
+  std::vector<std::bitset<256>> sets_;  // bytes each kMatch state accepts
+  std::bitset<256> word_;               // the bytes "\b" counts as word characters
+  std::size_t groups_ = 0;              // capture groups, the whole match included
+  // A match can only start at a byte where `first_` is 1, unless
+  // `anywhere_`; `only_first_` is that byte when there is only one.
+  std::array<std::uint8_t, 256> first_{};
+  bool anywhere_ = true;
+  int only_first_ = -1;
+  std::vector<bool> run_;  // repeats of one character: walked in one step
+  // The set of a run that every match starts with (".*", "\w+"), entered
+  // only there, in an expression without back-references; -1 when there is
+  // none. A later attempt that fails inside such a run has tried every exit
+  // that a start further in the same run would try, so those starts fail
+  // too and are passed over.
+  std::int32_t lead_run_ = -1;
+};
+
+}  // namespace internal
+}  // namespace TypesDll
+
+#endif  // TYPES_BASE_INTERNAL_STANDARDREGEX_H_

@@ -1,0 +1,346 @@
+// The matcher that answers as std::regex: random small expressions and texts
+// compared with the standard facility, long texts and deep nesting on a
+// thread with a small stack, the bounds at which a search gives up, and the
+// file search when memory runs out.
+#include "Types/Base/internal/StandardRegex.h"
+
+#include <boost/test/unit_test.hpp>
+#include <boost/thread/thread.hpp>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <random>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "Types/Base/File.h"
+#include "support/MappedDrive.h"
+
+using TypesDll::internal::RegexSearchLimits;
+using TypesDll::internal::RegexSearchResult;
+using TypesDll::internal::StandardRegex;
+
+namespace {
+
+// "found", "not found", "gave up", or "error <code>" when the pattern does
+// not compile.
+std::string Answer(const std::string& pattern, const std::string& text,
+                   const RegexSearchLimits& limits = RegexSearchLimits()) {
+  try {
+    switch (StandardRegex(pattern).Search(text.data(), text.data() + text.size(), limits)) {
+      case RegexSearchResult::kFound:
+        return "found";
+      case RegexSearchResult::kNotFound:
+        return "not found";
+      case RegexSearchResult::kGaveUp:
+        return "gave up";
+    }
+  } catch (const std::regex_error& error) {
+    return "error " + std::to_string(static_cast<int>(error.code()));
+  }
+  return "?";
+}
+
+std::string StandardAnswer(const std::string& pattern, const std::string& text) {
+  try {
+    return std::regex_search(text, std::regex(pattern)) ? "found" : "not found";
+  } catch (const std::regex_error& error) {
+    return "error " + std::to_string(static_cast<int>(error.code()));
+  }
+}
+
+// Pieces of patterns: every construct of the grammar, the standard
+// library's quirks, pieces that make a pattern invalid, and bytes past 0x7F.
+// No run of digits reaches 19, where the standard compiler's own reading of
+// a number overflows a signed 64-bit value (undefined behaviour).
+// clang-format off
+const char* const kPieces[] = {
+    "a", "b", "c", "a", "b", " ", "_", "A", "\xe9",                              // characters
+    ".", "^", "$", "|", "-", ",", "0", "1", "2", "]", "}",                       // operators
+    "(", ")", "(?:", "(?=", "(?!", "()", "(a)", "(|a)", "(a|)", "((a)|b)",       // groups
+    "(?:a|b|)", "(a*)", "(?=^a)", "(?=\\b)", "(?!\\B)", "(?=(a))", "(?!(b))",
+    "(?:()|())*", "(?:(a)|b|())+",                                               // empty passes
+    "*", "+", "?", "??", "*?", "{", "{2}", "{1,2}", "{0,}", "{,", "{1,3}?",      // quantifiers
+    "{3,}?", "{0}", "{4294967297}", "{2147483648}",
+    "\\", "\\b", "\\B", "\\d", "\\w", "\\s", "\\D", "\\W", "\\S",                // escapes
+    "\\1", "\\2", "\\3", "\\11", "\\4294967297",                                 // back-references
+    "\\x41", "\\x6", "\\u0061", "\\u00e9", "\\uffe9", "\\x0a", "\\cJ", "\\c",    // codes
+    "\\0", "\\f", "\\n", "\\r", "\\t", "\\v", "\\-", "\\]", "\\[", "\\.",
+    "[", "[^", "[a-]", "[-a]", "[a-c]", "[\\d-z]", "[\\b]", "[\\B]", "[^]", "[]", // brackets
+    "[\\w\\s]", "[^\\W]", "[\\x80-\\xff]", "[\\x7f-\\x80]", "[\xe0-\xef]",
+    "[:alpha:]", "[:w:]", "[=a=]", "[.a.]", "[.hyphen.]", "[:foo:]",             // names
+    "[[.NUL.]-a]", "[[:space:]]", "[[:punct:]]"};
+// clang-format on
+const char kTextBytes[] = "abc _1\nA\xe9";
+
+// Allocations through operator new fail once this many more have been made
+// (-1: never); `allocation_failed` tells that one did. All are counted.
+long allocations_left = -1;
+bool allocation_failed = false;
+long allocations_made = 0;
+
+}  // namespace
+
+// Every form of operator new and delete goes through these, so that memory
+// from one form may be released by another, as the sanitizers check. Kept
+// out of line: the compiler would otherwise see free() inlined where memory
+// came from operator new and warn of a mismatch.
+__attribute__((noinline)) void* operator new(std::size_t size) {
+  if (allocations_left == 0) {
+    allocation_failed = true;
+    throw std::bad_alloc();
+  }
+  if (allocations_left > 0) --allocations_left;
+  ++allocations_made;
+  if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
+  throw std::bad_alloc();
+}
+__attribute__((noinline)) void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  try {
+    return ::operator new(size);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+void* operator new[](std::size_t size) { return ::operator new(size); }
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
+  return ::operator new(size, tag);
+}
+__attribute__((noinline)) void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, std::size_t) noexcept { ::operator delete(memory); }
+void operator delete(void* memory, const std::nothrow_t&) noexcept { ::operator delete(memory); }
+void operator delete[](void* memory) noexcept { ::operator delete(memory); }
+void operator delete[](void* memory, std::size_t) noexcept { ::operator delete(memory); }
+void operator delete[](void* memory, const std::nothrow_t&) noexcept { ::operator delete(memory); }
+
+BOOST_AUTO_TEST_SUITE(StandardRegexSuite)
+
+// Random patterns of up to ten pieces, each on six random texts of up to
+// eight bytes: the same errors and the same answers as std::regex. A search
+// that gives up within a small bound, trying every start as the standard
+// matcher does, is not handed to it: it walks the same way without a bound.
+// Those stay rare.
+BOOST_AUTO_TEST_CASE(RandomPatternsAnswerAsTheStandardFacility) {
+  std::mt19937 random(20240611);
+  auto pick = [&random](std::size_t count) { return static_cast<std::size_t>(random() % count); };
+  RegexSearchLimits limits;
+  limits.max_steps = 1000000;
+  limits.every_start = true;
+  int valid = 0;
+  int searches = 0;
+  int gave_up = 0;
+  for (int round = 0; round < 2500; ++round) {
+    std::string pattern;
+    for (std::size_t pieces = 1 + pick(10); pieces > 0; --pieces) {
+      pattern += kPieces[pick(sizeof kPieces / sizeof kPieces[0])];
+    }
+    std::regex standard;
+    std::string standard_error;
+    try {
+      standard.assign(pattern);
+    } catch (const std::regex_error& error) {
+      standard_error = "error " + std::to_string(static_cast<int>(error.code()));
+    }
+    std::unique_ptr<StandardRegex> regex;
+    std::string error;
+    try {
+      regex = std::make_unique<StandardRegex>(pattern);
+    } catch (const std::regex_error& caught) {
+      error = "error " + std::to_string(static_cast<int>(caught.code()));
+    }
+    if (error != standard_error) {
+      BOOST_ERROR("pattern [" << pattern << "]: " << error << " where std::regex gives "
+                              << standard_error);
+      continue;
+    }
+    if (!error.empty()) continue;
+    ++valid;
+    for (int texts = 0; texts < 6; ++texts) {
+      std::string text;
+      for (std::size_t size = pick(9); size > 0; --size) {
+        text += kTextBytes[pick(sizeof kTextBytes - 1)];
+      }
+      const RegexSearchResult result =
+          regex->Search(text.data(), text.data() + text.size(), limits);
+      if (result == RegexSearchResult::kGaveUp) {
+        ++gave_up;
+        continue;
+      }
+      ++searches;
+      // The search that passes over impossible starts answers the same.
+      const RegexSearchResult skipping = regex->Search(text.data(), text.data() + text.size());
+      const bool standard_found = std::regex_search(text, standard);
+      if ((result == RegexSearchResult::kFound) != standard_found || skipping != result) {
+        BOOST_ERROR("pattern [" << pattern << "] text [" << text << "]: found "
+                                << (result == RegexSearchResult::kFound) << ", skipping starts "
+                                << (skipping == RegexSearchResult::kFound) << ", std::regex "
+                                << standard_found);
+      }
+    }
+  }
+  BOOST_TEST_MESSAGE(valid << " valid patterns, " << searches << " searches compared, " << gave_up
+                           << " given up");
+  BOOST_TEST(valid > 600);
+  BOOST_TEST(gave_up * 100 < searches);
+}
+
+// Neither a long text nor a deeply nested pattern needs stack: all of it
+// runs on a thread with a stack of 512 KiB, where a matcher that recursed
+// per character or per level would need tens of megabytes.
+BOOST_AUTO_TEST_CASE(LongTextsAndDeepNestingNeedNoStack) {
+  std::string text;
+  for (int i = 0; i < 200000; ++i) text += "ab";
+  const std::string nested_groups = std::string(20000, '(') + "a" + std::string(20000, ')');
+  std::string nested_lookaheads;
+  for (int i = 0; i < 20000; ++i) nested_lookaheads += "(?=";
+  nested_lookaheads += "a" + std::string(20000, ')');
+  // A chain of 49,000 joining states, one per level: bypassed in one walk.
+  std::string nested_plain;
+  for (int i = 0; i < 49000; ++i) nested_plain += "(?:";
+  nested_plain += "a" + std::string(49000, ')');
+  const std::string long_literal(90000, 'a');
+  const struct {
+    std::string pattern;
+    const std::string& text;
+    std::string expected;
+  } rows[] = {
+      {"^(ab|cd)*$", text, "found"},
+      {"^(?:a|b)*$", text, "found"},
+      {"^(ab)*c", text, "not found"},
+      {"(?:a(?=b)b)+$", text, "found"},
+      {"^(?:(a)|b)*\\1$", text, "not found"},
+      {"[ab]*c", std::string(3000, 'a'), "not found"},
+      {nested_groups, std::string("a"), "found"},
+      {nested_lookaheads, std::string("xa"), "found"},
+      {nested_plain, std::string("xa"), "found"},
+      {long_literal, long_literal, "found"},
+      // More states than the standard automaton may have.
+      {std::string(40000, '(') + std::string(40000, ')'), std::string(), "error 9"},
+  };
+  std::vector<std::string> answers;
+  boost::thread::attributes small_stack;
+  small_stack.set_stack_size(512 * 1024);
+  boost::thread worker(small_stack, [&] {
+    for (const auto& row : rows) answers.push_back(Answer(row.pattern, row.text));
+  });
+  worker.join();
+  // Compiled in time linear in its size: milliseconds, sanitized or not,
+  // where walking the chain once per state in it takes seconds.
+  const auto started = std::chrono::steady_clock::now();
+  BOOST_TEST(StandardRegex(nested_plain).size() > 49000u);
+  const bool quick = std::chrono::steady_clock::now() - started < std::chrono::seconds(1);
+  BOOST_TEST(quick);
+  BOOST_TEST_REQUIRE(answers.size() == sizeof rows / sizeof rows[0]);
+  for (std::size_t i = 0; i < answers.size(); ++i) {
+    BOOST_TEST_CONTEXT("pattern " << rows[i].pattern.substr(0, 40)) {
+      BOOST_TEST(answers[i] == rows[i].expected);
+    }
+  }
+}
+
+// A pattern that starts with a run (".*", "\w+") walks each line about
+// once, not once per character of it: on half a mebibyte of long lines of
+// which only the last matches, the default bounds let these searches
+// through.
+BOOST_AUTO_TEST_CASE(LeadingRunsWalkEachLineOnce) {
+  std::string line;
+  while (line.size() < 2000) line += "request took 12 ms from cache ";
+  line += '\n';
+  std::string log;
+  while (log.size() < (1 << 19)) log += line;
+  log += "connection timeout\n";
+  const struct {
+    const char* pattern;
+    const char* expected;
+  } rows[] = {
+      {".*timeout", "found"},           {"(.*) timeout", "found"}, {".*?timeout", "found"},
+      {"[^\\n]*timeout$", "not found"}, {"\\w+ timeout", "found"}, {"[a-z ]+timeouts", "not found"},
+  };
+  for (const auto& row : rows) {
+    BOOST_TEST_CONTEXT("pattern " << row.pattern) {
+      BOOST_TEST(Answer(row.pattern, log) == row.expected);
+    }
+  }
+}
+
+// A search gives up when it would pass its step or memory bound, and only
+// then: the default bounds end an exponential walk quickly and let the same
+// pattern through where the walk is short.
+BOOST_AUTO_TEST_CASE(GivesUpAtItsBounds) {
+  const std::string forty(40, 'x');
+  const auto started = std::chrono::steady_clock::now();
+  BOOST_TEST(Answer("(x*)*y", forty) == "gave up");
+  const bool quick = std::chrono::steady_clock::now() - started < std::chrono::seconds(10);
+  BOOST_TEST(quick);
+  for (const char* text : {"xxxxxy", "xxxxx"}) {
+    BOOST_TEST_CONTEXT("text " << text) {
+      BOOST_TEST(Answer("(x*)*y", text) == StandardAnswer("(x*)*y", text));
+    }
+  }
+
+  RegexSearchLimits few_steps;
+  few_steps.max_steps = 50;
+  BOOST_TEST(Answer("a*b", "aab", few_steps) == "found");
+  BOOST_TEST(Answer("(?:a|b)*c", std::string(100, 'a'), few_steps) == "gave up");
+
+  std::string text;
+  for (int i = 0; i < 100000; ++i) text += "ab";
+  RegexSearchLimits little_memory;
+  little_memory.max_memory = 1 << 20;
+  BOOST_TEST(Answer("^(ab)*c", text, little_memory) == "gave up");
+  BOOST_TEST(Answer("^(ab)*c", text) == "not found");
+  BOOST_TEST(Answer("^(ab)*$", text, little_memory) == "gave up");
+  BOOST_TEST(Answer("^[ab]*$", text, little_memory) == "found");
+  // The groups that nested look-aheads copy count against the same bound:
+  // beside them, a stack that fits alone does not.
+  std::string nested;
+  for (int i = 0; i < 140; ++i) nested += "(?=(";
+  nested += "a" + std::string(280, ')');
+  const std::string pairs = text.substr(0, 60000);
+  BOOST_TEST(Answer("^(?:ab)*$", pairs, little_memory) == "found");
+  BOOST_TEST(Answer(nested, pairs, little_memory) == "found");
+  BOOST_TEST(Answer(nested + "(?:ab)*$", pairs, little_memory) == "gave up");
+}
+
+// A file search that runs out of memory while it compiles or searches gives
+// false: an invalid pattern's error is the only exception it raises. The
+// allocations that loading the file takes come first and are not made to
+// fail here.
+BOOST_AUTO_TEST_CASE(FileSearchOutOfMemoryGivesFalse) {
+  tessaron_test::MappedDrive drive;
+  tessaron_test::WriteFileBytes(drive.dir.File("f.txt"), "xx abc");
+  const std::string path = "D:\\f.txt";
+  const long before = allocations_made;
+  {
+    char* buffer = nullptr;
+    std::uint64_t count = 0;
+    TypesDll::File::load_file(path, buffer, count, 0);
+    const std::string text(buffer);
+    delete[] buffer;
+  }
+  const long loading = allocations_made - before;
+  int failures = 0;
+  for (long budget = loading;; ++budget) {
+    bool found = false;
+    bool raised = false;
+    allocation_failed = false;
+    allocations_left = budget;
+    try {
+      found = TypesDll::File::is_contains(path, "(?:a|b)+[c-e]\\b", 0);
+    } catch (...) {
+      raised = true;
+    }
+    allocations_left = -1;
+    BOOST_TEST_CONTEXT("allocation " << budget << " fails") {
+      BOOST_TEST(!raised);
+      BOOST_TEST(found == !allocation_failed);
+    }
+    if (!allocation_failed) break;
+    ++failures;
+  }
+  BOOST_TEST(failures > 10);
+}
+
+BOOST_AUTO_TEST_SUITE_END()
