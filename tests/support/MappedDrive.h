@@ -4,6 +4,8 @@
 #ifndef TESTS_SUPPORT_MAPPEDDRIVE_H_
 #define TESTS_SUPPORT_MAPPEDDRIVE_H_
 
+#include <string>
+
 #include "Types/Platform/PathMapper.h"
 #include "support/Scratch.h"
 
@@ -16,6 +18,11 @@ struct MappedDrive {
     platform::SetDriveRoot(L'D', dir.path());
   }
   ~MappedDrive() { platform::ResetPathMapper(); }
+  // The bytes of the native file `name` below D:, and writing them.
+  std::string Read(const std::string& name) const { return ReadFileBytes(dir.File(name)); }
+  void Write(const std::string& name, const std::string& bytes) const {
+    WriteFileBytes(dir.File(name), bytes);
+  }
   MappedDrive(const MappedDrive&) = delete;
   MappedDrive& operator=(const MappedDrive&) = delete;
 };

@@ -35,9 +35,6 @@ struct DriveFixture : tessaron_test::MappedDrive {
     struct stat info {};
     return ::lstat(dir.File(name).c_str(), &info) == 0;
   }
-  std::string Read(const std::string& name) const {
-    return tessaron_test::ReadFileBytes(dir.File(name));
-  }
   mode_t Mode(const std::string& name) const {
     struct stat info {};
     ::lstat(dir.File(name).c_str(), &info);

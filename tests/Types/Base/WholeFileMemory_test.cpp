@@ -22,12 +22,6 @@ using TypesDll::File;
 namespace {
 
 struct DriveFixture : tessaron_test::MappedDrive {
-  std::string Read(const std::string& name) const {
-    return tessaron_test::ReadFileBytes(dir.File(name));
-  }
-  void Write(const std::string& name, const std::string& bytes) const {
-    tessaron_test::WriteFileBytes(dir.File(name), bytes);
-  }
   bool Has(const std::string& name) const { return boost::filesystem::exists(dir.File(name)); }
   // Every entry of the folder: a failed save must leave no temporary.
   int Entries() const {

@@ -22,12 +22,6 @@ using TypesDll::File;
 namespace {
 
 struct DriveFixture : tessaron_test::MappedDrive {
-  std::string Read(const std::string& name) const {
-    return tessaron_test::ReadFileBytes(dir.File(name));
-  }
-  void Write(const std::string& name, const std::string& bytes) const {
-    tessaron_test::WriteFileBytes(dir.File(name), bytes);
-  }
   mode_t Mode(const std::string& name) const {
     struct stat info {};
     ::lstat(dir.File(name).c_str(), &info);
