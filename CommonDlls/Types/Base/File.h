@@ -243,7 +243,8 @@ class TYPES_API File {
                         std::uint64_t maxBytes = 0);
   static bool load_file(const std::string& path, char*& buffer, std::uint64_t& size,
                         std::uint64_t maxBytes = 0);
-  // The text is emptied first and receives the bytes.
+  // The text is emptied first and receives the bytes. The path may be the
+  // text itself (of either form below).
   static bool load_file(const std::wstring& path, std::string& text, std::uint64_t maxBytes = 0);
   static bool load_file(const std::string& path, std::string& text, std::uint64_t maxBytes = 0);
   // Reads up to 2 * maxChars bytes as UTF-16LE units (an odd last byte is

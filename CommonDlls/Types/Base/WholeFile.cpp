@@ -317,18 +317,22 @@ bool LoadBytesAt(const Path& path, char*& buffer, std::uint64_t& size, std::uint
       false, [&] { return LoadBytes(platform::ToNativePath(path), buffer, size, max_bytes); });
 }
 
+// The native path is made before the text is touched, since `path` may be
+// the text itself; the text is empty after any failure.
 template <typename Path>
 bool LoadTextAt(const Path& path, std::string& text, std::uint64_t max_bytes) {
-  text.clear();
-  return OrOnException(false,
-                       [&] { return LoadText(platform::ToNativePath(path), text, max_bytes); });
+  const bool loaded =
+      OrOnException(false, [&] { return LoadText(platform::ToNativePath(path), text, max_bytes); });
+  if (!loaded) text.clear();
+  return loaded;
 }
 
 template <typename Path>
 bool LoadWideAt(const Path& path, std::wstring& text, std::uint64_t max_chars) {
-  text.clear();
-  return OrOnException(false,
-                       [&] { return LoadWide(platform::ToNativePath(path), text, max_chars); });
+  const bool loaded =
+      OrOnException(false, [&] { return LoadWide(platform::ToNativePath(path), text, max_chars); });
+  if (!loaded) text.clear();
+  return loaded;
 }
 
 }  // namespace

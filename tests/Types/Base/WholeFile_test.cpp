@@ -126,6 +126,19 @@ BOOST_AUTO_TEST_CASE(LoadLimitsAndFailures) {
   BOOST_TEST(text.empty());
 }
 
+// The path may be the very text the file is read into: the file it named
+// when the call began is read.
+BOOST_AUTO_TEST_CASE(LoadIntoThePathsOwnText) {
+  Write("narrow.txt", "narrow");
+  std::string narrow = "D:\\narrow.txt";
+  BOOST_TEST(File::load_file(narrow, narrow));
+  BOOST_TEST(narrow == "narrow");
+  Write("wide.txt", std::string("w\0i\0d\0e\0", 8));
+  std::wstring wide = L"D:\\wide.txt";
+  BOOST_TEST(File::load_file(wide, wide));
+  BOOST_TEST(wide == L"wide");
+}
+
 BOOST_AUTO_TEST_CASE(SaveKeepsWhatAPlainSaveKeeps) {
   // Permissions stay.
   Write("perm.txt", "old");
