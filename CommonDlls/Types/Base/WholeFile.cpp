@@ -133,24 +133,14 @@ Result OrOnException(Result failure, const Body& body) noexcept {
 
 // Writes into an existing file that cannot be replaced, as a plain save
 // would: a device or a pipe, or a regular file with more than one name.
-// `examined` is the status the file was examined with. A regular file is
-// opened without following a link and without waiting, and emptied only
-// once it is known to be the file examined: a name changed meanwhile (to a
-// link, a pipe or another file) is refused, never written through.
+// `examined` is the status the file was examined with; a regular file is
+// written only when it is still the file examined.
 bool WriteInPlace(const std::string& native, const struct stat& examined, const char* bytes,
                   std::uint64_t size) {
-  const bool regular = S_ISREG(examined.st_mode);
-  const int flags = regular ? O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY
-                            : O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY;
-  Descriptor fd(::open(native.c_str(), flags));
+  Descriptor fd(S_ISREG(examined.st_mode)
+                    ? platform::OpenExaminedForRewrite(native, examined)
+                    : ::open(native.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY));
   if (!fd.valid()) return false;
-  if (regular) {
-    struct stat opened {};
-    if (::fstat(fd.get(), &opened) != 0 || opened.st_dev != examined.st_dev ||
-        opened.st_ino != examined.st_ino || ::ftruncate(fd.get(), 0) != 0) {
-      return false;
-    }
-  }
   bool written = WriteAll(fd.get(), bytes, size);
   return fd.Close() && written;
 }

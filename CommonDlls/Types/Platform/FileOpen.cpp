@@ -42,4 +42,16 @@ int OpenForReadingNoWait(const std::string& path, ReadableKind accept, struct st
   return fd;
 }
 
+int OpenExaminedForRewrite(const std::string& path, const struct stat& examined) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return -1;
+  struct stat opened {};
+  if (::fstat(fd, &opened) != 0 || opened.st_dev != examined.st_dev ||
+      opened.st_ino != examined.st_ino || ::ftruncate(fd, 0) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 }  // namespace platform

@@ -135,17 +135,12 @@ bool CopyToTemporary(int in, const struct stat& info, const std::string& folder,
 // link) in place: emptied and written, so that every name of it sees the
 // copy. The source's permission bits and times are given to it where this
 // process may set them (it may write to a file it does not own). A copy
-// that fails part way leaves the target partly written. Opened without
-// waiting: a pipe put under the name meanwhile cannot hang the copy.
+// that fails part way leaves the target partly written. A target that is no
+// longer the file examined is refused.
 bool CopyIntoExisting(int in, const struct stat& info, const std::string& target,
                       const struct stat& present) {
-  Descriptor out(::open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-  struct stat opened {};
-  // The file opened must be the one examined, not one put there meanwhile.
-  if (out.get() < 0 || ::fstat(out.get(), &opened) != 0 || opened.st_dev != present.st_dev ||
-      opened.st_ino != present.st_ino || ::ftruncate(out.get(), 0) != 0) {
-    return false;
-  }
+  Descriptor out(OpenExaminedForRewrite(target, present));
+  if (!out.valid()) return false;
   bool ok = CopyAll(in, out.get());
   if (ok) {
     (void)::fchmod(out.get(), info.st_mode & 07777);

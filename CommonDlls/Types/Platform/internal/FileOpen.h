@@ -1,4 +1,5 @@
-// Opening a file for reading without ever waiting in the open.
+// Opening a file for reading, or an examined file for writing anew, without
+// ever waiting in the open.
 //
 // A plain open(2) of a named pipe waits until a writer comes, and one of a
 // terminal or modem device can wait for a carrier: a folder walk takes such
@@ -42,6 +43,15 @@ enum class ReadableKind {
 TYPES_API int OpenForReadingNoWait(const std::string& path,
                                    ReadableKind accept = ReadableKind::kRegularFile,
                                    struct stat* info = nullptr, int more_flags = 0);
+
+// Opens the existing regular file `path` for writing it anew in place,
+// close-on-exec, and empties it; `examined` is the status it was examined
+// with. Opened without following a link and without waiting, and emptied
+// only once it is known to be the file examined (same device and inode): a
+// name changed meanwhile (to a link, a pipe or another file) is refused,
+// never written through. Returns the descriptor, which the caller closes,
+// or -1.
+int OpenExaminedForRewrite(const std::string& path, const struct stat& examined);
 
 }  // namespace platform
 
