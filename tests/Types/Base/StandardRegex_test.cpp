@@ -7,15 +7,14 @@
 #include <boost/test/unit_test.hpp>
 #include <boost/thread/thread.hpp>
 #include <chrono>
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <random>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "Types/Base/File.h"
+#include "support/FailingAllocations.h"
 #include "support/MappedDrive.h"
 
 using TypesDll::internal::RegexSearchLimits;
@@ -75,45 +74,7 @@ const char* const kPieces[] = {
 // clang-format on
 const char kTextBytes[] = "abc _1\nA\xe9";
 
-// Allocations through operator new fail once this many more have been made
-// (-1: never); `allocation_failed` tells that one did. All are counted.
-long allocations_left = -1;
-bool allocation_failed = false;
-long allocations_made = 0;
-
 }  // namespace
-
-// Every form of operator new and delete goes through these, so that memory
-// from one form may be released by another, as the sanitizers check. Kept
-// out of line: the compiler would otherwise see free() inlined where memory
-// came from operator new and warn of a mismatch.
-__attribute__((noinline)) void* operator new(std::size_t size) {
-  if (allocations_left == 0) {
-    allocation_failed = true;
-    throw std::bad_alloc();
-  }
-  if (allocations_left > 0) --allocations_left;
-  ++allocations_made;
-  if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
-  throw std::bad_alloc();
-}
-__attribute__((noinline)) void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  try {
-    return ::operator new(size);
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
-}
-void* operator new[](std::size_t size) { return ::operator new(size); }
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
-  return ::operator new(size, tag);
-}
-__attribute__((noinline)) void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { ::operator delete(memory); }
-void operator delete(void* memory, const std::nothrow_t&) noexcept { ::operator delete(memory); }
-void operator delete[](void* memory) noexcept { ::operator delete(memory); }
-void operator delete[](void* memory, std::size_t) noexcept { ::operator delete(memory); }
-void operator delete[](void* memory, const std::nothrow_t&) noexcept { ::operator delete(memory); }
 
 BOOST_AUTO_TEST_SUITE(StandardRegexSuite)
 
@@ -304,42 +265,19 @@ BOOST_AUTO_TEST_CASE(GivesUpAtItsBounds) {
   BOOST_TEST(Answer(nested + "(?:ab)*$", pairs, little_memory) == "gave up");
 }
 
-// A file search that runs out of memory while it compiles or searches gives
-// false: an invalid pattern's error is the only exception it raises. The
-// allocations that loading the file takes come first and are not made to
-// fail here.
+// A file search that runs out of memory while it loads, compiles or
+// searches gives false: an invalid pattern's error is the only exception it
+// raises.
 BOOST_AUTO_TEST_CASE(FileSearchOutOfMemoryGivesFalse) {
   tessaron_test::MappedDrive drive;
   tessaron_test::WriteFileBytes(drive.dir.File("f.txt"), "xx abc");
-  const std::string path = "D:\\f.txt";
-  const long before = allocations_made;
-  {
-    char* buffer = nullptr;
-    std::uint64_t count = 0;
-    TypesDll::File::load_file(path, buffer, count, 0);
-    const std::string text(buffer);
-    delete[] buffer;
-  }
-  const long loading = allocations_made - before;
   int failures = 0;
-  for (long budget = loading;; ++budget) {
-    bool found = false;
-    bool raised = false;
-    allocation_failed = false;
-    allocations_left = budget;
-    try {
-      found = TypesDll::File::is_contains(path, "(?:a|b)+[c-e]\\b", 0);
-    } catch (...) {
-      raised = true;
-    }
-    allocations_left = -1;
-    BOOST_TEST_CONTEXT("allocation " << budget << " fails") {
-      BOOST_TEST(!raised);
-      BOOST_TEST(found == !allocation_failed);
-    }
-    if (!allocation_failed) break;
-    ++failures;
-  }
+  tessaron_test::FailEachAllocation(
+      [] {}, [] { return TypesDll::File::is_contains("D:\\f.txt", "(?:a|b)+[c-e]\\b", 0); },
+      [&failures](bool found, bool failed) {
+        BOOST_TEST(found == !failed);
+        if (failed) ++failures;
+      });
   BOOST_TEST(failures > 10);
 }
 
