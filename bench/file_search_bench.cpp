@@ -3,15 +3,16 @@
 //
 // The text is lines of words and numbers that none of the patterns matches,
 // so every search runs to the end: a literal word, and a pattern of classes
-// and a bounded repeat. is_contains maps the path, reads the file, compiles
-// the pattern as the standard facility does and searches; its reference
-// reads the native path into a string, compiles the pattern with Boost's
+// and a bounded repeat. is_contains maps the path, reads the file, cuts the
+// text at its first zero byte, compiles the pattern as the standard facility
+// does and searches; its reference loads and cuts the text the same way, so
+// that only the expression differs: it compiles the pattern with Boost's
 // ECMAScript grammar and searches with "^", "$" at the text's ends and "."
 // never across a line feed, as the standard facility's "^", "$" and "." do.
 #include <benchmark/benchmark.h>
 
 #include <boost/regex.hpp>
-#include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "MappedTempFolder.h"
@@ -52,18 +53,6 @@ std::string TextFile(std::size_t size) {
   return "B:\\" + name;
 }
 
-std::string ReadNative(const std::string& path) {
-  std::string text;
-  if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
-    std::fseek(file, 0, SEEK_END);
-    text.resize(static_cast<std::size_t>(std::ftell(file)));
-    std::fseek(file, 0, SEEK_SET);
-    text.resize(std::fread(&text[0], 1, text.size(), file));
-    std::fclose(file);
-  }
-  return text;
-}
-
 void BM_IsContains(benchmark::State& state) {
   const char* pattern = kPatterns[state.range(0)];
   const auto size = static_cast<std::size_t>(state.range(1));
@@ -78,9 +67,11 @@ BENCHMARK(BM_IsContains)->Apply(Sizes);
 void BM_BoostRegexSearch(benchmark::State& state) {
   const char* pattern = kPatterns[state.range(0)];
   const auto size = static_cast<std::size_t>(state.range(1));
-  const std::string native = TheFolder().native + "/" + TextFile(size).substr(3);
+  const std::string path = TextFile(size);
   for (auto _ : state) {
-    const std::string text = ReadNative(native);
+    std::string text;
+    if (!TypesDll::File::load_file(path, text, 0)) state.SkipWithError("cannot load the file");
+    text.resize(std::strlen(text.c_str()));
     const boost::regex expression(pattern, boost::regex::ECMAScript);
     if (boost::regex_search(
             text, expression,
