@@ -102,7 +102,6 @@ class Scanner {
       return;
     }
     if (c == '\\') {
-      if (cur_ == end_) Fail(rc::error_escape);
       EatEscape();
       return;
     }
