@@ -378,9 +378,7 @@ class RegexCompiler {
   }
 
   void Compile() {
-    const std::int32_t begin = InsertSubexprBegin();
-    states_[static_cast<std::size_t>(begin)].next = begin;
-    Seq whole{begin, begin};
+    Seq whole = Single(InsertSubexprBegin());
     Append(whole, ParseDisjunctions());
     Append(whole, InsertSubexprEnd());
     Append(whole, Insert(RegexOp::kAccept));
