@@ -1,6 +1,7 @@
 // Allocations made to fail, for tests of what an operation does when memory
-// runs out. The header replaces the program's global allocation functions:
-// include it in exactly one source file of a test program, and only in a
+// runs out. A test program whose sources include this header is linked with
+// FailingAllocations.cpp (tests/CMakeLists.txt sees the include), which
+// replaces the program's global allocation functions: include it only in a
 // program whose tests all may run with them.
 //
 // Every form of operator new and delete but the over-aligned ones (nothing
@@ -127,40 +128,5 @@ inline void FailEachAllocation(const std::function<void()>& prepare,
 }
 
 }  // namespace tessaron_test
-
-// Kept out of line: the compiler would otherwise see free() inlined where
-// the memory came from operator new and warn of a mismatch.
-__attribute__((noinline)) void* operator new(std::size_t size) {
-  if (void* bytes = tessaron_test::failing_allocations::Allocate(size)) return bytes;
-  throw std::bad_alloc();
-}
-__attribute__((noinline)) void* operator new[](std::size_t size) {
-  if (void* bytes = tessaron_test::failing_allocations::Allocate(size)) return bytes;
-  throw std::bad_alloc();
-}
-__attribute__((noinline)) void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  return tessaron_test::failing_allocations::Allocate(size);
-}
-__attribute__((noinline)) void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-  return tessaron_test::failing_allocations::Allocate(size);
-}
-__attribute__((noinline)) void operator delete(void* bytes) noexcept {
-  tessaron_test::failing_allocations::Release(bytes);
-}
-__attribute__((noinline)) void operator delete[](void* bytes) noexcept {
-  tessaron_test::failing_allocations::Release(bytes);
-}
-__attribute__((noinline)) void operator delete(void* bytes, std::size_t) noexcept {
-  tessaron_test::failing_allocations::Release(bytes);
-}
-__attribute__((noinline)) void operator delete[](void* bytes, std::size_t) noexcept {
-  tessaron_test::failing_allocations::Release(bytes);
-}
-__attribute__((noinline)) void operator delete(void* bytes, const std::nothrow_t&) noexcept {
-  tessaron_test::failing_allocations::Release(bytes);
-}
-__attribute__((noinline)) void operator delete[](void* bytes, const std::nothrow_t&) noexcept {
-  tessaron_test::failing_allocations::Release(bytes);
-}
 
 #endif  // TESTS_SUPPORT_FAILINGALLOCATIONS_H_

@@ -26,6 +26,7 @@
 #include "Types/Base/File.h"
 #include "Types/Base/ForEachToken.h"
 #include "Types/Base/NumberText.h"
+#include "Types/Base/internal/OrOnException.h"
 #include "Types/Base/internal/StandardRegex.h"
 #include "Types/Platform/PathMapper.h"
 #include "Types/Platform/internal/Descriptor.h"
@@ -36,6 +37,7 @@
 namespace TypesDll {
 namespace {
 
+using internal::OrOnException;
 using platform::Descriptor;
 
 // Symbolic links are followed at most this deep, as the kernel does.
@@ -118,17 +120,6 @@ bool RenameNoReplace(const std::string& from, const std::string& to) {
 // Root passes every access test, so the bit is tested on its own.
 bool IsReadOnly(const std::string& native, const struct stat& info) {
   return (info.st_mode & S_IWUSR) == 0 || ::access(native.c_str(), W_OK) != 0;
-}
-
-// Runs `body` and gives its result, or `failure` when it lets an exception
-// out.
-template <typename Result, typename Body>
-Result OrOnException(Result failure, const Body& body) noexcept {
-  try {
-    return body();
-  } catch (...) {
-    return failure;
-  }
 }
 
 // Writes into an existing file that cannot be replaced, as a plain save
