@@ -5,11 +5,11 @@
 #include <boost/property_tree/xml_parser.hpp>
 #include <cstddef>
 #include <locale>
-#include <new>
 #include <sstream>
 
 #include "Types/Base/Convert.h"
 #include "Types/Base/File.h"
+#include "Types/Base/internal/OrOnException.h"
 #include "Wrenlib/Net/BrowserInput.h"
 #include "Wrenlib/Net/internal/BrowserResult.h"
 #include "Wrenlib/internal/XmlNesting.h"
@@ -44,24 +44,25 @@ std::wstring GetWide(const pt::ptree& tree, const char* key) {
   return TypesDll::Convert::UTF8ToUTF16(GetText(tree, key));
 }
 
+// Parses `text` and lets `result` read its keys; throws what the parse and
+// the reading throw (the property tree's errors, an allocation failure).
+void ReadTree(const std::string& text, BrowserResultBase& result) {
+  Wrenlib::internal::CheckXmlNesting(text, internal::kMaxResultDepth);
+  std::istringstream stream(text);
+  pt::ptree tree;
+  pt::read_xml(stream, tree);
+  internal::ResultAccess::ProcessTree(result, tree);
+}
+
 }  // namespace
 
 namespace internal {
 
 bool ReadResultText(const std::string& text, BrowserResultBase& result) {
-  try {
-    Wrenlib::internal::CheckXmlNesting(text, kMaxResultDepth);
-    std::istringstream stream(text);
-    pt::ptree tree;
-    pt::read_xml(stream, tree);
-    ResultAccess::ProcessTree(result, tree);
+  return TypesDll::internal::OrOnException(false, [&] {
+    ReadTree(text, result);
     return true;
-  } catch (const pt::ptree_error&) {
-    return false;
-  } catch (const std::bad_alloc&) {
-    // A result too large for the memory left is no result either.
-    return false;
-  }
+  });
 }
 
 }  // namespace internal
@@ -69,13 +70,18 @@ bool ReadResultText(const std::string& text, BrowserResultBase& result) {
 BrowserResultBase::~BrowserResultBase() = default;
 
 bool BrowserResultBase::processResult(const BrowserInput& request) {
-  request.setFocusToCaller();
-  const std::wstring result_file = request.getResultFileName();
-  std::string text;
-  if (!TypesDll::File::load_file(result_file, text)) return false;
-  TypesDll::File::delete_file(result_file);
-  TypesDll::File::delete_file(request.getInputFileName());
-  return internal::ReadResultText(text, *this);
+  // A result that cannot be read, a malformed one or one too large for the
+  // memory left, is no result: false.
+  return TypesDll::internal::OrOnException(false, [&] {
+    request.setFocusToCaller();
+    const std::wstring result_file = request.getResultFileName();
+    std::string text;
+    if (!TypesDll::File::load_file(result_file, text)) return false;
+    TypesDll::File::delete_file(result_file);
+    TypesDll::File::delete_file(request.getInputFileName());
+    ReadTree(text, *this);
+    return true;
+  });
 }
 
 void WarehouseResult::processResult(const pt::ptree& tree) {

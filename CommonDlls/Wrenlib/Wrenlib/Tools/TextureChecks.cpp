@@ -5,6 +5,7 @@
 
 #include "Types/Base/Convert.h"
 #include "Types/Base/File.h"
+#include "Types/Base/internal/OrOnException.h"
 #include "Types/Platform/PathMapper.h"
 #include "Types/Platform/internal/FileOps.h"
 #include "Wrenlib/Tools/internal/FileTree.h"
@@ -18,6 +19,7 @@ const wchar_t* const kBumpTemplate = L"BumpTemplate";
 namespace {
 
 using TypesDll::File;
+using TypesDll::internal::OrOnException;
 
 struct MarkerPair {
   const char* start;
@@ -122,9 +124,14 @@ bool collectTextureReferences(const std::wstring& path, std::set<std::wstring>& 
   return true;
 }
 
-bool searchingForMissingTextures(const std::wstring& path, const std::set<std::wstring>& extensions,
-                                 const std::function<std::wstring()>& textureFolder,
-                                 std::set<std::wstring>& missing) {
+namespace {
+
+// The three operations below without their guards, for the checks that
+// build on them: a failure part way fails the whole check.
+
+bool SearchMissing(const std::wstring& path, const std::set<std::wstring>& extensions,
+                   const std::function<std::wstring()>& textureFolder,
+                   std::set<std::wstring>& missing) {
   // The references are gathered apart and handed over at the end: `path`
   // and `extensions` may be held by `missing`.
   if (!File::is_exists(path)) {
@@ -148,8 +155,8 @@ bool searchingForMissingTextures(const std::wstring& path, const std::set<std::w
   return true;
 }
 
-bool collectAllTextureFiles(const std::wstring& folder, const std::wstring& bumpFolder,
-                            TextureFileMap& textureFiles) {
+bool CollectTextureFiles(const std::wstring& folder, const std::wstring& bumpFolder,
+                         TextureFileMap& textureFiles) {
   // The map is filled apart and handed over at the end: the folders may be
   // texts that `textureFiles` holds.
   if (!File::is_exists(folder)) {
@@ -166,10 +173,8 @@ bool collectAllTextureFiles(const std::wstring& folder, const std::wstring& bump
   return true;
 }
 
-bool copyMissingTemplateTextures(const std::wstring& textureFolder,
-                                 const std::set<std::wstring>& names,
-                                 const TextureFileMap& textureFiles,
-                                 std::set<std::wstring>& stillMissing) {
+bool CopyMissing(const std::wstring& textureFolder, const std::set<std::wstring>& names,
+                 const TextureFileMap& textureFiles, std::set<std::wstring>& stillMissing) {
   if (!File::is_exists(textureFolder)) {
     stillMissing.clear();
     return false;
@@ -190,61 +195,91 @@ bool copyMissingTemplateTextures(const std::wstring& textureFolder,
   return true;
 }
 
+}  // namespace
+
+// The operations give false for any failure on the way, memory running out
+// included, with the sets as far as they got; nothing throws.
+
+bool searchingForMissingTextures(const std::wstring& path, const std::set<std::wstring>& extensions,
+                                 const std::function<std::wstring()>& textureFolder,
+                                 std::set<std::wstring>& missing) {
+  return OrOnException(false,
+                       [&] { return SearchMissing(path, extensions, textureFolder, missing); });
+}
+
+bool collectAllTextureFiles(const std::wstring& folder, const std::wstring& bumpFolder,
+                            TextureFileMap& textureFiles) {
+  return OrOnException(false,
+                       [&] { return CollectTextureFiles(folder, bumpFolder, textureFiles); });
+}
+
+bool copyMissingTemplateTextures(const std::wstring& textureFolder,
+                                 const std::set<std::wstring>& names,
+                                 const TextureFileMap& textureFiles,
+                                 std::set<std::wstring>& stillMissing) {
+  return OrOnException(
+      false, [&] { return CopyMissing(textureFolder, names, textureFiles, stillMissing); });
+}
+
 bool checkAndCorrectTemplateTextures(std::wstring folder, const std::wstring& bumpFolder,
                                      std::set<std::wstring>& missing) {
-  if (!File::is_exists(folder)) return false;
-  NamedEntries templates;
-  for (const auto& entry : ListEntries(JoinPath(folder, L"*.*"), File::folders)) {
-    if (LowerExtension(entry.first) != L"tex") templates.insert(entry);
-  }
-  if (templates.empty()) return false;
+  return OrOnException(false, [&] {
+    if (!File::is_exists(folder)) return false;
+    NamedEntries templates;
+    for (const auto& entry : ListEntries(JoinPath(folder, L"*.*"), File::folders)) {
+      if (LowerExtension(entry.first) != L"tex") templates.insert(entry);
+    }
+    if (templates.empty()) return false;
 
-  TextureFileMap textureFiles;
-  collectAllTextureFiles(folder, bumpFolder, textureFiles);
-  const std::set<std::wstring> extensions = {L"set", L"def"};
-  for (const auto& entry : templates) {
-    const std::wstring templatePath = JoinPath(folder, entry.second);
-    const std::wstring textureFolder = CompanionFolder(folder, entry.second + L".tex");
-    std::set<std::wstring> names;
-    searchingForMissingTextures(
-        templatePath, extensions, [&] { return textureFolder; }, names);
-    RemoveBumpTemplates(textureFiles, names);
-    if (names.empty()) continue;
-    std::set<std::wstring> stillMissing;
-    copyMissingTemplateTextures(textureFolder, names, textureFiles, stillMissing);
-    missing.insert(stillMissing.begin(), stillMissing.end());
-  }
-  return true;
+    TextureFileMap textureFiles;
+    CollectTextureFiles(folder, bumpFolder, textureFiles);
+    const std::set<std::wstring> extensions = {L"set", L"def"};
+    for (const auto& entry : templates) {
+      const std::wstring templatePath = JoinPath(folder, entry.second);
+      const std::wstring textureFolder = CompanionFolder(folder, entry.second + L".tex");
+      std::set<std::wstring> names;
+      SearchMissing(
+          templatePath, extensions, [&] { return textureFolder; }, names);
+      RemoveBumpTemplates(textureFiles, names);
+      if (names.empty()) continue;
+      std::set<std::wstring> stillMissing;
+      CopyMissing(textureFolder, names, textureFiles, stillMissing);
+      missing.insert(stillMissing.begin(), stillMissing.end());
+    }
+    return true;
+  });
 }
 
 bool checkMaterialTextures(std::wstring folder, const std::wstring& bumpFolder,
                            std::set<std::wstring>& missing) {
-  if (!File::is_exists(folder)) return false;
-  const NamedEntries materials = ListEntries(JoinPath(folder, L"*.mtr"), File::files);
-  if (materials.empty()) return false;
+  return OrOnException(false, [&] {
+    if (!File::is_exists(folder)) return false;
+    const NamedEntries materials = ListEntries(JoinPath(folder, L"*.mtr"), File::files);
+    if (materials.empty()) return false;
 
-  // Only the bump-map entries of a material's texture map can remove a
-  // missing name (its own textures are not missing), so the bump-map folder
-  // is walked once, and also serves materials without texture folder.
-  TextureFileMap bumpTemplates;
-  bool bumpTemplatesRead = false;
-  const std::set<std::wstring> extensions = {L"mtr"};
-  for (const auto& entry : materials) {
-    const std::wstring materialPath = JoinPath(folder, entry.second);
-    const std::wstring textureFolder =
-        CompanionFolder(folder, File::get_file_name_cut_extension(entry.second) + L".tex");
-    std::set<std::wstring> names;
-    searchingForMissingTextures(
-        materialPath, extensions, [&] { return textureFolder; }, names);
-    if (names.empty()) continue;
-    if (!bumpTemplatesRead) {
-      AddBumpTemplates(bumpFolder, bumpTemplates);
-      bumpTemplatesRead = true;
+    // Only the bump-map entries of a material's texture map can remove a
+    // missing name (its own textures are not missing), so the bump-map folder
+    // is walked once, and also serves materials without texture folder.
+    TextureFileMap bumpTemplates;
+    bool bumpTemplatesRead = false;
+    const std::set<std::wstring> extensions = {L"mtr"};
+    for (const auto& entry : materials) {
+      const std::wstring materialPath = JoinPath(folder, entry.second);
+      const std::wstring textureFolder =
+          CompanionFolder(folder, File::get_file_name_cut_extension(entry.second) + L".tex");
+      std::set<std::wstring> names;
+      SearchMissing(
+          materialPath, extensions, [&] { return textureFolder; }, names);
+      if (names.empty()) continue;
+      if (!bumpTemplatesRead) {
+        AddBumpTemplates(bumpFolder, bumpTemplates);
+        bumpTemplatesRead = true;
+      }
+      RemoveBumpTemplates(bumpTemplates, names);
+      missing.insert(names.begin(), names.end());
     }
-    RemoveBumpTemplates(bumpTemplates, names);
-    missing.insert(names.begin(), names.end());
-  }
-  return true;
+    return true;
+  });
 }
 
 }  // namespace Check

@@ -1,7 +1,7 @@
 #include "Wrenlib/bSDD/internal/ReplyCache.h"
 
 #include <cstddef>
-#include <exception>
+#include <map>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -9,11 +9,13 @@
 
 #include "Types/Base/Convert.h"
 #include "Types/Base/File.h"
+#include "Types/Base/internal/OrOnException.h"
 
 namespace bSDD {
 namespace {
 
 using TypesDll::File;
+using TypesDll::internal::OrOnException;
 
 // The longest file name the file system takes, in bytes of its UTF-8 form.
 constexpr std::size_t kMaxFileNameBytes = 255;
@@ -123,14 +125,15 @@ std::wstring CachedReply::Text() const {
   return from_file ? TypesDll::Convert::UTF8ToUTF16(file_bytes) : text;
 }
 
-bool loadCachedReply(const std::wstring& key, std::wstring& reply) {
-  CachedReply cached;
-  if (!loadCachedReply(key, cached)) return false;
-  reply = cached.from_file ? cached.Text() : std::move(cached.text);
-  return true;
-}
+// Every operation of the cache below fails silently, memory running out
+// included: a reply that cannot be read is a cache miss (the out reply left
+// as it was), a write or an invalidation that cannot be made is left
+// undone.
 
-bool loadCachedReply(const std::wstring& key, CachedReply& reply) {
+namespace {
+
+// loadCachedReply without its guard.
+bool LoadReply(const std::wstring& key, CachedReply& reply) {
   CacheState& state = State();
   std::lock_guard<std::mutex> guard(state.lock);
   const auto held = state.entries.find(key);
@@ -149,60 +152,72 @@ bool loadCachedReply(const std::wstring& key, CachedReply& reply) {
   return true;
 }
 
+}  // namespace
+
+bool loadCachedReply(const std::wstring& key, std::wstring& reply) {
+  return OrOnException(false, [&] {
+    CachedReply cached;
+    if (!LoadReply(key, cached)) return false;
+    reply = cached.from_file ? cached.Text() : std::move(cached.text);
+    return true;
+  });
+}
+
+bool loadCachedReply(const std::wstring& key, CachedReply& reply) {
+  return OrOnException(false, [&] { return LoadReply(key, reply); });
+}
+
 void saveCachedReply(const std::wstring& key, const std::wstring& reply) {
-  CacheState& state = State();
-  std::lock_guard<std::mutex> guard(state.lock);
-  state.entries.emplace(key, reply);
-  const std::wstring path = EntryFileLocked(state, key);
-  if (path.empty() || reply.find(L'\0') != std::wstring::npos) return;
-  // A write that fails is silent, also one that runs out of memory for the
-  // file's bytes.
-  try {
+  OrOnException([&] {
+    CacheState& state = State();
+    std::lock_guard<std::mutex> guard(state.lock);
+    state.entries.emplace(key, reply);
+    const std::wstring path = EntryFileLocked(state, key);
+    if (path.empty() || reply.find(L'\0') != std::wstring::npos) return;
     File::create_directories(File::get_file_path(path));
     File::save_to_file(path, TypesDll::Convert::UTF16ToUTF8(reply), true);
-  } catch (const std::exception&) {
-  }
+  });
 }
 
 void invalidateDictionaryCache(const std::wstring& uri) {
-  CacheState& state = State();
-  std::lock_guard<std::mutex> guard(state.lock);
-  InvalidateLocked(state, uri);
+  OrOnException([&] {
+    CacheState& state = State();
+    std::lock_guard<std::mutex> guard(state.lock);
+    InvalidateLocked(state, uri);
+  });
 }
 
 void updateDictionaryTimes(const DictionaryResponseContract_v1& reply) {
-  CacheState& state = State();
-  std::lock_guard<std::mutex> guard(state.lock);
-  const std::wstring folder = CacheFolderLocked(state);
-  const std::wstring times_path = folder.empty() ? folder : folder + L"\\times.dat";
-  if (state.times.empty() && !times_path.empty()) {
-    std::string bytes;
-    // A times file that cannot be held in memory reads as a missing one.
-    try {
-      if (File::load_file(times_path, bytes)) internal::ReadTimesText(bytes, state.times);
-    } catch (const std::exception&) {
-      state.times.clear();
+  OrOnException([&] {
+    CacheState& state = State();
+    std::lock_guard<std::mutex> guard(state.lock);
+    const std::wstring folder = CacheFolderLocked(state);
+    const std::wstring times_path = folder.empty() ? folder : folder + L"\\times.dat";
+    if (state.times.empty() && !times_path.empty()) {
+      // Read apart and taken whole: a file read part way must not fill the
+      // table, which is read only while it is empty.
+      std::string bytes;
+      std::map<std::wstring, std::wstring> read;
+      if (File::load_file(times_path, bytes)) internal::ReadTimesText(bytes, read);
+      state.times.swap(read);
     }
-  }
-  for (const DictionaryContract_v1& dictionary : reply.dictionaries) {
-    const auto held = state.times.find(dictionary.uri);
-    if (held != state.times.end() && held->second != dictionary.lastUpdatedUtc) {
-      InvalidateLocked(state, dictionary.uri);
+    for (const DictionaryContract_v1& dictionary : reply.dictionaries) {
+      const auto held = state.times.find(dictionary.uri);
+      if (held != state.times.end() && held->second != dictionary.lastUpdatedUtc) {
+        InvalidateLocked(state, dictionary.uri);
+      }
     }
-  }
-  std::wstring text;
-  for (const DictionaryContract_v1& dictionary : reply.dictionaries) {
-    state.times[dictionary.uri] = dictionary.lastUpdatedUtc;
-    if (BreaksTimesLine(dictionary.uri) || BreaksTimesLine(dictionary.lastUpdatedUtc)) continue;
-    if (!text.empty()) text += L'\n';
-    text += dictionary.uri + L'\n' + dictionary.lastUpdatedUtc;
-  }
-  if (times_path.empty()) return;
-  try {
+    std::wstring text;
+    for (const DictionaryContract_v1& dictionary : reply.dictionaries) {
+      state.times[dictionary.uri] = dictionary.lastUpdatedUtc;
+      if (BreaksTimesLine(dictionary.uri) || BreaksTimesLine(dictionary.lastUpdatedUtc)) continue;
+      if (!text.empty()) text += L'\n';
+      text += dictionary.uri + L'\n' + dictionary.lastUpdatedUtc;
+    }
+    if (times_path.empty()) return;
     File::create_directories(folder);
     File::save_to_file(times_path, TypesDll::Convert::UTF16ToUTF8(text), true);
-  } catch (const std::exception&) {
-  }
+  });
 }
 
 namespace internal {
