@@ -31,6 +31,7 @@
 #include "Types/Platform/PathMapper.h"
 #include "Types/Platform/internal/Descriptor.h"
 #include "Types/Platform/internal/FileOpen.h"
+#include "Types/Platform/internal/FileOps.h"
 #include "Types/Platform/internal/FileVersion.h"
 #include "Types/Platform/internal/System.h"
 
@@ -39,36 +40,15 @@ namespace {
 
 using internal::OrOnException;
 using platform::Descriptor;
+using platform::FolderOf;
+using platform::NameOf;
+using platform::WriteAll;
 
 // Symbolic links are followed at most this deep, as the kernel does.
 constexpr int kMaxLinkDepth = 40;
 // The temporary file's name keeps at most this much of the target's name,
 // so that it stays within the file system's name limit.
 constexpr std::size_t kTempNameKeep = 200;
-
-bool WriteAll(int fd, const char* bytes, std::uint64_t size) {
-  while (size > 0) {
-    std::size_t chunk =
-        size > (std::uint64_t{1} << 30) ? (std::size_t{1} << 30) : static_cast<std::size_t>(size);
-    ssize_t written = ::write(fd, bytes, chunk);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    bytes += written;
-    size -= static_cast<std::uint64_t>(written);
-  }
-  return true;
-}
-
-std::string FolderOf(const std::string& native) {
-  std::size_t slash = native.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : native.substr(0, slash);
-}
-
-std::string NameOf(const std::string& native) {
-  std::size_t slash = native.rfind('/');
-  return slash == std::string::npos ? native : native.substr(slash + 1);
-}
 
 // The name a save writes to: symbolic links are followed to their final
 // target, which is replaced (or created) while the links stay. A loop of
@@ -102,26 +82,6 @@ int CreateTemporary(const std::string& target, std::string& name) {
   return -1;
 }
 
-// Renames `from` to `to` unless `to` exists; the test and the rename are one
-// step, so a file created meanwhile is never replaced.
-bool RenameNoReplace(const std::string& from, const std::string& to) {
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
-    return true;
-  }
-  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return false;
-  // File systems without the flag: a hard link fails on an existing name.
-  if (::link(from.c_str(), to.c_str()) != 0) return false;
-  ::unlink(from.c_str());
-  return true;
-}
-
-// A file the user may not change: no owner write bit (the read-only
-// attribute of this system's files), or no write access for this process.
-// Root passes every access test, so the bit is tested on its own.
-bool IsReadOnly(const std::string& native, const struct stat& info) {
-  return (info.st_mode & S_IWUSR) == 0 || ::access(native.c_str(), W_OK) != 0;
-}
-
 // Writes into an existing file that cannot be replaced, as a plain save
 // would: a device or a pipe, or a regular file with more than one name.
 // `examined` is the status the file was examined with; a regular file is
@@ -145,7 +105,7 @@ bool SaveBytes(const std::string& native, const void* data, std::uint64_t size, 
   bool present = ::stat(target.c_str(), &info) == 0;
   if (present && !overwrite) return false;
   if (present) {
-    if (S_ISDIR(info.st_mode) || IsReadOnly(target, info)) return false;
+    if (S_ISDIR(info.st_mode) || platform::IsReadOnly(target, info)) return false;
     if (!S_ISREG(info.st_mode) || info.st_nlink > 1) return WriteInPlace(target, info, bytes, size);
   }
   std::string temporary;
@@ -164,8 +124,7 @@ bool SaveBytes(const std::string& native, const void* data, std::uint64_t size, 
   ok = ok && WriteAll(fd.get(), bytes, size) && ::fsync(fd.get()) == 0;
   ok = fd.Close() && ok;
   if (ok) {
-    ok = overwrite ? ::rename(temporary.c_str(), target.c_str()) == 0
-                   : RenameNoReplace(temporary, target);
+    ok = platform::RenameInPlace(temporary, target, overwrite);
   }
   if (!ok) ::unlink(temporary.c_str());
   return ok;
@@ -244,7 +203,8 @@ bool LoadText(const std::string& native, std::string& text, std::uint64_t max_by
   return complete;
 }
 
-bool LoadWide(const std::string& native, std::wstring& text, std::uint64_t max_chars) {
+// The wide form: up to `max_chars` UTF-16LE units.
+bool LoadText(const std::string& native, std::wstring& text, std::uint64_t max_chars) {
   text.clear();
   std::uint64_t max_bytes = max_chars > UINT64_MAX / 2 ? 0 : 2 * max_chars;
   std::string bytes;
@@ -298,20 +258,13 @@ bool LoadBytesAt(const Path& path, char*& buffer, std::uint64_t& size, std::uint
       false, [&] { return LoadBytes(platform::ToNativePath(path), buffer, size, max_bytes); });
 }
 
-// The native path is made before the text is touched, since `path` may be
-// the text itself; the text is empty after any failure.
-template <typename Path>
-bool LoadTextAt(const Path& path, std::string& text, std::uint64_t max_bytes) {
+// Either text form, `limit` counting its characters. The native path is
+// made before the text is touched, since `path` may be the text itself; the
+// text is empty after any failure.
+template <typename Path, typename Text>
+bool LoadTextAt(const Path& path, Text& text, std::uint64_t limit) {
   const bool loaded =
-      OrOnException(false, [&] { return LoadText(platform::ToNativePath(path), text, max_bytes); });
-  if (!loaded) text.clear();
-  return loaded;
-}
-
-template <typename Path>
-bool LoadWideAt(const Path& path, std::wstring& text, std::uint64_t max_chars) {
-  const bool loaded =
-      OrOnException(false, [&] { return LoadWide(platform::ToNativePath(path), text, max_chars); });
+      OrOnException(false, [&] { return LoadText(platform::ToNativePath(path), text, limit); });
   if (!loaded) text.clear();
   return loaded;
 }
@@ -354,10 +307,10 @@ bool File::load_file(const std::string& path, std::string& text, std::uint64_t m
   return LoadTextAt(path, text, maxBytes);
 }
 bool File::load_file(const std::wstring& path, std::wstring& text, std::uint64_t maxChars) {
-  return LoadWideAt(path, text, maxChars);
+  return LoadTextAt(path, text, maxChars);
 }
 bool File::load_file(const std::string& path, std::wstring& text, std::uint64_t maxChars) {
-  return LoadWideAt(path, text, maxChars);
+  return LoadTextAt(path, text, maxChars);
 }
 
 int File::open_file(FILE** stream, const std::string& path, const char* mode) {

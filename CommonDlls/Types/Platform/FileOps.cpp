@@ -13,15 +13,47 @@
 #include "Types/Platform/internal/FileOpen.h"
 
 namespace platform {
-namespace {
 
-// Read-only in the sense of the file attribute: no owner write bit, or no
-// write access for this process. Root passes every access test, so the bit
-// is tested on its own.
+bool WriteAll(int fd, const char* bytes, std::uint64_t size) {
+  while (size > 0) {
+    const std::size_t chunk =
+        size > (std::uint64_t{1} << 30) ? (std::size_t{1} << 30) : static_cast<std::size_t>(size);
+    const ssize_t written = ::write(fd, bytes, chunk);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    bytes += written;
+    size -= static_cast<std::uint64_t>(written);
+  }
+  return true;
+}
+
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 bool IsReadOnly(const std::string& path, const struct stat& info) {
   if (S_ISLNK(info.st_mode)) return false;
   return (info.st_mode & S_IWUSR) == 0 || ::access(path.c_str(), W_OK) != 0;
 }
+
+bool RenameInPlace(const std::string& from, const std::string& to, bool replace) {
+  if (replace) return ::rename(from.c_str(), to.c_str()) == 0;
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return false;
+  // File systems without the flag: a hard link fails on an existing name.
+  if (::link(from.c_str(), to.c_str()) != 0) return false;
+  ::unlink(from.c_str());
+  return true;
+}
+
+namespace {
 
 // What stands at `path` now, without following a link: 0 nothing, 1 a
 // folder, 2 a read-only file, 3 another entry; -1 when it cannot be told.
@@ -36,17 +68,6 @@ int TargetKind(const std::string& path) {
   return TargetKind(path, info);
 }
 
-bool WriteAll(int to, const char* p, std::size_t size) {
-  while (size > 0) {
-    ssize_t put = ::write(to, p, size);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return false;
-    p += put;
-    size -= static_cast<std::size_t>(put);
-  }
-  return true;
-}
-
 bool CopyAll(int from, int to) {
   std::vector<char> buffer(1 << 16);
   for (;;) {
@@ -56,17 +77,6 @@ bool CopyAll(int from, int to) {
     if (got == 0) return true;
     if (!WriteAll(to, buffer.data(), static_cast<std::size_t>(got))) return false;
   }
-}
-
-std::string FolderOf(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string NameOf(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // True when the folder `folder` lists both `a` and `b`, spelled as given.
@@ -148,16 +158,6 @@ bool CopyIntoExisting(int in, const struct stat& info, const std::string& target
     (void)::futimens(out.get(), times);
   }
   return out.Close() && ok;
-}
-
-bool RenameInPlace(const std::string& from, const std::string& to, bool replace) {
-  if (replace) return ::rename(from.c_str(), to.c_str()) == 0;
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
-  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return false;
-  // File systems without the flag: a hard link fails on an existing name.
-  if (::link(from.c_str(), to.c_str()) != 0) return false;
-  ::unlink(from.c_str());
-  return true;
 }
 
 }  // namespace
