@@ -50,13 +50,16 @@ constexpr int kMaxLinkDepth = 40;
 // so that it stays within the file system's name limit.
 constexpr std::size_t kTempNameKeep = 200;
 
-// The name a save writes to: symbolic links are followed to their final
-// target, which is replaced (or created) while the links stay. A loop of
+// The name a save writes to, examined: symbolic links are followed to their
+// final target, which is replaced (or created) while the links stay. `info`
+// gets the status of that name itself, read without following a link, and
+// `present` whether it exists: what the save writes or replaces is judged
+// by this look-up alone, never by a link swapped in after it. A loop of
 // links gives "".
-std::string FollowLinks(std::string native) {
+std::string FollowLinks(std::string native, struct stat& info, bool& present) {
   for (int depth = 0; depth < kMaxLinkDepth; ++depth) {
-    struct stat info {};
-    if (::lstat(native.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return native;
+    present = ::lstat(native.c_str(), &info) == 0;
+    if (!present || !S_ISLNK(info.st_mode)) return native;
     std::vector<char> target(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 255) + 2);
     ssize_t length = ::readlink(native.c_str(), target.data(), target.size() - 1);
     if (length <= 0 || static_cast<std::size_t>(length) >= target.size() - 1) return std::string();
@@ -84,13 +87,12 @@ int CreateTemporary(const std::string& target, std::string& name) {
 
 // Writes into an existing file that cannot be replaced, as a plain save
 // would: a device or a pipe, or a regular file with more than one name.
-// `examined` is the status the file was examined with; a regular file is
-// written only when it is still the file examined.
+// `examined` is the status the file was examined with: only that very
+// entry is written, never one a link changed in meanwhile points to, and a
+// pipe that no one reads is refused rather than waited for.
 bool WriteInPlace(const std::string& native, const struct stat& examined, const char* bytes,
                   std::uint64_t size) {
-  Descriptor fd(S_ISREG(examined.st_mode)
-                    ? platform::OpenExaminedForRewrite(native, examined)
-                    : ::open(native.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY));
+  Descriptor fd(platform::OpenExaminedForRewrite(native, examined));
   if (!fd.valid()) return false;
   bool written = WriteAll(fd.get(), bytes, size);
   return fd.Close() && written;
@@ -99,14 +101,15 @@ bool WriteInPlace(const std::string& native, const struct stat& examined, const 
 bool SaveBytes(const std::string& native, const void* data, std::uint64_t size, bool overwrite) {
   if (native.empty() || (data == nullptr && size != 0)) return false;
   const char* bytes = static_cast<const char*>(data);
-  std::string target = FollowLinks(native);
-  if (target.empty()) return false;
   struct stat info {};
-  bool present = ::stat(target.c_str(), &info) == 0;
+  bool present = false;
+  const std::string target = FollowLinks(native, info, present);
+  if (target.empty()) return false;
   if (present && !overwrite) return false;
-  if (present) {
-    if (S_ISDIR(info.st_mode) || platform::IsReadOnly(target, info)) return false;
-    if (!S_ISREG(info.st_mode) || info.st_nlink > 1) return WriteInPlace(target, info, bytes, size);
+  if (present && (S_ISDIR(info.st_mode) || platform::IsReadOnly(target, info))) return false;
+  platform::RunExaminedHook(target);
+  if (present && (!S_ISREG(info.st_mode) || info.st_nlink > 1)) {
+    return WriteInPlace(target, info, bytes, size);
   }
   std::string temporary;
   Descriptor fd(CreateTemporary(target, temporary));
@@ -114,12 +117,14 @@ bool SaveBytes(const std::string& native, const void* data, std::uint64_t size, 
   bool ok = true;
   if (present) {
     // The replacement keeps the owner (where this process may set it) and
-    // the permissions of the file it replaces; the owner first, since a
-    // change of owner clears the set-id bits.
+    // the permission bits of the file examined, but never its set-user-id,
+    // set-group-id or sticky bit: a file a save makes never runs with
+    // another's rights. The owner first, since a change of owner may clear
+    // permission bits.
     if (info.st_uid != ::geteuid() || info.st_gid != ::getegid()) {
       (void)::fchown(fd.get(), info.st_uid, info.st_gid);
     }
-    ok = ::fchmod(fd.get(), info.st_mode & 07777) == 0;
+    ok = ::fchmod(fd.get(), info.st_mode & 0777) == 0;
   }
   ok = ok && WriteAll(fd.get(), bytes, size) && ::fsync(fd.get()) == 0;
   ok = fd.Close() && ok;
@@ -336,13 +341,12 @@ bool File::append_to_file(const std::string& path, const std::string& text, std:
     // The line with its line feed is made before the file is opened (a
     // missing one created): running out of memory leaves the file as it was.
     const std::string line = "\n" + text;
-    Descriptor fd(
-        ::open(native.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666));
-    if (!fd.valid()) return false;
+    // Opened without waiting: a pipe that no one reads is refused.
     struct stat info {};
-    if (::fstat(fd.get(), &info) != 0 || (S_ISREG(info.st_mode) && (info.st_mode & S_IWUSR) == 0)) {
-      return false;
-    }
+    Descriptor fd(platform::OpenForAppendNoWait(native, &info));
+    // The open has checked write access; the owner's write bit is the
+    // read-only attribute, which root's access ignores.
+    if (!fd.valid() || (S_ISREG(info.st_mode) && (info.st_mode & S_IWUSR) == 0)) return false;
     // The line feed only after content.
     const std::size_t skip = info.st_size > 0 ? 0 : 1;
     if (!WriteAll(fd.get(), line.data() + skip, line.size() - skip)) {
