@@ -360,8 +360,11 @@ class TYPES_API File {
 
   // ---- File operations. None throws or logs; single-file operations give
   // a bool, folder-wide ones the number of entries handled before the first
-  // error. A file without its owner's write bit is read-only: it is never
-  // deleted, nor replaced by a copy or a rename.
+  // error. Running out of memory is such a failure: it gives false, the
+  // count so far, or an empty name, and leaves no file half written and no
+  // temporary file. An exception that a caller's callback raises reaches
+  // the caller. A file without its owner's write bit is read-only: it is
+  // never deleted, nor replaced by a copy or a rename.
 
   // Entry kinds that enumerate_files reports (bit flags).
   enum eFiles {

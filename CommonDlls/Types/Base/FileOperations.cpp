@@ -2,11 +2,21 @@
 // the platform's mapper gives the native names, and the platform's file
 // operations give the Windows semantics (read-only files, replacing moves,
 // copies across file systems).
+//
+// No operation lets an exception of its own out: each exported one runs
+// under the one guard, which turns an exception (running out of memory
+// above all) into its failure result; a walk over a folder tree gives the
+// count of what it finished before. An exception a caller's callback raises
+// is the caller's: it is carried past the guard and reaches the caller. The platform's copies and
+// moves allocate all they need before they open a file for writing, so that no failure of that kind
+// leaves a file half written or a temporary file behind.
 #include <boost/filesystem.hpp>
 #include <set>
 
 #include "Types/Base/File.h"
 #include "Types/Base/StringHelpers.h"
+#include "Types/Base/internal/CarriedPastGuard.h"
+#include "Types/Base/internal/OrOnException.h"
 #include "Types/Base/internal/PathChars.h"
 #include "Types/Platform/CodePage.h"
 #include "Types/Platform/PathMapper.h"
@@ -17,6 +27,8 @@ namespace fs = boost::filesystem;
 namespace TypesDll {
 namespace {
 
+using internal::CarriedPastGuard;
+using internal::OrOnException;
 using path_chars::kSlash;
 using path_chars::Lit;
 using path_chars::Text;
@@ -121,26 +133,42 @@ void Walk(const Text<Char>& pattern, bool recursive, int kinds, Visit visit) {
   }
 }
 
-template <typename Char>
-int32_t Enumerate(const Text<Char>& pattern, const std::function<bool(const Text<Char>&)>& callback,
-                  bool recursive, int kinds) {
+// Exceptions raised by a caller's callback, carried past the guard.
+using CallbackExceptions = CarriedPastGuard<void>;
+
+// A folder-wide operation: `walk` counts what it finished into the counter
+// it is given, and runs the caller's callbacks through `callbacks`. An
+// exception of its own ends it as any error of the walk does: the count so
+// far is the result.
+template <typename Walk>
+int32_t CountSoFar(Walk walk) {
+  CallbackExceptions callbacks;
   int32_t count = 0;
-  Walk(pattern, recursive, kinds, [&](const Entry<Char>& entry) {
-    if (callback && !callback(entry.path)) return false;
-    ++count;
-    return true;
-  });
+  OrOnException([&] { walk(count, callbacks); });
+  callbacks.RaiseIfAny();
   return count;
 }
 
 template <typename Char>
-int32_t DeleteFiles(const Text<Char>& pattern) {
-  int32_t count = 0;
-  Walk(pattern, true, File::files, [&](const Entry<Char>& entry) {
-    if (platform::DeleteFileNative(entry.native)) ++count;
-    return true;
+int32_t Enumerate(const Text<Char>& pattern, const std::function<bool(const Text<Char>&)>& callback,
+                  bool recursive, int kinds) {
+  return CountSoFar([&](int32_t& count, CallbackExceptions& callbacks) {
+    Walk(pattern, recursive, kinds, [&](const Entry<Char>& entry) {
+      if (callback && !callbacks.Run([&] { return callback(entry.path); })) return false;
+      ++count;
+      return true;
+    });
   });
-  return count;
+}
+
+template <typename Char>
+int32_t DeleteFiles(const Text<Char>& pattern) {
+  return CountSoFar([&](int32_t& count, CallbackExceptions&) {
+    Walk(pattern, true, File::files, [&](const Entry<Char>& entry) {
+      if (platform::DeleteFileNative(entry.native)) ++count;
+      return true;
+    });
+  });
 }
 
 template <typename Char>
@@ -179,11 +207,14 @@ template <typename Char>
 Text<Char> Backup(const Text<Char>& path) {
   if (!File::is_exists(path)) return path;
   Text<Char> backup = BackupName(path);
-  return UnixRename(path, backup) ? backup : path;
+  // Nothing is allocated once the file has moved.
+  if (UnixRename(path, backup)) return backup;
+  return path;
 }
 
 template <typename Char>
-bool UniqueName(Text<Char>& path, const std::function<bool(const Text<Char>&)>& callback) {
+bool UniqueName(Text<Char>& path, const std::function<bool(const Text<Char>&)>& callback,
+                CallbackExceptions& callbacks) {
   if (!File::is_exists(path)) return true;
   Text<Char> folder = File::get_file_path(path);
   // A bare name stays in its (current) folder.
@@ -208,58 +239,86 @@ bool UniqueName(Text<Char>& path, const std::function<bool(const Text<Char>&)>& 
     Text<Char> candidate = head + Lit<Char>(std::to_string(n).c_str()) + tail;
     if (!File::is_exists(candidate) &&
         !(dotted && File::is_exists(candidate.substr(0, candidate.size() - 1)))) {
-      path = candidate;
+      path.swap(candidate);
       return true;
     }
-    if (callback && !callback(candidate)) return false;
+    if (callback && !callbacks.Run([&] { return callback(candidate); })) return false;
   }
+}
+
+template <typename Char>
+bool UniqueNameAt(Text<Char>& path, const std::function<bool(const Text<Char>&)>& callback) {
+  CallbackExceptions callbacks;
+  const bool found = OrOnException(false, [&] { return UniqueName(path, callback, callbacks); });
+  callbacks.RaiseIfAny();
+  return found;
 }
 
 }  // namespace
 
+// Each operation runs under the one guard at its boundary: an exception
+// gives false, an empty name, or the count so far.
+
 bool File::delete_file(const std::string& path) {
-  return platform::DeleteFileNative(platform::ToNativePath(path));
+  return OrOnException(false,
+                       [&] { return platform::DeleteFileNative(platform::ToNativePath(path)); });
 }
 bool File::delete_file(const std::wstring& path) {
-  return platform::DeleteFileNative(platform::ToNativePath(path));
+  return OrOnException(false,
+                       [&] { return platform::DeleteFileNative(platform::ToNativePath(path)); });
 }
 
 bool File::copy_file_with_deadlock_check(const std::string& source, const std::string& target,
                                          bool failIfExists, int) {
-  return platform::CopyFileNative(platform::ToNativePath(source), platform::ToNativePath(target),
-                                  failIfExists);
+  return OrOnException(false, [&] {
+    return platform::CopyFileNative(platform::ToNativePath(source), platform::ToNativePath(target),
+                                    failIfExists);
+  });
 }
 
 bool File::rename_file(const std::string& source, const std::string& target) {
-  return platform::MoveFileNative(platform::ToNativePath(source), platform::ToNativePath(target));
+  return OrOnException(false, [&] {
+    return platform::MoveFileNative(platform::ToNativePath(source), platform::ToNativePath(target));
+  });
 }
 bool File::rename_file(const std::wstring& source, const std::wstring& target) {
-  return platform::MoveFileNative(platform::ToNativePath(source), platform::ToNativePath(target));
+  return OrOnException(false, [&] {
+    return platform::MoveFileNative(platform::ToNativePath(source), platform::ToNativePath(target));
+  });
 }
 
 bool File::unix_rename_file(const std::string& source, const std::string& target) {
-  return UnixRename(source, target);
+  return OrOnException(false, [&] { return UnixRename(source, target); });
 }
 bool File::unix_rename_file(const std::wstring& source, const std::wstring& target) {
-  return UnixRename(source, target);
+  return OrOnException(false, [&] { return UnixRename(source, target); });
 }
 
-std::string File::makeBackupFileName(const std::string& path) { return BackupName(path); }
-std::wstring File::makeBackupFileName(const std::wstring& path) { return BackupName(path); }
-std::string File::create_backup_file(const std::string& path) { return Backup(path); }
-std::wstring File::create_backup_file(const std::wstring& path) { return Backup(path); }
+std::string File::makeBackupFileName(const std::string& path) {
+  return OrOnException(std::string(), [&] { return BackupName(path); });
+}
+std::wstring File::makeBackupFileName(const std::wstring& path) {
+  return OrOnException(std::wstring(), [&] { return BackupName(path); });
+}
+std::string File::create_backup_file(const std::string& path) {
+  return OrOnException(std::string(), [&] { return Backup(path); });
+}
+std::wstring File::create_backup_file(const std::wstring& path) {
+  return OrOnException(std::wstring(), [&] { return Backup(path); });
+}
 
 bool File::create_unique_countered_name(std::string& path,
                                         const std::function<bool(const std::string&)>& callback) {
-  return UniqueName(path, callback);
+  return UniqueNameAt(path, callback);
 }
 bool File::create_unique_countered_name(std::wstring& path,
                                         const std::function<bool(const std::wstring&)>& callback) {
-  return UniqueName(path, callback);
+  return UniqueNameAt(path, callback);
 }
 
 bool File::set_file_rights_allow_everyone_all(const std::string& path) {
-  return platform::SetEveryoneReadWrite(platform::ToNativePath(path));
+  return OrOnException(
+      false, [&] { return platform::SetEveryoneReadWrite(platform::ToNativePath(path)); });
 }
 
 int32_t File::enumerate_files(const std::string& pattern,
@@ -277,49 +336,49 @@ int32_t File::delete_files(const std::string& pattern) { return DeleteFiles(patt
 int32_t File::delete_files(const std::wstring& pattern) { return DeleteFiles(pattern); }
 
 int32_t File::copy_files(const std::string& pattern, const std::string& target, bool failIfExists) {
-  const std::size_t skip = get_file_path(pattern).size();
-  const std::string base = WithSlash(target);
-  // The copies this call made: when the target lies inside the source
-  // folder, the walk meets them and must not copy them again.
-  std::set<std::string> made;
-  int32_t count = 0;
-  Walk(pattern, true, files, [&](const Entry<char>& entry) {
-    if (made.count(entry.native) != 0) return true;
-    std::string parent = WithSlash(get_file_path(entry.path));
-    std::string folder = base + (parent.size() > skip ? parent.substr(skip) : std::string());
-    // The destination folder, the target itself included, is made at the
-    // first file that goes there.
-    if (!is_directory(folder)) create_directories(folder);
-    std::string destination = platform::ToNativePath(folder + entry.name);
-    if (platform::CopyFileNative(entry.native, destination, failIfExists)) {
-      made.insert(destination);
-      ++count;
-    }
-    return true;
+  return CountSoFar([&](int32_t& count, CallbackExceptions&) {
+    const std::size_t skip = get_file_path(pattern).size();
+    const std::string base = WithSlash(target);
+    // The copies this call made: when the target lies inside the source
+    // folder, the walk meets them and must not copy them again.
+    std::set<std::string> made;
+    Walk(pattern, true, files, [&](const Entry<char>& entry) {
+      if (made.count(entry.native) != 0) return true;
+      std::string parent = WithSlash(get_file_path(entry.path));
+      std::string folder = base + (parent.size() > skip ? parent.substr(skip) : std::string());
+      // The destination folder, the target itself included, is made at the
+      // first file that goes there.
+      if (!is_directory(folder)) create_directories(folder);
+      std::string destination = platform::ToNativePath(folder + entry.name);
+      if (platform::CopyFileNative(entry.native, destination, failIfExists)) {
+        ++count;  // copied, whatever happens next
+        made.insert(std::move(destination));
+      }
+      return true;
+    });
   });
-  return count;
 }
 
 int32_t File::move_files(const std::string& pattern, const std::string& target,
                          const std::function<void(const std::string&)>& callback) {
-  const std::string base = WithSlash(target);
-  // The files this call moved: never moved again when the walk meets them,
-  // never replaced by a later file of the same name.
-  std::set<std::string> moved;
-  int32_t count = 0;
-  Walk(pattern, true, files, [&](const Entry<char>& entry) {
-    if (moved.count(entry.native) != 0) return true;
-    std::string destination = base + entry.name;
-    std::string native = platform::ToNativePath(destination);
-    if (moved.count(native) != 0) return true;
-    if (platform::MoveFileNative(entry.native, native)) {
-      moved.insert(native);
-      if (callback) callback(destination);
-      ++count;
-    }
-    return true;
+  return CountSoFar([&](int32_t& count, CallbackExceptions& callbacks) {
+    const std::string base = WithSlash(target);
+    // The files this call moved: never moved again when the walk meets
+    // them, never replaced by a later file of the same name.
+    std::set<std::string> moved;
+    Walk(pattern, true, files, [&](const Entry<char>& entry) {
+      if (moved.count(entry.native) != 0) return true;
+      std::string destination = base + entry.name;
+      std::string native = platform::ToNativePath(destination);
+      if (moved.count(native) != 0) return true;
+      if (platform::MoveFileNative(entry.native, native)) {
+        ++count;  // moved, whatever happens next
+        moved.insert(std::move(native));
+        if (callback) callbacks.Run([&] { callback(destination); });
+      }
+      return true;
+    });
   });
-  return count;
 }
 
 }  // namespace TypesDll

@@ -15,7 +15,10 @@
 //     the target's place, so a failed move leaves both files as they were;
 //   - a symbolic link is deleted, moved or replaced itself, never the file
 //     it points to.
-// Every function gives false on failure and sets no state.
+// Every function gives false on failure and sets no state. Those that
+// allocate (a copy's buffer and the names of its temporary files) do so
+// before anything is opened for writing: running out of memory throws
+// std::bad_alloc with every file as it was.
 //
 // Thread safety: any thread may call.
 #ifndef TYPES_PLATFORM_INTERNAL_FILEOPS_H_
