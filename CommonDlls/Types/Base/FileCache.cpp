@@ -5,12 +5,12 @@
 // (two spellings of one name are two files here), and the modification time
 // is read from that real name.
 #include <algorithm>
-#include <exception>
 #include <map>
 #include <memory>
 #include <mutex>
 
 #include "Types/Base/File.h"
+#include "Types/Base/internal/OrOnException.h"
 
 namespace TypesDll {
 namespace {
@@ -58,31 +58,28 @@ const Cache::Data* Lookup(CacheStore& store, const std::wstring& path) {
 
 }  // namespace
 
-// Running out of memory reads as a file that cannot be read: nothing is
-// stored and the caller gets null or an empty text.
+// Both forms run under the one guard: running out of memory reads as a
+// file that cannot be read. Nothing is stored then, and the caller gets an
+// empty text or null (with `size` untouched).
 std::string File::cached_load(const std::wstring& path) {
-  try {
+  return internal::OrOnException(std::string(), [&] {
     CacheStore& store = Store();
     std::lock_guard<std::mutex> lock(store.mutex);
     const Cache::Data* entry = Lookup(store, path);
     if (entry == nullptr || entry->size == 0) return std::string();
     return std::string(entry->bytes, static_cast<std::size_t>(entry->size));
-  } catch (const std::exception&) {
-    return std::string();
-  }
+  });
 }
 
 const char* File::cached_load(const std::wstring& path, std::uint64_t& size) {
-  try {
+  return internal::OrOnException<const char*>(nullptr, [&]() -> const char* {
     CacheStore& store = Store();
     std::lock_guard<std::mutex> lock(store.mutex);
     const Cache::Data* entry = Lookup(store, path);
     if (entry == nullptr) return nullptr;
     size = entry->size;
     return entry->bytes;
-  } catch (const std::exception&) {
-    return nullptr;
-  }
+  });
 }
 
 }  // namespace TypesDll

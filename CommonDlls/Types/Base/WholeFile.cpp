@@ -18,14 +18,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <new>
 #include <regex>
-#include <stdexcept>
 #include <vector>
 
 #include "Types/Base/File.h"
 #include "Types/Base/ForEachToken.h"
 #include "Types/Base/NumberText.h"
+#include "Types/Base/internal/CarriedPastGuard.h"
 #include "Types/Base/internal/OrOnException.h"
 #include "Types/Base/internal/StandardRegex.h"
 #include "Types/Platform/PathMapper.h"
@@ -146,10 +145,10 @@ std::string WideBytes(const std::wstring& text) {
 }
 
 // Reads the whole file `native`, or its first `max_bytes` when that is not
-// 0, into the room `make(size)` gives for `size` bytes (null: none to be
-// had); `count` is the number of bytes read once there was room. False when
-// the file cannot be opened or sized, there is no room, or fewer bytes could
-// be read than were asked for.
+// 0, into the room `make(size)` gives for `size` bytes (it throws when
+// there is none); `count` is the number of bytes read once there was room.
+// False when the file cannot be opened or sized, or fewer bytes could be
+// read than were asked for.
 template <typename Make>
 bool ReadWhole(const std::string& native, std::uint64_t max_bytes, std::uint64_t& count,
                Make make) {
@@ -165,7 +164,6 @@ bool ReadWhole(const std::string& native, std::uint64_t max_bytes, std::uint64_t
   if (max_bytes != 0 && max_bytes < amount) amount = max_bytes;
   if (amount >= SIZE_MAX) return false;
   char* array = make(static_cast<std::size_t>(amount));
-  if (array == nullptr) return false;
   std::uint64_t got = 0;
   while (got < amount) {
     std::uint64_t left = amount - got;
@@ -184,28 +182,22 @@ bool LoadBytes(const std::string& native, char*& buffer, std::uint64_t& count,
                std::uint64_t max_bytes) {
   buffer = nullptr;
   const bool complete = ReadWhole(native, max_bytes, count, [&buffer](std::size_t size) {
-    buffer = new (std::nothrow) char[size + 1];
+    buffer = new char[size + 1];
     return buffer;
   });
   if (buffer != nullptr) buffer[count] = 0;
   return complete;
 }
 
+// The narrow form: up to `max_bytes` bytes, read straight into the text,
+// so that a large file is held once, not twice.
 bool LoadText(const std::string& native, std::string& text, std::uint64_t max_bytes) {
   text.clear();
   std::uint64_t count = 0;
-  bool complete = false;
-  // Read straight into the text: a large file is held once, not twice.
-  try {
-    complete = ReadWhole(native, max_bytes, count, [&text](std::size_t size) {
-      text.resize(size);
-      return &text[0];
-    });
-  } catch (const std::bad_alloc&) {
-  } catch (const std::length_error&) {
-  }
-  if (!complete) text.clear();
-  return complete;
+  return ReadWhole(native, max_bytes, count, [&text](std::size_t size) {
+    text.resize(size);
+    return &text[0];
+  });
 }
 
 // The wide form: up to `max_chars` UTF-16LE units.
@@ -359,32 +351,36 @@ bool File::append_to_file(const std::string& path, const std::string& text, std:
 }
 
 bool File::compare_content(const std::string& first, const std::string& second) {
-  std::string a;
-  std::string b;
-  return load_file(first, a) && load_file(second, b) && a == b;
+  return OrOnException(false, [&] {
+    std::string a;
+    std::string b;
+    return LoadText(platform::ToNativePath(first), a, 0) &&
+           LoadText(platform::ToNativePath(second), b, 0) && a == b;
+  });
 }
 
 bool File::is_contains(const std::string& path, const std::string& pattern,
                        std::uint64_t maxBytes) {
-  // Loaded straight into the text (held once) and cut at its first zero
-  // byte; a load that fails, also for want of memory, gives false.
-  std::string text;
-  if (!load_file(path, text, maxBytes)) return false;
-  text.resize(std::strlen(text.c_str()));
-  // The standard facility's expression and answer, from a matcher that keeps
-  // its backtracking state on the heap: the standard one recurses per
-  // character and overflows the stack on long files. A search that reaches
-  // the matcher's bounds has failed, and so has one that runs out of memory:
-  // an invalid pattern's error is the only exception.
-  try {
-    const internal::StandardRegex expression(pattern);
+  // An invalid pattern's error is the one exception that reaches the
+  // caller; a load that fails, a search that reaches the matcher's bounds
+  // and one that runs out of memory give false.
+  internal::CarriedPastGuard<std::regex_error> invalid_pattern;
+  const bool found = OrOnException(false, [&] {
+    // Loaded straight into the text (held once) and cut at its first zero
+    // byte.
+    std::string text;
+    if (!LoadText(platform::ToNativePath(path), text, maxBytes)) return false;
+    text.resize(std::strlen(text.c_str()));
+    // The standard facility's expression and answer, from a matcher that
+    // keeps its backtracking state on the heap: the standard one recurses
+    // per character and overflows the stack on long files.
+    const internal::StandardRegex expression =
+        invalid_pattern.Run([&] { return internal::StandardRegex(pattern); });
     return expression.Search(text.data(), text.data() + text.size()) ==
            internal::RegexSearchResult::kFound;
-  } catch (const std::regex_error&) {
-    throw;
-  } catch (const std::exception&) {
-    return false;
-  }
+  });
+  invalid_pattern.RaiseIfAny();
+  return found;
 }
 
 std::int64_t File::get_last_modify(const std::string& path) {
@@ -395,7 +391,9 @@ std::int64_t File::get_last_modify(const std::wstring& path) {
 }
 
 bool File::is_newer(const std::string& first, const std::string& second) {
-  return get_last_modify(first) > get_last_modify(second);
+  return OrOnException(false, [&] {
+    return LastModify(platform::ToNativePath(first)) > LastModify(platform::ToNativePath(second));
+  });
 }
 
 std::int64_t File::get_size(const std::string& path) {
