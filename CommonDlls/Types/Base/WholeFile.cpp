@@ -27,6 +27,7 @@
 #include "Types/Base/internal/CarriedPastGuard.h"
 #include "Types/Base/internal/OrOnException.h"
 #include "Types/Base/internal/StandardRegex.h"
+#include "Types/Base/internal/WholeFileReads.h"
 #include "Types/Platform/PathMapper.h"
 #include "Types/Platform/internal/Descriptor.h"
 #include "Types/Platform/internal/FileOpen.h"
@@ -37,6 +38,8 @@
 namespace TypesDll {
 namespace {
 
+using internal::LastModify;
+using internal::LoadBytes;
 using internal::OrOnException;
 using platform::Descriptor;
 using platform::FolderOf;
@@ -178,6 +181,10 @@ bool ReadWhole(const std::string& native, std::uint64_t max_bytes, std::uint64_t
   return got == amount;
 }
 
+}  // namespace
+
+namespace internal {
+
 bool LoadBytes(const std::string& native, char*& buffer, std::uint64_t& count,
                std::uint64_t max_bytes) {
   buffer = nullptr;
@@ -188,6 +195,16 @@ bool LoadBytes(const std::string& native, char*& buffer, std::uint64_t& count,
   if (buffer != nullptr) buffer[count] = 0;
   return complete;
 }
+
+std::int64_t LastModify(const std::string& native) {
+  struct stat info {};
+  if (native.empty() || ::stat(native.c_str(), &info) != 0) return 0;
+  return static_cast<std::int64_t>(info.st_mtim.tv_sec);
+}
+
+}  // namespace internal
+
+namespace {
 
 // The narrow form: up to `max_bytes` bytes, read straight into the text,
 // so that a large file is held once, not twice.
@@ -212,12 +229,6 @@ bool LoadText(const std::string& native, std::wstring& text, std::uint64_t max_c
                                    static_cast<unsigned char>(bytes[2 * i + 1]) << 8);
   }
   return true;
-}
-
-std::int64_t LastModify(const std::string& native) {
-  struct stat info {};
-  if (native.empty() || ::stat(native.c_str(), &info) != 0) return 0;
-  return static_cast<std::int64_t>(info.st_mtim.tv_sec);
 }
 
 std::int64_t Size(const std::string& native) {

@@ -192,14 +192,19 @@ BOOST_AUTO_TEST_CASE(OtherOperationsWhoseAllocationsFail) {
 
 // Each cached load gives the whole content, or an empty text or null (the
 // size untouched) and stores nothing: the next load reads the file afresh.
-// Once when every run finds the file changed, once when it finds it cached.
+// Once when every run finds the file changed, once when it finds it cached:
+// then a failed load keeps the entry, whose bytes a caller may still hold,
+// and never reads the file again while its time stays the same.
 BOOST_AUTO_TEST_CASE(CachedLoadsWhoseAllocationsFail) {
   long seconds = 1000000;
-  const auto change = [this, &seconds] {
-    Write("c.txt", kNew);
-    ++seconds;
+  const auto write = [this, &seconds](const std::string& content) {
+    Write("c.txt", content);
     struct timeval times[2] = {{seconds, 0}, {seconds, 0}};
     ::utimes(dir.File("c.txt").c_str(), times);
+  };
+  const auto change = [&] {
+    ++seconds;
+    write(kNew);
   };
   std::string text;
   std::uint64_t size = 0;
@@ -213,11 +218,12 @@ BOOST_AUTO_TEST_CASE(CachedLoadsWhoseAllocationsFail) {
     return bytes != nullptr && std::string_view(bytes, size) == kNew;
   };
   const auto text_check = [&text](bool ok, bool failed) {
-    if (!ok) BOOST_TEST(text.empty());
+    if (!ok) BOOST_TEST(text.empty(), "gave \"" << text << "\"");
     if (!failed) BOOST_TEST(ok);
   };
   const auto pointer_check = [&bytes, &size](bool ok, bool failed) {
-    if (!ok) BOOST_TEST((bytes == nullptr && size == 7u));
+    if (!ok && bytes != nullptr) BOOST_ERROR("gave \"" << std::string_view(bytes, size) << "\"");
+    if (!ok) BOOST_TEST(size == 7u);
     if (!failed) BOOST_TEST(ok);
   };
   for (const bool cached : {false, true}) {
@@ -225,6 +231,7 @@ BOOST_AUTO_TEST_CASE(CachedLoadsWhoseAllocationsFail) {
       if (cached) {
         change();
         BOOST_TEST(File::cached_load(kWideCached) == kNew);
+        write(kOld);  // the same time: the cached content stays the answer
       }
       const auto prepare = [&] {
         if (!cached) change();
