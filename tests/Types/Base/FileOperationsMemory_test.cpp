@@ -80,8 +80,9 @@ struct Fixture : tessaron_test::MappedDrive {
 // One operation: the files before the call and after a call that finished
 // (true from `call`). A call that fails leaves the files as they were; with
 // `partial` (an operation over a folder tree) it may have finished some
-// files, so each file then holds its content of before or of after. `more`
-// checks what else the call gives back, told whether it finished.
+// files, so each file then is as it was before or as it is after, present
+// with that content or missing. `more` checks what else the call gives
+// back, told whether it finished.
 struct Row {
   const char* operation;
   Files before;
@@ -99,7 +100,9 @@ BOOST_FIXTURE_TEST_SUITE(FileOperationsMemory, Fixture)
 BOOST_AUTO_TEST_CASE(EveryOperationWhoseAllocationsFail) {
   const Files one = {{"a.txt", "new"}};
   const Files onto = {{"a.txt", "new"}, {"b.txt", "old"}};
-  const Files tree = {{"s/a.txt", "new"}, {"s/sub/b.txt", "new"}, {"t/a.txt", "old"}};
+  // Names long enough that taking a path apart allocates.
+  const Files tree = {
+      {"s/a.txt", "new"}, {"s/sub_folder_named_at_length/b.txt", "new"}, {"t/a.txt", "old"}};
   // Texts and callbacks the calls use, made before any allocation fails.
   std::string path;
   std::wstring wide_path;
@@ -212,9 +215,17 @@ BOOST_AUTO_TEST_CASE(EveryOperationWhoseAllocationsFail) {
        {{"t/a.txt", "old"}},
        [] { return File::delete_files(kWidePattern) == 2; },
        true},
+      {"delete_files of names without an extension",
+       {{"s/kept_for_its_extension.txt", "new"}, {"s/deleted_without_extension", "new"}},
+       {{"s/kept_for_its_extension.txt", "new"}},
+       [] { return File::delete_files("D:\\s\\*") == 1; },
+       true},
       {"copy_files",
        tree,
-       {{"s/a.txt", "new"}, {"s/sub/b.txt", "new"}, {"t/a.txt", "new"}, {"t/sub/b.txt", "new"}},
+       {{"s/a.txt", "new"},
+        {"s/sub_folder_named_at_length/b.txt", "new"},
+        {"t/a.txt", "new"},
+        {"t/sub_folder_named_at_length/b.txt", "new"}},
        [] { return File::copy_files("D:\\s\\*.txt", "D:\\t", false) == 2; },
        true},
       {"move_files",
@@ -252,12 +263,17 @@ BOOST_AUTO_TEST_CASE(EveryOperationWhoseAllocationsFail) {
               BOOST_TEST(Describe(now) == Describe(finished ? row.after : row.before));
               return;
             }
-            for (const auto& [file, bytes] : now) {
-              const auto old = row.before.find(file);
-              const auto made = row.after.find(file);
-              BOOST_TEST(((old != row.before.end() && old->second == bytes) ||
-                          (made != row.after.end() && made->second == bytes)),
-                         file << "=" << bytes << " is neither as before nor as after");
+            Files every = row.before;
+            every.insert(now.begin(), now.end());
+            every.insert(row.after.begin(), row.after.end());
+            for (const auto& entry : every) {
+              const std::string& file = entry.first;
+              const auto state = [&file](const Files& files) {
+                const auto found = files.find(file);
+                return found == files.end() ? std::string(" missing") : "=" + found->second;
+              };
+              BOOST_TEST((state(now) == state(row.before) || state(now) == state(row.after)),
+                         file << state(now) << " is neither as before nor as after");
             }
           });
     }
