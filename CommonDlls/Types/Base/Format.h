@@ -46,6 +46,8 @@ class TYPES_API any {
   any(const any& other);
   any& operator=(const any& other);
   ~any() = default;
+  // Exchanges kind and every member with `other`.
+  void swap(any& other) noexcept;
 
   // The value as narrow text: numbers in decimal ("%f" without trailing
   // zeros for the floating kinds), wide text as UTF-8, narrow text as is.

@@ -295,22 +295,25 @@ DataEntry::~DataEntry() {
   }
 }
 
+// Both assignments build the new value apart before they swap it in:
+// `other` may lie in the children that the swap hands over to the local, and
+// would go with them. The old children go with the local, without recursing.
 DataEntry& DataEntry::operator=(const DataEntry& other) {
-  // Copied first: `other` may lie in the children that the assignment
-  // replaces.
-  if (this != &other) *this = DataEntry(other);
+  DataEntry copy(other);
+  swap(copy);
   return *this;
 }
 
 DataEntry& DataEntry::operator=(DataEntry&& other) noexcept {
-  // Taken out first: `other` may lie in the children that the assignment
-  // replaces, which a list may free before it reads the list it takes over.
-  if (this == &other) return *this;
   DataEntry taken(std::move(other));
-  code.swap(taken.code);
-  description.swap(taken.description);
-  children.swap(taken.children);
-  return *this;  // the old children go with `taken`, without recursing
+  swap(taken);
+  return *this;
+}
+
+void DataEntry::swap(DataEntry& other) noexcept {
+  code.swap(other.code);
+  description.swap(other.description);
+  children.swap(other.children);
 }
 
 bool DataEntry::empty() const { return code.empty() && description.empty(); }

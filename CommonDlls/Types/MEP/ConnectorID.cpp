@@ -1,6 +1,7 @@
 #include "Types/MEP/ConnectorID.h"
 
 #include <algorithm>
+#include <type_traits>
 #include <utility>
 
 #include "Types/MEP/ConnectorElementList.h"
@@ -145,19 +146,28 @@ ConnectorIDTree::ConnectorIDTree(const ConnectorIDTree& other) : path(other.path
   }
 }
 
+// Both assignments build the new value apart before they swap it in:
+// `other` may be a branch of this tree, which the swap hands over to the
+// local, and would go with it. The old nodes go with the local, without
+// recursing.
+static_assert(std::is_nothrow_move_constructible<ConnectorIDTree>::value,
+              "the move assignment takes its source out without throwing");
+
 ConnectorIDTree& ConnectorIDTree::operator=(const ConnectorIDTree& other) {
-  if (this != &other) *this = ConnectorIDTree(other);
+  ConnectorIDTree copy(other);
+  swap(copy);
   return *this;
 }
 
 ConnectorIDTree& ConnectorIDTree::operator=(ConnectorIDTree&& other) noexcept {
-  // Taken out first: `other` may be a branch of this tree, which a list may
-  // free before it reads the list it takes over.
-  if (this == &other) return *this;
   ConnectorIDTree taken(std::move(other));
-  path.swap(taken.path);
-  children.swap(taken.children);
-  return *this;  // the old nodes go with `taken`, without recursing
+  swap(taken);
+  return *this;
+}
+
+void ConnectorIDTree::swap(ConnectorIDTree& other) noexcept {
+  path.swap(other.path);
+  children.swap(other.children);
 }
 
 ConnectorIDTree::~ConnectorIDTree() {

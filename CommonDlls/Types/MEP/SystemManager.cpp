@@ -64,14 +64,18 @@ SystemManager::SystemManager(const SystemManager& other)
     : systems(CopySystems(other.systems)), model(other.model) {}
 
 SystemManager& SystemManager::operator=(const SystemManager& other) {
+  // Copied apart before it is swapped in, so a failing copy leaves this
+  // manager as it was; the copy's cache is empty, as in any copy.
   if (this == &other) return *this;
-  // Copied before anything is given up, so a failing copy leaves this
-  // manager as it was.
-  Systems copies = CopySystems(other.systems);
-  systems = std::move(copies);
-  model = other.model;
-  connectorLists.clear();
+  SystemManager copy(other);
+  swap(copy);
   return *this;
+}
+
+void SystemManager::swap(SystemManager& other) noexcept {
+  systems.swap(other.systems);
+  std::swap(model, other.model);
+  connectorLists.swap(other.connectorLists);
 }
 
 SystemManager::~SystemManager() = default;

@@ -1,6 +1,8 @@
 #include "Wrenlib/bSDD/ClassTree.h"
 
 #include <mutex>
+#include <type_traits>
+#include <utility>
 
 #include "Wrenlib/bSDD/ClassRecords.h"
 #include "Wrenlib/bSDD/DictionaryList.h"
@@ -67,27 +69,32 @@ Class* FindOrLoad(ClassTreeState& state, const std::wstring& request, const std:
 
 }  // namespace
 
+// Both assignments build the new value apart before they swap it in:
+// `other` may lie in the children that the swap hands over to the local,
+// and would go with them.
+static_assert(std::is_nothrow_move_constructible<Class>::value,
+              "the move assignment takes its source out without throwing");
+
 Class& Class::operator=(const Class& other) {
-  // Copied first: `other` may lie in the children that the assignment
-  // replaces.
-  if (this != &other) *this = Class(other);
+  Class copy(other);
+  swap(copy);
   return *this;
 }
 
-Class& Class::operator=(Class&& other) {
-  // Taken out first: `other` may lie in the children that the assignment
-  // replaces, which go before its other fields would be read.
-  if (this != &other) {
-    Class taken(std::move(other));
-    uri = std::move(taken.uri);
-    code = std::move(taken.code);
-    name = std::move(taken.name);
-    dictionary_uri = std::move(taken.dictionary_uri);
-    children = std::move(taken.children);
-    properties = std::move(taken.properties);
-    visible = taken.visible;
-  }
+Class& Class::operator=(Class&& other) noexcept {
+  Class taken(std::move(other));
+  swap(taken);
   return *this;
+}
+
+void Class::swap(Class& other) noexcept {
+  uri.swap(other.uri);
+  code.swap(other.code);
+  name.swap(other.name);
+  dictionary_uri.swap(other.dictionary_uri);
+  children.swap(other.children);
+  properties.swap(other.properties);
+  std::swap(visible, other.visible);
 }
 
 Class& Class::operator=(const ClassListItemContract_v1_Classes& item) {
