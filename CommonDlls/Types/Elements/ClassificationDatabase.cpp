@@ -320,12 +320,12 @@ bool DataEntry::empty() const { return code.empty() && description.empty(); }
 
 std::string DataEntry::getVisibleName() const { return code + " " + description; }
 
-DataEntry& DataEntry::findEntry(const std::string& sought, bool prefix) {
-  return const_cast<DataEntry&>(static_cast<const DataEntry&>(*this).findEntry(sought, prefix));
+DataEntry& DataEntry::findEntry(const std::string& code, bool prefix) {
+  return const_cast<DataEntry&>(static_cast<const DataEntry&>(*this).findEntry(code, prefix));
 }
 
-const DataEntry& DataEntry::findEntry(const std::string& sought, bool prefix) const {
-  const DataEntry* found = FindIn(*this, sought, prefix);
+const DataEntry& DataEntry::findEntry(const std::string& code, bool prefix) const {
+  const DataEntry* found = FindIn(*this, code, prefix);
   if (found == nullptr) ThrowNotFound();
   return *found;
 }
@@ -336,22 +336,22 @@ void DataEntry::forEach(std::function<void(DataEntry&)> function) {
   for (std::size_t i = 0; i < children.size(); ++i) children[i].forEach(function);
 }
 
-void DataEntry::addEntry(const std::string& newCode, uint64_t start,
-                         const std::string& newDescription, boost::optional<char> separator) {
+void DataEntry::addEntry(const std::string& code, uint64_t start, const std::string& description,
+                         boost::optional<char> separator) {
   if (!separator) return;
   std::vector<std::string> pieces;
   String::ForEachToken(
-      *separator, [&pieces](const char* piece) { pieces.emplace_back(piece); }, newCode);
+      *separator, [&pieces](const char* piece) { pieces.emplace_back(piece); }, code);
   const std::string after(pieces.empty() ? 0 : pieces.size() - 1, *separator);
-  FileEntry(*this, newCode, start, newDescription, Prefixes(pieces, after));
+  FileEntry(*this, code, start, description, Prefixes(pieces, after));
 }
 
-void DataEntry::addEntry(const std::string& newCode, uint64_t start,
-                         const std::string& newDescription, const std::string& separators) {
+void DataEntry::addEntry(const std::string& code, uint64_t start, const std::string& description,
+                         const std::string& separators) {
   if (separators.empty()) return;
   std::vector<std::string> pieces(1);
   std::string after;
-  for (char c : newCode) {
+  for (char c : code) {
     if (separators.find(c) != std::string::npos) {
       after += c;
       pieces.emplace_back();
@@ -359,7 +359,7 @@ void DataEntry::addEntry(const std::string& newCode, uint64_t start,
       pieces.back() += c;
     }
   }
-  FileEntry(*this, newCode, start, newDescription, Prefixes(pieces, after));
+  FileEntry(*this, code, start, description, Prefixes(pieces, after));
 }
 
 void Data::addEntry(const std::string& code, const std::string& description,

@@ -54,11 +54,11 @@ std::wstring ConnectorID::toString() const {
   return std::to_wstring(item) + L":" + std::to_wstring(port);
 }
 
-ConnectorIDChain& ConnectorIDChain::operator=(const std::vector<ConnectorID>& other_ids) {
-  // Built apart and then taken over: `other_ids` may be this chain's own
-  // list, which clearing it first would empty.
+ConnectorIDChain& ConnectorIDChain::operator=(const std::vector<ConnectorID>& ids) {
+  // Built apart and then taken over: `ids` may be this chain's own list,
+  // which clearing it first would empty.
   ConnectorIDChain rebuilt;
-  for (const ConnectorID& id : other_ids) rebuilt.add(id, true);
+  for (const ConnectorID& id : ids) rebuilt.add(id, true);
   *this = std::move(rebuilt);
   return *this;
 }

@@ -109,12 +109,12 @@ Class& Class::operator=(const ClassListItemContract_v1_Classes& item) {
   return *this;
 }
 
-Class* Class::find_code(std::wstring key) {
-  const auto found = children.find(key);
+Class* Class::find_code(std::wstring code) {
+  const auto found = children.find(code);
   return found != children.end() ? &found->second : nullptr;
 }
 
-const Class* Class::find_uri(std::wstring text) const { return FindUri(*this, text); }
+const Class* Class::find_uri(std::wstring uri) const { return FindUri(*this, uri); }
 
 const TypesDll::Property::Sets& Class::get_properties() const {
   if (!properties) {
@@ -130,27 +130,27 @@ const TypesDll::Property::Sets& Class::get_properties() const {
   return *properties;
 }
 
-void Class::set_visible(bool shown) {
-  visible = shown;
-  for (auto& child : children) child.second.set_visible(shown);
+void Class::set_visible(bool visible) {
+  this->visible = visible;
+  for (auto& child : children) child.second.set_visible(visible);
 }
 
-bool Class::set_visible(const std::wstring& text) {
-  if (uri == text) visible = true;
+bool Class::set_visible(const std::wstring& uri) {
+  if (this->uri == uri) visible = true;
   for (auto& child : children) {
-    if (child.second.set_visible(text)) visible = true;
+    if (child.second.set_visible(uri)) visible = true;
   }
   return visible;
 }
 
-bool getListOfClasses(const std::wstring& given_uri, const Filter& filter,
+bool getListOfClasses(const std::wstring& uri, const Filter& filter,
                       std::map<std::wstring, ClassNode>& classes) {
   // Read before `classes` is emptied: the URI may be one of its nodes'.
-  const std::wstring uri = given_uri;
+  const std::wstring listed_uri = uri;
   classes.clear();
   ClassTreeState& state = State();
   std::lock_guard<std::mutex> hold(state.lock);
-  Class* node = FindOrLoad(state, dictionaryUriOf(uri), uri);
+  Class* node = FindOrLoad(state, dictionaryUriOf(listed_uri), listed_uri);
   if (node == nullptr) return false;
 
   if (!filter.search_texts.empty()) {
@@ -161,7 +161,7 @@ bool getListOfClasses(const std::wstring& given_uri, const Filter& filter,
       TextSearchResponseContract_v1 answer;
       // A failed search says nothing about the classes: keep the level as
       // it was rather than hiding everything below it.
-      if (!searchText(text, uri, answer)) return false;
+      if (!searchText(text, listed_uri, answer)) return false;
       node->set_visible(false);
       for (const SearchClass& found : answer.classes) node->set_visible(found.uri);
     }
@@ -185,13 +185,13 @@ bool getClass(const std::wstring& uri, Class& node) {
   return true;
 }
 
-bool getListOfClassProperties(const std::wstring& given_uri, TypesDll::Property::Sets& sets) {
+bool getListOfClassProperties(const std::wstring& uri, TypesDll::Property::Sets& sets) {
   // Read before `sets` is emptied: the URI may be a text the sets hold.
-  const std::wstring uri = given_uri;
+  const std::wstring class_uri = uri;
   sets = TypesDll::Property::Sets();
   ClassTreeState& state = State();
   std::lock_guard<std::mutex> hold(state.lock);
-  const Class* node = FindOrLoad(state, uri, uri);
+  const Class* node = FindOrLoad(state, class_uri, class_uri);
   if (node == nullptr) return false;
   const TypesDll::Property::Sets& found = node->get_properties();
   if (!node->properties) return false;
