@@ -366,10 +366,12 @@ BOOST_AUTO_TEST_CASE(DeepTreeCopiesWithoutRecursing) {
   BOOST_TEST((ShapeOf(copy) == shape));
   BOOST_TEST((ShapeOf(assigned) == shape));
 
-  // Assigning a tree to itself changes nothing; assigning a branch of the
-  // tree to the tree itself, by a copy or a move, leaves the branch.
-  const ConnectorIDTree& same = assigned;
+  // Assigning a tree to itself, by a copy or a move, changes nothing;
+  // assigning a branch of the tree to the tree itself leaves the branch.
+  ConnectorIDTree& same = assigned;
   assigned = same;
+  BOOST_TEST((ShapeOf(assigned) == shape));
+  assigned = std::move(same);
   BOOST_TEST((ShapeOf(assigned) == shape));
   assigned = assigned.children[0];
   BOOST_TEST((ShapeOf(assigned) == Shape(shape.begin() + 1, shape.end())));
