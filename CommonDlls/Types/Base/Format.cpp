@@ -218,7 +218,9 @@ any::any(const any& other) : kind(other.kind) { CopyNamedMember(*this, other); }
 
 any& any::operator=(const any& other) {
   // Copied apart before it is swapped in, so the members the other's kind
-  // does not name end up empty, as in a copy.
+  // does not name end up empty, as in a copy. Given itself, it keeps those
+  // members too.
+  if (this == &other) return *this;
   any copy(other);
   swap(copy);
   return *this;

@@ -44,6 +44,7 @@ class TYPES_API any {
   any(uint64_t v) : kind(kUInt64) { value.u64 = v; }         // NOLINT
 
   any(const any& other);
+  // Assigning an argument to itself does nothing.
   any& operator=(const any& other);
   ~any() = default;
   // Exchanges kind and every member with `other`.
