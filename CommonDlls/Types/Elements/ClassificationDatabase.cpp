@@ -298,7 +298,9 @@ DataEntry::~DataEntry() {
 // Both assignments build the new value apart before they swap it in:
 // `other` may lie in the children that the swap hands over to the local, and
 // would go with them. The old children go with the local, without recursing.
+// Given itself, the copy does nothing, so its nodes stay where they are.
 DataEntry& DataEntry::operator=(const DataEntry& other) {
+  if (this == &other) return *this;
   DataEntry copy(other);
   swap(copy);
   return *this;

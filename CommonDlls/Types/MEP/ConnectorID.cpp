@@ -149,11 +149,13 @@ ConnectorIDTree::ConnectorIDTree(const ConnectorIDTree& other) : path(other.path
 // Both assignments build the new value apart before they swap it in:
 // `other` may be a branch of this tree, which the swap hands over to the
 // local, and would go with it. The old nodes go with the local, without
-// recursing.
+// recursing. Given itself, the copy does nothing, so its nodes stay where
+// they are.
 static_assert(std::is_nothrow_move_constructible<ConnectorIDTree>::value,
               "the move assignment takes its source out without throwing");
 
 ConnectorIDTree& ConnectorIDTree::operator=(const ConnectorIDTree& other) {
+  if (this == &other) return *this;
   ConnectorIDTree copy(other);
   swap(copy);
   return *this;

@@ -190,14 +190,16 @@ BOOST_AUTO_TEST_CASE(EntryAssignedItsOwnBranch) {
       }
       BOOST_TEST(Shape(tree) == Shape(expected));
       BOOST_TEST(tree.description == expected.description);
-      // Given itself, the entry stays as it is.
+      // Given itself, the entry stays as it is, its nodes where they were.
       DataEntry& same = tree;
+      const DataEntry* const first = &tree.children[0];
       if (move) {
         tree = std::move(same);
       } else {
         tree = same;
       }
       BOOST_TEST(Shape(tree) == Shape(expected));
+      BOOST_TEST(&tree.children[0] == first);
     }
   }
 }

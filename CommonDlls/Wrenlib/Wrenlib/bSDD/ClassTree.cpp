@@ -71,11 +71,13 @@ Class* FindOrLoad(ClassTreeState& state, const std::wstring& request, const std:
 
 // Both assignments build the new value apart before they swap it in:
 // `other` may lie in the children that the swap hands over to the local,
-// and would go with them.
+// and would go with them. Given itself, the copy does nothing, so its nodes
+// stay where they are.
 static_assert(std::is_nothrow_move_constructible<Class>::value,
               "the move assignment takes its source out without throwing");
 
 Class& Class::operator=(const Class& other) {
+  if (this == &other) return *this;
   Class copy(other);
   swap(copy);
   return *this;

@@ -139,12 +139,14 @@ bool DictionaryResponseContract_v1::read(const ReplyTree& node) { return Read(*t
 
 // Both assignments build the new value apart before they swap it in:
 // `other` may lie in the nested classes that the swap hands over to the
-// local, and would go with them.
+// local, and would go with them. Given itself, the copy does nothing, so its
+// nested classes stay where they are.
 static_assert(std::is_nothrow_move_constructible<ClassListItemContract_v1_Classes>::value,
               "the move assignment takes its source out without throwing");
 
 ClassListItemContract_v1_Classes& ClassListItemContract_v1_Classes::operator=(
     const ClassListItemContract_v1_Classes& other) {
+  if (this == &other) return *this;
   ClassListItemContract_v1_Classes copy(other);
   swap(copy);
   return *this;

@@ -177,12 +177,14 @@ BOOST_AUTO_TEST_CASE(NodesTakeOverTheirOwnBranches) {
   BOOST_TEST((root->condition.propertyName == L"a property name longer than a short text"));
   BOOST_REQUIRE(root->children.size() == 2u);
   BOOST_TEST(root->children[1] == grandchild);
-  // Given itself, the node stays as it is.
+  // Given itself, the node stays as it is, its list of children too.
   const ExprNode& same = *root;
+  const ExprNode::Ptr* const listed = root->children.data();
   *root = same;
   BOOST_TEST(root->cost == 7);
   BOOST_REQUIRE(root->children.size() == 2u);
   BOOST_TEST(root->children[1] == grandchild);
+  BOOST_TEST(root->children.data() == listed);
 }
 
 // A subtree held elsewhere, read and dropped on another thread while the

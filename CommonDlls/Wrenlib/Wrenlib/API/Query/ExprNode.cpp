@@ -16,7 +16,8 @@ ExprNode::Ptr ExprNode::create() { return std::make_shared<ExprNode>(Token{}); }
 ExprNode& ExprNode::operator=(const ExprNode& other) {
   // Built apart before it is swapped in: `other` may be held only through
   // the children that the swap hands over to the local, and would go with
-  // them.
+  // them. Given itself, it does nothing.
+  if (this == &other) return *this;
   ExprNode copy(other);
   swap(copy);
   return *this;
