@@ -460,14 +460,10 @@ BOOST_FIXTURE_TEST_CASE(ChecksumsOfFiles, tessaron_test::MappedDrive) {
   uint64_t size = 0;
   int code = -1;
   const auto file_crc = [&] { return crc == 0xCBF43926u; };
-  // The narrow checksum variant takes the size from File::get_size, which
-  // gives 0 where it runs out of memory: the numbers of no bytes then.
-  const auto file_sums = [&] {
-    return (crc == 0xCBF43926u && sum == 477u && size == 9u) || (crc == 0u && size == 0u);
-  };
-  // Not enough memory, or (narrow checksum variant) a look-up of the file
-  // that ran out.
-  const auto no_memory = [&] { return code == 8 || code == 2; };
+  // Success is the numbers of every byte: a size or an existence look-up
+  // that runs out of memory is no empty or missing file.
+  const auto file_sums = [&] { return crc == 0xCBF43926u && sum == 477u && size == 9u; };
+  const auto no_memory = [&] { return code == 8; };
   FailEachOperation(
       {{"FileCrc32Win32", [&] { return (code = CRC::FileCrc32Win32(path.c_str(), crc)) == 0; },
         file_crc, no_memory},

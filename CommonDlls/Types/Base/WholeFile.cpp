@@ -41,6 +41,7 @@ namespace {
 using internal::LastModify;
 using internal::LoadBytes;
 using internal::OrOnException;
+using internal::Size;
 using platform::Descriptor;
 using platform::FolderOf;
 using platform::NameOf;
@@ -202,6 +203,12 @@ std::int64_t LastModify(const std::string& native) {
   return static_cast<std::int64_t>(info.st_mtim.tv_sec);
 }
 
+std::int64_t Size(const std::string& native) {
+  struct stat info {};
+  if (native.empty() || ::stat(native.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return 0;
+  return static_cast<std::int64_t>(info.st_size);
+}
+
 }  // namespace internal
 
 namespace {
@@ -229,12 +236,6 @@ bool LoadText(const std::string& native, std::wstring& text, std::uint64_t max_c
                                    static_cast<unsigned char>(bytes[2 * i + 1]) << 8);
   }
   return true;
-}
-
-std::int64_t Size(const std::string& native) {
-  struct stat info {};
-  if (native.empty() || ::stat(native.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return 0;
-  return static_cast<std::int64_t>(info.st_size);
 }
 
 std::vector<int> VersionPieces(const std::string& text) {

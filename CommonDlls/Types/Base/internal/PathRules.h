@@ -11,6 +11,8 @@
 
 #include <string>
 
+#include "Types/TypesExport.h"
+
 namespace TypesDll {
 namespace path_rules {
 
@@ -32,8 +34,8 @@ void AddSlash(std::string& path);
 void AddSlash(std::wstring& path);
 
 // As File::is_exists.
-bool Exists(const std::string& path);
-bool Exists(const std::wstring& path);
+TYPES_API bool Exists(const std::string& path);
+TYPES_API bool Exists(const std::wstring& path);
 
 }  // namespace path_rules
 }  // namespace TypesDll

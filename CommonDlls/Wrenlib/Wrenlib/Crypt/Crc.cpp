@@ -15,8 +15,9 @@
 #include <cstring>
 #include <memory>
 
-#include "Types/Base/File.h"
 #include "Types/Base/internal/OrOnException.h"
+#include "Types/Base/internal/PathRules.h"
+#include "Types/Base/internal/WholeFileReads.h"
 #include "Types/Platform/PathMapper.h"
 #include "Types/Platform/internal/Descriptor.h"
 #include "Types/Platform/internal/FileOpen.h"
@@ -426,10 +427,14 @@ int CRC::FileCrc32AndCheckSumAssembly(const char* path, uint32_t& crc, uint32_t&
     sum = 0;
     size = 0;
     std::string windows_path(path != nullptr ? path : "");
-    if (!TypesDll::File::is_exists(windows_path)) return kErrorFileNotFound;
-    size = static_cast<uint64_t>(TypesDll::File::get_size(windows_path));
+    // The forms that let running out of memory through: the exported ones
+    // would report a missing file, or a size of 0 and so the sums of no
+    // bytes as a success.
+    if (!TypesDll::path_rules::Exists(windows_path)) return kErrorFileNotFound;
+    const std::string native = platform::ToNativePath(windows_path);
+    size = static_cast<uint64_t>(TypesDll::internal::Size(native));
     FILE* opened;
-    int code = OpenStream(platform::ToNativePath(windows_path), opened);
+    int code = OpenStream(native, opened);
     if (code != 0) return code;
     Stream stream(opened, &std::fclose);
     return StreamFileCrc(stream.get(), size, crc, sum);
