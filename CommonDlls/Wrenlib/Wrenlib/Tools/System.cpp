@@ -11,6 +11,7 @@
 
 #include "Types/Base/Convert.h"
 #include "Types/Base/Registry.h"
+#include "Types/Base/internal/CarriedPastGuard.h"
 #include "Types/Base/internal/OrOnException.h"
 #include "Types/Platform/CodePage.h"
 #include "Types/Platform/Process.h"
@@ -148,30 +149,23 @@ bool IsWindows10OrGreater() {
 }
 
 std::vector<uint32_t> getRunningProcessPIDS(const std::wstring& pattern, bool ignoreCase) {
-  const auto flags = ignoreCase ? boost::regex::perl | boost::regex::icase : boost::regex::perl;
-  bool bad_pattern = false;
+  // An invalid pattern's error is carried past the guard to the caller.
+  TypesDll::internal::CarriedPastGuard<boost::regex_error> invalid_pattern;
   std::vector<uint32_t> pids = OrOnException(std::vector<uint32_t>(), [&] {
     std::vector<uint32_t> found;
     std::vector<platform::ProcessEntry> processes;
     if (!platform::ListProcesses(&processes)) return found;
-    // Compiled without raising a bad pattern's error inside the guard, which
-    // would take it for a failure to report through the list.
-    const boost::wregex expression(pattern, flags | boost::regex::no_except);
-    if (expression.status() != 0) {
-      bad_pattern = true;
-      return found;
-    }
+    const boost::wregex expression = invalid_pattern.Run([&] {
+      return boost::wregex(
+          pattern, ignoreCase ? boost::regex::perl | boost::regex::icase : boost::regex::perl);
+    });
     for (const platform::ProcessEntry& process : processes) {
       const std::wstring name = platform::Utf8ToUtf16(process.name.data(), process.name.size());
       if (NameMatches(name, expression)) found.push_back(process.pid);
     }
     return found;
   });
-  if (bad_pattern) {
-    // The one failure its caller hears of: compiled again outside the
-    // guard, the pattern raises the library's own error.
-    const boost::wregex raising(pattern, flags);
-  }
+  invalid_pattern.RaiseIfAny();
   return pids;
 }
 
