@@ -610,6 +610,9 @@ BOOST_FIXTURE_TEST_CASE(BrowserRequestsAndResults, FastBrowserFixture) {
   const std::string request = stem + "_in.xml";
   const std::string answer = stem + "_result.xml";
   const auto no_text = [&] { return text.empty() || text == L"old"; };
+  const std::wstring command_line =
+      L"7 0 " + BrowserInput::getWithQuotes(work + L"\\" + session + L"_in.xml") + L" " +
+      BrowserInput::getWithQuotes(work + L"\\" + session + L"_result.xml") + L" " + session;
   FailEachOperation(
       {{"getExecutablePath", [&] { return !(text = BrowserInput::getExecutablePath()).empty(); },
         [&] { return text.find(L"TSBrowser.WPF.exe") != std::wstring::npos; }, no_text},
@@ -621,8 +624,9 @@ BOOST_FIXTURE_TEST_CASE(BrowserRequestsAndResults, FastBrowserFixture) {
         [&] { return text == work + L"\\" + session + L"_result.xml"; }, no_text},
        {"generateInputFile", [&] { return !(text = input->generateInputFile()).empty(); },
         [&] { return ReadFileBytes(request).find("<sessionID>") != std::string::npos; }, no_text},
+       // The command line names the request and the result, each whole.
        {"getParamString", [&] { return !(text = input->getParamString()).empty(); },
-        [&] { return text.rfind(session) == text.size() - session.size(); }, no_text},
+        [&] { return text == command_line; }, no_text},
        // True once the browser ran, whatever the reading of its result gave.
        {"callBrowser", [&] { return input->callBrowser(result); },
         [&] { return result.selectedButton == 2; }, nullptr, true, true},

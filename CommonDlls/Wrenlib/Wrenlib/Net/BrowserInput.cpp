@@ -44,6 +44,23 @@ std::wstring InFolder(std::wstring folder, const std::wstring& name) {
   return folder + name;
 }
 
+// getWithQuotes and getResultFileName without their guards, for the
+// command line, which must not take the empty text they give where memory
+// runs out for a name.
+std::wstring Quoted(const std::wstring& text) {
+  std::wstring quoted = L"\"";
+  for (wchar_t c : text) {
+    if (c == L'"' || c == L'\\') quoted.push_back(L'\\');
+    quoted.push_back(c);
+  }
+  quoted.push_back(L'"');
+  return quoted;
+}
+
+std::wstring ResultFile(const BrowserInput& input) {
+  return InFolder(input.workingFolder, input.sessionID + L"_result.xml");
+}
+
 void AddChild(pt::ptree& node, const char* key, const std::string& value) {
   node.push_back(pt::ptree::value_type(key, pt::ptree(value)));
 }
@@ -113,15 +130,7 @@ std::wstring BrowserInput::getExecutablePath() {
 }
 
 std::wstring BrowserInput::getWithQuotes(const std::wstring& text) {
-  return OrOnException(std::wstring(), [&] {
-    std::wstring quoted = L"\"";
-    for (wchar_t c : text) {
-      if (c == L'"' || c == L'\\') quoted.push_back(L'\\');
-      quoted.push_back(c);
-    }
-    quoted.push_back(L'"');
-    return quoted;
-  });
+  return OrOnException(std::wstring(), [&] { return Quoted(text); });
 }
 
 std::wstring BrowserInput::getInputFileName() const {
@@ -133,8 +142,7 @@ std::wstring BrowserInput::getInputFileName() const {
 }
 
 std::wstring BrowserInput::getResultFileName() const {
-  return OrOnException(std::wstring(),
-                       [this] { return InFolder(workingFolder, sessionID + L"_result.xml"); });
+  return OrOnException(std::wstring(), [this] { return ResultFile(*this); });
 }
 
 void BrowserInput::setFocusToCaller() const {
@@ -174,7 +182,7 @@ std::wstring BrowserInput::getParamString() {
     const std::wstring input = generateInputFile();
     if (input.empty()) return std::wstring();
     return std::to_wstring(static_cast<int32_t>(type)) + L" " + std::to_wstring(hwnd) + L" " +
-           getWithQuotes(input) + L" " + getWithQuotes(getResultFileName()) + L" " + sessionID;
+           Quoted(input) + L" " + Quoted(ResultFile(*this)) + L" " + sessionID;
   });
 }
 
