@@ -683,6 +683,14 @@ BOOST_FIXTURE_TEST_CASE(UsageRecording, tessaron_test::RecordingFixture) {
   const std::wstring file = L"D:\\model.tsq";
   const int32_t numbers[] = {1, 2, 3};
   Telemetrics::set_process_getter([](std::vector<uint32_t>& ids) { ids = {7, 8, 9}; });
+  char system_name[56];
+  char system_version[56];
+  BOOST_TEST_REQUIRE(Wrenlib::System::GetWinVer(system_name, system_version));
+  const std::string platform_text = std::string(system_name) + " - " + system_version;
+  const auto recorded_platform = [] {
+    const std::vector<UserDataRecord> records = load_user_data();
+    return records.empty() ? std::string() : records.back().platform;
+  };
   // A recording function gives no result: true when it returned.
   const auto done = [](const std::function<void()>& record) {
     return [record] {
@@ -725,7 +733,9 @@ BOOST_FIXTURE_TEST_CASE(UsageRecording, tessaron_test::RecordingFixture) {
        {"add_user_id", done([&] { add_user_id(user); })},
        {"add_serial_number", done([&] { add_serial_number(serial); })},
        {"add_version", done([&] { add_version(application, numbers, 3, 45); })},
-       {"add_platform", done([] { add_platform(); })},
+       // The platform the system names, or none where memory runs out.
+       {"add_platform", done([] { add_platform(); }),
+        [&] { return recorded_platform() == platform_text; }, nullptr, true, true},
        {"add_pid_to_session", done([] { add_pid_to_session(1234); })},
        {"reset_session_idle_time", done([] { reset_session_idle_time(); })},
        {"refresh_running_processes", done([] { refresh_running_processes(); })},
@@ -741,6 +751,13 @@ BOOST_FIXTURE_TEST_CASE(UsageRecording, tessaron_test::RecordingFixture) {
         OpenRegistryStores(false);
         if (first) clean_up();
         first = first && Is(operation, "add_session_start (initialising)");
+        if (Is(operation, "add_platform")) telemetry_store().add_platform("old");
+      },
+      [&](const Operation& operation) {
+        if (Is(operation, "add_platform")) {
+          const std::string recorded = recorded_platform();
+          BOOST_TEST((recorded == "old" || recorded == platform_text), recorded);
+        }
       });
 }
 
@@ -861,6 +878,13 @@ bool OldWindows(platform::OsVersion* version) {
   *version = platform::OsVersion{2, 6, 1, 7601};
   return true;
 }
+// Windows 10, read from a version text as the system's own source reads its
+// kernel's: the query allocates.
+bool ParsedWindows10(platform::OsVersion* version) {
+  *version = platform::ParseKernelRelease(std::string("10.0.19045 and a long build text"));
+  version->family = 2;
+  return true;
+}
 
 }  // namespace
 
@@ -915,15 +939,24 @@ BOOST_FIXTURE_TEST_CASE(SystemQueriesAndDiagnostics, tessaron_test::MappedDrive)
        {"NotEnoughDrive::generateError",
         [&] { return (entry.reset(Diag::NotEnoughDrive::generateError()), entry != nullptr); },
         [&] { return entry->key == "USER"; }},
+       // A finding names the version; one that cannot be made is none.
        {"Windows::generateError",
         [&] { return (entry.reset(Diag::Windows::generateError()), entry != nullptr); },
-        [&] { return entry->key == "VER"; }},
+        [&] { return entry->message == L"Windows version: Windows 7 6.1.7601"; }},
+       // Windows 10 is never a finding, however the query fares.
+       {"Windows::generateError (Windows 10)",
+        [&] { return (entry.reset(Diag::Windows::generateError()), entry == nullptr); }, nullptr,
+        [&] { return entry == nullptr; }},
        {"doQuickTest",
         [] {
           Diag::doQuickTest();
           return !Diag::getGlobalCollector().empty();
         }}},
-      [&](const Operation&) { entry.reset(); });
+      [&](const Operation& operation) {
+        entry.reset();
+        platform::SetOsVersionSource(
+            Is(operation, "Windows::generateError (Windows 10)") ? &ParsedWindows10 : &OldWindows);
+      });
   System::internal::ForgetComputerName();
   platform::SetOsVersionSource(previous_version);
   Diag::internal::SetProbes(previous_probes);

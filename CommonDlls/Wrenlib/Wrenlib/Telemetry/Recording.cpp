@@ -16,7 +16,7 @@
 #include "Wrenlib/Telemetry/internal/Records.h"
 #include "Wrenlib/Telemetry/internal/RegistryStorage.h"
 #include "Wrenlib/Tools/IdParser.h"
-#include "Wrenlib/Tools/System.h"
+#include "Wrenlib/Tools/internal/System.h"
 
 namespace Telemetrics {
 namespace {
@@ -284,7 +284,7 @@ void add_platform() {
     // Buffers as large as every caller of GetWinVer gives.
     wchar_t name[56] = {};
     wchar_t version[56] = {};
-    Wrenlib::System::GetWinVer(name, version);
+    Wrenlib::System::internal::WindowsVersionText(name, version);
     store.add_platform(TypesDll::Convert::UTF16ToASCII(name) + " - " +
                        TypesDll::Convert::UTF16ToASCII(version));
   });

@@ -12,8 +12,8 @@
 #include "Types/Base/Format.h"
 #include "Types/Base/TimeText.h"
 #include "Types/Base/internal/OrOnException.h"
-#include "Wrenlib/Tools/System.h"
 #include "Wrenlib/Tools/internal/Diagnostics.h"
+#include "Wrenlib/Tools/internal/System.h"
 
 namespace Wrenlib {
 namespace Diagnostics {
@@ -162,10 +162,10 @@ std::optional<bool> NotEnoughDrive::isMoreImportantThen(const NotEnoughDrive& ot
 
 Windows* Windows::generateError() {
   return OrOnException<Windows*>(nullptr, []() -> Windows* {
-    if (System::IsWindows10OrGreater()) return nullptr;
+    if (System::internal::Windows10OrGreater()) return nullptr;
     wchar_t name[56] = {};
     wchar_t version[56] = {};
-    System::GetWinVer(name, version);
+    System::internal::WindowsVersionText(name, version);
     auto entry = std::make_unique<Windows>();
     entry->priority = kCheckPriority;
     entry->message = TypesDll::String::format(

@@ -101,6 +101,28 @@ void ForgetComputerName() {
   g_computer_name.reset();
 }
 
+void WindowsVersionText(wchar_t* name, wchar_t* version) {
+  platform::OsVersion os;
+  if (!platform::QueryOsVersion(&os)) os = platform::OsVersion();
+  // The numbers come as 16-bit halves of the version words; kept within 16
+  // bits here too, so the text always fits its 18 characters.
+  const unsigned major = os.major & 0xFFFF;
+  const unsigned minor = os.minor & 0xFFFF;
+  const unsigned build = os.build & 0xFFFF;
+  CopyBounded(name, std::wstring(ProductName(os.family, major, minor, build)), kNameChars);
+  char text[kVersionChars + 8];
+  std::snprintf(text, sizeof text, "%u.%u.%u", major, minor, build);
+  CopyBounded(version, std::wstring(text, text + std::strlen(text)), kVersionChars);
+}
+
+bool Windows10OrGreater() {
+  platform::OsVersion os;
+  if (!platform::QueryOsVersion(&os)) return false;
+  // A system that is no Windows runs what Windows 10 and later run.
+  if (os.family == 0) return true;
+  return IsWindows10Version(os.major & 0xFFFF, os.build & 0xFFFF);
+}
+
 }  // namespace internal
 
 // Every operation below reports a failure through its result alone (false,
@@ -110,18 +132,7 @@ void ForgetComputerName() {
 bool GetWinVer(wchar_t* name, wchar_t* version) {
   if (name == nullptr || version == nullptr) return false;
   return OrOnException(false, [&] {
-    platform::OsVersion os;
-    if (!platform::QueryOsVersion(&os)) os = platform::OsVersion();
-    // The numbers come as 16-bit halves of the version words; kept within
-    // 16 bits here too, so the text always fits its 18 characters.
-    const unsigned major = os.major & 0xFFFF;
-    const unsigned minor = os.minor & 0xFFFF;
-    const unsigned build = os.build & 0xFFFF;
-    CopyBounded(name, std::wstring(internal::ProductName(os.family, major, minor, build)),
-                kNameChars);
-    char text[kVersionChars + 8];
-    std::snprintf(text, sizeof text, "%u.%u.%u", major, minor, build);
-    CopyBounded(version, std::wstring(text, text + std::strlen(text)), kVersionChars);
+    internal::WindowsVersionText(name, version);
     return true;
   });
 }
@@ -131,22 +142,14 @@ bool GetWinVer(char* name, char* version) {
   return OrOnException(false, [&] {
     wchar_t wide_name[56];
     wchar_t wide_version[56];
-    if (!GetWinVer(wide_name, wide_version)) return false;
+    internal::WindowsVersionText(wide_name, wide_version);
     CopyBounded(name, TypesDll::Convert::UTF16ToASCII(wide_name), kNameChars);
     CopyBounded(version, TypesDll::Convert::UTF16ToASCII(wide_version), kVersionChars);
     return true;
   });
 }
 
-bool IsWindows10OrGreater() {
-  return OrOnException(false, [] {
-    platform::OsVersion os;
-    if (!platform::QueryOsVersion(&os)) return false;
-    // A system that is no Windows runs what Windows 10 and later run.
-    if (os.family == 0) return true;
-    return internal::IsWindows10Version(os.major & 0xFFFF, os.build & 0xFFFF);
-  });
-}
+bool IsWindows10OrGreater() { return OrOnException(false, internal::Windows10OrGreater); }
 
 std::vector<uint32_t> getRunningProcessPIDS(const std::wstring& pattern, bool ignoreCase) {
   // An invalid pattern's error is carried past the guard to the caller.
