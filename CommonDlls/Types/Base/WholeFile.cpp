@@ -209,12 +209,8 @@ std::int64_t Size(const std::string& native) {
   return static_cast<std::int64_t>(info.st_size);
 }
 
-}  // namespace internal
-
-namespace {
-
-// The narrow form: up to `max_bytes` bytes, read straight into the text,
-// so that a large file is held once, not twice.
+// Read straight into the text, so that a large file is held once, not
+// twice.
 bool LoadText(const std::string& native, std::string& text, std::uint64_t max_bytes) {
   text.clear();
   std::uint64_t count = 0;
@@ -223,6 +219,13 @@ bool LoadText(const std::string& native, std::string& text, std::uint64_t max_by
     return &text[0];
   });
 }
+
+}  // namespace internal
+
+namespace {
+
+// The narrow form: up to `max_bytes` bytes.
+using internal::LoadText;
 
 // The wide form: up to `max_chars` UTF-16LE units.
 bool LoadText(const std::string& native, std::wstring& text, std::uint64_t max_chars) {

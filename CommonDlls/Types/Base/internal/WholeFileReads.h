@@ -1,9 +1,10 @@
 // Whole-file reads for the operations of the system that build on them and
 // give their own failure result (the file cache, the tools library's
-// checks). They read as load_file's byte form, get_last_modify and get_size
-// of File.h, on a native path, but running out of memory throws
-// std::bad_alloc: the exported forms give false or 0 then, which such a
-// caller would take for an unreadable, a missing or an empty file.
+// checks). They read as load_file's byte and narrow text forms,
+// get_last_modify and get_size of File.h, on a native path, but running out
+// of memory throws std::bad_alloc: the exported forms give false or 0 then,
+// which such a caller would take for an unreadable, a missing or an empty
+// file.
 //
 // Thread safety: no shared state; any thread may call.
 #ifndef TYPES_BASE_INTERNAL_WHOLEFILEREADS_H_
@@ -32,6 +33,11 @@ TYPES_API std::int64_t Size(const std::string& native);
 // every byte asked for was read.
 TYPES_API bool LoadBytes(const std::string& native, char*& buffer, std::uint64_t& count,
                          std::uint64_t max_bytes);
+
+// Reads the file at `native` as load_file's narrow text form does: whole,
+// or its first `max_bytes` when that is not 0, into `text`, which is
+// emptied first. True when every byte asked for was read.
+TYPES_API bool LoadText(const std::string& native, std::string& text, std::uint64_t max_bytes);
 
 }  // namespace internal
 }  // namespace TypesDll
