@@ -991,28 +991,29 @@ BOOST_AUTO_TEST_CASE(TextureChecksOfMaterialsAndTemplates) {
   const std::function<std::wstring()> texture_folder = [&] { return material_textures; };
   // The checks take their folder by value: a copy made before each run.
   std::wstring folder;
-  // A file that cannot be read, a folder that cannot be walked for want of
-  // memory counts as one that cannot be read or has no entries: true with
-  // what was found.
+  // True only with the whole answer: a file that cannot be read, a folder
+  // that cannot be walked for want of memory is no unreadable file, no
+  // folder without entries.
   FailEachOperation(
       {{"searchingForMissingTextures",
         [&] {
           return Check::searchingForMissingTextures(material, extensions, texture_folder, missing);
         },
-        [&] { return missing == Names{L"gone.png"}; }, nullptr, true, true},
+        [&] { return missing == Names{L"gone.png"}; }},
        {"collectAllTextureFiles",
         [&] { return Check::collectAllTextureFiles(templates, bump, files); },
-        [&] { return files.size() == 1; }, nullptr, true, true},
+        [&] { return files.size() == 1; }},
        {"copyMissingTemplateTextures",
         [&] { return Check::copyMissingTemplateTextures(house_textures, wanted, map, missing); },
-        [&] { return missing == Names{L"lost.png"} && tree.Read("tpl/house.tex/roof.png") == "r"; },
-        nullptr, true, true},
+        [&] {
+          return missing == Names{L"lost.png"} && tree.Read("tpl/house.tex/roof.png") == "r";
+        }},
        {"checkAndCorrectTemplateTextures",
         [&] { return Check::checkAndCorrectTemplateTextures(std::move(folder), bump, missing); },
-        [&] { return missing == Names{L"lost.png"}; }, nullptr, true, true},
+        [&] { return missing == Names{L"lost.png"}; }},
        {"checkMaterialTextures",
         [&] { return Check::checkMaterialTextures(std::move(folder), bump, missing); },
-        [&] { return missing == Names{L"gone.png"}; }, nullptr, true, true}},
+        [&] { return missing == Names{L"gone.png"}; }}},
       [&](const Operation& operation) {
         missing.clear();
         files.clear();

@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "Types/Base/File.h"
+#include "Types/Base/internal/PathRules.h"
 
 namespace Wrenlib {
 namespace Check {
@@ -34,7 +35,7 @@ std::wstring JoinPath(std::wstring folder, const std::wstring& name) {
 void ForEachFileBelow(const std::wstring& folder,
                       const std::function<void(const std::wstring&)>& visit) {
   if (folder.empty()) return;
-  File::enumerate_files(
+  TypesDll::path_rules::EnumerateFiles(
       JoinPath(folder, L"*.*"),
       [&](const std::wstring& path) {
         visit(path);
@@ -48,7 +49,7 @@ std::wstring FindEntryNoCase(const std::wstring& folder, const std::wstring& nam
   if (File::is_exists(exact)) return exact;
   const std::wstring wanted = File::to_lower(name);
   std::wstring best;
-  File::enumerate_files(
+  TypesDll::path_rules::EnumerateFiles(
       JoinPath(folder, L"*.*"),
       [&](const std::wstring& entry) {
         std::wstring real = File::get_file_name(entry);

@@ -6,6 +6,8 @@
 #include "Types/Base/Convert.h"
 #include "Types/Base/File.h"
 #include "Types/Base/internal/OrOnException.h"
+#include "Types/Base/internal/PathRules.h"
+#include "Types/Base/internal/WholeFileReads.h"
 #include "Types/Platform/PathMapper.h"
 #include "Types/Platform/internal/FileOps.h"
 #include "Wrenlib/Tools/internal/FileTree.h"
@@ -84,7 +86,7 @@ using NamedEntries = std::set<std::pair<std::wstring, std::wstring>>;
 
 NamedEntries ListEntries(const std::wstring& pattern, File::eFiles kinds) {
   NamedEntries entries;
-  File::enumerate_files(
+  TypesDll::path_rules::EnumerateFiles(
       pattern,
       [&](const std::wstring& path) {
         std::wstring name = File::get_file_name(path);
@@ -118,8 +120,10 @@ void addTextureReferences(const std::string& text, std::set<std::wstring>& names
 }
 
 bool collectTextureReferences(const std::wstring& path, std::set<std::wstring>& names) {
+  // Read through the form that lets running out of memory through: a file
+  // that cannot be held is no unreadable one, which contributes nothing.
   std::string text;
-  if (!File::load_file(path, text)) return false;
+  if (!TypesDll::internal::LoadText(platform::ToNativePath(path), text, 0)) return false;
   addTextureReferences(text, names);
   return true;
 }
