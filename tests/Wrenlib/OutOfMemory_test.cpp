@@ -856,6 +856,9 @@ BOOST_FIXTURE_TEST_CASE(DictionaryReplyCacheOperations, tessaron_test::CacheFold
         const std::string times = ReadFileBytes(NativeCache("times.dat"));
         BOOST_TEST((times.find("2026-03-01") != std::string::npos ||
                     times.find("2026-03-02") != std::string::npos));
+        // A new time is recorded only once the entry it makes stale is gone:
+        // one left behind with it would never be invalidated again.
+        if (times.find("2026-03-02") != std::string::npos) BOOST_TEST(bytes.empty());
         for (const std::string& name : CacheFiles()) {
           BOOST_TEST(
               (name == "times.dat" || name == std::filesystem::path(entry).filename().string()));

@@ -10,6 +10,10 @@
 #include "Types/Base/Convert.h"
 #include "Types/Base/File.h"
 #include "Types/Base/internal/OrOnException.h"
+#include "Types/Base/internal/PathRules.h"
+#include "Types/Base/internal/WholeFileReads.h"
+#include "Types/Platform/PathMapper.h"
+#include "Types/Platform/internal/FileOps.h"
 
 namespace bSDD {
 namespace {
@@ -80,15 +84,18 @@ void InvalidateLocked(CacheState& state, const std::wstring& uri) {
   if (stem.empty() || folder.empty()) return;
   const std::wstring pattern = L"_" + stem;
   File::add_slash_to_path(folder);
+  // Walked and deleted through the forms that let running out of memory
+  // through: an invalidation cut short must not read as a whole one, which
+  // lets the new times be recorded.
   std::vector<std::wstring> doomed;
-  File::enumerate_files(
+  TypesDll::path_rules::EnumerateFiles(
       folder + L"*.json",
       [&](const std::wstring& path) {
         if (File::get_file_name(path).find(pattern) != std::wstring::npos) doomed.push_back(path);
         return true;
       },
       true, File::files);
-  for (const std::wstring& path : doomed) File::delete_file(path);
+  for (const std::wstring& path : doomed) platform::DeleteFileNative(platform::ToNativePath(path));
 }
 
 // A URI or time that the times file cannot hold as one line.
@@ -196,9 +203,13 @@ void updateDictionaryTimes(const DictionaryResponseContract_v1& reply) {
     if (state.times.empty() && !times_path.empty()) {
       // Read apart and taken whole: a file read part way must not fill the
       // table, which is read only while it is empty.
+      // A times file that cannot be held in memory is no missing one, which
+      // would invalidate nothing.
       std::string bytes;
       std::map<std::wstring, std::wstring> read;
-      if (File::load_file(times_path, bytes)) internal::ReadTimesText(bytes, read);
+      if (TypesDll::internal::LoadText(platform::ToNativePath(times_path), bytes, 0)) {
+        internal::ReadTimesText(bytes, read);
+      }
       state.times.swap(read);
     }
     for (const DictionaryContract_v1& dictionary : reply.dictionaries) {
