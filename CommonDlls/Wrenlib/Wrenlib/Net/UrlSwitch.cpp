@@ -1,7 +1,10 @@
 #include "Wrenlib/Net/UrlSwitch.h"
 
+#include <system_error>
+
 #include "Types/Base/Initialize.h"
 #include "Types/Base/Registry.h"
+#include "Types/Base/internal/CarriedPastGuard.h"
 #include "Types/Base/internal/OrOnException.h"
 #include "Wrenlib/Crypt/Base64.h"
 #include "Wrenlib/Net/Internet.h"
@@ -15,13 +18,15 @@ using TypesDll::internal::OrOnException;
 
 URLs get(FunctionCodes code, const UrlParameters& parameters) {
   // A list that cannot be made is an empty one, which every caller takes as
-  // a request that cannot be sent.
-  return OrOnException(URLs(), [&] {
+  // a request that cannot be sent. A discovery thread that cannot be
+  // started is the caller's error, as it is getServiceURL's.
+  TypesDll::internal::CarriedPastGuard<std::system_error> thread_start;
+  URLs made = OrOnException(URLs(), [&] {
     using namespace TypesDll::Registry;
     const bool test =
         ReadValue<bool>(platform::HKEY_CURRENT_USER, makeSubKeyVersionSpecific("Debug"),
                         "getServiceURL_testOn", false, getRegSamModifier());
-    URLs urls = ServiceDiscovery::getServiceURL(true, test);
+    URLs urls = thread_start.Run([&] { return ServiceDiscovery::getServiceURL(true, test); });
 
     UrlParameters identity;
     identity.emplace_back("id", static_cast<std::int32_t>(code));
@@ -39,6 +44,8 @@ URLs get(FunctionCodes code, const UrlParameters& parameters) {
     urls.cursor = 0;
     return urls;
   });
+  thread_start.RaiseIfAny();
+  return made;
 }
 
 std::string getRedirectesLink(RedirectCodes code, UrlParameters* extra) {

@@ -42,8 +42,9 @@ enum RedirectCodes : std::int32_t {};
 // One service URL of `code` for each discovered base URL, in discovery
 // order, cursor 0. The registry switch "getServiceURL_testOn" (HKEY_CURRENT_USER,
 // registry root + "Debug") makes the first discovery use the test names.
-// Never throws: a list that cannot be made (memory runs out, the discovery
-// thread cannot be started) is empty.
+// A list that cannot be made (memory runs out) is empty; a discovery thread
+// that cannot be started raises the thread library's resource error, as
+// ServiceDiscovery::getServiceURL does.
 WRENLIB_API URLs get(FunctionCodes code, const UrlParameters& parameters);
 
 // The redirect link for `code` ("fnid"), with the pairs of `extra` when
