@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <boost/filesystem.hpp>
+#include <boost/property_tree/json_parser/error.hpp>
 #include <boost/test/unit_test.hpp>
 #include <cstdint>
 #include <cstdlib>
@@ -58,12 +59,15 @@
 #include "Wrenlib/Tools/PythonHandler.h"
 #include "Wrenlib/Tools/System.h"
 #include "Wrenlib/Tools/TextureChecks.h"
+#include "Wrenlib/Tools/Translator.h"
+#include "Wrenlib/Tools/Vectorizer.h"
 #include "Wrenlib/Tools/VersionStamp.h"
 #include "Wrenlib/Tools/internal/Diagnostics.h"
 #include "Wrenlib/Tools/internal/System.h"
 #include "Wrenlib/bSDD/DictionaryRecords.h"
 #include "bSDD/CacheFolderFixture.h"
 #include "support/FailingAllocations.h"
+#include "support/FakeBridges.h"
 #include "support/FileProtocolService.h"
 #include "support/FolderValues.h"
 #include "support/LogCapture.h"
@@ -1110,6 +1114,57 @@ BOOST_FIXTURE_TEST_CASE(NamePairLists, tessaron_test::MappedDrive) {
         BOOST_TEST(FilesBelow(dir.path()) == (std::set<std::string>{"list.bin", "new.bin"}));
         delete[] list;
         if (file_open) file.Close();
+      });
+}
+
+namespace {
+
+// The general bridge, whose translation answers the test sets.
+struct TranslatorFixture : tessaron_test::BridgeCallFixture {
+  tessaron_test::FakeGeneralBridge bridge;
+};
+
+}  // namespace
+
+BOOST_FIXTURE_TEST_CASE(TranslationAndVectorising, TranslatorFixture) {
+  using Wrenlib::AI::Translator;
+  OpenRegistryStores();
+  const std::wstring text = L"Haus";
+  const std::wstring target = L"EN-US";
+  const std::wstring unchanged = L"as it was";
+  const std::wstring program = L"C:\\no such folder\\vectoriser";
+  const std::wstring input = L"C:\\in.png";
+  const std::wstring output = L"C:\\out.svg";
+  std::wstring translation;
+  // An answer that is not JSON raises the reader's error; any other
+  // failure gives false.
+  const auto raises = [&] {
+    try {
+      Translator::DeepLTranslate(text, target, translation);
+    } catch (const boost::property_tree::json_parser::json_parser_error&) {
+      return true;
+    }
+    return false;
+  };
+  FailEachOperation(
+      {{"DeepLTranslate", [&] { return Translator::DeepLTranslate(text, target, translation); },
+        [&] { return translation == L"House"; }, [&] { return translation == unchanged; }},
+       {"TranslateAnyToEnglish",
+        [&] { return Translator::TranslateAnyToEnglish(text, translation); },
+        [&] { return translation == L"House"; }, [&] { return translation == unchanged; }},
+       {"DeepLTranslate (not JSON)", raises, [&] { return translation == unchanged; },
+        [&] { return translation == unchanged; }},
+       // No program to start: false in every run.
+       {"Vectorize", [&] { return Wrenlib::AI::Vectorizer::Vectorize(program, input, output); },
+        nullptr, nullptr, false}},
+      [&](const Operation& operation) {
+        translation = unchanged;
+        bridge.Answer(tessaron_test::GeneralSlot::kDeepLTranslate,
+                      {platform::S_OK,
+                       Is(operation, "DeepLTranslate (not JSON)")
+                           ? std::wstring(L"<html>502 Bad Gateway</html>")
+                           : std::wstring(L"{\"translations\":[{\"text\":\"House\"}]}"),
+                       1});
       });
 }
 
