@@ -11,11 +11,15 @@
 #include <boost/filesystem.hpp>
 #include <boost/property_tree/json_parser/error.hpp>
 #include <boost/test/unit_test.hpp>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <new>
 #include <optional>
 #include <set>
 #include <string>
@@ -55,6 +59,7 @@
 #include "Wrenlib/Net/internal/SecretSettings.h"
 #include "Wrenlib/Stream/Stream.h"
 #include "Wrenlib/Tools/Diagnostics.h"
+#include "Wrenlib/Tools/GptClient.h"
 #include "Wrenlib/Tools/NamePairs.h"
 #include "Wrenlib/Tools/PythonHandler.h"
 #include "Wrenlib/Tools/System.h"
@@ -1166,6 +1171,53 @@ BOOST_FIXTURE_TEST_CASE(TranslationAndVectorising, TranslatorFixture) {
                            : std::wstring(L"{\"translations\":[{\"text\":\"House\"}]}"),
                        1});
       });
+}
+
+// Commands of the AI assistant's client without a connection: each fails,
+// and its callback hears of that on the command's thread whatever runs out
+// there; a command whose thread cannot be started raises to the caller
+// instead. The counts of allocations are shared with that thread, on which
+// alone anything allocates while this thread waits.
+BOOST_FIXTURE_TEST_CASE(AssistantCommandsReachTheirCallbacks, tessaron_test::LogCapture) {
+  using Wrenlib::AI::Gpt::GPT;
+  Wrenlib::Python::Handler::GetInstance();
+  GPT client;
+  const std::wstring argument = L"an argument beyond the short text";
+  std::mutex lock;
+  std::condition_variable came;
+  bool called = false;
+  bool answer = true;
+  std::wstring reply;
+  // Whether the command raised, or its callback came with false and no
+  // reply.
+  const auto fails = [&](void (GPT::*command)(const std::wstring&, GPT::ReplyCallback)) {
+    return [&, command] {
+      try {
+        (client.*command)(argument, [&](bool ok, const std::wstring& text) {
+          const std::lock_guard<std::mutex> hold(lock);
+          called = true;
+          answer = ok;
+          reply = text;
+          came.notify_all();
+        });
+      } catch (const std::bad_alloc&) {
+        return true;
+      }
+      std::unique_lock<std::mutex> hold(lock);
+      return came.wait_for(hold, std::chrono::seconds(30), [&] { return called; }) && !answer &&
+             reply.empty();
+    };
+  };
+  // No run leaves its command unheard.
+  const auto unheard = [] { return false; };
+  FailEachOperation({{"SetLanguage", fails(&GPT::SetLanguage), nullptr, unheard},
+                     {"InitGPT", fails(&GPT::InitGPT), nullptr, unheard},
+                     {"Complete", fails(&GPT::Complete), nullptr, unheard}},
+                    [&](const Operation&) {
+                      called = false;
+                      answer = true;
+                      reply = L"old";
+                    });
 }
 
 BOOST_FIXTURE_TEST_CASE(PythonSampleSettings, tessaron_test::MappedDrive) {

@@ -11,6 +11,7 @@
 #include "Types/Base/Format.h"
 #include "Types/Base/Guid.h"
 #include "Types/Base/TextLog.h"
+#include "Types/Base/internal/OrOnException.h"
 #include "Types/Platform/CodePage.h"
 #include "Types/Platform/PathMapper.h"
 #include "Types/Platform/Pipe.h"
@@ -101,7 +102,9 @@ bool GPT::InitServer(const std::wstring& scriptPath, const std::wstring& argumen
 
 void GPT::InitClient(ConnectCallback callback) {
   StartThread([this, name = pipe_name_, callback = std::move(callback)] {
-    const bool connected = initInternal(name);
+    // A connection that fails for want of memory is a failed one.
+    const bool connected =
+        TypesDll::internal::OrOnException(false, [&] { return initInternal(name); });
     if (callback) callback(connected);
   });
 }
@@ -153,23 +156,25 @@ void GPT::InitGPT(const std::wstring& argument, ReplyCallback callback) {
 }
 
 void GPT::Complete(const std::wstring& prompt, ReplyCallback callback) {
-  StartThread([this, request = L"$askGPT " + prompt, callback = std::move(callback)] {
-    std::wstring reply;
-    const bool ok = transactInternal(request, &reply);
-    if (callback) callback(ok, reply);
-  });
+  SendCmdToServer(L"$askGPT", prompt, std::move(callback));
 }
 
-void GPT::SendCmdToServer(const std::wstring& command, const std::wstring& argument,
+void GPT::SendCmdToServer(const wchar_t* command, const std::wstring& argument,
                           ReplyCallback callback) {
   StartThread([this, command, argument, callback = std::move(callback)] {
-    sendInternal(command + L" " + argument, callback);
+    sendInternal(command, argument, callback);
   });
 }
 
-void GPT::sendInternal(const std::wstring& request, const ReplyCallback& callback) {
+void GPT::sendInternal(const wchar_t* command, const std::wstring& argument,
+                       const ReplyCallback& callback) {
+  // An exchange that fails for want of memory, the making of its request
+  // included, is a failed one: the callback hears of it as of any other,
+  // with an empty reply.
   std::wstring reply;
-  const bool ok = transactInternal(request, &reply);
+  const bool ok = TypesDll::internal::OrOnException(
+      false, [&] { return transactInternal(command + (L" " + argument), &reply); });
+  if (!ok) reply.clear();
   if (callback) callback(ok, reply);
 }
 
