@@ -222,9 +222,12 @@ struct Operation {
   // setting may make the operation fail anyway).
   bool succeeds = true;
   // Whether a run with a failed allocation may still give true with part of
-  // the result (a file that cannot be read for want of memory counts as an
-  // unreadable one): `whole` then holds in the run without one only.
+  // the result (a call without a result, whose effect a failed allocation
+  // may leave undone): `whole` then holds in the run without one only.
   bool partial = false;
+  // Only every such allocation is made to fail (FailEachAllocation), for a
+  // call whose allocations are mostly one loop's.
+  long every = 1;
 };
 
 // Runs each operation with each of its allocations failing in turn, after
@@ -242,7 +245,8 @@ void FailEachOperation(const std::vector<Operation>& operations,
                            if (!ok && operation.old) BOOST_TEST(operation.old());
                            if (!failed) BOOST_TEST(ok == operation.succeeds);
                            if (after) after(operation);
-                         });
+                         },
+                         operation.every);
     }
   }
 }
@@ -598,11 +602,11 @@ BOOST_FIXTURE_TEST_CASE(CompressionAndArchives, tessaron_test::MappedDrive) {
 namespace {
 
 // The browser's working folder in fast storage: its request and result
-// files are written in every run.
+// files are written in every run. The browser ends without a result, so
+// that the runs of a call failing after it started read none: the reading
+// of a result is the row of processResult.
 struct FastBrowserFixture : tessaron_test::BrowserFixture {
-  FastBrowserFixture() : BrowserFixture(FastFolder()) {
-    Script("result <generalResult><selectedButton>2</selectedButton></generalResult>\n");
-  }
+  FastBrowserFixture() : BrowserFixture(FastFolder()) { Script(""); }
 };
 
 }  // namespace
@@ -636,9 +640,8 @@ BOOST_FIXTURE_TEST_CASE(BrowserRequestsAndResults, FastBrowserFixture) {
        // The command line names the request and the result, each whole.
        {"getParamString", [&] { return !(text = input->getParamString()).empty(); },
         [&] { return text == command_line; }, no_text},
-       // True once the browser ran, whatever the reading of its result gave.
-       {"callBrowser", [&] { return input->callBrowser(result); },
-        [&] { return result.selectedButton == 2; }, nullptr, true, true},
+       // A browser that gives no result: false in every run.
+       {"callBrowser", [&] { return input->callBrowser(result); }, nullptr, nullptr, false},
        {"processResult", [&] { return result.processResult(*input); },
         [&] { return result.selectedButton == 3; }}},
       [&](const Operation& operation) {
@@ -754,10 +757,6 @@ BOOST_FIXTURE_TEST_CASE(UsageRecording, tessaron_test::RecordingFixture) {
        {"clear_daily_telemetry", done([] { clear_daily_telemetry("2026.03.01"); })},
        {"clear", done([] { clear(); })}},
       [&](const Operation& operation) {
-        // Every run starts on usable stores, which a write cut short in the
-        // run before may have left unusable; the recording uses the user's
-        // store alone.
-        OpenRegistryStores(false);
         if (first) clean_up();
         first = first && Is(operation, "add_session_start (initialising)");
         if (Is(operation, "add_platform")) telemetry_store().add_platform("old");
@@ -791,12 +790,13 @@ BOOST_AUTO_TEST_CASE(RevitLookUps) {
        {"GetParameterNameUTF8",
         [&] { return !(name = DB::GetParameterNameUTF8(DB::ParameterType{115})).empty(); },
         [&] { return name == "HVAC_AIR_FLOW"; }, [&] { return name.empty(); }},
+       // Its table's thousand rows are one loop: every 25th allocation.
        {"FindCategories",
         [&] {
           DB::FindCategories("OST_Walls", kind);
           return kind != 0;
         },
-        [&] { return kind == 27; }, [&] { return kind == 0; }}},
+        [&] { return kind == 27; }, [&] { return kind == 0; }, true, false, 25}},
       [&](const Operation&) {
         label = L"old";
         group = DB::BuiltInParameterGroup{1};
@@ -933,9 +933,11 @@ BOOST_FIXTURE_TEST_CASE(SystemQueriesAndDiagnostics, tessaron_test::MappedDrive)
        {"GetWinVer (narrow)", [&] { return System::GetWinVer(name, version); },
         [&] { return std::string(version) == "6.1.7601"; }},
        {"IsWindows10OrGreater", [] { return !System::IsWindows10OrGreater(); }},
+       // A few allocations for each running process: every 5th.
        {"getRunningProcessPIDS",
         [&] { return !(ids = System::getRunningProcessPIDS(own_name, false)).empty(); },
-        [&] { return std::find(ids.begin(), ids.end(), own) != ids.end(); }},
+        [&] { return std::find(ids.begin(), ids.end(), own) != ids.end(); }, nullptr, true, false,
+        5},
        {"getProcessStartTime", [] { return System::getProcessStartTime(::getpid()) > 0; }},
        {"setComputerName",
         [&] {
