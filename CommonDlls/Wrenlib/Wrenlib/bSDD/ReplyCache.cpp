@@ -94,6 +94,14 @@ bool BreaksTimesLine(const std::wstring& text) {
   return text.find_first_of(std::wstring(L"\n\0", 2)) != std::wstring::npos;
 }
 
+// The UTF-8 bytes of `text` for a cache file; false when they cannot be had
+// (the conversion gives an empty text when memory runs out), so that no
+// empty file takes the place of the text.
+bool FileBytes(const std::wstring& text, std::string& bytes) {
+  bytes = TypesDll::Convert::UTF16ToUTF8(text);
+  return bytes.empty() == text.empty();
+}
+
 }  // namespace
 
 std::wstring makeCacheKey(const std::wstring& kind, const std::wstring& request,
@@ -158,8 +166,10 @@ void saveCachedReply(const std::wstring& key, const std::wstring& reply) {
   // A write that fails is silent, also one that runs out of memory for the
   // file's bytes.
   try {
+    std::string bytes;
+    if (!FileBytes(reply, bytes)) return;
     File::create_directories(File::get_file_path(path));
-    File::save_to_file(path, TypesDll::Convert::UTF16ToUTF8(reply), true);
+    File::save_to_file(path, bytes, true);
   } catch (const std::exception&) {
   }
 }
@@ -199,8 +209,10 @@ void updateDictionaryTimes(const DictionaryResponseContract_v1& reply) {
   }
   if (times_path.empty()) return;
   try {
+    std::string bytes;
+    if (!FileBytes(text, bytes)) return;
     File::create_directories(folder);
-    File::save_to_file(times_path, TypesDll::Convert::UTF16ToUTF8(text), true);
+    File::save_to_file(times_path, bytes, true);
   } catch (const std::exception&) {
   }
 }
