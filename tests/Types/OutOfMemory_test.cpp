@@ -9,22 +9,44 @@
 #include <ctime>
 #include <deque>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <tuple>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "Types/Base/Convert.h"
 #include "Types/Base/File.h"
 #include "Types/Base/FileID.h"
+#include "Types/Base/Format.h"
+#include "Types/Base/Guid.h"
+#include "Types/Base/GuidConvert.h"
+#include "Types/Base/Initialize.h"
+#include "Types/Base/MemBuffer.h"
 #include "Types/Base/MessageStore.h"
+#include "Types/Base/NumberText.h"
+#include "Types/Base/PointText.h"
+#include "Types/Base/ProcessSettings.h"
 #include "Types/Base/Registry.h"
 #include "Types/Base/TextLog.h"
+#include "Types/Base/Thread.h"
+#include "Types/Base/TimeText.h"
 #include "Types/Base/internal/FolderTable.h"
 #include "Types/Base/internal/MessageStore.h"
 #include "Types/Base/internal/Utf8Correction.h"
+#include "Types/DotNet/DialogBridge.h"
+#include "Types/DotNet/FtpUploader.h"
+#include "Types/DotNet/GeneralBridge.h"
+#include "Types/DotNet/SelfTests.h"
+#include "Types/DotNet/internal/BridgeObjects.h"
+#include "Types/DotNet/internal/DialogBridge.h"
 #include "Types/Elements/ClassificationDatabase.h"
+#include "Types/Elements/Parameters.h"
 #include "Types/Elements/internal/ClassificationDatabase.h"
 #include "support/FailingAllocations.h"
+#include "support/FakeBridges.h"
 #include "support/LogCapture.h"
 #include "support/MappedDrive.h"
 #include "support/TempRegistry.h"
@@ -271,6 +293,232 @@ BOOST_FIXTURE_TEST_CASE(Utf8CorrectionFile, CorrectionFolder) {
   }
   TypesDll::Convert::InitializeUtf8Correction("en");
   BOOST_TEST(TypesDll::Convert::Utf8Correction().active.load());
+}
+
+BOOST_AUTO_TEST_SUITE_END()
+
+// ---- Each allocation failing in turn.
+//
+// Every operation whose contract reports failure through its result alone,
+// run with its first, second, ... allocation failing (FailEachAllocation):
+// none lets an exception out, and each run gives the result the operation
+// gives with memory, or its failure result when an allocation failed. One
+// test per group of operations, a row per operation; inputs are small, as
+// every row runs once per allocation.
+
+namespace {
+
+using tessaron_test::FailEachAllocation;
+
+// What a run gave: the result of the run with memory, the failure result,
+// or a result that the row takes for a failure.
+struct Outcome {
+  bool whole;
+  bool failure;
+  bool accepted;
+};
+
+// The part of WholeOrFailure that knows no result type: runs `run` with
+// each allocation failing in turn, and checks each `outcome`.
+void CheckEachRun(const char* name, const std::function<void()>& prepare,
+                  const std::function<void()>& run, const std::function<Outcome()>& outcome) {
+  BOOST_TEST_CONTEXT(name) {
+    FailEachAllocation(
+        prepare,
+        [&] {
+          run();
+          return true;
+        },
+        [&](bool, bool failed) {
+          const Outcome got = outcome();
+          if (failed) {
+            BOOST_TEST((got.failure || got.whole || got.accepted));
+          } else {
+            BOOST_TEST(got.whole);
+          }
+        });
+  }
+}
+
+// Runs `call` with memory, then with each of its allocations failing in
+// turn: each run gives what the run with memory gave, or `failure` when an
+// allocation failed (or what `accepts`, when given, takes for one); an
+// allocation whose failure the operation gets round may leave the result
+// whole. `prepare`, when given, sets the stage before each run. A result
+// must move without allocating, as it is taken while allocations fail.
+// Kept out of line: one copy serves every row of a result type.
+template <typename Result>
+[[gnu::noinline]] void WholeOrFailure(const char* name, Result (*call)(), const Result& failure,
+                                      const std::function<void()>& prepare,
+                                      const std::function<bool(const Result&)>& accepts) {
+  const auto Prepare = [&prepare] {
+    if (prepare) prepare();
+  };
+  Prepare();
+  const Result whole = call();
+  Result result = failure;
+  CheckEachRun(
+      name, Prepare, [&] { result = call(); },
+      [&] {
+        return Outcome{result == whole, result == failure, accepts && accepts(result)};
+      });
+}
+
+// A parameter whose type the other arguments decide.
+template <typename T>
+struct Given {
+  using type = T;
+};
+
+// One row of a table, run at once: the operation's name, its failure
+// result, what sets the stage before each run and what may stand for a
+// failure besides it (both optional, may be null), and the call: a function
+// or a lambda that captures nothing.
+template <typename Call, typename Result = std::invoke_result_t<Call&>>
+void Row(const char* name, const typename Given<Result>::type& failure,
+         const std::function<void()>& prepare,
+         const typename Given<std::function<bool(const Result&)>>::type& accepts,
+         const Call& call) {
+  WholeOrFailure<Result>(name, +call, failure, prepare, accepts);
+}
+
+template <typename Call, typename Result = std::invoke_result_t<Call&>>
+void Row(const char* name, const typename Given<Result>::type& failure,
+         const std::function<void()>& prepare, const Call& call) {
+  WholeOrFailure<Result>(name, +call, failure, prepare, nullptr);
+}
+
+template <typename Call, typename Result = std::invoke_result_t<Call&>>
+void Row(const char* name, const typename Given<Result>::type& failure, const Call& call) {
+  WholeOrFailure<Result>(name, +call, failure, nullptr, nullptr);
+}
+
+// A reader or writer that reports ok, given `Input`: its result and the
+// flag.
+template <auto Function, auto& Input>
+auto WithOk() {
+  bool ok = false;
+  auto value = Function(Input, &ok);
+  return std::make_pair(std::move(value), ok);
+}
+
+// The inputs of the number texts.
+const std::string kBool = "1 and what follows it";
+const std::string kInt = "42 and what follows it";
+const std::string kHex = "0x1F and what follows it";
+const std::string kDouble = "2.5 and what follows it";
+const std::string kPoint = "1.5;2;-3; and what follows it";
+const int kByte = 255;
+
+// An ASCII text in narrow and wide form.
+struct Texts {
+  explicit Texts(const char* text) : narrow(text), wide(narrow.begin(), narrow.end()) {}
+  const std::string narrow;
+  const std::wstring wide;
+};
+
+// A text of `text`'s characters in a fresh string, whose capacity is what
+// the text needs: the next character added needs an allocation.
+template <typename Text>
+void Fresh(Text& target, const Text& text) {
+  Text(text).swap(target);
+}
+
+}  // namespace
+
+BOOST_AUTO_TEST_SUITE(EachAllocationFailing)
+
+// Conversions give an empty text when memory runs out.
+BOOST_AUTO_TEST_CASE(TextConversions) {
+  namespace C = TypesDll::Convert;
+  static const char kUtf8[] = "caf\xC3\xA9 au lait, \xCE\xB1\xCE\xB2\xCE\xB3";
+  static const char kAnsi[] = "caf\xE9 au lait, na\xEFve";
+  static const wchar_t kWide[] = L"caf\u00E9 au lait, \u03B1\u03B2\u03B3";
+  static const std::string kUtf8Text = kUtf8;
+  Row("UTF8ToUTF16", std::wstring(), [] { return C::UTF8ToUTF16(kUtf8); });
+  Row("UTF8ToUTF16 of ANSI text", std::wstring(), [] { return C::UTF8ToUTF16(kAnsi); });
+  Row("UTF8ToaUTF16", std::awstring(), [] { return C::UTF8ToaUTF16(kUtf8Text); });
+  Row("MultiByteToUTF16", std::wstring(), [] { return C::MultiByteToUTF16(kAnsi); });
+  Row("UTF16ToUTF8", std::string(), [] { return C::UTF16ToUTF8(kWide); });
+  Row("UTF16ToASCII", std::string(), [] { return C::UTF16ToASCII(kWide); });
+  Row("ASCIIToUTF8 of UTF-8", std::string(), [] { return C::ASCIIToUTF8(kUtf8); });
+  Row("ASCIIToUTF8 of ANSI", std::string(), [] { return C::ASCIIToUTF8(kAnsi); });
+}
+
+// Readers give the starting value with ok false; writers an empty text (and
+// ok false where they report it).
+BOOST_AUTO_TEST_CASE(NumberTexts) {
+  namespace C = TypesDll::Convert;
+  static const TypesDll::Point_base kPointValue{-1.2345678e+100, 2.5e-100, -3.75e+200};
+  Row("StringToBool", std::make_pair(false, false), WithOk<C::StringToBool, kBool>);
+  Row("StringToInt", std::make_pair(0, false), WithOk<C::StringToInt, kInt>);
+  Row("StringToInt64", std::make_pair(std::int64_t{0}, false), WithOk<C::StringToInt64, kInt>);
+  Row("StringToUInt64", std::make_pair(std::uint64_t{0}, false), WithOk<C::StringToUInt64, kInt>);
+  Row("StringToDouble", std::make_pair(0.0, false), WithOk<C::StringToDouble, kDouble>);
+  Row("HexStringToInt", std::make_pair(0, false), WithOk<C::HexStringToInt, kHex>);
+  // A value that cannot be read, memory lacking, ends the reading as a
+  // malformed one does: the values read before it stay, ok is false.
+  Row(
+      "StringToPoint", std::make_tuple(0.0, 0.0, 0.0, false), nullptr,
+      [](const auto& point) { return !std::get<3>(point); },
+      [] {
+        bool ok = false;
+        const TypesDll::Point_base point = C::StringToPoint(kPoint, &ok);
+        return std::make_tuple(point.x, point.y, point.z, ok);
+      });
+  Row("IntToStringW", std::wstring(), [] { return C::IntToStringW(-2147483647); });
+  Row("IntToHexString", std::make_pair(std::string(), false), WithOk<C::IntToHexString, kByte>);
+  Row("IntToHexStringW", std::make_pair(std::wstring(), false), WithOk<C::IntToHexStringW, kByte>);
+  Row("DoubleToString", std::string(), [] { return C::DoubleToString(3.14159265); });
+  Row("DoubleToStringW", std::wstring(), [] { return C::DoubleToStringW(3.14159265); });
+  Row("DoubleToAccurateString", std::string(), [] { return C::DoubleToAccurateString(1.0); });
+  Row("PointToString", std::string(), [] { return C::PointToString(kPointValue); });
+  Row("PointToAccurateString", std::string(), [] { return C::PointToAccurateString(kPointValue); });
+  Row("TimeToString", std::string(), [] { return C::TimeToString(86400); });
+  Row("TimeToWString", std::wstring(), [] { return C::TimeToWString(86400); });
+}
+
+// format gives an empty text.
+BOOST_AUTO_TEST_CASE(Format) {
+  using TypesDll::String::any;
+  using TypesDll::String::format;
+  static const any kWall(std::string("Wall of type W-240"));
+  static const any kWideWall(std::wstring(L"Wall of type W-240"));
+  static const any kNumber(42);
+  static const any kReal(2.5);
+  static const std::string kPattern = "The {0} on level {1} has rating {2}.";
+  static const std::wstring kWidePattern = L"The {0} on level {1} has rating {2}.";
+  static const std::string kStepwisePattern = "{0}{1}} on level {1}";
+  static const any kBrace(std::string("{"));
+  Row("narrow", std::string(), [] { return format(kPattern, kWall, kNumber, kReal); });
+  Row("narrow of a wide text", std::string(), [] { return format(kPattern, kWideWall); });
+  Row("wide", std::wstring(), [] { return format(kWidePattern, kWideWall, kNumber, kReal); });
+  Row("wide of a narrow text", std::wstring(), [] { return format(kWidePattern, kWall); });
+  // Placeholders that interact take the step-by-step way.
+  Row("step by step", std::string(), [] { return format(kStepwisePattern, kBrace, kNumber); });
+}
+
+// A text that is no identifier, and one that is, give the empty identifier
+// when memory runs out.
+BOOST_AUTO_TEST_CASE(Identifiers) {
+  using TypesDll::VELGUID;
+  using TypesDll::Convert::GUID::StringToGUID;
+  static const std::string kHex = "{00112233-4455-6677-8899-AABBCCDDEEFF}";
+  static const std::string kNotHex = "{00112233-4455-6677-8899-AABBCCDDEEFX}";
+  static const std::wstring kWideCompact = L"0p8X40LKHtPeYPghlCtUx$";
+  static const std::wstring kWideHex = L"{00112233-4455-6677-8899-AABBCCDDEEFF}";
+  const boost::uuids::uuid empty = VELGUID::getEmpty();
+  static VELGUID guid;
+  Row("StringToGUID", empty, [] { return StringToGUID(kHex); });
+  Row("StringToGUID of a text that is none", empty, [] { return StringToGUID(kNotHex); });
+  Row("StringToGUID wide", empty, [] { return StringToGUID(kWideCompact); });
+  Row("StringToGUID wide hexadecimal", empty, [] { return StringToGUID(kWideHex); });
+  Row(
+      "assignment of a wide text", VELGUID(), [] { guid = VELGUID::generate(); },
+      [] {
+        guid = kWideCompact;
+        return guid;
+      });
 }
 
 BOOST_AUTO_TEST_SUITE_END()

@@ -6,11 +6,16 @@
 #include <ctime>
 
 #include "Types/Base/Convert.h"
+#include "Types/Base/internal/OrOnException.h"
 
 namespace TypesDll {
 namespace Convert {
+namespace {
 
-std::string TimeToString(const std::int64_t& time) {
+using ::TypesDll::internal::OrOnException;
+
+// The local time as "%F %T"; empty when the platform cannot convert it.
+std::string TimeText(std::int64_t time) {
   static_assert(sizeof(std::time_t) == sizeof(std::int64_t), "64-bit time_t expected");
   const auto seconds = static_cast<std::time_t>(time);
   std::tm local{};
@@ -25,7 +30,15 @@ std::string TimeToString(const std::int64_t& time) {
   return std::string(buffer, static_cast<std::size_t>(length));
 }
 
-std::wstring TimeToWString(const std::int64_t& time) { return UTF8ToUTF16(TimeToString(time)); }
+}  // namespace
+
+std::string TimeToString(const std::int64_t& time) {
+  return OrOnException(std::string(), [time] { return TimeText(time); });
+}
+
+std::wstring TimeToWString(const std::int64_t& time) {
+  return OrOnException(std::wstring(), [time] { return UTF8ToUTF16(TimeText(time)); });
+}
 
 }  // namespace Convert
 }  // namespace TypesDll
