@@ -498,6 +498,28 @@ BOOST_AUTO_TEST_CASE(Format) {
   Row("step by step", std::string(), [] { return format(kStepwisePattern, kBrace, kNumber); });
 }
 
+// The correction file and the well-known folders, on a folder table read
+// afresh for each run.
+BOOST_FIXTURE_TEST_CASE(CorrectionFileAndFolders, OutOfMemory::CorrectionFolder) {
+  WriteFileBytes(dir.File("data/Support/utf8.en"), "exclude_chars: \"\xC3\x96\"\n");
+  using TypesDll::File;
+  static const std::string kTail = "Classifications\\x.xml";
+  static const std::wstring kWideTail = L"Classifications\\x.xml";
+  // A rebuild that fails leaves the correction off and its sets empty.
+  Row("InitializeUtf8Correction", std::make_pair(false, std::size_t{0}),
+      TypesDll::internal::ResetFolderTable, [] {
+        TypesDll::Convert::InitializeUtf8Correction("en");
+        const auto& state = TypesDll::Convert::Utf8Correction();
+        return std::make_pair(state.active.load(), state.excluded_chars.size() +
+                                                       state.excluded_chars_ansi.size() +
+                                                       state.excluded_samples.size());
+      });
+  Row("folderA", std::string(), TypesDll::internal::ResetFolderTable,
+      [] { return File::folderA(TypesDll::COMMONSUPPORTDIR, kTail); });
+  Row("folderW", std::wstring(), TypesDll::internal::ResetFolderTable,
+      [] { return File::folderW(TypesDll::COMMONSUPPORTDIR, kWideTail); });
+}
+
 // A text that is no identifier, and one that is, give the empty identifier
 // when memory runs out.
 BOOST_AUTO_TEST_CASE(Identifiers) {
@@ -519,6 +541,32 @@ BOOST_AUTO_TEST_CASE(Identifiers) {
         guid = kWideCompact;
         return guid;
       });
+}
+
+// The getters of the set-up record give an empty text or an empty callback.
+BOOST_FIXTURE_TEST_CASE(ProcessSettings, tessaron_test::LogCapture) {
+  const std::string big(100, 'b');
+  auto Stream = [big](const std::string&, std::string& text, bool) { return text == big; };
+  auto Files = [big](const std::string&, const std::string& path) { return path == big; };
+  auto Browser = [big](const std::string&, std::string& result, int, int, bool, int,
+                       const std::string&) { return result == big; };
+  TypesDll::initialize(TypesDll::Functions(TypesDll::ePrdRV, 40, 37, 999, "eng", Stream, Files,
+                                           Files, Browser, "serial number of this installation"));
+  TypesDll::getSessionID();
+  Row("getSerialNumber", std::string(), [] { return TypesDll::getSerialNumber(); });
+  Row("getSessionID", std::string(), [] { return TypesDll::getSessionID(); });
+  Row("getCompanyW", std::wstring(), [] { return TypesDll::getCompanyW(); });
+  Row("getDownloadStreamFunction", false,
+      [] { return static_cast<bool>(TypesDll::getDownloadStreamFunction()); });
+  Row("getDownloadFileFunction", false,
+      [] { return static_cast<bool>(TypesDll::getDownloadFileFunction()); });
+  Row("getExtractZipFileFunction", false,
+      [] { return static_cast<bool>(TypesDll::getExtractZipFileFunction()); });
+  Row("getCallInternalBrowserFunction", false,
+      [] { return static_cast<bool>(TypesDll::getCallInternalBrowserFunction()); });
+
+  TypesDll::initialize(TypesDll::Functions(TypesDll::ePrdNone, 0, 0, 0, std::string(), nullptr,
+                                           nullptr, nullptr, nullptr, std::string()));
 }
 
 BOOST_AUTO_TEST_SUITE_END()

@@ -308,7 +308,7 @@ class TYPES_API File {
   // getRegistryRoot() + "Environment Params" (HKEY_LOCAL_MACHINE) and never
   // changes afterwards; while it is missing every call gives "" and the
   // next call tries again. An id outside 0 to 7 reads as an empty folder
-  // ("\" + tail).
+  // ("\" + tail). Never throws: memory lacking also gives "".
   static std::string folderA(const Folders& id, const std::string& tail);
   // The wide folder of `id` followed directly by `tail` (nothing added or
   // removed between); "" while the table cannot be filled, `tail` alone for

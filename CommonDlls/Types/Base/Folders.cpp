@@ -11,6 +11,7 @@
 #include "Types/Base/File.h"
 #include "Types/Base/Registry.h"
 #include "Types/Base/internal/FolderTable.h"
+#include "Types/Base/internal/OrOnException.h"
 #include "Types/Base/internal/PathChars.h"
 #include "Types/Platform/PathMapper.h"
 #include "Types/Platform/internal/KnownFolders.h"
@@ -134,6 +135,15 @@ std::wstring ReadFolderValue(const std::wstring& key, const wchar_t* name) {
   return Registry::ReadStringW(platform::HKEY_LOCAL_MACHINE, key, name, nullptr, 0);
 }
 
+// The narrow and the wide read of one registry value: one empty beside the
+// other means that a read failed (the registry reports any failure, a lack
+// of memory among them, as a missing value). A table filled from it would
+// keep a wrong folder for the life of the process; it stays unfilled, and
+// the next call reads again.
+void SameValue(const std::string& narrow, const std::wstring& wide) {
+  if (narrow.empty() != wide.empty()) throw std::runtime_error("Not initalized");
+}
+
 const char kAppPaths[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\";
 
 template <typename Char>
@@ -173,14 +183,16 @@ void File::initalize_folders() {
   FolderMap<wchar_t> wide;
   std::string common = ReadFolderValue(key, "COMMONAPPDATADIR");
   if (common.empty()) throw std::runtime_error("Not initalized");
-  Expand(common, narrow);
   std::wstring common_wide = ReadFolderValue(wide_key, L"COMMONAPPDATADIR");
+  SameValue(common, common_wide);
+  Expand(common, narrow);
   Expand(common_wide, wide);
   narrow.folders[COMMONAPPDATADIR] = common;
   wide.folders[COMMONAPPDATADIR] = common_wide;
   std::string user = ReadFolderValue(key, "USERAPPDATADIR");
-  Expand(user, narrow);
   std::wstring user_wide = ReadFolderValue(wide_key, L"USERAPPDATADIR");
+  SameValue(user, user_wide);
+  Expand(user, narrow);
   Expand(user_wide, wide);
   narrow.folders[USERAPPDATADIR] = user;
   wide.folders[USERAPPDATADIR] = user_wide;
@@ -193,22 +205,20 @@ void File::initalize_folders() {
   table.filled.store(true, std::memory_order_release);
 }
 
+// A table that cannot be filled ("Not initalized", or memory lacking) and a
+// path that cannot be made give an empty text.
 std::string File::folderA(const Folders& id, const std::string& tail) {
-  try {
+  return internal::OrOnException(std::string(), [&] {
     initalize_folders();
-  } catch (const std::exception&) {
-    return std::string();
-  }
-  return Join(Table().narrow.Get(id), tail);
+    return Join(Table().narrow.Get(id), tail);
+  });
 }
 
 std::wstring File::folderW(const Folders& id, const std::wstring& tail) {
-  try {
+  return internal::OrOnException(std::wstring(), [&] {
     initalize_folders();
-  } catch (const std::exception&) {
-    return std::wstring();
-  }
-  return Table().wide.Get(id) + tail;
+    return Table().wide.Get(id) + tail;
+  });
 }
 
 bool File::decodeFolderAlias(std::string& path) {
