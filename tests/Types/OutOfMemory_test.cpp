@@ -520,6 +520,124 @@ BOOST_FIXTURE_TEST_CASE(CorrectionFileAndFolders, OutOfMemory::CorrectionFolder)
       [] { return File::folderW(TypesDll::COMMONSUPPORTDIR, kWideTail); });
 }
 
+// The text rules and the file-system tests of paths: an edit in place
+// leaves the text as it was, a test gives false, a part an empty text.
+BOOST_FIXTURE_TEST_CASE(Paths, tessaron_test::MappedDrive) {
+  using TypesDll::File;
+  boost::filesystem::create_directories(dir.File("folder"));
+  WriteFileBytes(dir.File("folder/name.txt"), "x");
+  static const Texts kPath("C:\\folder\\sub\\name.txt");
+  static const Texts kLongName("C:\\folder of the project\\long file name.extension_of_the_file");
+  static const Texts kLongRoot("\\\\server-name\\share-name\\x.txt");
+  static const std::string kLongFirst = "first-folder-name\\rest\\x.txt";
+  static const std::string kFull = "C:\\folder\\12345";  // 15 characters: no room left
+  static const std::wstring kWideFull = L"abc";          // 3 wide characters: no room left
+  static const Texts kBase("C:\\folder");
+  static const Texts kExtensionText("EXTENSION_OF_THE_FILE");
+  static const Texts kUnder("C:\\FOLDER\\SUB");
+  static const Texts kInside("FOLDER\\SUB");
+  static const Texts kFilePath("D:\\folder\\name.txt");
+  static const Texts kFolder("D:\\folder\\");
+  static const Texts kNewFolder("D:\\folder\\new folder");
+  static const Texts kNewTree("D:\\new\\a\\b");
+  static std::string text;
+  static std::wstring wide;
+  static File file;
+  static const File kLongFile(kLongName.narrow);
+  static const File kName("sub\\name.txt");
+  static const File kPrefix("D:\\");
+  static const File kExtension(kExtensionText.narrow);
+  auto FreshText = [] { Fresh(text, kFull); };
+  auto FreshWide = [] { Fresh(wide, kWideFull); };
+  // A File at its full capacity.
+  auto FreshFile = [] {
+    File fresh(kFull);
+    std::swap(file, fresh);
+  };
+  // Edits in place.
+  Row("add_slash_to_path", kFull, FreshText, [] {
+    File::add_slash_to_path(text);
+    return std::move(text);
+  });
+  Row("add_slash_to_path wide", kWideFull, FreshWide, [] {
+    File::add_slash_to_path(wide);
+    return std::move(wide);
+  });
+  Row("member add_slash_to_path", File(kFull), FreshFile, [] {
+    file.add_slash_to_path();
+    return std::move(file);
+  });
+  Row("member insert_slash_to_path", File(kFull), FreshFile, [] {
+    file.insert_slash_to_path();
+    return std::move(file);
+  });
+  Row("append_folder_or_file_name", File(kFull), FreshFile, [] {
+    file.append_folder_or_file_name(kName);
+    return std::move(file);
+  });
+  Row("insert_folder_or_file_name", File(kFull), FreshFile, [] {
+    file.insert_folder_or_file_name(kPrefix);
+    return std::move(file);
+  });
+  Row(
+      "cut_root", std::make_pair(File(), File(kLongFirst)), [] { file = File(kLongFirst); },
+      [] {
+        File root = file.cut_root();
+        return std::make_pair(std::move(root), std::move(file));
+      });
+  Row(
+      "make_relative_path", std::make_pair(false, kPath.narrow),
+      [] {
+        text.reserve(64);
+        text = kPath.narrow;
+      },
+      [] {
+        const bool made = File::make_relative_path(text, kBase.narrow);
+        return std::make_pair(made, std::move(text));
+      });
+  Row(
+      "make_relative_path wide", std::make_pair(false, kPath.wide),
+      [] {
+        wide.reserve(64);
+        wide = kPath.wide;
+      },
+      [] {
+        const bool made = File::make_relative_path(wide, kBase.wide);
+        return std::make_pair(made, std::move(wide));
+      });
+  // Parts and tests.
+  Row("member get_file_name", File(), [] { return kLongFile.get_file_name(); });
+  Row("member is_extension", false, [] { return kLongFile.is_extension(kExtension); });
+  Row("get_file_name", std::string(), [] { return File::get_file_name(kLongName.narrow); });
+  Row("get_file_name wide", std::wstring(), [] { return File::get_file_name(kLongName.wide); });
+  Row("get_file_name_cut_extension", std::string(),
+      [] { return File::get_file_name_cut_extension(kLongName.narrow); });
+  Row("get_file_name_cut_extension wide", std::wstring(),
+      [] { return File::get_file_name_cut_extension(kLongName.wide); });
+  Row("get_file_path", std::string(), [] { return File::get_file_path(kLongName.narrow); });
+  Row("get_file_path wide", std::wstring(), [] { return File::get_file_path(kLongName.wide); });
+  Row("get_extension", std::string(), [] { return File::get_extension(kLongName.narrow); });
+  Row("get_extension wide", std::wstring(), [] { return File::get_extension(kLongName.wide); });
+  Row("is_extension", false,
+      [] { return File::is_extension(kLongName.narrow, kExtensionText.narrow); });
+  Row("is_extension wide", false,
+      [] { return File::is_extension(kLongName.wide, kExtensionText.wide); });
+  Row("get_root", std::string(), [] { return File::get_root(kLongRoot.narrow); });
+  Row("get_root wide", std::wstring(), [] { return File::get_root(kLongRoot.wide); });
+  Row("is_under_path", false, [] { return File::is_under_path(kPath.narrow, kUnder.narrow); });
+  Row("is_under_path wide", false, [] { return File::is_under_path(kPath.wide, kUnder.wide); });
+  Row("is_file_points_to", false,
+      [] { return File::is_file_points_to(kInside.narrow, kPath.narrow); });
+  Row("is_file_points_to wide", false,
+      [] { return File::is_file_points_to(kInside.wide, kPath.wide); });
+  Row("to_lower", std::string(), [] { return File::to_lower(kPath.narrow); });
+  Row("to_lower wide", std::wstring(), [] { return File::to_lower(kPath.wide); });
+  Row("is_path_compatible_with_mbcs", false,
+      [] { return File::is_path_compatible_with_mbcs(kPath.wide); });
+  Row("is_path_compatible_with_utf8", false,
+      [] { return File::is_path_compatible_with_utf8(kPath.wide); });
+}
+
 // A text that is no identifier, and one that is, give the empty identifier
 // when memory runs out.
 BOOST_AUTO_TEST_CASE(Identifiers) {
