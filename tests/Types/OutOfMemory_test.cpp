@@ -636,6 +636,35 @@ BOOST_FIXTURE_TEST_CASE(Paths, tessaron_test::MappedDrive) {
       [] { return File::is_path_compatible_with_mbcs(kPath.wide); });
   Row("is_path_compatible_with_utf8", false,
       [] { return File::is_path_compatible_with_utf8(kPath.wide); });
+  // The file system.
+  Row("is_exists", false, [] { return File::is_exists(kFilePath.narrow); });
+  Row("is_exists wide", false, [] { return File::is_exists(kFilePath.wide); });
+  Row("is_directory", false, [] { return File::is_directory(kFolder.narrow); });
+  Row("is_directory wide", false, [] { return File::is_directory(kFolder.wide); });
+  // Which of the statuses for a path not found a failure gives depends
+  // on where memory ran out; it never says the path exists.
+  Row(
+      "get_exists_status", File::folder_not_found, [] {},
+      [](const File::existsStatus& status) { return status != File::exists; },
+      [] { return File::get_exists_status(kFilePath.narrow); });
+  Row(
+      "get_exists_status wide", File::folder_not_found, [] {},
+      [](const File::existsStatus& status) { return status != File::exists; },
+      [] { return File::get_exists_status(kFilePath.wide); });
+  Row(
+      "create_directory", false,
+      [this] { boost::filesystem::remove(dir.File("folder/new folder")); },
+      [] { return File::create_directory(kNewFolder.narrow); });
+  Row(
+      "create_directory wide", false,
+      [this] { boost::filesystem::remove(dir.File("folder/new folder")); },
+      [] { return File::create_directory(kNewFolder.wide); });
+  Row(
+      "create_directories", false, [this] { boost::filesystem::remove_all(dir.File("new")); },
+      [] { return File::create_directories(kNewTree.narrow); });
+  Row(
+      "create_directories wide", false, [this] { boost::filesystem::remove_all(dir.File("new")); },
+      [] { return File::create_directories(kNewTree.wide); });
 }
 
 // A text that is no identifier, and one that is, give the empty identifier
