@@ -716,4 +716,59 @@ BOOST_FIXTURE_TEST_CASE(ProcessSettings, tessaron_test::LogCapture) {
                                            nullptr, nullptr, nullptr, std::string()));
 }
 
+// Saving a parameter or a list gives false when memory runs out.
+BOOST_AUTO_TEST_CASE(Parameters) {
+  using TypesDll::Parameters::Entities;
+  using TypesDll::Parameters::Entity;
+  static Entity entity;
+  entity.name = "Fire rating of the wall";
+  entity.valueType = Entity::eString;
+  entity.stringValue = "EI 60 after the latest test";
+  static Entities list;
+  list.assign(2, entity);
+  static TypesDll::MEMBuffer buffer;
+  auto Fresh = [] { buffer = TypesDll::MEMBuffer(); };
+  Row("Entity::save", false, Fresh, [] { return entity.save(buffer); });
+  Row("Entities::save", false, Fresh, [] { return list.save(buffer); });
+}
+
+// A database that does not load gives false and no groups; one that is not
+// saved gives false, and its file keeps its content with nothing left
+// beside it.
+BOOST_FIXTURE_TEST_CASE(ClassificationDatabaseFiles, tessaron_test::MappedDrive) {
+  namespace IC = TypesDll::ItemClassification;
+  using OutOfMemory::DatabaseText;
+  WriteFileBytes(dir.File("db.xml"), DatabaseText("a"));
+  static IC::Database::File database;
+  static IC::Database::File saved;
+  BOOST_REQUIRE(IC::internal::LoadDatabaseText(DatabaseText("b"), saved));
+  Row(
+      "load", std::make_pair(false, std::size_t{0}), [] { database.clear(); },
+      [] {
+        const bool loaded = database.load("D:\\db.xml");
+        return std::make_pair(loaded, database.groups.size());
+      });
+
+  // The save, whose file is checked after each run.
+  const std::string before = "old";
+  WriteFileBytes(dir.File("saved.xml"), before);
+  BOOST_REQUIRE(saved.save("D:\\saved.xml"));
+  const std::string after = ReadFileBytes(dir.File("saved.xml"));
+  BOOST_REQUIRE(after != before);
+  bool ok = false;
+  FailEachAllocation([&] { WriteFileBytes(dir.File("saved.xml"), before); },
+                     [&] { return ok = saved.save("D:\\saved.xml"); },
+                     [&](bool, bool failed) {
+                       BOOST_TEST(ok == !failed);
+                       BOOST_TEST(ReadFileBytes(dir.File("saved.xml")) == (ok ? after : before));
+                       std::vector<std::string> names;
+                       for (const auto& entry : boost::filesystem::directory_iterator(dir.path())) {
+                         names.push_back(entry.path().filename().string());
+                       }
+                       std::sort(names.begin(), names.end());
+                       BOOST_TEST(names == (std::vector<std::string>{"db.xml", "saved.xml"}),
+                                  boost::test_tools::per_element());
+                     });
+}
+
 BOOST_AUTO_TEST_SUITE_END()
