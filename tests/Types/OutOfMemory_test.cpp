@@ -771,4 +771,122 @@ BOOST_FIXTURE_TEST_CASE(ClassificationDatabaseFiles, tessaron_test::MappedDrive)
                      });
 }
 
+namespace {
+
+// The bridge calls on this thread as the main thread, with COM, a captured
+// log and the .NET resources ready; no bridge class is registered, so every
+// call meets the COM error of a missing assembly and logs it.
+struct BridgeCalls : tessaron_test::BridgeCallFixture {
+  BridgeCalls() {
+    TypesDll::Thread::InitMainThreadID();
+    TypesDll::DotNetDialogs::detail::ResetProgressDialogState();
+    TypesDll::DotNet::markDotNetResourcesReady();
+  }
+  ~BridgeCalls() {
+    TypesDll::DotNet::detail::ResetDotNetResourcesReady();
+    TypesDll::DotNetDialogs::detail::ResetProgressDialogState();
+    TypesDll::Thread::detail::ResetMainThreadID();
+  }
+};
+
+}  // namespace
+
+// Every bridge call gives its failure result, whatever allocation fails,
+// the one that logs the COM error included.
+BOOST_FIXTURE_TEST_CASE(Bridges, BridgeCalls) {
+  namespace G = TypesDll::DotNetGeneral;
+  namespace D = TypesDll::DotNetDialogs;
+  static const std::wstring kText = L"A text for the bridge to pass on";
+  static const std::string kNarrow = "A narrow text for the bridge";
+  static const std::vector<std::string> kFiles = {"C:\\logs\\first file.log"};
+  static std::wstring reply;
+  static std::string message;
+  static bool finished = false;
+  static platform::BSTR owned = nullptr;
+  BOOST_REQUIRE(TypesDll::Registry::WriteString(
+      platform::HKEY_LOCAL_MACHINE,
+      "SOFTWARE\\WOW6432Node\\dotnet\\Setup\\InstalledVersions\\x64\\sharedfx\\"
+      "Microsoft.NETCore.App",
+      "8.0.1", "", 0));
+  Row("DeepLTranslate", false, [] { return G::DeepLTranslate(kText, L"DE", true, kText, reply); });
+  Row("VectorizerAI_API_StartVectorize", false,
+      [] { return G::VectorizerAI_API_StartVectorize(kText, kText, kText, message); });
+  Row("VectorizerAI_API_IsVectorizeFinished", false,
+      [] { return G::VectorizerAI_API_IsVectorizeFinished(kNarrow, finished, reply); });
+  Row("VectorizerAI_API_StopVectorize", false, [] { return G::VectorizerAI_API_StopVectorize(); });
+  Row("bSDD_API_GetDictionary", false,
+      [] { return G::bSDD_API_GetDictionary(kText, true, 0, 10, reply); });
+  Row("bSDD_API_GetDictionaryProperties", false,
+      [] { return G::bSDD_API_GetDictionaryProperties(kText, kText, 0, 10, L"en", reply); });
+  Row("bSDD_API_GetDictionaryClasses", false, [] {
+    return G::bSDD_API_GetDictionaryClasses(kText, true, kText, kText, kText, 0, 10, L"en", reply);
+  });
+  Row("bSDD_API_GetClass", false,
+      [] { return G::bSDD_API_GetClass(kText, true, false, true, L"en", reply); });
+  Row("bSDD_API_GetClassProperties", false, [] {
+    return G::bSDD_API_GetClassProperties(kText, kText, kText, kText, 0, 10, L"en", reply);
+  });
+  Row("bSDD_API_GetProperty", false, [] { return G::bSDD_API_GetProperty(kText, L"en", reply); });
+  Row("bSDD_API_GetPropertyValue", false,
+      [] { return G::bSDD_API_GetPropertyValue(kText, L"en", reply); });
+  Row("bSDD_API_SearchText", false,
+      [] { return G::bSDD_API_SearchText(kText, kText, kText, reply); });
+  Row("detectDotnetCore", false, [] { return G::detectDotnetCore("8.", 0, G::Type(0)); });
+  Row("SelfTestTSDOTNETDialogsDll", false, [] { return G::SelfTestTSDOTNETDialogsDll(message); });
+  Row("SelfTest", false, [] { return TypesDll::DotNet2::SelfTest(); });
+  Row("FTPUploaderMultiFiles", std::int32_t{0}, [] {
+    return TypesDll::DotNet2::FTPUploaderMultiFiles(kFiles, "ftp.example.test", kNarrow, kNarrow,
+                                                    "ftp", false, true);
+  });
+  Row("InitResourcesForWPFLibrary", false, [] { return D::InitResourcesForWPFLibrary(kNarrow); });
+  Row("CallCalculatorDlg", std::wstring(),
+      [] { return D::CallCalculatorDlg(kText, 1.5, 2, 3, 4.5, 5.5, 6); });
+  Row("GanttDialog", std::wstring(), [] { return D::GanttDialog(1, kText, kText, kText); });
+  Row("CollisionPanel", std::wstring(), [] { return D::CollisionPanel(1, kText, kText); });
+  Row("GetGanttDialogData", std::wstring(), [] { return D::GetGanttDialogData(true); });
+  Row("GanttDialogSetAnimationDate", std::wstring(),
+      [] { return D::GanttDialogSetAnimationDate(kText); });
+  Row("StopGanttDialogAnimation", std::wstring(), [] { return D::StopGanttDialogAnimation(); });
+  Row("ColorDialog", std::wstring(), [] { return D::ColorDialog(kText, "German", 3, 1); });
+  Row("Cloud_SignIn", std::wstring(), [] { return D::Cloud_SignIn(1, kNarrow); });
+  Row("Cloud_SignOut", false, [] { return D::Cloud_SignOut(kNarrow); });
+  Row("Cloud_UploadToCloud", false,
+      [] { return D::Cloud_UploadToCloud(1, kNarrow, kNarrow, kNarrow, kNarrow, true); });
+  Row("Cloud_IsUploadDialogOpened", false, [] { return D::Cloud_IsUploadDialogOpened(); });
+  Row("Cloud_CloseUploadDialog", true, [] {
+    D::Cloud_CloseUploadDialog();
+    return true;
+  });
+  Row("Cloud_isLogged", false, [] { return D::Cloud_isLogged(1, kNarrow); });
+  Row("Cloud_BrowseAndDownload", std::wstring(),
+      [] { return D::Cloud_BrowseAndDownload(1, kNarrow, kNarrow); });
+  Row("GetResourceString", std::wstring(), [] { return D::GetResourceString(kText, 2); });
+  Row("TranslateResourceString", std::wstring(),
+      [] { return D::TranslateResourceString(kText, kText); });
+  Row("isWPFInitialized", false, [] { return D::isWPFInitialized(message); });
+  Row("WaitDialogTillRegistrySet", 0,
+      [] { return D::WaitDialogTillRegistrySet(kNarrow, kNarrow, kText, kText); });
+  Row("ShowProgressDialog", true, [] {
+    D::ShowProgressDialog(1, kText, kText, kText);
+    return true;
+  });
+  Row("UnicodeToMBCS", std::string(), [] { return TypesDll::DotNetConvert::UnicodeToMBCS(kText); });
+  // A conversion that owns the text it is given.
+  Row(
+      "ConvertBSTRToWstring", std::wstring(),
+      [] { owned = platform::SysAllocString(kText.c_str()); },
+      [] { return D::ConvertBSTRToWstring(owned); });
+
+  // A hide that fails leaves the dialog shown.
+  tessaron_test::FakeDialogCaller dialog;
+  dialog.Answer(tessaron_test::DialogSlot::kShowProgressDialog,
+                tessaron_test::BridgeAnswer::Number(5));
+  Row(
+      "HideProgressDialog", true, [] { D::ShowProgressDialog(1, L"", L"", L""); },
+      [] {
+        D::HideProgressDialog();
+        return D::IsProgressDialogVisible();
+      });
+}
+
 BOOST_AUTO_TEST_SUITE_END()

@@ -1,7 +1,5 @@
 #include "Types/DotNet/SelfTests.h"
 
-#include <exception>
-
 #include "Types/Base/Convert.h"
 #include "Types/Base/Format.h"
 #include "Types/Base/TextLog.h"
@@ -39,32 +37,34 @@ bool CheckVersion(const DotNet::BridgeObject& object, const char* pattern, std::
 namespace DotNet2 {
 
 bool SelfTest() {
-  try {
-    std::string message;
-    return CheckVersion(DotNet::kDotNet2SelfTest, "Missmatch TSDOTNet2Dll: {0} vs {1}!", &message);
-  } catch (const platform::ComError&) {
-    LogError(DotNet::ComErrorMessage("TypesDll::DotNet2::SelfTest"));
-  } catch (const std::exception&) {
-  }
-  return false;
+  return DotNet::GuardBridgeCall(
+      DotNet::ComErrorSite{"TypesDll::DotNet2::", "SelfTest"}, false, [] {
+        std::string message;
+        return CheckVersion(DotNet::kDotNet2SelfTest, "Missmatch TSDOTNet2Dll: {0} vs {1}!",
+                            &message);
+      });
 }
 
 }  // namespace DotNet2
 
 namespace DotNetGeneral {
 
+// The one bridge function whose COM error message carries the error's
+// description, and goes to the caller too.
 bool SelfTestTSDOTNETDialogsDll(std::string& message) {
   message.clear();
-  try {
-    return CheckVersion(DotNet::kDialogsSelfTest, "Missmatch TSDOTNETDialogsDll: {0} vs {1}!",
-                        &message);
-  } catch (const platform::ComError& error) {
-    message = DotNet::ComErrorMessage("TypesDll::DotNetGeneral::SelfTestTSDOTNETDialogsDll") + " " +
-              Convert::UTF16ToMultiByte(error.ErrorMessage().c_str());
-    LogError(message);
-  } catch (const std::exception&) {
-  }
-  return false;
+  return DotNet::GuardBridgeCall(
+      false,
+      [&message] {
+        return CheckVersion(DotNet::kDialogsSelfTest, "Missmatch TSDOTNETDialogsDll: {0} vs {1}!",
+                            &message);
+      },
+      [&message](const platform::ComError& error) {
+        message = DotNet::ComErrorMessage("TypesDll::DotNetGeneral::SelfTestTSDOTNETDialogsDll") +
+                  " " + Convert::UTF16ToMultiByte(error.ErrorMessage().c_str());
+        LogError(message);
+      },
+      [](const std::exception&) {});
 }
 
 }  // namespace DotNetGeneral
