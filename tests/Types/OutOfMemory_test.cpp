@@ -349,10 +349,9 @@ void CheckEachRun(const char* name, const std::function<void()>& prepare,
 // Kept out of line: one copy serves every row of a result type.
 template <typename Result>
 [[gnu::noinline]] void WholeOrFailure(const char* name, Result (*call)(), const Result& failure,
-                                      const std::function<void()>& prepare,
-                                      const std::function<bool(const Result&)>& accepts) {
-  const auto Prepare = [&prepare] {
-    if (prepare) prepare();
+                                      void (*prepare)(), bool (*accepts)(const Result&)) {
+  const auto Prepare = [prepare] {
+    if (prepare != nullptr) prepare();
   };
   Prepare();
   const Result whole = call();
@@ -360,7 +359,7 @@ template <typename Result>
   CheckEachRun(
       name, Prepare, [&] { result = call(); },
       [&] {
-        return Outcome{result == whole, result == failure, accepts && accepts(result)};
+        return Outcome{result == whole, result == failure, accepts != nullptr && accepts(result)};
       });
 }
 
@@ -372,19 +371,17 @@ struct Given {
 
 // One row of a table, run at once: the operation's name, its failure
 // result, what sets the stage before each run and what may stand for a
-// failure besides it (both optional, may be null), and the call: a function
-// or a lambda that captures nothing.
+// failure besides it (both optional, may be null), and the call. Each is a
+// function or a lambda that captures nothing.
 template <typename Call, typename Result = std::invoke_result_t<Call&>>
-void Row(const char* name, const typename Given<Result>::type& failure,
-         const std::function<void()>& prepare,
-         const typename Given<std::function<bool(const Result&)>>::type& accepts,
-         const Call& call) {
+void Row(const char* name, const typename Given<Result>::type& failure, void (*prepare)(),
+         typename Given<bool (*)(const Result&)>::type accepts, const Call& call) {
   WholeOrFailure<Result>(name, +call, failure, prepare, accepts);
 }
 
 template <typename Call, typename Result = std::invoke_result_t<Call&>>
-void Row(const char* name, const typename Given<Result>::type& failure,
-         const std::function<void()>& prepare, const Call& call) {
+void Row(const char* name, const typename Given<Result>::type& failure, void (*prepare)(),
+         const Call& call) {
   WholeOrFailure<Result>(name, +call, failure, prepare, nullptr);
 }
 
@@ -543,6 +540,8 @@ BOOST_FIXTURE_TEST_CASE(Paths, tessaron_test::MappedDrive) {
   static std::string text;
   static std::wstring wide;
   static File file;
+  static std::string scratch;
+  scratch = dir.path();
   static const File kLongFile(kLongName.narrow);
   static const File kName("sub\\name.txt");
   static const File kPrefix("D:\\");
@@ -644,26 +643,25 @@ BOOST_FIXTURE_TEST_CASE(Paths, tessaron_test::MappedDrive) {
   // Which of the statuses for a path not found a failure gives depends
   // on where memory ran out; it never says the path exists.
   Row(
-      "get_exists_status", File::folder_not_found, [] {},
+      "get_exists_status", File::folder_not_found, nullptr,
       [](const File::existsStatus& status) { return status != File::exists; },
       [] { return File::get_exists_status(kFilePath.narrow); });
   Row(
-      "get_exists_status wide", File::folder_not_found, [] {},
+      "get_exists_status wide", File::folder_not_found, nullptr,
       [](const File::existsStatus& status) { return status != File::exists; },
       [] { return File::get_exists_status(kFilePath.wide); });
   Row(
-      "create_directory", false,
-      [this] { boost::filesystem::remove(dir.File("folder/new folder")); },
+      "create_directory", false, [] { boost::filesystem::remove(scratch + "/folder/new folder"); },
       [] { return File::create_directory(kNewFolder.narrow); });
   Row(
       "create_directory wide", false,
-      [this] { boost::filesystem::remove(dir.File("folder/new folder")); },
+      [] { boost::filesystem::remove(scratch + "/folder/new folder"); },
       [] { return File::create_directory(kNewFolder.wide); });
   Row(
-      "create_directories", false, [this] { boost::filesystem::remove_all(dir.File("new")); },
+      "create_directories", false, [] { boost::filesystem::remove_all(scratch + "/new"); },
       [] { return File::create_directories(kNewTree.narrow); });
   Row(
-      "create_directories wide", false, [this] { boost::filesystem::remove_all(dir.File("new")); },
+      "create_directories wide", false, [] { boost::filesystem::remove_all(scratch + "/new"); },
       [] { return File::create_directories(kNewTree.wide); });
 }
 
