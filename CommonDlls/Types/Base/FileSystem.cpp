@@ -9,6 +9,7 @@
 
 #include "Types/Base/File.h"
 #include "Types/Base/internal/OrOnException.h"
+#include "Types/Base/internal/PathRules.h"
 #include "Types/Platform/PathMapper.h"
 #include "Types/Platform/internal/DriveType.h"
 #include "Types/Platform/internal/System.h"
@@ -42,21 +43,17 @@ bool CreateOne(const std::string& native) {
   return fs::create_directory(native, ec) && !ec;
 }
 
-// The walks below ask through these rather than the exported tests, so
-// that memory running out ends the whole operation instead of reading as
+// The walks below ask through the existence test that lets running out of
+// memory through, so that it ends the whole operation instead of reading as
 // one missing folder.
 template <typename Char>
-bool PathExists(const Text<Char>& path) {
-  return Exists(platform::ToNativePath(path));
-}
-
-template <typename Char>
 File::existsStatus ExistsStatus(const Text<Char>& path) {
-  if (PathExists(path)) return File::exists;
-  if (File::is_absolute_path(path) && !PathExists(File::get_root(path))) {
+  if (path_rules::Exists(path)) return File::exists;
+  if (File::is_absolute_path(path) && !path_rules::Exists(File::get_root(path))) {
     return File::root_not_found;
   }
-  return PathExists(File::get_file_path(path)) ? File::file_not_found : File::folder_not_found;
+  return path_rules::Exists(File::get_file_path(path)) ? File::file_not_found
+                                                       : File::folder_not_found;
 }
 
 template <typename Char>
@@ -64,7 +61,7 @@ bool CreateDirectories(const Text<Char>& path) {
   const Char slash = static_cast<Char>('\\');
   bool failed_once = false;
   auto visit = [&](const Text<Char>& prefix) {
-    if (PathExists(prefix) || CreateOne(platform::ToNativePath(prefix))) return true;
+    if (path_rules::Exists(prefix) || CreateOne(platform::ToNativePath(prefix))) return true;
     // The server part of a network path is no folder: one miss is allowed.
     if (!failed_once) {
       failed_once = true;
@@ -145,10 +142,10 @@ bool IsOnNetwork(const Text<Char>& path, bool flag) {
 }  // namespace
 
 bool File::is_exists(const std::string& path) {
-  return OrOnException(false, [&path] { return Exists(platform::ToNativePath(path)); });
+  return OrOnException(false, [&path] { return path_rules::Exists(path); });
 }
 bool File::is_exists(const std::wstring& path) {
-  return OrOnException(false, [&path] { return Exists(platform::ToNativePath(path)); });
+  return OrOnException(false, [&path] { return path_rules::Exists(path); });
 }
 
 bool File::is_directory(const std::string& path) {
@@ -200,5 +197,12 @@ bool File::is_network_path(const std::string& path, bool flag) {
 bool File::is_network_path(const std::wstring& path, bool flag) {
   return OrOnException(false, [&] { return IsOnNetwork(path, flag); });
 }
+
+namespace path_rules {
+
+bool Exists(const std::string& path) { return TypesDll::Exists(platform::ToNativePath(path)); }
+bool Exists(const std::wstring& path) { return TypesDll::Exists(platform::ToNativePath(path)); }
+
+}  // namespace path_rules
 
 }  // namespace TypesDll
