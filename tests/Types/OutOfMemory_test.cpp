@@ -537,6 +537,9 @@ BOOST_FIXTURE_TEST_CASE(Paths, tessaron_test::MappedDrive) {
   static const Texts kFolder("D:\\folder\\");
   static const Texts kNewFolder("D:\\folder\\new folder");
   static const Texts kNewTree("D:\\new\\a\\b");
+  static const Texts kMissingOnShare("\\\\server-name\\share-name\\missing.txt");
+  platform::SetUncRoot(dir.path());
+  boost::filesystem::create_directories(dir.File("server-name/share-name"));
   static std::string text;
   static std::wstring wide;
   static File file;
@@ -640,16 +643,16 @@ BOOST_FIXTURE_TEST_CASE(Paths, tessaron_test::MappedDrive) {
   Row("is_exists wide", false, [] { return File::is_exists(kFilePath.wide); });
   Row("is_directory", false, [] { return File::is_directory(kFolder.narrow); });
   Row("is_directory wide", false, [] { return File::is_directory(kFolder.wide); });
-  // Which of the statuses for a path not found a failure gives depends
-  // on where memory ran out; it never says the path exists.
-  Row(
-      "get_exists_status", File::folder_not_found, nullptr,
-      [](const File::existsStatus& status) { return status != File::exists; },
+  Row("get_exists_status", File::folder_not_found,
       [] { return File::get_exists_status(kFilePath.narrow); });
-  Row(
-      "get_exists_status wide", File::folder_not_found, nullptr,
-      [](const File::existsStatus& status) { return status != File::exists; },
+  Row("get_exists_status wide", File::folder_not_found,
       [] { return File::get_exists_status(kFilePath.wide); });
+  // A file not found, whose root and folder are looked at: a root that
+  // cannot be had is no missing root.
+  Row("get_exists_status of a missing file on a share", File::folder_not_found,
+      [] { return File::get_exists_status(kMissingOnShare.narrow); });
+  Row("get_exists_status of a missing file on a share wide", File::folder_not_found,
+      [] { return File::get_exists_status(kMissingOnShare.wide); });
   Row(
       "create_directory", false, [] { boost::filesystem::remove(scratch + "/folder/new folder"); },
       [] { return File::create_directory(kNewFolder.narrow); });

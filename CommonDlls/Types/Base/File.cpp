@@ -362,6 +362,8 @@ std::wstring FileNameCutExtension(const std::wstring& path) {
 }
 std::string FilePath(const std::string& path) { return TypesDll::FilePath(path); }
 std::wstring FilePath(const std::wstring& path) { return TypesDll::FilePath(path); }
+std::string Root(const std::string& path) { return TypesDll::Root(path); }
+std::wstring Root(const std::wstring& path) { return TypesDll::Root(path); }
 std::string Extension(const std::string& path) { return TypesDll::Extension(path); }
 std::wstring Extension(const std::wstring& path) { return TypesDll::Extension(path); }
 std::string ToLower(const std::string& text) { return TypesDll::ToLower(text); }

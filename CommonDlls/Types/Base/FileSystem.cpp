@@ -43,17 +43,17 @@ bool CreateOne(const std::string& native) {
   return fs::create_directory(native, ec) && !ec;
 }
 
-// The walks below ask through the existence test that lets running out of
+// The walks below ask through the path rules that let running out of
 // memory through, so that it ends the whole operation instead of reading as
-// one missing folder.
+// one missing folder or root.
 template <typename Char>
 File::existsStatus ExistsStatus(const Text<Char>& path) {
   if (path_rules::Exists(path)) return File::exists;
-  if (File::is_absolute_path(path) && !path_rules::Exists(File::get_root(path))) {
+  if (File::is_absolute_path(path) && !path_rules::Exists(path_rules::Root(path))) {
     return File::root_not_found;
   }
-  return path_rules::Exists(File::get_file_path(path)) ? File::file_not_found
-                                                       : File::folder_not_found;
+  return path_rules::Exists(path_rules::FilePath(path)) ? File::file_not_found
+                                                        : File::folder_not_found;
 }
 
 template <typename Char>

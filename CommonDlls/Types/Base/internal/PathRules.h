@@ -15,13 +15,15 @@ namespace TypesDll {
 namespace path_rules {
 
 // As File::get_file_name, get_file_name_cut_extension, get_file_path,
-// get_extension and to_lower.
+// get_root, get_extension and to_lower.
 std::string FileName(const std::string& path);
 std::wstring FileName(const std::wstring& path);
 std::string FileNameCutExtension(const std::string& path);
 std::wstring FileNameCutExtension(const std::wstring& path);
 std::string FilePath(const std::string& path);
 std::wstring FilePath(const std::wstring& path);
+std::string Root(const std::string& path);
+std::wstring Root(const std::wstring& path);
 std::string Extension(const std::string& path);
 std::wstring Extension(const std::wstring& path);
 std::string ToLower(const std::string& text);
