@@ -110,7 +110,7 @@ Text<Char> FindOneDriveRoot() {
   std::string profile = platform::UserProfileFolder();
   if (profile.empty()) return Text<Char>();
   Text<Char> root = WindowsForm(profile, Char());
-  File::add_slash_to_path(root);
+  path_rules::AddSlash(root);
   for (char c : std::string("OneDrive")) root.push_back(static_cast<Char>(c));
   return root;
 }
