@@ -363,6 +363,34 @@ template <typename Result>
       });
 }
 
+// Runs `call` with memory, then with each of its allocations failing in
+// turn, for an operation that passes running out of memory to its caller:
+// each run gives what the run with memory gave, or lets std::bad_alloc
+// out; never another result.
+template <typename Result>
+[[gnu::noinline]] void WholeOrThrows(const char* name, Result (*call)(), void (*prepare)()) {
+  const auto Prepare = [prepare] {
+    if (prepare != nullptr) prepare();
+  };
+  Prepare();
+  const Result whole = call();
+  Result result{};
+  bool threw = false;
+  CheckEachRun(
+      name, Prepare,
+      [&] {
+        threw = false;
+        try {
+          result = call();
+        } catch (const std::bad_alloc&) {
+          threw = true;
+        }
+      },
+      [&] {
+        return Outcome{!threw && result == whole, threw, false};
+      });
+}
+
 // A parameter whose type the other arguments decide.
 template <typename T>
 struct Given {
@@ -388,6 +416,12 @@ void Row(const char* name, const typename Given<Result>::type& failure, void (*p
 template <typename Call, typename Result = std::invoke_result_t<Call&>>
 void Row(const char* name, const typename Given<Result>::type& failure, const Call& call) {
   WholeOrFailure<Result>(name, +call, failure, nullptr, nullptr);
+}
+
+// A row of an operation that passes running out of memory to its caller.
+template <typename Call, typename Result = std::invoke_result_t<Call&>>
+void RowLettingOut(const char* name, void (*prepare)(), const Call& call) {
+  WholeOrThrows<Result>(name, +call, prepare);
 }
 
 // A reader or writer that reports ok, given `Input`: its result and the
@@ -515,6 +549,20 @@ BOOST_FIXTURE_TEST_CASE(CorrectionFileAndFolders, OutOfMemory::CorrectionFolder)
       [] { return File::folderA(TypesDll::COMMONSUPPORTDIR, kTail); });
   Row("folderW", std::wstring(), TypesDll::internal::ResetFolderTable,
       [] { return File::folderW(TypesDll::COMMONSUPPORTDIR, kWideTail); });
+  // The registered folder itself, which the table keeps with a backslash
+  // added.
+  Row("folderW of the registered folder", std::wstring(), TypesDll::internal::ResetFolderTable,
+      [] { return File::folderW(TypesDll::COMMONAPPDATADIR, kWideTail); });
+  // The system's folders with a name added let running out of memory out.
+  RowLettingOut("getCommonAppDataDirW", nullptr, [] { return File::getCommonAppDataDirW(true); });
+  RowLettingOut("getUserAppDataDir", nullptr, [] { return File::getUserAppDataDir(true); });
+  RowLettingOut("getLocalTempDir", nullptr, [] { return File::getLocalTempDir(); });
+  RowLettingOut("getProgramUserTempDir", nullptr, [] { return File::getProgramUserTempDir(); });
+  RowLettingOut("decodeFolderAlias", nullptr, [] {
+    std::wstring path = L"D:\\plain";
+    File::decodeFolderAlias(path);
+    return path;
+  });
 }
 
 // The text rules and the file-system tests of paths: an edit in place

@@ -7,12 +7,13 @@
 #include <mutex>
 #include <stdexcept>
 
-#include "Types/Base/Convert.h"
 #include "Types/Base/File.h"
 #include "Types/Base/Registry.h"
+#include "Types/Base/internal/Conversions.h"
 #include "Types/Base/internal/FolderTable.h"
 #include "Types/Base/internal/OrOnException.h"
 #include "Types/Base/internal/PathChars.h"
+#include "Types/Base/internal/PathRules.h"
 #include "Types/Platform/PathMapper.h"
 #include "Types/Platform/internal/KnownFolders.h"
 
@@ -82,7 +83,7 @@ std::wstring SystemFolder(const std::string& native, wchar_t) {
 template <typename Char>
 Text<Char> WithCompany(Text<Char> folder, bool add_company) {
   if (!add_company) return folder;
-  File::add_slash_to_path(folder);
+  path_rules::AddSlash(folder);
   return folder + Lit<Char>("Velorin");
 }
 
@@ -91,7 +92,7 @@ template <typename Char>
 bool Expand(Text<Char>& path, const FolderMap<Char>& table) {
   std::size_t close = path.find(static_cast<Char>('}'));
   if (path.empty() || close == Text<Char>::npos) {
-    File::add_slash_to_path(path);
+    path_rules::AddSlash(path);
     return false;
   }
   Text<Char> head = path.substr(0, close + 1);
@@ -113,7 +114,7 @@ bool Expand(Text<Char>& path, const FolderMap<Char>& table) {
     base = head;
   }
   path = Join(base, rest);
-  File::add_slash_to_path(path);
+  path_rules::AddSlash(path);
   return true;
 }
 
@@ -178,7 +179,7 @@ void File::initalize_folders() {
   if (table.filled.load(std::memory_order_acquire)) return;
   const std::string key = Registry::getRegistryRoot() + "Environment Params";
   const std::wstring wide_key =
-      Convert::UTF8ToUTF16(Registry::getRegistryRoot()) + L"Environment Params";
+      Convert::internal::DecodeNarrow(Registry::getRegistryRoot().c_str()) + L"Environment Params";
   FolderMap<char> narrow;
   FolderMap<wchar_t> wide;
   std::string common = ReadFolderValue(key, "COMMONAPPDATADIR");
@@ -247,7 +248,7 @@ std::wstring File::getUserAppDataDirW(bool addCompany) {
 
 File File::getLocalTempDir() {
   std::string folder = platform::FromNativePath(platform::TempFolder());
-  add_slash_to_path(folder);
+  path_rules::AddSlash(folder);
   return folder.size() < kFolderBuffer ? folder : std::string();
 }
 
@@ -260,17 +261,17 @@ std::wstring File::getCompanyFolderW(bool addSlash) { return addSlash ? L"Velori
 
 File File::getProgramUserDir() {
   std::string folder = getUserAppDataDir(false);
-  add_slash_to_path(folder);
+  path_rules::AddSlash(folder);
   folder += "Velorin\\TessaronQZ" + std::to_string(kProductYear) + "_RV";
-  add_slash_to_path(folder);
+  path_rules::AddSlash(folder);
   return folder;
 }
 
 File File::getProgramUserTempDir() {
   std::string folder = getProgramUserDir();
-  add_slash_to_path(folder);
+  path_rules::AddSlash(folder);
   folder += _tempFolderName.str();
-  add_slash_to_path(folder);
+  path_rules::AddSlash(folder);
   return folder;
 }
 
