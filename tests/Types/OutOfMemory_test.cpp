@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "Types/Base/CheckedConvert.h"
 #include "Types/Base/Convert.h"
 #include "Types/Base/File.h"
 #include "Types/Base/FileID.h"
@@ -30,6 +31,7 @@
 #include "Types/Base/PointText.h"
 #include "Types/Base/ProcessSettings.h"
 #include "Types/Base/Registry.h"
+#include "Types/Base/StringHelpers.h"
 #include "Types/Base/TextLog.h"
 #include "Types/Base/Thread.h"
 #include "Types/Base/TimeText.h"
@@ -737,6 +739,31 @@ BOOST_AUTO_TEST_CASE(Identifiers) {
         guid = kWideCompact;
         return guid;
       });
+}
+
+// Operations that convert a text on the way and pass running out of memory
+// to their caller: a conversion that cannot be made is never taken for an
+// empty text (a key without its root, a text emptied).
+BOOST_FIXTURE_TEST_CASE(ConversionsOnTheWay, tessaron_test::LogCapture) {
+  namespace Registry = TypesDll::Registry;
+  Registry::setRegistryRoot("Software\\Velorin\\OutOfMemoryTest\\");
+  Registry::setInstanceKey("Instance of the test");
+  static const std::string kUtf8 = "caf\xC3\xA9 au lait, \xCE\xB1\xCE\xB2\xCE\xB3";
+  RowLettingOut("makeSubKeyVersionSpecificW", nullptr,
+                [] { return Registry::makeSubKeyVersionSpecificW(L"Settings"); });
+  RowLettingOut("getInstanceKeyW", nullptr, [] { return Registry::getInstanceKeyW(); });
+  RowLettingOut("Manipulate", nullptr, [] {
+    std::string text = kUtf8;
+    TypesDll::String::Manipulate(text, TypesDll::String::kCapitalize);
+    return text;
+  });
+  RowLettingOut("TryToUTF16", nullptr, [] {
+    bool ok = false;
+    std::wstring text = TypesDll::Convert::TryToUTF16(kUtf8, &ok);
+    return std::make_pair(std::move(text), ok);
+  });
+  Registry::setInstanceKey("");
+  Registry::setRegistryRoot("");
 }
 
 // The getters of the set-up record give an empty text or an empty callback.

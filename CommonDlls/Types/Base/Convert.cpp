@@ -119,8 +119,20 @@ std::wstring DecodeNarrow(const char* text) {
   return IsUTF8(text) ? platform::Utf8ToUtf16(text, size) : platform::AnsiToUtf16(text, size);
 }
 
+std::wstring DecodeAnsi(const char* text) { return platform::AnsiToUtf16(text, std::strlen(text)); }
+
 std::string EncodeUtf8(const wchar_t* text) {
   return platform::Utf16ToUtf8(text, WideLength(text));
+}
+
+std::string EncodeAnsi(const wchar_t* text) {
+  return platform::Utf16ToAnsi(text, WideLength(text));
+}
+
+std::string NarrowToUtf8(const char* text) {
+  if (*text == 0 || IsUTF8(text)) return std::string(text);
+  std::wstring wide = platform::AnsiToUtf16(text, std::strlen(text));
+  return platform::Utf16ToUtf8(wide.data(), wide.size());
 }
 
 }  // namespace internal
@@ -138,8 +150,7 @@ std::awstring ASCIIToaUTF16(const std::string& text) { return UTF8ToUTF16(text.c
 
 std::wstring MultiByteToUTF16(const char* text) {
   if (text == nullptr || *text == 0) return std::wstring();
-  return OrOnException(std::wstring(),
-                       [text] { return platform::AnsiToUtf16(text, std::strlen(text)); });
+  return OrOnException(std::wstring(), [text] { return internal::DecodeAnsi(text); });
 }
 
 std::string UTF16ToUTF8(const wchar_t* text) {
@@ -151,8 +162,7 @@ std::string UTF16ToUTF8(const std::wstring& text) { return UTF16ToUTF8(text.c_st
 
 std::string UTF16ToASCII(const wchar_t* text) {
   if (text == nullptr) return std::string();
-  return OrOnException(std::string(),
-                       [text] { return platform::Utf16ToAnsi(text, WideLength(text)); });
+  return OrOnException(std::string(), [text] { return internal::EncodeAnsi(text); });
 }
 
 std::string UTF16ToASCII(const std::wstring& text) { return UTF16ToASCII(text.c_str()); }
@@ -160,11 +170,7 @@ std::string UTF16ToMultiByte(const wchar_t* text) { return UTF16ToASCII(text); }
 
 std::string ASCIIToUTF8(const char* text) {
   if (text == nullptr || *text == 0) return std::string();
-  return OrOnException(std::string(), [text] {
-    if (IsUTF8(text)) return std::string(text);
-    std::wstring wide = platform::AnsiToUtf16(text, std::strlen(text));
-    return platform::Utf16ToUtf8(wide.data(), wide.size());
-  });
+  return OrOnException(std::string(), [text] { return internal::NarrowToUtf8(text); });
 }
 
 std::string ASCIIToUTF8(const std::string& text) { return ASCIIToUTF8(text.c_str()); }

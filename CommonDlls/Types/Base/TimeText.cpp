@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <ctime>
 
-#include "Types/Base/Convert.h"
+#include "Types/Base/internal/Conversions.h"
 #include "Types/Base/internal/OrOnException.h"
 
 namespace TypesDll {
@@ -37,7 +37,8 @@ std::string TimeToString(const std::int64_t& time) {
 }
 
 std::wstring TimeToWString(const std::int64_t& time) {
-  return OrOnException(std::wstring(), [time] { return UTF8ToUTF16(TimeText(time)); });
+  return OrOnException(std::wstring(),
+                       [time] { return internal::DecodeNarrow(TimeText(time).c_str()); });
 }
 
 }  // namespace Convert

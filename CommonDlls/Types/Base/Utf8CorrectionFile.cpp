@@ -13,6 +13,7 @@
 #include "Types/Base/NumberText.h"
 #include "Types/Base/internal/Conversions.h"
 #include "Types/Base/internal/OrOnException.h"
+#include "Types/Base/internal/PathRules.h"
 #include "Types/Base/internal/Utf8Correction.h"
 #include "Types/Platform/CodePage.h"
 
@@ -88,8 +89,8 @@ void ClearSets(Utf8CorrectionState& state) {
 // the file cannot be read.
 bool ReadCorrectionFile(Utf8CorrectionState& state, std::wstring folder,
                         const std::string& language) {
-  File::add_slash_to_path(folder);
-  folder += L"utf8." + MultiByteToUTF16(language.c_str());
+  path_rules::AddSlash(folder);
+  folder += L"utf8." + internal::DecodeAnsi(language.c_str());
   std::string text;
   if (!File::load_file(folder, text)) return false;
   String::ForEachToken(

@@ -3,7 +3,6 @@
 #include <atomic>
 #include <cstring>
 
-#include "Types/Base/Convert.h"
 #include "Types/Base/Registry.h"
 #include "Types/Base/TextLog.h"
 #include "Types/Base/Thread.h"
@@ -186,7 +185,7 @@ std::wstring ColorDialog(const std::wstring& text, const std::string& language, 
                          std::int64_t window) {
   return WithDialogCaller({"ColorDialog"}, Wait::kYes, std::wstring(), [&](IDialogCaller& caller) {
     const Bstr textArg = WideBstr(text);
-    const Bstr rootArg = WideBstr(Convert::ASCIIToUTF16(Registry::getRegistryRoot()));
+    const Bstr rootArg = WideBstr(Registry::getRegistryRootW());
     Bstr result;
     const HRESULT hr = caller.ColorDialog(number, 0, 0, textArg.get(), LanguageIndex(language),
                                           rootArg.get(), window, result.Out());

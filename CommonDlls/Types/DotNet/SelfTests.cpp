@@ -1,8 +1,8 @@
 #include "Types/DotNet/SelfTests.h"
 
-#include "Types/Base/Convert.h"
 #include "Types/Base/Format.h"
 #include "Types/Base/TextLog.h"
+#include "Types/Base/internal/Conversions.h"
 #include "Types/Base/internal/ProductIdentity.h"
 #include "Types/DotNet/internal/BridgeObjects.h"
 
@@ -11,7 +11,8 @@ namespace {
 
 // The version text the assemblies of this edition and year carry.
 std::wstring ExpectedVersion() {
-  return Convert::ASCIIToUTF16(std::string(internal::kEditionCode) + internal::kProductYearText);
+  return Convert::internal::DecodeNarrow(
+      (std::string(internal::kEditionCode) + internal::kProductYearText).c_str());
 }
 
 // Asks the self-test object `object` for its version text. False without a
@@ -61,7 +62,7 @@ bool SelfTestTSDOTNETDialogsDll(std::string& message) {
       },
       [&message](const platform::ComError& error) {
         message = DotNet::ComErrorMessage("TypesDll::DotNetGeneral::SelfTestTSDOTNETDialogsDll") +
-                  " " + Convert::UTF16ToMultiByte(error.ErrorMessage().c_str());
+                  " " + Convert::internal::EncodeAnsi(error.ErrorMessage().c_str());
         LogError(message);
       },
       [](const std::exception&) {});
