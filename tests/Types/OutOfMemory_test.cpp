@@ -743,7 +743,8 @@ BOOST_AUTO_TEST_CASE(Identifiers) {
 
 // Operations that convert a text on the way and pass running out of memory
 // to their caller: a conversion that cannot be made is never taken for an
-// empty text (a key without its root, a text emptied).
+// empty text (a key without its root, a text emptied, a log line without
+// its message).
 BOOST_FIXTURE_TEST_CASE(ConversionsOnTheWay, tessaron_test::LogCapture) {
   namespace Registry = TypesDll::Registry;
   Registry::setRegistryRoot("Software\\Velorin\\OutOfMemoryTest\\");
@@ -762,6 +763,26 @@ BOOST_FIXTURE_TEST_CASE(ConversionsOnTheWay, tessaron_test::LogCapture) {
     std::wstring text = TypesDll::Convert::TryToUTF16(kUtf8, &ok);
     return std::make_pair(std::move(text), ok);
   });
+  // Every line of the main log holds the message. Lines the log could not
+  // write stay queued for the next write: each run starts afresh.
+  static std::string scratch;
+  scratch = dir.path();
+  RowLettingOut(
+      "LogError",
+      [] {
+        Reset();
+        TypesDll::Log::setLocalFile(L"D:\\main.log");
+        boost::filesystem::remove(scratch + "/main.log");
+      },
+      [] {
+        ::LogError(std::wstring(L"A wide message"));
+        bool whole = true;
+        for (const std::string& line : Lines(ReadFileBytes(scratch + "/main.log"))) {
+          whole = whole && line.size() > 14 &&
+                  line.compare(line.size() - 14, 14, "A wide message") == 0;
+        }
+        return whole;
+      });
   Registry::setInstanceKey("");
   Registry::setRegistryRoot("");
 }
