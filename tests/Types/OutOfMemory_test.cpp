@@ -377,20 +377,13 @@ template <typename Result>
   Prepare();
   const Result whole = call();
   Result result{};
-  bool threw = false;
-  CheckEachRun(
-      name, Prepare,
-      [&] {
-        threw = false;
-        try {
-          result = call();
-        } catch (const std::bad_alloc&) {
-          threw = true;
-        }
-      },
-      [&] {
-        return Outcome{!threw && result == whole, threw, false};
-      });
+  BOOST_TEST_CONTEXT(name) {
+    tessaron_test::FailEachAllocationLettingOut(
+        Prepare, [&] { result = call(); },
+        [&](bool threw) {
+          if (!threw) BOOST_TEST((result == whole));
+        });
+  }
 }
 
 // A parameter whose type the other arguments decide.

@@ -8,6 +8,7 @@
 
 #include "Types/Base/internal/NumberScan.h"
 #include "Types/Base/internal/OrOnException.h"
+#include "Types/Base/internal/ValueTexts.h"
 
 namespace TypesDll {
 namespace Convert {

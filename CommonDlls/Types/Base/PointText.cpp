@@ -6,6 +6,7 @@
 
 #include "Types/Base/internal/NumberScan.h"
 #include "Types/Base/internal/OrOnException.h"
+#include "Types/Base/internal/ValueTexts.h"
 
 namespace TypesDll {
 namespace Convert {
@@ -79,18 +80,25 @@ Point_base AccurateStringToPoint(const std::string& text, bool* ok) {
   return point;
 }
 
+namespace internal {
+
+std::string PlainPointText(const Point_base& point) {
+  return PlainDoubleText(point.x) + ";" + PlainDoubleText(point.y) + ";" + PlainDoubleText(point.z);
+}
+
+std::string AccuratePointText(const Point_base& point) {
+  return AccurateDoubleText(point.x) + " " + AccurateDoubleText(point.y) + " " +
+         AccurateDoubleText(point.z);
+}
+
+}  // namespace internal
+
 std::string PointToString(const Point_base& point) {
-  return OrOnException(std::string(), [&point] {
-    return internal::PlainDoubleText(point.x) + ";" + internal::PlainDoubleText(point.y) + ";" +
-           internal::PlainDoubleText(point.z);
-  });
+  return OrOnException(std::string(), [&point] { return internal::PlainPointText(point); });
 }
 
 std::string PointToAccurateString(const Point_base& point) {
-  return OrOnException(std::string(), [&point] {
-    return internal::AccurateDoubleText(point.x) + " " + internal::AccurateDoubleText(point.y) +
-           " " + internal::AccurateDoubleText(point.z);
-  });
+  return OrOnException(std::string(), [&point] { return internal::AccuratePointText(point); });
 }
 
 }  // namespace Convert

@@ -7,14 +7,14 @@
 
 #include "Types/Base/internal/Conversions.h"
 #include "Types/Base/internal/OrOnException.h"
+#include "Types/Base/internal/ValueTexts.h"
 
 namespace TypesDll {
 namespace Convert {
-namespace {
-
 using ::TypesDll::internal::OrOnException;
 
-// The local time as "%F %T"; empty when the platform cannot convert it.
+namespace internal {
+
 std::string TimeText(std::int64_t time) {
   static_assert(sizeof(std::time_t) == sizeof(std::int64_t), "64-bit time_t expected");
   const auto seconds = static_cast<std::time_t>(time);
@@ -30,15 +30,15 @@ std::string TimeText(std::int64_t time) {
   return std::string(buffer, static_cast<std::size_t>(length));
 }
 
-}  // namespace
+}  // namespace internal
 
 std::string TimeToString(const std::int64_t& time) {
-  return OrOnException(std::string(), [time] { return TimeText(time); });
+  return OrOnException(std::string(), [time] { return internal::TimeText(time); });
 }
 
 std::wstring TimeToWString(const std::int64_t& time) {
   return OrOnException(std::wstring(),
-                       [time] { return internal::DecodeNarrow(TimeText(time).c_str()); });
+                       [time] { return internal::DecodeNarrow(internal::TimeText(time).c_str()); });
 }
 
 }  // namespace Convert

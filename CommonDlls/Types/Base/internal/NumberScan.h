@@ -5,9 +5,6 @@
 //
 // Each takes a cursor into zero-terminated text, advances it past what it
 // read, and returns whether a field was read. Stateless; any thread.
-//
-// Also the texts of a double for writers that put several together: these
-// throw when memory runs out, where the exported writers give an empty text.
 #ifndef TYPES_BASE_INTERNAL_NUMBERSCAN_H_
 #define TYPES_BASE_INTERNAL_NUMBERSCAN_H_
 
@@ -32,11 +29,6 @@ bool ScanUInt64(const char*& cursor, std::uint64_t& value);
 // hexadecimal, "inf", "infinity", "nan", "nan(...)"). Fails when nothing is
 // read; values beyond the double range give the signed infinity.
 bool ScanDouble(const char*& cursor, double& value);
-
-// The text DoubleToString writes (six significant digits, "%g" style) and
-// the one DoubleToAccurateString writes (the 64 bits in decimal).
-std::string PlainDoubleText(double value);
-std::string AccurateDoubleText(double value);
 
 // The 64 bits of a double and back, every bit kept (negative zero, not-a-number
 // payloads).
