@@ -9,6 +9,7 @@
 
 #include "Types/Base/Convert.h"
 #include "Types/Base/File.h"
+#include "Types/Base/internal/Conversions.h"
 
 namespace bSDD {
 namespace {
@@ -94,14 +95,6 @@ bool BreaksTimesLine(const std::wstring& text) {
   return text.find_first_of(std::wstring(L"\n\0", 2)) != std::wstring::npos;
 }
 
-// The UTF-8 bytes of `text` for a cache file; false when they cannot be had
-// (the conversion gives an empty text when memory runs out), so that no
-// empty file takes the place of the text.
-bool FileBytes(const std::wstring& text, std::string& bytes) {
-  bytes = TypesDll::Convert::UTF16ToUTF8(text);
-  return bytes.empty() == text.empty();
-}
-
 }  // namespace
 
 std::wstring makeCacheKey(const std::wstring& kind, const std::wstring& request,
@@ -164,10 +157,10 @@ void saveCachedReply(const std::wstring& key, const std::wstring& reply) {
   const std::wstring path = EntryFileLocked(state, key);
   if (path.empty() || reply.find(L'\0') != std::wstring::npos) return;
   // A write that fails is silent, also one that runs out of memory for the
-  // file's bytes.
+  // file's bytes: their conversion lets it through, so that no empty file
+  // takes the place of the reply.
   try {
-    std::string bytes;
-    if (!FileBytes(reply, bytes)) return;
+    const std::string bytes = TypesDll::Convert::internal::EncodeUtf8(reply.c_str());
     File::create_directories(File::get_file_path(path));
     File::save_to_file(path, bytes, true);
   } catch (const std::exception&) {
@@ -209,8 +202,7 @@ void updateDictionaryTimes(const DictionaryResponseContract_v1& reply) {
   }
   if (times_path.empty()) return;
   try {
-    std::string bytes;
-    if (!FileBytes(text, bytes)) return;
+    const std::string bytes = TypesDll::Convert::internal::EncodeUtf8(text.c_str());
     File::create_directories(folder);
     File::save_to_file(times_path, bytes, true);
   } catch (const std::exception&) {
