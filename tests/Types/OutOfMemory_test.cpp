@@ -342,6 +342,20 @@ void CheckEachRun(const char* name, const std::function<void()>& prepare,
   }
 }
 
+// Sets the stage and runs `run` with memory; false, reported with the row's
+// name, when that lets an exception out.
+bool RunWithMemory(const char* name, const std::function<void()>& prepare,
+                   const std::function<void()>& run) {
+  prepare();
+  try {
+    run();
+    return true;
+  } catch (const std::exception& error) {
+    BOOST_ERROR(name << ": the call with memory let out " << error.what());
+    return false;
+  }
+}
+
 // Runs `call` with memory, then with each of its allocations failing in
 // turn: each run gives what the run with memory gave, or `failure` when an
 // allocation failed (or what `accepts`, when given, takes for one); an
@@ -355,8 +369,8 @@ template <typename Result>
   const auto Prepare = [prepare] {
     if (prepare != nullptr) prepare();
   };
-  Prepare();
-  const Result whole = call();
+  Result whole{};
+  if (!RunWithMemory(name, Prepare, [&] { whole = call(); })) return;
   Result result = failure;
   CheckEachRun(
       name, Prepare, [&] { result = call(); },
@@ -374,16 +388,23 @@ template <typename Result>
   const auto Prepare = [prepare] {
     if (prepare != nullptr) prepare();
   };
-  Prepare();
-  const Result whole = call();
+  Result whole{};
+  if (!RunWithMemory(name, Prepare, [&] { whole = call(); })) return;
   Result result{};
-  BOOST_TEST_CONTEXT(name) {
-    tessaron_test::FailEachAllocationLettingOut(
-        Prepare, [&] { result = call(); },
-        [&](bool threw) {
-          if (!threw) BOOST_TEST((result == whole));
-        });
-  }
+  bool threw = false;
+  CheckEachRun(
+      name, Prepare,
+      [&] {
+        threw = false;
+        try {
+          result = call();
+        } catch (const std::bad_alloc&) {
+          threw = true;
+        }
+      },
+      [&] {
+        return Outcome{!threw && result == whole, threw, false};
+      });
 }
 
 // A parameter whose type the other arguments decide.
