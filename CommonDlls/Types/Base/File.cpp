@@ -8,8 +8,8 @@
 
 #include <locale>
 
-#include "Types/Base/Convert.h"
 #include "Types/Base/StringHelpers.h"
+#include "Types/Base/internal/Conversions.h"
 #include "Types/Base/internal/OrOnException.h"
 #include "Types/Base/internal/PathRules.h"
 
@@ -339,13 +339,17 @@ std::wstring File::to_lower(const std::wstring& text) {
 bool File::is_path_length_valid(const std::string& path) { return path.size() < kMaxPath; }
 bool File::is_path_length_valid(const std::wstring& path) { return path.size() < kMaxPath; }
 
-// The conversions give an empty text when memory runs out, which never
-// equals a path that is not empty: false, as a failed test gives.
 bool File::is_path_compatible_with_mbcs(const std::wstring& path) {
-  return Convert::UTF8ToUTF16(Convert::UTF16ToASCII(path)) == path;
+  return OrOnException(false, [&path] {
+    return Convert::internal::DecodeNarrow(Convert::internal::EncodeAnsi(path.c_str()).c_str()) ==
+           path;
+  });
 }
 bool File::is_path_compatible_with_utf8(const std::wstring& path) {
-  return Convert::UTF8ToUTF16(Convert::UTF16ToUTF8(path)) == path;
+  return OrOnException(false, [&path] {
+    return Convert::internal::DecodeNarrow(Convert::internal::EncodeUtf8(path.c_str()).c_str()) ==
+           path;
+  });
 }
 
 // ---- The rules for the library's own operations, letting exceptions out.
