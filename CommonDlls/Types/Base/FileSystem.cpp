@@ -149,12 +149,10 @@ bool File::is_exists(const std::wstring& path) {
 }
 
 bool File::is_directory(const std::string& path) {
-  return OrOnException(
-      false, [&path] { return Status(platform::ToNativePath(path)).type() == fs::directory_file; });
+  return OrOnException(false, [&path] { return path_rules::IsDirectory(path); });
 }
 bool File::is_directory(const std::wstring& path) {
-  return OrOnException(
-      false, [&path] { return Status(platform::ToNativePath(path)).type() == fs::directory_file; });
+  return OrOnException(false, [&path] { return path_rules::IsDirectory(path); });
 }
 
 File::existsStatus File::get_exists_status(const std::string& path) {
@@ -172,10 +170,10 @@ bool File::create_directory(const std::wstring& path) {
 }
 
 bool File::create_directories(const std::string& path) {
-  return OrOnException(false, [&path] { return CreateDirectories(path); });
+  return OrOnException(false, [&path] { return path_rules::CreateDirectories(path); });
 }
 bool File::create_directories(const std::wstring& path) {
-  return OrOnException(false, [&path] { return CreateDirectories(path); });
+  return OrOnException(false, [&path] { return path_rules::CreateDirectories(path); });
 }
 
 bool File::is_file_on_one_drive(const std::string& path) {
@@ -202,6 +200,14 @@ namespace path_rules {
 
 bool Exists(const std::string& path) { return TypesDll::Exists(platform::ToNativePath(path)); }
 bool Exists(const std::wstring& path) { return TypesDll::Exists(platform::ToNativePath(path)); }
+bool IsDirectory(const std::string& path) {
+  return Status(platform::ToNativePath(path)).type() == fs::directory_file;
+}
+bool IsDirectory(const std::wstring& path) {
+  return Status(platform::ToNativePath(path)).type() == fs::directory_file;
+}
+bool CreateDirectories(const std::string& path) { return TypesDll::CreateDirectories(path); }
+bool CreateDirectories(const std::wstring& path) { return TypesDll::CreateDirectories(path); }
 
 }  // namespace path_rules
 

@@ -36,9 +36,13 @@ TYPES_API std::wstring ToLower(const std::wstring& text);
 TYPES_API void AddSlash(std::string& path);
 TYPES_API void AddSlash(std::wstring& path);
 
-// As File::is_exists.
+// As File::is_exists, is_directory and create_directories.
 TYPES_API bool Exists(const std::string& path);
 TYPES_API bool Exists(const std::wstring& path);
+TYPES_API bool IsDirectory(const std::string& path);
+TYPES_API bool IsDirectory(const std::wstring& path);
+TYPES_API bool CreateDirectories(const std::string& path);
+TYPES_API bool CreateDirectories(const std::wstring& path);
 
 }  // namespace path_rules
 }  // namespace TypesDll
