@@ -320,19 +320,41 @@ struct Outcome {
   bool accepted;
 };
 
-// The part of WholeOrFailure that knows no result type: runs `run` with
-// each allocation failing in turn, and checks each `outcome`.
-void CheckEachRun(const char* name, const std::function<void()>& prepare,
-                  const std::function<void()>& run, const std::function<Outcome()>& outcome) {
+// What a row's result type adds to the one loop of every row, as plain
+// functions on the row's state: the run with memory, which keeps its result
+// as the whole one, a run while allocations fail, and the judgement of that
+// run.
+struct RowRuns {
+  void* state;
+  void (*with_memory)(void* state);
+  void (*run)(void* state);
+  Outcome (*judge)(void* state);
+};
+
+// Sets the stage with `prepare` (when given), runs the call with memory,
+// then with each of its allocations failing in turn, and checks each run
+// with `runs.judge`. Reported with the row's name, also when the call with
+// memory lets an exception out.
+void CheckRow(const char* name, void (*prepare)(), const RowRuns& runs) {
+  const auto Prepare = [prepare] {
+    if (prepare != nullptr) prepare();
+  };
   BOOST_TEST_CONTEXT(name) {
+    Prepare();
+    try {
+      runs.with_memory(runs.state);
+    } catch (const std::exception& error) {
+      BOOST_ERROR("the call with memory let out " << error.what());
+      return;
+    }
     FailEachAllocation(
-        prepare,
+        Prepare,
         [&] {
-          run();
+          runs.run(runs.state);
           return true;
         },
         [&](bool, bool failed) {
-          const Outcome got = outcome();
+          const Outcome got = runs.judge(runs.state);
           if (failed) {
             BOOST_TEST((got.failure || got.whole || got.accepted));
           } else {
@@ -342,69 +364,59 @@ void CheckEachRun(const char* name, const std::function<void()>& prepare,
   }
 }
 
-// Sets the stage and runs `run` with memory; false, reported with the row's
-// name, when that lets an exception out.
-bool RunWithMemory(const char* name, const std::function<void()>& prepare,
-                   const std::function<void()>& run) {
-  prepare();
-  try {
-    run();
-    return true;
-  } catch (const std::exception& error) {
-    BOOST_ERROR(name << ": the call with memory let out " << error.what());
-    return false;
-  }
-}
-
-// Runs `call` with memory, then with each of its allocations failing in
-// turn: each run gives what the run with memory gave, or `failure` when an
+// The state of a row whose call gives a `Result`. With a `failure` result,
+// each run gives what the run with memory gave, or `failure` when an
 // allocation failed (or what `accepts`, when given, takes for one); an
 // allocation whose failure the operation gets round may leave the result
-// whole. `prepare`, when given, sets the stage before each run. A result
-// must move without allocating, as it is taken while allocations fail.
-// Kept out of line: one copy serves every row of a result type.
+// whole. Without one, the operation passes running out of memory to its
+// caller: each run gives what the run with memory gave, or lets
+// std::bad_alloc out; never another result. A result must move without
+// allocating, as it is taken while allocations fail.
 template <typename Result>
-[[gnu::noinline]] void WholeOrFailure(const char* name, Result (*call)(), const Result& failure,
-                                      void (*prepare)(), bool (*accepts)(const Result&)) {
-  const auto Prepare = [prepare] {
-    if (prepare != nullptr) prepare();
-  };
+struct RowState {
+  Result (*call)();
+  const Result* failure;
+  bool (*accepts)(const Result&);
   Result whole{};
-  if (!RunWithMemory(name, Prepare, [&] { whole = call(); })) return;
-  Result result = failure;
-  CheckEachRun(
-      name, Prepare, [&] { result = call(); },
-      [&] {
-        return Outcome{result == whole, result == failure, accepts != nullptr && accepts(result)};
-      });
-}
-
-// Runs `call` with memory, then with each of its allocations failing in
-// turn, for an operation that passes running out of memory to its caller:
-// each run gives what the run with memory gave, or lets std::bad_alloc
-// out; never another result.
-template <typename Result>
-[[gnu::noinline]] void WholeOrThrows(const char* name, Result (*call)(), void (*prepare)()) {
-  const auto Prepare = [prepare] {
-    if (prepare != nullptr) prepare();
-  };
-  Result whole{};
-  if (!RunWithMemory(name, Prepare, [&] { whole = call(); })) return;
   Result result{};
   bool threw = false;
-  CheckEachRun(
-      name, Prepare,
-      [&] {
-        threw = false;
-        try {
-          result = call();
-        } catch (const std::bad_alloc&) {
-          threw = true;
-        }
-      },
-      [&] {
-        return Outcome{!threw && result == whole, threw, false};
-      });
+
+  static void WithMemory(void* state) {
+    RowState& row = *static_cast<RowState*>(state);
+    row.whole = row.call();
+  }
+  static void Run(void* state) {
+    RowState& row = *static_cast<RowState*>(state);
+    row.threw = false;
+    if (row.failure != nullptr) {
+      row.result = row.call();
+      return;
+    }
+    try {
+      row.result = row.call();
+    } catch (const std::bad_alloc&) {
+      row.threw = true;
+    }
+  }
+  static Outcome Judge(void* state) {
+    const RowState& row = *static_cast<const RowState*>(state);
+    if (row.failure == nullptr)
+      return Outcome{!row.threw && row.result == row.whole, row.threw, false};
+    return Outcome{row.result == row.whole, row.result == *row.failure,
+                   row.accepts != nullptr && row.accepts(row.result)};
+  }
+};
+
+// One row of a result type, kept out of line: one copy serves every row of
+// that type. `failure` is null for an operation that lets running out of
+// memory out.
+template <typename Result>
+[[gnu::noinline]] void CheckRowOf(const char* name, Result (*call)(), const Result* failure,
+                                  void (*prepare)(), bool (*accepts)(const Result&)) {
+  RowState<Result> state{call, failure, accepts};
+  CheckRow(name, prepare,
+           RowRuns{&state, &RowState<Result>::WithMemory, &RowState<Result>::Run,
+                   &RowState<Result>::Judge});
 }
 
 // A parameter whose type the other arguments decide.
@@ -420,24 +432,24 @@ struct Given {
 template <typename Call, typename Result = std::invoke_result_t<Call&>>
 void Row(const char* name, const typename Given<Result>::type& failure, void (*prepare)(),
          typename Given<bool (*)(const Result&)>::type accepts, const Call& call) {
-  WholeOrFailure<Result>(name, +call, failure, prepare, accepts);
+  CheckRowOf<Result>(name, +call, &failure, prepare, accepts);
 }
 
 template <typename Call, typename Result = std::invoke_result_t<Call&>>
 void Row(const char* name, const typename Given<Result>::type& failure, void (*prepare)(),
          const Call& call) {
-  WholeOrFailure<Result>(name, +call, failure, prepare, nullptr);
+  CheckRowOf<Result>(name, +call, &failure, prepare, nullptr);
 }
 
 template <typename Call, typename Result = std::invoke_result_t<Call&>>
 void Row(const char* name, const typename Given<Result>::type& failure, const Call& call) {
-  WholeOrFailure<Result>(name, +call, failure, nullptr, nullptr);
+  CheckRowOf<Result>(name, +call, &failure, nullptr, nullptr);
 }
 
 // A row of an operation that passes running out of memory to its caller.
 template <typename Call, typename Result = std::invoke_result_t<Call&>>
 void RowLettingOut(const char* name, void (*prepare)(), const Call& call) {
-  WholeOrThrows<Result>(name, +call, prepare);
+  CheckRowOf<Result>(name, +call, nullptr, prepare, nullptr);
 }
 
 // A reader or writer that reports ok, given `Input`: its result and the
