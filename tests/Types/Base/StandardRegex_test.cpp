@@ -19,6 +19,7 @@
 
 using TypesDll::internal::RegexSearchLimits;
 using TypesDll::internal::RegexSearchResult;
+using TypesDll::internal::RegexStarts;
 using TypesDll::internal::StandardRegex;
 
 namespace {
@@ -88,7 +89,6 @@ BOOST_AUTO_TEST_CASE(RandomPatternsAnswerAsTheStandardFacility) {
   auto pick = [&random](std::size_t count) { return static_cast<std::size_t>(random() % count); };
   RegexSearchLimits limits;
   limits.max_steps = 1000000;
-  limits.every_start = true;
   int valid = 0;
   int searches = 0;
   int gave_up = 0;
@@ -124,7 +124,7 @@ BOOST_AUTO_TEST_CASE(RandomPatternsAnswerAsTheStandardFacility) {
         text += kTextBytes[pick(sizeof kTextBytes - 1)];
       }
       const RegexSearchResult result =
-          regex->Search(text.data(), text.data() + text.size(), limits);
+          regex->Search(text.data(), text.data() + text.size(), limits, RegexStarts::kEvery);
       if (result == RegexSearchResult::kGaveUp) {
         ++gave_up;
         continue;
