@@ -6,7 +6,6 @@
 
 #include <boost/test/unit_test.hpp>
 #include <boost/thread/thread.hpp>
-#include <chrono>
 #include <memory>
 #include <random>
 #include <regex>
@@ -17,19 +16,24 @@
 #include "support/FailingAllocations.h"
 #include "support/MappedDrive.h"
 
+using TypesDll::internal::BypassJoins;
+using TypesDll::internal::RegexOp;
 using TypesDll::internal::RegexSearchLimits;
 using TypesDll::internal::RegexSearchResult;
 using TypesDll::internal::RegexStarts;
+using TypesDll::internal::RegexState;
 using TypesDll::internal::StandardRegex;
 
 namespace {
 
 // "found", "not found", "gave up", or "error <code>" when the pattern does
-// not compile.
+// not compile; `steps`, when given, receives the steps the search took.
 std::string Answer(const std::string& pattern, const std::string& text,
-                   const RegexSearchLimits& limits = RegexSearchLimits()) {
+                   const RegexSearchLimits& limits = RegexSearchLimits(),
+                   std::uint64_t* steps = nullptr) {
   try {
-    switch (StandardRegex(pattern).Search(text.data(), text.data() + text.size(), limits)) {
+    switch (StandardRegex(pattern).Search(text.data(), text.data() + text.size(), limits,
+                                          RegexStarts::kPossible, steps)) {
       case RegexSearchResult::kFound:
         return "found";
       case RegexSearchResult::kNotFound:
@@ -187,17 +191,25 @@ BOOST_AUTO_TEST_CASE(LongTextsAndDeepNestingNeedNoStack) {
     for (const auto& row : rows) answers.push_back(Answer(row.pattern, row.text));
   });
   worker.join();
-  // Compiled in time linear in its size: milliseconds, sanitized or not,
-  // where walking the chain once per state in it takes seconds.
-  const auto started = std::chrono::steady_clock::now();
-  BOOST_TEST(StandardRegex(nested_plain).size() > 49000u);
-  const bool quick = std::chrono::steady_clock::now() - started < std::chrono::seconds(1);
-  BOOST_TEST(quick);
   BOOST_TEST_REQUIRE(answers.size() == sizeof rows / sizeof rows[0]);
   for (std::size_t i = 0; i < answers.size(); ++i) {
     BOOST_TEST_CONTEXT("pattern " << rows[i].pattern.substr(0, 40)) {
       BOOST_TEST(answers[i] == rows[i].expected);
     }
+  }
+}
+
+// A chain of joining states as nested "(?:" leave it, each state leading to
+// the next, is bypassed in one walk along it, not one walk from each of its
+// states (a billion steps for this one).
+BOOST_AUTO_TEST_CASE(JoiningStatesAreBypassedInOneWalk) {
+  const std::int32_t joins = 49000;
+  std::vector<RegexState> states(static_cast<std::size_t>(joins), RegexState{RegexOp::kJoin});
+  for (std::int32_t id = 0; id < joins; ++id) states[static_cast<std::size_t>(id)].next = id + 1;
+  states.push_back(RegexState{RegexOp::kAccept});
+  BOOST_TEST(BypassJoins(states) <= 3 * states.size());
+  for (std::size_t id = 0; id < states.size() - 1; ++id) {
+    BOOST_TEST_CONTEXT("state " << id) { BOOST_TEST(states[id].next == joins); }
   }
 }
 
@@ -231,10 +243,9 @@ BOOST_AUTO_TEST_CASE(LeadingRunsWalkEachLineOnce) {
 // pattern through where the walk is short.
 BOOST_AUTO_TEST_CASE(GivesUpAtItsBounds) {
   const std::string forty(40, 'x');
-  const auto started = std::chrono::steady_clock::now();
-  BOOST_TEST(Answer("(x*)*y", forty) == "gave up");
-  const bool quick = std::chrono::steady_clock::now() - started < std::chrono::seconds(10);
-  BOOST_TEST(quick);
+  std::uint64_t steps = 0;
+  BOOST_TEST(Answer("(x*)*y", forty, RegexSearchLimits(), &steps) == "gave up");
+  BOOST_TEST(steps <= 10100000u);
   for (const char* text : {"xxxxxy", "xxxxx"}) {
     BOOST_TEST_CONTEXT("text " << text) {
       BOOST_TEST(Answer("(x*)*y", text) == StandardAnswer("(x*)*y", text));
