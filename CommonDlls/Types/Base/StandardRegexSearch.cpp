@@ -150,6 +150,11 @@ class BacktrackStack {
   std::size_t size_ = 0;
 };
 
+// The default step bound: steps per byte of text, and the steps any search
+// may take however short its text.
+constexpr std::uint64_t kStepsPerByte = 128;
+constexpr std::uint64_t kStepsFloor = 10000000;
+
 std::uint64_t SaturatingMultiply(std::uint64_t a, std::uint64_t b) {
   if (a != 0 && b > std::numeric_limits<std::uint64_t>::max() / a) {
     return std::numeric_limits<std::uint64_t>::max();
@@ -215,15 +220,9 @@ class RegexMatcher {
     return can_go_on ? StepResult::kGoOn : StepResult::kBacktrack;
   }
 
-  // The larger of text length times the square of the automaton's size and
-  // the square of the text length (at most 10^8), plus 10^7: Boost's bound,
-  // with room for the short searches that the standard matcher finishes.
+  // 128 steps per byte of text, plus 10^7 (see RegexSearchLimits).
   std::uint64_t DefaultSteps() const {
-    const std::uint64_t n = std::max<std::uint64_t>(length_, 1);
-    const std::uint64_t s = std::max<std::uint64_t>(states_.size(), 1);
-    const std::uint64_t by_states = SaturatingMultiply(n, SaturatingMultiply(s, s));
-    const std::uint64_t by_text = std::min<std::uint64_t>(SaturatingMultiply(n, n), 100000000);
-    return SaturatingAdd(std::max(by_states, by_text), 10000000);
+    return SaturatingAdd(SaturatingMultiply(length_, kStepsPerByte), kStepsFloor);
   }
 
   // The first position from `start` where a match can start, or the end.

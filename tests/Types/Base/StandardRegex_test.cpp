@@ -240,12 +240,18 @@ BOOST_AUTO_TEST_CASE(LeadingRunsWalkEachLineOnce) {
 
 // A search gives up when it would pass its step or memory bound, and only
 // then: the default bounds end an exponential walk quickly and let the same
-// pattern through where the walk is short.
+// pattern through where the walk is short. The default step bound depends
+// on the text alone: states that the walk cannot reach, or that it reaches
+// only after the exponential part, do not lift it.
 BOOST_AUTO_TEST_CASE(GivesUpAtItsBounds) {
   const std::string forty(40, 'x');
-  std::uint64_t steps = 0;
-  BOOST_TEST(Answer("(x*)*y", forty, RegexSearchLimits(), &steps) == "gave up");
-  BOOST_TEST(steps <= 10100000u);
+  for (const char* pattern : {"(x*)*y", "(x*)*y(?:z{3000}){0}", "(x*)*y|z{3000}"}) {
+    BOOST_TEST_CONTEXT("pattern " << pattern) {
+      std::uint64_t steps = 0;
+      BOOST_TEST(Answer(pattern, forty, RegexSearchLimits(), &steps) == "gave up");
+      BOOST_TEST(steps <= 10100000u);
+    }
+  }
   for (const char* text : {"xxxxxy", "xxxxx"}) {
     BOOST_TEST_CONTEXT("text " << text) {
       BOOST_TEST(Answer("(x*)*y", text) == StandardAnswer("(x*)*y", text));
