@@ -1,7 +1,10 @@
 // A compiled expression and what its automaton tells the search before it
 // starts: the bytes a match can start with, the repeats that loop over one
-// character, and the run that every match starts with.
+// character, the run that every match starts with, and the longest text
+// that every match contains.
 #include "Types/Base/internal/StandardRegex.h"
+
+#include <algorithm>
 
 namespace TypesDll {
 namespace internal {
@@ -88,11 +91,128 @@ bool FirstBytes(const RegexProgram& program, std::bitset<256>& first) {
   return true;
 }
 
+// The states that lead on from `state` in the walk of the whole expression:
+// a look-ahead goes on after itself (its inner expression is a walk of its
+// own, with an accepting state of its own), the accepting state nowhere.
+template <typename Visit>
+void ForEachNext(const RegexState& state, Visit visit) {
+  if (state.op == RegexOp::kAccept) return;
+  if (state.next >= 0) visit(state.next);
+  if ((state.op == RegexOp::kAlternative || state.op == RegexOp::kRepeat) && state.alt >= 0) {
+    visit(state.alt);
+  }
+}
+
+// The states that every walk from the first state to the accepting one
+// passes, in the order it passes them. They all lie on any one such walk;
+// one of its states is passed by every walk unless some walk leaves it
+// before that state and comes back after it, which a search from each of
+// its states in turn tells, every state off it searched once.
+std::vector<std::int32_t> StatesEveryMatchPasses(const RegexProgram& program) {
+  const std::vector<RegexState>& states = program.states;
+  // The shortest walk, found breadth first; none when the accepting state
+  // cannot be reached.
+  constexpr std::int32_t kUnseen = -2;
+  std::vector<std::int32_t> before(states.size(), kUnseen);
+  std::vector<std::int32_t> queue{0};
+  before[0] = -1;
+  for (std::size_t head = 0; head < queue.size(); ++head) {
+    const std::int32_t id = queue[head];
+    ForEachNext(states[static_cast<std::size_t>(id)], [&](std::int32_t next) {
+      if (before[static_cast<std::size_t>(next)] != kUnseen) return;
+      before[static_cast<std::size_t>(next)] = id;
+      queue.push_back(next);
+    });
+  }
+  if (program.accept < 0 || before[static_cast<std::size_t>(program.accept)] == kUnseen) return {};
+  std::vector<std::int32_t> path;
+  for (std::int32_t id = program.accept; id >= 0; id = before[static_cast<std::size_t>(id)]) {
+    path.push_back(id);
+  }
+  std::reverse(path.begin(), path.end());
+  std::vector<std::int32_t> place(states.size(), -1);
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    place[static_cast<std::size_t>(path[i])] = static_cast<std::int32_t>(i);
+  }
+  // `rejoin`: the furthest place on the path that the states searched so
+  // far lead to, directly or through states off it.
+  std::vector<std::int32_t> passed;
+  std::vector<bool> searched(states.size(), false);
+  std::vector<std::int32_t> pending;
+  std::int32_t rejoin = 0;
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    if (rejoin <= static_cast<std::int32_t>(i)) passed.push_back(path[i]);
+    pending.push_back(path[i]);
+    while (!pending.empty()) {
+      const std::int32_t id = pending.back();
+      pending.pop_back();
+      ForEachNext(states[static_cast<std::size_t>(id)], [&](std::int32_t next) {
+        const std::int32_t at = place[static_cast<std::size_t>(next)];
+        if (at >= 0) {
+          rejoin = std::max(rejoin, at);
+        } else if (!searched[static_cast<std::size_t>(next)]) {
+          searched[static_cast<std::size_t>(next)] = true;
+          pending.push_back(next);
+        }
+      });
+    }
+  }
+  return passed;
+}
+
+// Whether a state consumes nothing and always leads to its `next` when the
+// walk goes on: group marks and assertions (a look-ahead goes on at the
+// position where it started).
+bool PassesThrough(RegexOp op) {
+  switch (op) {
+    case RegexOp::kGroupBegin:
+    case RegexOp::kGroupEnd:
+    case RegexOp::kLineBegin:
+    case RegexOp::kLineEnd:
+    case RegexOp::kWordBoundary:
+    case RegexOp::kLookahead:
+    case RegexOp::kJoin:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The longest text that every match contains: a state of one byte that
+// every match passes, and the states of one byte that follow it with only
+// group marks and assertions between them, consume those bytes one after
+// another. Empty when there is none.
+std::string RequiredLiteral(const RegexProgram& program) {
+  const std::vector<RegexState>& states = program.states;
+  std::string longest;
+  std::vector<bool> walked(states.size(), false);
+  for (std::int32_t id : StatesEveryMatchPasses(program)) {
+    std::string literal;
+    for (; id >= 0 && !walked[static_cast<std::size_t>(id)];
+         id = states[static_cast<std::size_t>(id)].next) {
+      const RegexState& state = states[static_cast<std::size_t>(id)];
+      if (state.op == RegexOp::kCharSet) {
+        const std::bitset<256>& set = program.sets[static_cast<std::size_t>(state.arg)];
+        if (set.count() != 1) break;
+        std::size_t byte = 0;
+        while (!set[byte]) ++byte;
+        literal += static_cast<char>(byte);
+      } else if (!PassesThrough(state.op)) {
+        break;
+      }
+      walked[static_cast<std::size_t>(id)] = true;
+    }
+    if (literal.size() > longest.size()) longest = literal;
+  }
+  return longest;
+}
+
 }  // namespace
 
 StandardRegex::StandardRegex(const std::string& pattern) : program_(CompileRegex(pattern)) {
   run_ = OneCharacterRuns(program_.states);
   lead_run_ = LeadingRun(program_.states, run_);
+  literal_ = RequiredLiteral(program_);
   std::bitset<256> first;
   anywhere_ = !FirstBytes(program_, first);
   if (anywhere_) return;

@@ -168,6 +168,12 @@ std::uint64_t SaturatingAdd(std::uint64_t a, std::uint64_t b) {
              : a + b;
 }
 
+// Whether `part` occurs in [first, last); true when it is empty.
+bool Contains(const char* first, const char* last, const std::string& part) {
+  return part.empty() ||
+         memmem(first, static_cast<std::size_t>(last - first), part.data(), part.size()) != nullptr;
+}
+
 }  // namespace
 
 class RegexMatcher {
@@ -611,13 +617,16 @@ RegexSearchResult StandardRegex::Search(const char* first, const char* last,
                                         const RegexSearchLimits& limits, RegexStarts starts,
                                         std::uint64_t* steps) const {
   std::uint64_t taken = 0;
-  RegexSearchResult result = RegexSearchResult::kGaveUp;
-  try {
-    RegexMatcher matcher(*this, first, static_cast<std::size_t>(last - first), limits, starts,
-                         taken);
-    result = matcher.Search() ? RegexSearchResult::kFound : RegexSearchResult::kNotFound;
-  } catch (const GiveUp&) {
-  } catch (const std::bad_alloc&) {
+  RegexSearchResult result = RegexSearchResult::kNotFound;
+  if (starts == RegexStarts::kEvery || Contains(first, last, literal_)) {
+    result = RegexSearchResult::kGaveUp;
+    try {
+      RegexMatcher matcher(*this, first, static_cast<std::size_t>(last - first), limits, starts,
+                           taken);
+      result = matcher.Search() ? RegexSearchResult::kFound : RegexSearchResult::kNotFound;
+    } catch (const GiveUp&) {
+    } catch (const std::bad_alloc&) {
+    }
   }
   if (steps != nullptr) *steps = taken;
   return result;

@@ -4,6 +4,7 @@
 // file search when memory runs out.
 #include "Types/Base/internal/StandardRegex.h"
 
+#include <algorithm>
 #include <boost/test/unit_test.hpp>
 #include <boost/thread/thread.hpp>
 #include <memory>
@@ -30,10 +31,10 @@ namespace {
 // not compile; `steps`, when given, receives the steps the search took.
 std::string Answer(const std::string& pattern, const std::string& text,
                    const RegexSearchLimits& limits = RegexSearchLimits(),
-                   std::uint64_t* steps = nullptr) {
+                   RegexStarts starts = RegexStarts::kPossible, std::uint64_t* steps = nullptr) {
   try {
-    switch (StandardRegex(pattern).Search(text.data(), text.data() + text.size(), limits,
-                                          RegexStarts::kPossible, steps)) {
+    switch (StandardRegex(pattern).Search(text.data(), text.data() + text.size(), limits, starts,
+                                          steps)) {
       case RegexSearchResult::kFound:
         return "found";
       case RegexSearchResult::kNotFound:
@@ -153,7 +154,9 @@ BOOST_AUTO_TEST_CASE(RandomPatternsAnswerAsTheStandardFacility) {
 
 // Neither a long text nor a deeply nested pattern needs stack: all of it
 // runs on a thread with a stack of 512 KiB, where a matcher that recursed
-// per character or per level would need tens of megabytes.
+// per character or per level would need tens of megabytes. Each search is
+// also walked from every start, as the standard matcher walks it, so that
+// no row is answered by passing over starts alone.
 BOOST_AUTO_TEST_CASE(LongTextsAndDeepNestingNeedNoStack) {
   std::string text;
   for (int i = 0; i < 200000; ++i) text += "ab";
@@ -188,13 +191,18 @@ BOOST_AUTO_TEST_CASE(LongTextsAndDeepNestingNeedNoStack) {
   boost::thread::attributes small_stack;
   small_stack.set_stack_size(512 * 1024);
   boost::thread worker(small_stack, [&] {
-    for (const auto& row : rows) answers.push_back(Answer(row.pattern, row.text));
+    for (const auto& row : rows) {
+      for (RegexStarts starts : {RegexStarts::kPossible, RegexStarts::kEvery}) {
+        answers.push_back(Answer(row.pattern, row.text, RegexSearchLimits(), starts));
+      }
+    }
   });
   worker.join();
-  BOOST_TEST_REQUIRE(answers.size() == sizeof rows / sizeof rows[0]);
+  BOOST_TEST_REQUIRE(answers.size() == 2 * (sizeof rows / sizeof rows[0]));
   for (std::size_t i = 0; i < answers.size(); ++i) {
-    BOOST_TEST_CONTEXT("pattern " << rows[i].pattern.substr(0, 40)) {
-      BOOST_TEST(answers[i] == rows[i].expected);
+    BOOST_TEST_CONTEXT("pattern " << rows[i / 2].pattern.substr(0, 40) << " every start "
+                                  << i % 2) {
+      BOOST_TEST(answers[i] == rows[i / 2].expected);
     }
   }
 }
@@ -208,9 +216,10 @@ BOOST_AUTO_TEST_CASE(JoiningStatesAreBypassedInOneWalk) {
   for (std::int32_t id = 0; id < joins; ++id) states[static_cast<std::size_t>(id)].next = id + 1;
   states.push_back(RegexState{RegexOp::kAccept});
   BOOST_TEST(BypassJoins(states) <= 3 * states.size());
-  for (std::size_t id = 0; id < states.size() - 1; ++id) {
-    BOOST_TEST_CONTEXT("state " << id) { BOOST_TEST(states[id].next == joins); }
-  }
+  const auto past_chain =
+      std::count_if(states.begin(), states.end() - 1,
+                    [](const RegexState& state) { return state.next == joins; });
+  BOOST_TEST(past_chain == joins);
 }
 
 // A pattern that starts with a run (".*", "\w+") walks each line about
@@ -238,17 +247,57 @@ BOOST_AUTO_TEST_CASE(LeadingRunsWalkEachLineOnce) {
   }
 }
 
+// A text that lacks bytes every match contains is answered without a walk:
+// a word after a run or an exponential part, one that groups, boundaries
+// and look-aheads interrupt. Where the bytes are not required (alternatives,
+// optional or repeated parts, a look-ahead's inner expression, a bracket of
+// two bytes, a back-reference), the walk still finds the match.
+BOOST_AUTO_TEST_CASE(TextsWithoutRequiredBytesAreNotWalked) {
+  std::string log;
+  while (log.size() < (1 << 16)) log += "12:00:01 INFO request 4821 took 12 ms from cache\n";
+  const struct {
+    const char* pattern;
+    std::string text;
+    const char* expected;
+    bool walked;
+  } rows[] = {
+      {".*timeout", log, "not found", false},
+      {"(\\w+\\s?)*timeout", log, "not found", false},
+      {"(time)(?:out)\\b", log + "time out", "not found", false},
+      {"time\\B(?=o)out", log + "time out", "not found", false},
+      {".*timeout", log + "timeout", "found", true},
+      {"timeout|refused", "refused", "found", true},
+      {"time(?:out)?", "time", "found", true},
+      {"(?:out)*x", "x", "found", true},
+      {"t{0}x", "x", "found", true},
+      {"x(?!timeout)", "x", "found", true},
+      {"[tT]ime", "Time", "found", true},
+      {"(time)\\1", "timetime", "found", true},
+  };
+  for (const auto& row : rows) {
+    BOOST_TEST_CONTEXT("pattern " << row.pattern) {
+      std::uint64_t steps = 0;
+      BOOST_TEST(Answer(row.pattern, row.text, RegexSearchLimits(), RegexStarts::kPossible,
+                        &steps) == row.expected);
+      BOOST_TEST((steps != 0) == row.walked);
+    }
+  }
+}
+
 // A search gives up when it would pass its step or memory bound, and only
 // then: the default bounds end an exponential walk quickly and let the same
 // pattern through where the walk is short. The default step bound depends
 // on the text alone: states that the walk cannot reach, or that it reaches
-// only after the exponential part, do not lift it.
+// only after the exponential part, do not lift it. The walks here try every
+// start, as the standard matcher does: passing over starts would answer
+// some of them from the missing "y" or "c" without walking.
 BOOST_AUTO_TEST_CASE(GivesUpAtItsBounds) {
+  const RegexStarts every = RegexStarts::kEvery;
   const std::string forty(40, 'x');
   for (const char* pattern : {"(x*)*y", "(x*)*y(?:z{3000}){0}", "(x*)*y|z{3000}"}) {
     BOOST_TEST_CONTEXT("pattern " << pattern) {
       std::uint64_t steps = 0;
-      BOOST_TEST(Answer(pattern, forty, RegexSearchLimits(), &steps) == "gave up");
+      BOOST_TEST(Answer(pattern, forty, RegexSearchLimits(), every, &steps) == "gave up");
       BOOST_TEST(steps <= 10100000u);
     }
   }
@@ -261,14 +310,14 @@ BOOST_AUTO_TEST_CASE(GivesUpAtItsBounds) {
   RegexSearchLimits few_steps;
   few_steps.max_steps = 50;
   BOOST_TEST(Answer("a*b", "aab", few_steps) == "found");
-  BOOST_TEST(Answer("(?:a|b)*c", std::string(100, 'a'), few_steps) == "gave up");
+  BOOST_TEST(Answer("(?:a|b)*c", std::string(100, 'a'), few_steps, every) == "gave up");
 
   std::string text;
   for (int i = 0; i < 100000; ++i) text += "ab";
   RegexSearchLimits little_memory;
   little_memory.max_memory = 1 << 20;
-  BOOST_TEST(Answer("^(ab)*c", text, little_memory) == "gave up");
-  BOOST_TEST(Answer("^(ab)*c", text) == "not found");
+  BOOST_TEST(Answer("^(ab)*c", text, little_memory, every) == "gave up");
+  BOOST_TEST(Answer("^(ab)*c", text, RegexSearchLimits(), every) == "not found");
   BOOST_TEST(Answer("^(ab)*$", text, little_memory) == "gave up");
   BOOST_TEST(Answer("^[ab]*$", text, little_memory) == "found");
   // The groups that nested look-aheads copy count against the same bound:

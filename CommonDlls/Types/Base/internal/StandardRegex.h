@@ -102,8 +102,9 @@ struct RegexSearchLimits {
 };
 
 // The start positions a search tries: only those where a match can start
-// (by the first byte, or by an attempt that failed in a leading run), or
-// every one, as the standard matcher does. The answer is the same; with
+// (by the first byte, or by an attempt that failed in a leading run; none
+// in a text that lacks bytes every match contains), or every one, as the
+// standard matcher does. The answer is the same; with
 // every start the steps also bound the standard matcher's work, which is
 // what tests comparing the two rely on.
 enum class RegexStarts { kPossible, kEvery };
@@ -142,6 +143,9 @@ class StandardRegex {
   // that a start further in the same run would try, so those starts fail
   // too and are passed over.
   std::int32_t lead_run_ = -1;
+  // Bytes that every match contains one after another; empty when none are
+  // known. A text without them has no match.
+  std::string literal_;
 };
 
 }  // namespace internal
