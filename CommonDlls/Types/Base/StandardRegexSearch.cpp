@@ -168,10 +168,27 @@ std::uint64_t SaturatingAdd(std::uint64_t a, std::uint64_t b) {
              : a + b;
 }
 
-// Whether `part` occurs in [first, last); true when it is empty.
+// Whether `part` occurs in [first, last); true when it is empty. Its first
+// byte is looked for with memchr, which passes over a text where that byte
+// is rare many times faster than memmem; once that byte turns out to be
+// common (more than one place in 256 bytes where the rest differs), memmem
+// searches the rest of the text.
 bool Contains(const char* first, const char* last, const std::string& part) {
-  return part.empty() ||
-         memmem(first, static_cast<std::size_t>(last - first), part.data(), part.size()) != nullptr;
+  const std::size_t size = part.size();
+  if (size == 0) return true;
+  std::size_t misses = 0;
+  for (const char* at = first; static_cast<std::size_t>(last - at) >= size;) {
+    const auto left = static_cast<std::size_t>(last - at);
+    if (misses > 8 && static_cast<std::size_t>(at - first) < misses * 256) {
+      return memmem(at, left, part.data(), size) != nullptr;
+    }
+    at = static_cast<const char*>(std::memchr(at, part[0], left - size + 1));
+    if (at == nullptr) return false;
+    if (std::memcmp(at, part.data(), size) == 0) return true;
+    ++at;
+    ++misses;
+  }
+  return false;
 }
 
 }  // namespace

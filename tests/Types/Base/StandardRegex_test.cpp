@@ -266,6 +266,8 @@ BOOST_AUTO_TEST_CASE(TextsWithoutRequiredBytesAreNotWalked) {
       {"(time)(?:out)\\b", log + "time out", "not found", false},
       {"time\\B(?=o)out", log + "time out", "not found", false},
       {".*timeout", log + "timeout", "found", true},
+      {".*zebra", log + "zeb zebra", "found", true},
+      {".*zebras", log + "zeb zebra", "not found", false},
       {"timeout|refused", "refused", "found", true},
       {"time(?:out)?", "time", "found", true},
       {"(?:out)*x", "x", "found", true},
