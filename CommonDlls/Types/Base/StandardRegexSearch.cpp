@@ -301,15 +301,10 @@ class RegexMatcher {
     std::uint32_t id = 0;
     std::size_t at = start;
     for (;;) {
-      switch (Step(id, at)) {
-        case StepResult::kGoOn:
-          break;
-        case StepResult::kBacktrack:
-          if (!Backtrack(id, at)) return false;
-          break;
-        case StepResult::kMatched:
-          return true;
-      }
+      const StepResult result = Step(id, at);
+      if (result == StepResult::kGoOn) continue;
+      if (result == StepResult::kMatched) return true;
+      if (!Backtrack(id, at)) return false;
     }
   }
 
@@ -325,7 +320,12 @@ class RegexMatcher {
         id = Next(id);
         return StepResult::kGoOn;
       case RegexOp::kRepeat:
-        return GoOnIf(StepRepeat(id, at));
+        if (regex_.run_[id]) {
+          StartRun(id, at);
+        } else {
+          StepRepeat(id, at);
+        }
+        return StepResult::kGoOn;
       case RegexOp::kAlternative:
         stack_.Push(StackEntry::Resume(Entry::kChoice, Next(id), at));
         id = static_cast<std::uint32_t>(state.alt);
@@ -380,14 +380,15 @@ class RegexMatcher {
     return StepResult::kBacktrack;
   }
 
-  bool StepRepeat(std::uint32_t& id, std::size_t& at) {
+  // A repeat whose body is more than one character: it always goes on, into
+  // its body or past it.
+  void StepRepeat(std::uint32_t& id, std::size_t& at) {
     const RegexState& state = State(id);
-    if (regex_.run_[id]) return StartRun(id, at);
     if (state.lazy) {
       // Leave first, pass once more when that fails.
       stack_.Push(StackEntry::Resume(Entry::kLazyMore, id, at));
       id = Next(id);
-      return true;
+      return;
     }
     const std::uint8_t pass = NextPass(id, at);
     if (pass != 0) {
@@ -398,7 +399,6 @@ class RegexMatcher {
     } else {
       id = Next(id);
     }
-    return true;
   }
 
   // A repeat of one character: every pass consumes one, so the walk through
@@ -406,14 +406,14 @@ class RegexMatcher {
   // then one character earlier each time it backtracks; lazy leaves at once,
   // then one character later each time. The repeat's count is what the pass
   // before the exit left, as when walking pass by pass.
-  bool StartRun(std::uint32_t& id, std::size_t& at) {
+  void StartRun(std::uint32_t& id, std::size_t& at) {
     const RegexState& state = State(id);
     const RepeatCount saved = repeats_[id];
     if (state.lazy) {
       stack_.Push(StackEntry::RestoreRepeat(id, saved));
       stack_.Push(StackEntry::Run(Entry::kLazyRun, id, at, at, 0));
       id = Next(id);
-      return true;
+      return;
     }
     const std::uint8_t pass = NextPass(id, at);
     const std::int32_t set = State(static_cast<std::uint32_t>(state.alt)).arg;
@@ -426,14 +426,13 @@ class RegexMatcher {
     if (end == at) {
       // Only the exit at the start is left, with the count as it was.
       id = Next(id);
-      return true;
+      return;
     }
     stack_.Push(StackEntry::RepeatExit(id, at, saved));
     stack_.Push(StackEntry::Run(Entry::kGreedyRun, id, at, end, pass));
     SetRunCount(id, at, end, pass);
     id = Next(id);
     at = end;
-    return true;
   }
 
   // The last exit from `start` up to `end` after which the walk can go on:
