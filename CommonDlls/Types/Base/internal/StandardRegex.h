@@ -37,17 +37,17 @@ namespace TypesDll {
 namespace internal {
 
 enum class RegexOp : std::uint8_t {
-  kAlternative,  // try `alt`, then `next`
-  kRepeat,       // one more pass through `alt`, or leave by `next`
-  kBackref,      // the text of group `arg` again
-  kLineBegin,
-  kLineEnd,
-  kWordBoundary,
-  kLookahead,   // `alt` starts the inner expression
-  kGroupBegin,  // group `arg` starts here
-  kGroupEnd,    // group `arg` ends here
-  kJoin,        // joins states while compiling; bypassed afterwards
-  kCharSet,     // one character of set `arg`
+  kAlternative,   // try `alt`, then `next`
+  kRepeat,        // one more pass through `alt`, or leave by `next`
+  kBackref,       // the text of group `arg` again
+  kLineBegin,     // "^": where the attempt or look-ahead started, nothing before it
+  kLineEnd,       // "$": the end of the text
+  kWordBoundary,  // "\b", or "\B" when `negated`
+  kLookahead,     // `alt` starts the inner expression
+  kGroupBegin,    // group `arg` starts here
+  kGroupEnd,      // group `arg` ends here
+  kJoin,          // joins states while compiling; bypassed afterwards
+  kCharSet,       // one character of set `arg`
   kAccept,
 };
 
@@ -94,8 +94,8 @@ enum class RegexSearchResult { kFound, kNotFound, kGaveUp };
 // about once take 4 steps per byte or fewer, an alternation of a hundred
 // words about 65, patterns that walk each line once per start in it about
 // 115 on lines of 90 bytes; a walk takes 80 to 400 million steps a second,
-// so a search gives up within about 1.5 s per megabyte, and within a tenth
-// of a second on a short text.
+// so a search gives up within about 1.5 s per megabyte, and within about a
+// tenth of a second on a short text.
 struct RegexSearchLimits {
   std::uint64_t max_steps = 0;
   std::size_t max_memory = std::size_t{64} << 20;  // bytes of backtracking state
@@ -104,9 +104,9 @@ struct RegexSearchLimits {
 // The start positions a search tries: only those where a match can start
 // (by the first byte, or by an attempt that failed in a leading run; none
 // in a text that lacks bytes every match contains), or every one, as the
-// standard matcher does. The answer is the same; with
-// every start the steps also bound the standard matcher's work, which is
-// what tests comparing the two rely on.
+// standard matcher does. The answer is the same; with every start the steps
+// also bound the standard matcher's work, which tests comparing the two
+// rely on.
 enum class RegexStarts { kPossible, kEvery };
 
 class StandardRegex {
