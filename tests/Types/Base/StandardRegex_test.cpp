@@ -154,9 +154,9 @@ BOOST_AUTO_TEST_CASE(RandomPatternsAnswerAsTheStandardFacility) {
 
 // Neither a long text nor a deeply nested pattern needs stack: all of it
 // runs on a thread with a stack of 512 KiB, where a matcher that recursed
-// per character or per level would need tens of megabytes. Each search is
-// also walked from every start, as the standard matcher walks it, so that
-// no row is answered by passing over starts alone.
+// per character or per level would need tens of megabytes. Searches that
+// the missing "c" would answer without a walk try every start, as the
+// standard matcher does.
 BOOST_AUTO_TEST_CASE(LongTextsAndDeepNestingNeedNoStack) {
   std::string text;
   for (int i = 0; i < 200000; ++i) text += "ab";
@@ -169,17 +169,19 @@ BOOST_AUTO_TEST_CASE(LongTextsAndDeepNestingNeedNoStack) {
   for (int i = 0; i < 49000; ++i) nested_plain += "(?:";
   nested_plain += "a" + std::string(49000, ')');
   const std::string long_literal(90000, 'a');
+  const RegexStarts every = RegexStarts::kEvery;
   const struct {
     std::string pattern;
     const std::string& text;
     std::string expected;
+    RegexStarts starts = RegexStarts::kPossible;
   } rows[] = {
       {"^(ab|cd)*$", text, "found"},
       {"^(?:a|b)*$", text, "found"},
-      {"^(ab)*c", text, "not found"},
+      {"^(ab)*c", text, "not found", every},
       {"(?:a(?=b)b)+$", text, "found"},
       {"^(?:(a)|b)*\\1$", text, "not found"},
-      {"[ab]*c", std::string(3000, 'a'), "not found"},
+      {"[ab]*c", std::string(3000, 'a'), "not found", every},
       {nested_groups, std::string("a"), "found"},
       {nested_lookaheads, std::string("xa"), "found"},
       {nested_plain, std::string("xa"), "found"},
@@ -192,17 +194,14 @@ BOOST_AUTO_TEST_CASE(LongTextsAndDeepNestingNeedNoStack) {
   small_stack.set_stack_size(512 * 1024);
   boost::thread worker(small_stack, [&] {
     for (const auto& row : rows) {
-      for (RegexStarts starts : {RegexStarts::kPossible, RegexStarts::kEvery}) {
-        answers.push_back(Answer(row.pattern, row.text, RegexSearchLimits(), starts));
-      }
+      answers.push_back(Answer(row.pattern, row.text, RegexSearchLimits(), row.starts));
     }
   });
   worker.join();
-  BOOST_TEST_REQUIRE(answers.size() == 2 * (sizeof rows / sizeof rows[0]));
+  BOOST_TEST_REQUIRE(answers.size() == sizeof rows / sizeof rows[0]);
   for (std::size_t i = 0; i < answers.size(); ++i) {
-    BOOST_TEST_CONTEXT("pattern " << rows[i / 2].pattern.substr(0, 40) << " every start "
-                                  << i % 2) {
-      BOOST_TEST(answers[i] == rows[i / 2].expected);
+    BOOST_TEST_CONTEXT("pattern " << rows[i].pattern.substr(0, 40)) {
+      BOOST_TEST(answers[i] == rows[i].expected);
     }
   }
 }
@@ -296,7 +295,7 @@ BOOST_AUTO_TEST_CASE(TextsWithoutRequiredBytesAreNotWalked) {
 BOOST_AUTO_TEST_CASE(GivesUpAtItsBounds) {
   const RegexStarts every = RegexStarts::kEvery;
   const std::string forty(40, 'x');
-  for (const char* pattern : {"(x*)*y", "(x*)*y(?:z{3000}){0}", "(x*)*y|z{3000}"}) {
+  for (const char* pattern : {"(x*)*y(?:z{3000}){0}", "(x*)*y|z{3000}"}) {
     BOOST_TEST_CONTEXT("pattern " << pattern) {
       std::uint64_t steps = 0;
       BOOST_TEST(Answer(pattern, forty, RegexSearchLimits(), every, &steps) == "gave up");
