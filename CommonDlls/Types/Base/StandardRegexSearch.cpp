@@ -150,9 +150,11 @@ class BacktrackStack {
   std::size_t size_ = 0;
 };
 
-// The default step bound: steps per byte of text, and the steps any search
-// may take however short its text.
+// The default step bound: steps per byte of text; the square of the text's
+// length, up to a cap, so that a short text may be walked once per start;
+// and the steps any search may take however short its text.
 constexpr std::uint64_t kStepsPerByte = 128;
+constexpr std::uint64_t kSquareCap = 100000000;
 constexpr std::uint64_t kStepsFloor = 10000000;
 
 std::uint64_t SaturatingMultiply(std::uint64_t a, std::uint64_t b) {
@@ -243,9 +245,12 @@ class RegexMatcher {
     return can_go_on ? StepResult::kGoOn : StepResult::kBacktrack;
   }
 
-  // 128 steps per byte of text, plus 10^7 (see RegexSearchLimits).
+  // The larger of 128 steps per byte and the square of the text's length
+  // (at most 10^8), plus 10^7 (see RegexSearchLimits).
   std::uint64_t DefaultSteps() const {
-    return SaturatingAdd(SaturatingMultiply(length_, kStepsPerByte), kStepsFloor);
+    const std::uint64_t per_byte = SaturatingMultiply(length_, kStepsPerByte);
+    const std::uint64_t square = std::min(SaturatingMultiply(length_, length_), kSquareCap);
+    return SaturatingAdd(std::max(per_byte, square), kStepsFloor);
   }
 
   // The first position from `start` where a match can start, or the end.

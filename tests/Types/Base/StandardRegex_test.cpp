@@ -332,6 +332,18 @@ BOOST_AUTO_TEST_CASE(GivesUpAtItsBounds) {
   BOOST_TEST(Answer(nested + "(?:ab)*$", pairs, little_memory) == "gave up");
 }
 
+// On a short text the default bound allows the square of its length: a
+// search that walks the rest of the text once per start (here 12.5 million
+// steps on 5 KB, more than 128 a byte) still finds the match that only its
+// last start reaches.
+BOOST_AUTO_TEST_CASE(ShortTextsMayBeWalkedOncePerStart) {
+  const std::string text = std::string(5000, 'a') + "cxac";
+  std::uint64_t steps = 0;
+  BOOST_TEST(Answer("a[ab]*c$", text, RegexSearchLimits(), RegexStarts::kPossible, &steps) ==
+             "found");
+  BOOST_TEST(steps > 10000000u + 128u * text.size());
+}
+
 // A file search that runs out of memory while it loads, compiles or
 // searches gives false: an invalid pattern's error is the only exception it
 // raises.

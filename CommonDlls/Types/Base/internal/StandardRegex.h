@@ -89,13 +89,16 @@ std::size_t BypassJoins(std::vector<RegexState>& states);
 // What a search found; `kGaveUp` when it reached one of its limits first.
 enum class RegexSearchResult { kFound, kNotFound, kGaveUp };
 
-// Bounds of one search. Zero steps: the default bound, 128 steps per byte of
-// text plus 10^7, whatever the expression. Searches that walk the text
+// Bounds of one search. Zero steps: the default bound, the larger of 128
+// steps per byte of text and the square of the text's length (at most
+// 10^8), plus 10^7, whatever the expression. Searches that walk the text
 // about once take 4 steps per byte or fewer, an alternation of a hundred
 // words about 65, patterns that walk each line once per start in it about
-// 115 on lines of 90 bytes; a walk takes 80 to 400 million steps a second,
-// so a search gives up within about 1.5 s per megabyte, and within about a
-// tenth of a second on a short text.
+// 115 on lines of 90 bytes; the square lets a search in a text of up to
+// about 10 KB walk the rest of it from each start. A walk takes 80 to 400
+// million steps a second, so a search gives up within about 2 s per
+// megabyte of text, within about 1.4 s on a shorter text, and within about
+// a tenth of a second on a text of a few hundred bytes.
 struct RegexSearchLimits {
   std::uint64_t max_steps = 0;
   std::size_t max_memory = std::size_t{64} << 20;  // bytes of backtracking state
