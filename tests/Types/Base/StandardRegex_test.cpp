@@ -56,6 +56,21 @@ std::string StandardAnswer(const std::string& pattern, const std::string& text) 
   }
 }
 
+// `bytes` with those outside printable ASCII as \xHH, for messages.
+std::string Printable(const std::string& bytes) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string shown;
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte < 0x7F) {
+      shown += c;
+    } else {
+      shown += {'\\', 'x', kHex[byte >> 4], kHex[byte & 0xF]};
+    }
+  }
+  return shown;
+}
+
 // Pieces of patterns: every construct of the grammar, the standard
 // library's quirks, pieces that make a pattern invalid, and bytes past 0x7F.
 // No run of digits reaches 19, where the standard compiler's own reading of
@@ -281,6 +296,33 @@ BOOST_AUTO_TEST_CASE(TextsWithoutRequiredBytesAreNotWalked) {
       BOOST_TEST(Answer(row.pattern, row.text, RegexSearchLimits(), RegexStarts::kPossible,
                         &steps) == row.expected);
       BOOST_TEST((steps != 0) == row.walked);
+    }
+  }
+}
+
+// The bytes every match contains, looked for before the walk, change no
+// answer: zero bytes and bytes past 0x7F among them, joined across group
+// marks, assertions and look-aheads, beside back-references, lazy and
+// empty repeats and one-byte brackets, in texts that hold them whole, in
+// pieces, or not at all. Each pattern on each text answers as the walk from
+// every start and as std::regex.
+BOOST_AUTO_TEST_CASE(RequiredBytesChangeNoAnswer) {
+  // clang-format off
+  const std::string patterns[] = {
+      "a\\0b", "\\x00\\u0061", "\xe9t[\xe9]", "\\xe9\\u00c9", "(a)\\1b", "(?=(a))\\1b",
+      "a(?=b)(b)c", "a(?!bc)b", "^ab\\b", "(?:ab)??c", "(ab){0}c", "(?:ab)+?c", "(?:a|b\\0)ab",
+      "[a][^\\x01-\\x60\\x62-\\x7f]"};
+  const std::string texts[] = {
+      std::string("a\0b", 3), std::string("\0a\0", 3), "\xe9t\xe9", "\xe9\xc9", "aab", "abc",
+      "ababc", "ab", "a", "b\xe9"};
+  // clang-format on
+  for (const std::string& pattern : patterns) {
+    for (const std::string& text : texts) {
+      BOOST_TEST_CONTEXT("pattern " << Printable(pattern) << " text " << Printable(text)) {
+        const std::string every = Answer(pattern, text, RegexSearchLimits(), RegexStarts::kEvery);
+        BOOST_TEST(Answer(pattern, text) == every);
+        BOOST_TEST(every == StandardAnswer(pattern, text));
+      }
     }
   }
 }
