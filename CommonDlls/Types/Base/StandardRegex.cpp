@@ -110,35 +110,41 @@ void ForEachNext(const RegexState& state, Visit visit) {
 // its states in turn tells, every state off it searched once.
 std::vector<std::int32_t> StatesEveryMatchPasses(const RegexProgram& program) {
   const std::vector<RegexState>& states = program.states;
+  const auto index = [](std::int32_t id) { return static_cast<std::size_t>(id); };
   // The shortest walk, found breadth first; none when the accepting state
-  // cannot be reached.
+  // cannot be reached. `pending` holds the states still to visit, here as a
+  // queue and below as a stack.
   constexpr std::int32_t kUnseen = -2;
   std::vector<std::int32_t> before(states.size(), kUnseen);
-  std::vector<std::int32_t> queue{0};
+  std::vector<std::int32_t> pending;
+  pending.reserve(states.size());
+  pending.push_back(0);
   before[0] = -1;
-  for (std::size_t head = 0; head < queue.size(); ++head) {
-    const std::int32_t id = queue[head];
-    ForEachNext(states[static_cast<std::size_t>(id)], [&](std::int32_t next) {
-      if (before[static_cast<std::size_t>(next)] != kUnseen) return;
-      before[static_cast<std::size_t>(next)] = id;
-      queue.push_back(next);
+  for (std::size_t head = 0; head < pending.size(); ++head) {
+    const std::int32_t id = pending[head];
+    ForEachNext(states[index(id)], [&](std::int32_t next) {
+      if (before[index(next)] != kUnseen) return;
+      before[index(next)] = id;
+      pending.push_back(next);
     });
   }
-  if (program.accept < 0 || before[static_cast<std::size_t>(program.accept)] == kUnseen) return {};
-  std::vector<std::int32_t> path;
-  for (std::int32_t id = program.accept; id >= 0; id = before[static_cast<std::size_t>(id)]) {
-    path.push_back(id);
-  }
-  std::reverse(path.begin(), path.end());
-  std::vector<std::int32_t> place(states.size(), -1);
+  if (program.accept < 0 || before[index(program.accept)] == kUnseen) return {};
+  std::size_t length = 0;
+  for (std::int32_t id = program.accept; id >= 0; id = before[index(id)]) ++length;
+  std::vector<std::int32_t> path(length);
+  for (std::int32_t id = program.accept; id >= 0; id = before[index(id)]) path[--length] = id;
+  // Each state's place on the path; a state off it is kOff until searched.
+  constexpr std::int32_t kOff = -1;
+  constexpr std::int32_t kSearched = -2;
+  std::vector<std::int32_t> place(states.size(), kOff);
   for (std::size_t i = 0; i < path.size(); ++i) {
-    place[static_cast<std::size_t>(path[i])] = static_cast<std::int32_t>(i);
+    place[index(path[i])] = static_cast<std::int32_t>(i);
   }
   // `rejoin`: the furthest place on the path that the states searched so
   // far lead to, directly or through states off it.
   std::vector<std::int32_t> passed;
-  std::vector<bool> searched(states.size(), false);
-  std::vector<std::int32_t> pending;
+  passed.reserve(path.size());
+  pending.clear();
   std::int32_t rejoin = 0;
   for (std::size_t i = 0; i < path.size(); ++i) {
     if (rejoin <= static_cast<std::int32_t>(i)) passed.push_back(path[i]);
@@ -146,12 +152,12 @@ std::vector<std::int32_t> StatesEveryMatchPasses(const RegexProgram& program) {
     while (!pending.empty()) {
       const std::int32_t id = pending.back();
       pending.pop_back();
-      ForEachNext(states[static_cast<std::size_t>(id)], [&](std::int32_t next) {
-        const std::int32_t at = place[static_cast<std::size_t>(next)];
+      ForEachNext(states[index(id)], [&](std::int32_t next) {
+        std::int32_t& at = place[index(next)];
         if (at >= 0) {
           rejoin = std::max(rejoin, at);
-        } else if (!searched[static_cast<std::size_t>(next)]) {
-          searched[static_cast<std::size_t>(next)] = true;
+        } else if (at == kOff) {
+          at = kSearched;
           pending.push_back(next);
         }
       });
@@ -194,9 +200,7 @@ std::string RequiredLiteral(const RegexProgram& program) {
       if (state.op == RegexOp::kCharSet) {
         const std::bitset<256>& set = program.sets[static_cast<std::size_t>(state.arg)];
         if (set.count() != 1) break;
-        std::size_t byte = 0;
-        while (!set[byte]) ++byte;
-        literal += static_cast<char>(byte);
+        literal += static_cast<char>(set._Find_first());
       } else if (!PassesThrough(state.op)) {
         break;
       }
