@@ -396,9 +396,9 @@ class RegexCompiler {
   // One disjunction being read: the whole expression or a parenthesis.
   struct Frame {
     Kind kind;
-    Seq head;          // groups: the states before the disjunction
-    bool has_first;    // an alternative is complete
-    Seq alternatives;  // the complete alternatives, joined
+    Seq head;              // groups: the states before the disjunction
+    bool has_alternative;  // `alternatives` holds one or more
+    Seq alternatives;      // the complete alternatives, joined
     std::vector<Seq> terms;
   };
 
@@ -422,9 +422,9 @@ class RegexCompiler {
         alternative = joined;
       }
       frame.terms.clear();
-      if (!frame.has_first) {
+      if (!frame.has_alternative) {
         frame.alternatives = alternative;
-        frame.has_first = true;
+        frame.has_alternative = true;
       } else {
         const std::int32_t end = Insert(RegexOp::kJoin);
         Seq first = frame.alternatives;
@@ -733,9 +733,9 @@ class RegexCompiler {
       found = set_index_.emplace(set, static_cast<std::int32_t>(program_.sets.size())).first;
       program_.sets.push_back(set);
     }
-    RegexState match{RegexOp::kCharSet};
-    match.arg = found->second;
-    return Single(Insert(match));
+    RegexState state{RegexOp::kCharSet};
+    state.arg = found->second;
+    return Single(Insert(state));
   }
 
   std::int32_t InsertRepeat(std::int32_t next, std::int32_t alt, bool lazy) {

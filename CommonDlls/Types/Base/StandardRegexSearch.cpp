@@ -34,7 +34,7 @@ struct RepeatCount {
   std::uint8_t count = 0;
 };
 
-enum class Entry : std::uint8_t {
+enum class EntryKind : std::uint8_t {
   kChoice,         // resume at a state and position
   kRepeatExit,     // restore a repeat's count, then leave the repeat at a position
   kLazyMore,       // a lazy repeat left at a position: now pass through it once more
@@ -56,31 +56,31 @@ class StackEntry {
 
   // kChoice and kLazyMore: the state and the position to resume at;
   // kLookahead: the look-ahead's state and where its inner search started.
-  static StackEntry Resume(Entry kind, std::uint32_t state, std::size_t at) {
+  static StackEntry Resume(EntryKind kind, std::uint32_t state, std::size_t at) {
     return StackEntry(kind, state, at, 0, 0);
   }
   // The repeat, where it is left, and its count before the pass.
   static StackEntry RepeatExit(std::uint32_t repeat, std::size_t at, const RepeatCount& saved) {
-    return StackEntry(Entry::kRepeatExit, repeat, at, saved.position, saved.count);
+    return StackEntry(EntryKind::kRepeatExit, repeat, at, saved.position, saved.count);
   }
   static StackEntry RestoreRepeat(std::uint32_t repeat, const RepeatCount& saved) {
-    return StackEntry(Entry::kRestoreRepeat, repeat, 0, saved.position, saved.count);
+    return StackEntry(EntryKind::kRestoreRepeat, repeat, 0, saved.position, saved.count);
   }
   static StackEntry RestoreStart(std::uint32_t group, std::size_t start) {
-    return StackEntry(Entry::kRestoreStart, group, start, 0, 0);
+    return StackEntry(EntryKind::kRestoreStart, group, start, 0, 0);
   }
   static StackEntry RestoreGroup(std::uint32_t group, const Capture& saved) {
-    return StackEntry(Entry::kRestoreGroup, group, saved.first, saved.second,
+    return StackEntry(EntryKind::kRestoreGroup, group, saved.first, saved.second,
                       saved.matched ? 1 : 0);
   }
   // kGreedyRun and kLazyRun: the repeat, where its run starts, where it is
   // left, and the count of its first pass there.
-  static StackEntry Run(Entry kind, std::uint32_t repeat, std::size_t start, std::size_t exit,
+  static StackEntry Run(EntryKind kind, std::uint32_t repeat, std::size_t start, std::size_t exit,
                         std::uint8_t pass) {
     return StackEntry(kind, repeat, start, exit, pass);
   }
 
-  Entry kind() const { return kind_; }
+  EntryKind kind() const { return kind_; }
   std::uint32_t state() const { return id_; }
   std::uint32_t group() const { return id_; }
   std::size_t at() const { return position_; }
@@ -94,11 +94,11 @@ class StackEntry {
   void set_run_pass(std::uint8_t pass) { count_ = pass; }
 
  private:
-  StackEntry(Entry kind, std::uint32_t id, std::size_t position, std::size_t other,
+  StackEntry(EntryKind kind, std::uint32_t id, std::size_t position, std::size_t other,
              std::uint8_t count)
       : kind_(kind), count_(count), id_(id), position_(position), other_(other) {}
 
-  Entry kind_;
+  EntryKind kind_;
   std::uint8_t count_;
   std::uint32_t id_;
   std::size_t position_;
@@ -332,7 +332,7 @@ class RegexMatcher {
         }
         return StepResult::kGoOn;
       case RegexOp::kAlternative:
-        stack_.Push(StackEntry::Resume(Entry::kChoice, Next(id), at));
+        stack_.Push(StackEntry::Resume(EntryKind::kChoice, Next(id), at));
         id = static_cast<std::uint32_t>(state.alt);
         return StepResult::kGoOn;
       case RegexOp::kGroupBegin: {
@@ -391,7 +391,7 @@ class RegexMatcher {
     const RegexState& state = State(id);
     if (state.lazy) {
       // Leave first, pass once more when that fails.
-      stack_.Push(StackEntry::Resume(Entry::kLazyMore, id, at));
+      stack_.Push(StackEntry::Resume(EntryKind::kLazyMore, id, at));
       id = Next(id);
       return;
     }
@@ -416,7 +416,7 @@ class RegexMatcher {
     const RepeatCount saved = repeats_[id];
     if (state.lazy) {
       stack_.Push(StackEntry::RestoreRepeat(id, saved));
-      stack_.Push(StackEntry::Run(Entry::kLazyRun, id, at, at, 0));
+      stack_.Push(StackEntry::Run(EntryKind::kLazyRun, id, at, at, 0));
       id = Next(id);
       return;
     }
@@ -434,7 +434,7 @@ class RegexMatcher {
       return;
     }
     stack_.Push(StackEntry::RepeatExit(id, at, saved));
-    stack_.Push(StackEntry::Run(Entry::kGreedyRun, id, at, end, pass));
+    stack_.Push(StackEntry::Run(EntryKind::kGreedyRun, id, at, end, pass));
     SetRunCount(id, at, end, pass);
     id = Next(id);
     at = end;
@@ -468,7 +468,7 @@ class RegexMatcher {
   // counts as a step.
   void EnterLookahead(std::uint32_t id, std::size_t at) {
     Count(program_.groups);
-    stack_.Push(StackEntry::Resume(Entry::kLookahead, id, at));
+    stack_.Push(StackEntry::Resume(EntryKind::kLookahead, id, at));
     ++depth_;
     if (contexts_.size() == depth_) {
       if (!stack_.SetBesideBytes((depth_ + 1) * program_.groups * sizeof(Capture))) {
@@ -489,12 +489,12 @@ class RegexMatcher {
     for (;;) {
       const StackEntry entry = stack_.Top();
       stack_.Pop();
-      if (entry.kind() == Entry::kLookahead) {
+      if (entry.kind() == EntryKind::kLookahead) {
         id = entry.state();
         at = entry.at();
         break;
       }
-      if (entry.kind() == Entry::kRepeatExit || entry.kind() == Entry::kRestoreRepeat) {
+      if (entry.kind() == EntryKind::kRepeatExit || entry.kind() == EntryKind::kRestoreRepeat) {
         repeats_[entry.state()] = entry.saved_count();
       }
     }
@@ -521,18 +521,18 @@ class RegexMatcher {
     while (!stack_.empty()) {
       StackEntry& entry = stack_.Top();
       switch (entry.kind()) {
-        case Entry::kChoice:
+        case EntryKind::kChoice:
           id = entry.state();
           at = entry.at();
           stack_.Pop();
           return true;
-        case Entry::kRepeatExit:
+        case EntryKind::kRepeatExit:
           repeats_[entry.state()] = entry.saved_count();
           id = Next(entry.state());
           at = entry.at();
           stack_.Pop();
           return true;
-        case Entry::kLazyMore: {
+        case EntryKind::kLazyMore: {
           const std::uint32_t repeat = entry.state();
           at = entry.at();
           stack_.Pop();
@@ -544,19 +544,19 @@ class RegexMatcher {
           id = static_cast<std::uint32_t>(State(repeat).alt);
           return true;
         }
-        case Entry::kRestoreRepeat:
+        case EntryKind::kRestoreRepeat:
           repeats_[entry.state()] = entry.saved_count();
           stack_.Pop();
           break;
-        case Entry::kRestoreStart:
+        case EntryKind::kRestoreStart:
           Groups()[entry.group()].first = entry.saved_start();
           stack_.Pop();
           break;
-        case Entry::kRestoreGroup:
+        case EntryKind::kRestoreGroup:
           Groups()[entry.group()] = entry.saved_group();
           stack_.Pop();
           break;
-        case Entry::kGreedyRun:
+        case EntryKind::kGreedyRun:
           entry.set_run_exit(
               LastUsefulExit(entry.state(), entry.run_start(), entry.run_exit() - 1));
           if (entry.run_exit() > entry.run_start()) {
@@ -567,7 +567,7 @@ class RegexMatcher {
           }
           stack_.Pop();
           break;
-        case Entry::kLazyRun:
+        case EntryKind::kLazyRun:
           if (ExtendLazyRun(entry)) {
             id = Next(entry.state());
             at = entry.run_exit();
@@ -575,7 +575,7 @@ class RegexMatcher {
           }
           stack_.Pop();
           break;
-        case Entry::kLookahead: {
+        case EntryKind::kLookahead: {
           // The inner search failed.
           const std::uint32_t look = entry.state();
           at = entry.at();
