@@ -6,6 +6,7 @@
 
 #include "Types/Base/Convert.h"
 #include "Types/Base/StringHelpers.h"
+#include "Types/Base/internal/PathRules.h"
 
 namespace TypesDll {
 namespace {
@@ -306,5 +307,32 @@ bool File::is_path_compatible_with_mbcs(const std::wstring& path) {
 bool File::is_path_compatible_with_utf8(const std::wstring& path) {
   return Convert::UTF8ToUTF16(Convert::UTF16ToUTF8(path)) == path;
 }
+
+// ---- The rules for the library's own operations, letting exceptions out.
+
+namespace path_rules {
+
+std::string FileName(const std::string& path) { return TypesDll::FileName(path); }
+std::wstring FileName(const std::wstring& path) { return TypesDll::FileName(path); }
+std::string FileNameCutExtension(const std::string& path) {
+  std::string name = TypesDll::FileName(path);
+  CutExtension(name);
+  return name;
+}
+std::wstring FileNameCutExtension(const std::wstring& path) {
+  std::wstring name = TypesDll::FileName(path);
+  CutExtension(name);
+  return name;
+}
+std::string FilePath(const std::string& path) { return TypesDll::FilePath(path); }
+std::wstring FilePath(const std::wstring& path) { return TypesDll::FilePath(path); }
+std::string Extension(const std::string& path) { return TypesDll::Extension(path); }
+std::wstring Extension(const std::wstring& path) { return TypesDll::Extension(path); }
+std::string ToLower(const std::string& text) { return TypesDll::ToLower(text); }
+std::wstring ToLower(const std::wstring& text) { return TypesDll::ToLower(text); }
+void AddSlash(std::string& path) { TypesDll::AddSlash(path); }
+void AddSlash(std::wstring& path) { TypesDll::AddSlash(path); }
+
+}  // namespace path_rules
 
 }  // namespace TypesDll

@@ -218,13 +218,16 @@ class TYPES_API File {
   // one created meanwhile). The file is replaced atomically: the bytes go to
   // a temporary file in the same folder, are flushed to disk, and the
   // temporary is renamed over the target, so a failure leaves the old
-  // content whole. An existing target keeps its permissions; a read-only
-  // one (no owner write bit, or not writable by the caller) is refused; a
-  // symbolic link is written through. A target that cannot be replaced
-  // without splitting it is written in place (emptied, then written): a
-  // device or a pipe, and a regular file with more than one name (hard
-  // links), which so stays one file whose every name sees the new content;
-  // a write that fails part way then leaves it partly written. True when
+  // content whole. An existing target keeps its owner and permissions,
+  // taken from the file examined and without its set-user-id, set-group-id
+  // and sticky bits; a read-only one (no owner write bit, or not writable
+  // by the caller) is refused; a symbolic link is written through. A target
+  // that cannot be replaced without splitting it is written in place
+  // (emptied, then written): a device or a pipe, and a regular file with
+  // more than one name (hard links), which so stays one file whose every
+  // name sees the new content; a write that fails part way then leaves it
+  // partly written. Only the entry examined is written: a name changed
+  // meanwhile is refused, and so is a pipe that no one reads. True when
   // every byte was written and the file closed.
   static bool save_to_file(const std::wstring& path, const void* data, std::uint64_t size,
                            bool overwrite);
@@ -259,8 +262,8 @@ class TYPES_API File {
 
   // Appends `text` to the file, after a line feed when the file is not
   // empty; a missing file is created with the text alone. The old content is
-  // never rewritten: a failed write leaves it as it was. A read-only file is
-  // refused. `unused` is not looked at.
+  // never rewritten: a failed write leaves it as it was. A read-only file
+  // and a pipe that no one reads are refused. `unused` is not looked at.
   static bool append_to_file(const std::string& path, const std::string& text,
                              std::uint64_t unused = 0);
 
@@ -357,8 +360,11 @@ class TYPES_API File {
 
   // ---- File operations. None throws or logs; single-file operations give
   // a bool, folder-wide ones the number of entries handled before the first
-  // error. A file without its owner's write bit is read-only: it is never
-  // deleted, nor replaced by a copy or a rename.
+  // error. Running out of memory is such a failure: it gives false, the
+  // count so far, or an empty name, and leaves no file half written and no
+  // temporary file. An exception that a caller's callback raises reaches
+  // the caller. A file without its owner's write bit is read-only: it is
+  // never deleted, nor replaced by a copy or a rename.
 
   // Entry kinds that enumerate_files reports (bit flags).
   enum eFiles {

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "Types/Base/File.h"
+#include "Types/Base/internal/PathRules.h"
 #include "Types/Platform/PathMapper.h"
 #include "Types/Platform/internal/DriveType.h"
 #include "Types/Platform/internal/System.h"
@@ -165,5 +166,12 @@ bool File::is_file_on_network(const std::wstring& path, bool flag) {
 }
 bool File::is_network_path(const std::string& path, bool flag) { return IsOnNetwork(path, flag); }
 bool File::is_network_path(const std::wstring& path, bool flag) { return IsOnNetwork(path, flag); }
+
+namespace path_rules {
+
+bool Exists(const std::string& path) { return TypesDll::Exists(platform::ToNativePath(path)); }
+bool Exists(const std::wstring& path) { return TypesDll::Exists(platform::ToNativePath(path)); }
+
+}  // namespace path_rules
 
 }  // namespace TypesDll

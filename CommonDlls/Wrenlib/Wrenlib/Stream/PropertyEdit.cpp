@@ -52,7 +52,7 @@ void Set::GenerateID() {
   ID.assign(compact.begin(), compact.end());
 }
 
-void Set::SetID(const std::string& text) { ID = Convert::ASCIIToUTF16(text); }
+void Set::SetID(const std::string& ID) { this->ID = Convert::ASCIIToUTF16(ID); }
 
 void Set::DeleteNotIfcPropertiesByType(IFC_Type::eType ifcType) {
   const std::wstring name = IFC_Type::GetTypeName(ifcType);
