@@ -222,13 +222,20 @@ S Format(const S& pattern, const Args&... args) {
 any::any(const any& other) : kind(other.kind) { CopyNamedMember(*this, other); }
 
 any& any::operator=(const any& other) {
+  // Copied apart before it is swapped in, so the members the other's kind
+  // does not name end up empty, as in a copy. Given itself, it keeps those
+  // members too.
   if (this == &other) return *this;
-  kind = other.kind;
-  value = Value{};
-  text.clear();
-  wtext.clear();
-  CopyNamedMember(*this, other);
+  any copy(other);
+  swap(copy);
   return *this;
+}
+
+void any::swap(any& other) noexcept {
+  std::swap(kind, other.kind);
+  std::swap(value, other.value);
+  text.swap(other.text);
+  wtext.swap(other.wtext);
 }
 
 // The conversions throw when memory runs out, so that format fails as a

@@ -44,8 +44,11 @@ class TYPES_API any {
   any(uint64_t v) : kind(kUInt64) { value.u64 = v; }         // NOLINT
 
   any(const any& other);
+  // Assigning an argument to itself does nothing.
   any& operator=(const any& other);
   ~any() = default;
+  // Exchanges kind and every member with `other`.
+  void swap(any& other) noexcept;
 
   // The value as narrow text: numbers in decimal ("%f" without trailing
   // zeros for the floating kinds), wide text as UTF-8, narrow text as is.

@@ -484,17 +484,17 @@ Enumerator::Enumerator()
 
 Enumerator::~Enumerator() { Clear(); }
 
-bool Enumerator::FindFirst(HKEY root, const char* subKeyPath, eKeyType type, DWORD access) {
-  // Read before Clear empties `path`: the text may be that path's own.
-  const bool given = subKeyPath != nullptr;
-  std::string wanted = given ? subKeyPath : "";
+bool Enumerator::FindFirst(HKEY root, const char* path, eKeyType type, DWORD access) {
+  // Read before Clear empties this walker's path: `path` may be that text.
+  const bool given = path != nullptr;
+  std::string wanted = given ? path : "";
   Clear();
   if (!given) return false;
   if (platform::RegOpenKeyExA(root, wanted.c_str(), 0, access | KEY_READ, &key) != ERROR_SUCCESS) {
     key = nullptr;
     return false;
   }
-  path = std::move(wanted);
+  this->path = std::move(wanted);
   subKeyCount = subKeyIndex = valueCount = valueIndex = 0;
   DWORD subKeys = 0;
   DWORD values = 0;

@@ -296,34 +296,39 @@ DataEntry::~DataEntry() {
   }
 }
 
+// Both assignments build the new value apart before they swap it in:
+// `other` may lie in the children that the swap hands over to the local, and
+// would go with them. The old children go with the local, without recursing.
+// Given itself, the copy does nothing, so its nodes stay where they are.
 DataEntry& DataEntry::operator=(const DataEntry& other) {
-  // Copied first: `other` may lie in the children that the assignment
-  // replaces.
-  if (this != &other) *this = DataEntry(other);
+  if (this == &other) return *this;
+  DataEntry copy(other);
+  swap(copy);
   return *this;
 }
 
 DataEntry& DataEntry::operator=(DataEntry&& other) noexcept {
-  // Taken out first: `other` may lie in the children that the assignment
-  // replaces, which a list may free before it reads the list it takes over.
-  if (this == &other) return *this;
   DataEntry taken(std::move(other));
-  code.swap(taken.code);
-  description.swap(taken.description);
-  children.swap(taken.children);
-  return *this;  // the old children go with `taken`, without recursing
+  swap(taken);
+  return *this;
+}
+
+void DataEntry::swap(DataEntry& other) noexcept {
+  code.swap(other.code);
+  description.swap(other.description);
+  children.swap(other.children);
 }
 
 bool DataEntry::empty() const { return code.empty() && description.empty(); }
 
 std::string DataEntry::getVisibleName() const { return code + " " + description; }
 
-DataEntry& DataEntry::findEntry(const std::string& sought, bool prefix) {
-  return const_cast<DataEntry&>(static_cast<const DataEntry&>(*this).findEntry(sought, prefix));
+DataEntry& DataEntry::findEntry(const std::string& code, bool prefix) {
+  return const_cast<DataEntry&>(static_cast<const DataEntry&>(*this).findEntry(code, prefix));
 }
 
-const DataEntry& DataEntry::findEntry(const std::string& sought, bool prefix) const {
-  const DataEntry* found = FindIn(*this, sought, prefix);
+const DataEntry& DataEntry::findEntry(const std::string& code, bool prefix) const {
+  const DataEntry* found = FindIn(*this, code, prefix);
   if (found == nullptr) ThrowNotFound();
   return *found;
 }
@@ -334,22 +339,22 @@ void DataEntry::forEach(std::function<void(DataEntry&)> function) {
   for (std::size_t i = 0; i < children.size(); ++i) children[i].forEach(function);
 }
 
-void DataEntry::addEntry(const std::string& newCode, uint64_t start,
-                         const std::string& newDescription, boost::optional<char> separator) {
+void DataEntry::addEntry(const std::string& code, uint64_t start, const std::string& description,
+                         boost::optional<char> separator) {
   if (!separator) return;
   std::vector<std::string> pieces;
   String::ForEachToken(
-      *separator, [&pieces](const char* piece) { pieces.emplace_back(piece); }, newCode);
+      *separator, [&pieces](const char* piece) { pieces.emplace_back(piece); }, code);
   const std::string after(pieces.empty() ? 0 : pieces.size() - 1, *separator);
-  FileEntry(*this, newCode, start, newDescription, Prefixes(pieces, after));
+  FileEntry(*this, code, start, description, Prefixes(pieces, after));
 }
 
-void DataEntry::addEntry(const std::string& newCode, uint64_t start,
-                         const std::string& newDescription, const std::string& separators) {
+void DataEntry::addEntry(const std::string& code, uint64_t start, const std::string& description,
+                         const std::string& separators) {
   if (separators.empty()) return;
   std::vector<std::string> pieces(1);
   std::string after;
-  for (char c : newCode) {
+  for (char c : code) {
     if (separators.find(c) != std::string::npos) {
       after += c;
       pieces.emplace_back();
@@ -357,7 +362,7 @@ void DataEntry::addEntry(const std::string& newCode, uint64_t start,
       pieces.back() += c;
     }
   }
-  FileEntry(*this, newCode, start, newDescription, Prefixes(pieces, after));
+  FileEntry(*this, code, start, description, Prefixes(pieces, after));
 }
 
 void Data::addEntry(const std::string& code, const std::string& description,

@@ -52,7 +52,7 @@ void Set::GenerateID() {
   ID.assign(compact.begin(), compact.end());
 }
 
-void Set::SetID(const std::string& text) { ID = Convert::internal::DecodeNarrow(text.c_str()); }
+void Set::SetID(const std::string& ID) { this->ID = Convert::internal::DecodeNarrow(ID.c_str()); }
 
 void Set::DeleteNotIfcPropertiesByType(IFC_Type::eType ifcType) {
   const std::wstring name = IFC_Type::GetTypeName(ifcType);
