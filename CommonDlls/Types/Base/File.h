@@ -13,7 +13,8 @@
 // ANSI code page), so a name that exists can also be opened, sized and
 // replaced. A path holding a zero byte or unit names nothing.
 //
-// Failures: no operation throws (except is_contains on a bad pattern) or
+// Failures: no operation throws (except is_contains on a bad pattern, and
+// the well-known folders but folderA and folderW when memory runs out) or
 // logs; failures read as false, 0, an empty text or an error number.
 //
 // Thread safety: only the two cached OneDrive roots are shared, each under
@@ -303,7 +304,9 @@ class TYPES_API File {
   // folders pass through the path mapper, and their narrow form is UTF-8
   // (which the mapper reads back losslessly); the narrow side of the folder
   // table holds the registry values as the narrow registry functions give
-  // them (ANSI code page), the wide side their UTF-16 form.
+  // them (ANSI code page), the wide side their UTF-16 form. Running out of
+  // memory gives folderA and folderW an empty text; the others let
+  // std::bad_alloc out rather than give a folder without its backslash.
 
   // The folder of `id` joined with `tail`: one backslash between, the
   // tail's leading backslashes dropped. The folder table is filled on the
@@ -311,7 +314,7 @@ class TYPES_API File {
   // getRegistryRoot() + "Environment Params" (HKEY_LOCAL_MACHINE) and never
   // changes afterwards; while it is missing every call gives "" and the
   // next call tries again. An id outside 0 to 7 reads as an empty folder
-  // ("\" + tail).
+  // ("\" + tail). Never throws: memory lacking also gives "".
   static std::string folderA(const Folders& id, const std::string& tail);
   // The wide folder of `id` followed directly by `tail` (nothing added or
   // removed between); "" while the table cannot be filled, `tail` alone for

@@ -217,7 +217,7 @@ bool UnixRename(const Text<Char>& source, const Text<Char>& target) {
   if (Rename(source, renamed)) return true;
   if (Exists(renamed)) return false;
   // A folder that cannot be made shows as the rename's failure.
-  File::create_directories(FilePath(renamed));
+  path_rules::CreateDirectories(FilePath(renamed));
   return Rename(source, renamed);
 }
 
@@ -382,7 +382,7 @@ int32_t File::copy_files(const std::string& pattern, const std::string& target, 
       // The destination folder, the target itself included, is made at the
       // first file that goes there; one that cannot be made shows as the
       // copy's failure.
-      if (!is_directory(folder)) create_directories(folder);
+      if (!path_rules::IsDirectory(folder)) path_rules::CreateDirectories(folder);
       std::string destination = platform::ToNativePath(folder + entry.name);
       if (platform::CopyFileNative(entry.native, destination, failIfExists)) {
         ++count;  // copied, whatever happens next

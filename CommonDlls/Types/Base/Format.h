@@ -3,9 +3,9 @@
 // then removes every numbered placeholder that is left over.
 //
 // Arguments travel as TypesDll::String::any, a small tagged value holding a
-// number or a text. format never fails: unknown kinds give empty text, and
-// missing or superfluous arguments leave no trace. No shared state; any
-// thread may format.
+// number or a text. format never fails: unknown kinds give empty text,
+// missing or superfluous arguments leave no trace, and a text that cannot be
+// had for want of memory is empty. No shared state; any thread may format.
 #ifndef TYPES_BASE_FORMAT_H_
 #define TYPES_BASE_FORMAT_H_
 

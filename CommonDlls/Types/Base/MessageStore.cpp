@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
-#include "Types/Base/Convert.h"
 #include "Types/Base/File.h"
 #include "Types/Base/FileID.h"
 #include "Types/Base/TextLog.h"
+#include "Types/Base/internal/Conversions.h"
 #include "Types/Base/internal/LogLine.h"
 #include "Types/Base/internal/MessageStore.h"
 #include "Types/Base/internal/TextLog.h"
@@ -155,17 +155,18 @@ LocationID::LocationID(const std::string& file, std::int32_t line, const char* f
 
 VELMessage::VELMessage(eTheme theme, const LocationID& site, ePriority priority,
                        const char* value) {
-  Build(theme, site, priority, value != nullptr ? Convert::ASCIIToUTF8(value) : std::string());
+  Build(theme, site, priority,
+        value != nullptr ? Convert::internal::NarrowToUtf8(value) : std::string());
 }
 
 VELMessage::VELMessage(eTheme theme, const LocationID& site, ePriority priority,
                        const std::string& value) {
-  Build(theme, site, priority, Convert::ASCIIToUTF8(value));
+  Build(theme, site, priority, Convert::internal::NarrowToUtf8(value.c_str()));
 }
 
 VELMessage::VELMessage(eTheme theme, const LocationID& site, ePriority priority,
                        const std::wstring& value) {
-  Build(theme, site, priority, Convert::UTF16ToUTF8(value));
+  Build(theme, site, priority, Convert::internal::EncodeUtf8(value.c_str()));
 }
 
 void VELMessage::Build(eTheme messageTheme, const LocationID& site, ePriority messagePriority,

@@ -9,6 +9,7 @@
 
 #include "Types/Base/Convert.h"
 #include "Types/Base/NumberText.h"
+#include "Types/Base/internal/Conversions.h"
 #include "Types/Base/internal/ProductIdentity.h"
 #include "Types/Base/internal/RegistryExpiry.h"
 #include "Types/Platform/CodePage.h"
@@ -269,7 +270,7 @@ void AppendVisibleSpecialEditionExtensionName(std::string& name) { name += kVisi
 
 void setRegistryRoot(const std::string& root) { g_registry_root = root; }
 std::string getRegistryRoot() { return g_registry_root; }
-std::wstring getRegistryRootW() { return Convert::ASCIIToUTF16(g_registry_root); }
+std::wstring getRegistryRootW() { return Convert::internal::DecodeNarrow(g_registry_root.c_str()); }
 
 std::string makeSubKeyVersionSpecific(const std::string& subKey) {
   return g_registry_root + subKey;
@@ -281,7 +282,7 @@ std::wstring makeSubKeyVersionSpecificW(const std::wstring& subKey) {
 
 void setInstanceKey(const std::string& key) { g_instance_key = key; }
 std::string getInstanceKey() { return g_instance_key; }
-std::wstring getInstanceKeyW() { return Convert::ASCIIToUTF16(g_instance_key); }
+std::wstring getInstanceKeyW() { return Convert::internal::DecodeNarrow(g_instance_key.c_str()); }
 
 DWORD getRegSamModifier() { return KEY_WOW64_64KEY; }
 

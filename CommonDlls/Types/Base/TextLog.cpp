@@ -13,12 +13,13 @@
 #include <mutex>
 #include <optional>
 
-#include "Types/Base/Convert.h"
 #include "Types/Base/File.h"
 #include "Types/Base/ForEachToken.h"
 #include "Types/Base/ProcessSettings.h"
 #include "Types/Base/Registry.h"
+#include "Types/Base/internal/Conversions.h"
 #include "Types/Base/internal/LogLine.h"
+#include "Types/Base/internal/PathRules.h"
 #include "Types/Base/internal/TextLog.h"
 #include "Types/Platform/PathMapper.h"
 
@@ -163,7 +164,7 @@ std::size_t PendingLineCount() {
 
 VELError::VELError(const char* path, const char* message, std::int32_t maxKB, bool timeStamp,
                    bool splitLines, bool raw)
-    : path(path != nullptr ? Convert::UTF8ToUTF16(path) : std::wstring()),
+    : path(path != nullptr ? Convert::internal::DecodeNarrow(path) : std::wstring()),
       maxKB(maxKB),
       timeStamp(timeStamp),
       splitLines(splitLines),
@@ -173,7 +174,7 @@ VELError::VELError(const char* path, const char* message, std::int32_t maxKB, bo
 
 VELError::VELError(const char* path, const std::uint8_t* bytes, std::uint64_t count,
                    std::int32_t maxKB, bool timeStamp)
-    : path(path != nullptr ? Convert::UTF8ToUTF16(path) : std::wstring()),
+    : path(path != nullptr ? Convert::internal::DecodeNarrow(path) : std::wstring()),
       maxKB(maxKB),
       timeStamp(timeStamp),
       splitLines(false),
@@ -182,7 +183,7 @@ VELError::VELError(const char* path, const std::uint8_t* bytes, std::uint64_t co
 }
 
 VELError::VELError(const char* path, const wchar_t* message, std::int32_t maxKB, bool timeStamp)
-    : path(path != nullptr ? Convert::UTF8ToUTF16(path) : std::wstring()),
+    : path(path != nullptr ? Convert::internal::DecodeNarrow(path) : std::wstring()),
       maxKB(maxKB),
       timeStamp(timeStamp),
       splitLines(false),
@@ -194,7 +195,7 @@ VELError::~VELError() = default;
 
 void VELError::WriteMessage(const wchar_t* message) {
   if (message == nullptr) return;
-  const std::string text = Convert::UTF16ToUTF8(message);
+  const std::string text = Convert::internal::EncodeUtf8(message);
   WriteMessage(text.c_str());
 }
 
@@ -207,7 +208,7 @@ void VELError::WriteMessage(const char* message) {
                         : detail::AscTimeText(static_cast<std::int64_t>(std::time(nullptr)));
   }
   const auto queue = [&prefix](const char* piece) {
-    std::string line = prefix + Convert::ASCIIToUTF8(piece);
+    std::string line = prefix + Convert::internal::NarrowToUtf8(piece);
     ReplaceLineFeeds(line);
     QueueLine(std::move(line));
   };
@@ -277,8 +278,9 @@ bool VELError::FindMessage(const wchar_t* text) {
   }
   // A log too large to convert in the memory left reads as unreadable.
   try {
-    const std::wstring content = File::to_lower(Convert::UTF8ToUTF16(bytes));
-    return content.find(File::to_lower(std::wstring(text))) != std::wstring::npos;
+    const std::wstring content =
+        path_rules::ToLower(Convert::internal::DecodeNarrow(bytes.c_str()));
+    return content.find(path_rules::ToLower(std::wstring(text))) != std::wstring::npos;
   } catch (const std::exception&) {
     return false;
   }
@@ -291,7 +293,7 @@ const std::string& getLocalCommandFile() {
 }
 
 void setLocalFile(const std::wstring& path) {
-  const std::string narrow = Convert::UTF16ToUTF8(path);
+  const std::string narrow = Convert::internal::EncodeUtf8(path.c_str());
   std::string full = File::is_absolute_path(narrow) ? narrow : JoinToLogFolder(narrow);
   std::lock_guard<std::mutex> guard(State().lock);
   State().localFile = std::move(full);

@@ -10,6 +10,7 @@
 #include "Types/Base/File.h"
 #include "Types/Base/ForEachToken.h"
 #include "Types/Base/Initialize.h"
+#include "Types/Base/internal/OrOnException.h"
 #include "Types/Elements/internal/ClassificationDatabase.h"
 #include "Types/Elements/internal/XmlDocument.h"
 
@@ -384,26 +385,26 @@ void File::clear() {
 bool File::empty() const { return groups.empty(); }
 
 bool File::load(const std::string& path) {
-  // Read before the database is cleared: `path` may be one of its texts.
-  std::string text;
-  const bool loaded = ::TypesDll::File::load_file(path, text);
-  clear();
-  if (!loaded) return false;
-  // A database too large for the memory left does not load.
-  try {
-    return internal::LoadDatabaseText(text, *this);
-  } catch (const std::exception&) {
-    clear();
-    return false;
-  }
+  // Read into a database of its own, handed over at the end: `path` may be
+  // one of this database's texts. A load that breaks off (a database too
+  // large for the memory left) keeps no group.
+  File loaded;
+  const bool ok = ::TypesDll::internal::OrOnException(false, [&] {
+    std::string text;
+    return ::TypesDll::File::load_file(path, text) && internal::LoadDatabaseText(text, loaded);
+  });
+  if (!ok) loaded.groups.clear();
+  name.swap(loaded.name);
+  groups.swap(loaded.groups);
+  return ok;
 }
 
+// The whole text is made before the file is touched: a save that fails for
+// want of memory leaves the file as it was.
 bool File::save(const std::string& path) const {
-  try {
+  return ::TypesDll::internal::OrOnException(false, [&] {
     return ::TypesDll::File::save_to_file(path, internal::SaveDatabaseText(*this), true);
-  } catch (const std::exception&) {
-    return false;
-  }
+  });
 }
 
 DataEntry& File::findEntry(const std::string& code, Rule*& rule) {
@@ -489,14 +490,15 @@ void loadClassificationFolder(const std::string& folder, std::vector<Database::F
       false, ::TypesDll::File::files);
 }
 
+// A file too large for the memory left is one that cannot be read: the
+// descriptions stay as they are (those translated before memory ran out
+// keep their translation).
 void loadClassificationTranslations(const std::string& path, Database::File& database) {
-  if (!::TypesDll::File::is_exists(path)) return;
-  std::string text;
-  if (!::TypesDll::File::load_file(path, text)) return;
-  std::unordered_map<std::string, std::string> translations;
-  // A file too large for the memory left is one that cannot be read: the
-  // descriptions stay as they are.
-  try {
+  ::TypesDll::internal::OrOnException([&] {
+    if (!::TypesDll::File::is_exists(path)) return;
+    std::string text;
+    if (!::TypesDll::File::load_file(path, text)) return;
+    std::unordered_map<std::string, std::string> translations;
     std::size_t start = 0;
     while (start < text.size()) {
       std::size_t end = text.find('\n', start);
@@ -511,16 +513,14 @@ void loadClassificationTranslations(const std::string& path, Database::File& dat
       }
       start = end + 1;
     }
-  } catch (const std::exception&) {
-    return;
-  }
-  if (translations.empty()) return;
-  for (Rule& group : database.groups) {
-    group.data.root.forEach([&translations](DataEntry& entry) {
-      auto found = translations.find(entry.code);
-      if (found != translations.end()) entry.description = found->second;
-    });
-  }
+    if (translations.empty()) return;
+    for (Rule& group : database.groups) {
+      group.data.root.forEach([&translations](DataEntry& entry) {
+        auto found = translations.find(entry.code);
+        if (found != translations.end()) entry.description = found->second;
+      });
+    }
+  });
 }
 
 }  // namespace internal

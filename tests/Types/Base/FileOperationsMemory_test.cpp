@@ -6,8 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <boost/filesystem.hpp>
 #include <boost/test/unit_test.hpp>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -278,6 +280,45 @@ BOOST_AUTO_TEST_CASE(EveryOperationWhoseAllocationsFail) {
           });
     }
   }
+}
+
+// A copy of a folder tree that runs out of memory ends there, as at any
+// error of its walk: the files it copied are the first ones of the walk and
+// its count says how many. Memory running out while a destination folder
+// is looked at or made is no folder found missing or refused, after which
+// the walk would go on.
+BOOST_AUTO_TEST_CASE(CopiesEndWhereMemoryRunsOut) {
+  const Files tree = {{"s/first_folder_named_at_length/a.txt", "new"},
+                      {"s/second_folder_named_at_length/b.txt", "new"}};
+  // The walk's order, which the copies follow, as the targets' names.
+  Reset(tree);
+  std::vector<std::string> order;
+  File::enumerate_files(
+      "D:\\s\\*.txt",
+      [&order](const std::string& found) {
+        std::string target = "t/" + found.substr(5);
+        std::replace(target.begin(), target.end(), '\\', '/');
+        order.push_back(target);
+        return true;
+      },
+      true, File::files);
+  BOOST_REQUIRE_EQUAL(order.size(), 2u);
+  std::int32_t count = -1;
+  FailEachAllocation([&] { Reset(tree); },
+                     [&] {
+                       count = File::copy_files("D:\\s\\*.txt", "D:\\t", false);
+                       return count == 2;
+                     },
+                     [&](bool, bool) {
+                       const Files now = State();
+                       std::size_t copied = 0;
+                       while (copied < order.size() && now.count(order[copied]) != 0) ++copied;
+                       for (std::size_t later = copied; later < order.size(); ++later) {
+                         BOOST_TEST(now.count(order[later]) == 0u,
+                                    order[later] << " copied after a failure");
+                       }
+                       BOOST_TEST(count == static_cast<std::int32_t>(copied));
+                     });
 }
 
 BOOST_AUTO_TEST_SUITE_END()

@@ -577,10 +577,12 @@ BOOST_AUTO_TEST_CASE(ContainsAnswersAsTheStandardFacility) {
   }
 }
 
-// A valid pattern whose search the matcher gives up on is a failed search.
+// A valid pattern whose search the matcher gives up on is a failed search
+// (the bracket keeps the search from being answered by a byte missing from
+// the text).
 BOOST_AUTO_TEST_CASE(ContainsGivesUpThroughItsResult) {
   Write("x.txt", std::string(40, 'x'));
-  BOOST_TEST(Answer([&] { return File::is_contains("D:\\x.txt", "(x*)*y", 0); }) == "false");
+  BOOST_TEST(Answer([&] { return File::is_contains("D:\\x.txt", "(x*)*[yz]", 0); }) == "false");
 }
 
 BOOST_AUTO_TEST_CASE(LongFilesDoNotExhaustTheStack) {
@@ -594,6 +596,7 @@ BOOST_AUTO_TEST_CASE(LongFilesDoNotExhaustTheStack) {
   // million passes lies on the heap, within the matcher's bounds.
   BOOST_TEST(Answer([&] { return File::is_contains("D:\\long.txt", "^(ab|cd)*$", 0); }) == "true");
   BOOST_TEST(Answer([&] { return File::is_contains("D:\\long.txt", "^(ab)*c", 0); }) == "false");
+  BOOST_TEST(Answer([&] { return File::is_contains("D:\\long.txt", "^(ab)*[cd]", 0); }) == "false");
 }
 
 BOOST_AUTO_TEST_CASE(TimesAndSizes) {

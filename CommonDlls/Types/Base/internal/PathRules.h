@@ -4,7 +4,8 @@
 // empty text, false, a path left as it was, the count of a walk so far),
 // which a caller would take for a real answer: a missing file, a name
 // without folder or extension, a folder without the entries left. Otherwise
-// the same rules give the same answers.
+// the same rules give the same answers. Exported for the tools library,
+// which builds on them in the same way.
 //
 // Thread safety: no shared state; any thread may call.
 #ifndef TYPES_BASE_INTERNAL_PATHRULES_H_
@@ -20,25 +21,31 @@ namespace TypesDll {
 namespace path_rules {
 
 // As File::get_file_name, get_file_name_cut_extension, get_file_path,
-// get_extension and to_lower.
-std::string FileName(const std::string& path);
-std::wstring FileName(const std::wstring& path);
-std::string FileNameCutExtension(const std::string& path);
-std::wstring FileNameCutExtension(const std::wstring& path);
-std::string FilePath(const std::string& path);
-std::wstring FilePath(const std::wstring& path);
-std::string Extension(const std::string& path);
-std::wstring Extension(const std::wstring& path);
-std::string ToLower(const std::string& text);
-std::wstring ToLower(const std::wstring& text);
+// get_root, get_extension and to_lower.
+TYPES_API std::string FileName(const std::string& path);
+TYPES_API std::wstring FileName(const std::wstring& path);
+TYPES_API std::string FileNameCutExtension(const std::string& path);
+TYPES_API std::wstring FileNameCutExtension(const std::wstring& path);
+TYPES_API std::string FilePath(const std::string& path);
+TYPES_API std::wstring FilePath(const std::wstring& path);
+TYPES_API std::string Root(const std::string& path);
+TYPES_API std::wstring Root(const std::wstring& path);
+TYPES_API std::string Extension(const std::string& path);
+TYPES_API std::wstring Extension(const std::wstring& path);
+TYPES_API std::string ToLower(const std::string& text);
+TYPES_API std::wstring ToLower(const std::wstring& text);
 
 // As File::add_slash_to_path.
-void AddSlash(std::string& path);
-void AddSlash(std::wstring& path);
+TYPES_API void AddSlash(std::string& path);
+TYPES_API void AddSlash(std::wstring& path);
 
-// As File::is_exists.
+// As File::is_exists, is_directory and create_directories.
 TYPES_API bool Exists(const std::string& path);
 TYPES_API bool Exists(const std::wstring& path);
+TYPES_API bool IsDirectory(const std::string& path);
+TYPES_API bool IsDirectory(const std::wstring& path);
+TYPES_API bool CreateDirectories(const std::string& path);
+TYPES_API bool CreateDirectories(const std::wstring& path);
 
 // As File::enumerate_files: `kinds` is one of File::eFiles. An exception
 // `callback` raises ends the walk and reaches the caller, as does one of

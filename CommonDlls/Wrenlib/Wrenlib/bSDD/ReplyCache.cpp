@@ -9,6 +9,7 @@
 
 #include "Types/Base/Convert.h"
 #include "Types/Base/File.h"
+#include "Types/Base/internal/Conversions.h"
 #include "Types/Base/internal/OrOnException.h"
 #include "Types/Base/internal/PathRules.h"
 #include "Types/Base/internal/WholeFileReads.h"
@@ -181,8 +182,11 @@ void saveCachedReply(const std::wstring& key, const std::wstring& reply) {
     state.entries.emplace(key, reply);
     const std::wstring path = EntryFileLocked(state, key);
     if (path.empty() || reply.find(L'\0') != std::wstring::npos) return;
+    // The file's bytes come from the conversion that lets running out of
+    // memory through, so that no empty file takes the place of the reply.
+    const std::string bytes = TypesDll::Convert::internal::EncodeUtf8(reply.c_str());
     File::create_directories(File::get_file_path(path));
-    File::save_to_file(path, TypesDll::Convert::UTF16ToUTF8(reply), true);
+    File::save_to_file(path, bytes, true);
   });
 }
 
@@ -226,8 +230,9 @@ void updateDictionaryTimes(const DictionaryResponseContract_v1& reply) {
       text += dictionary.uri + L'\n' + dictionary.lastUpdatedUtc;
     }
     if (times_path.empty()) return;
+    const std::string bytes = TypesDll::Convert::internal::EncodeUtf8(text.c_str());
     File::create_directories(folder);
-    File::save_to_file(times_path, TypesDll::Convert::UTF16ToUTF8(text), true);
+    File::save_to_file(times_path, bytes, true);
   });
 }
 
