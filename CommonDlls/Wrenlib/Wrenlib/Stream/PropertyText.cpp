@@ -2,6 +2,8 @@
 // the reading of a value's stored form. The readers never report an error:
 // a text that cannot be read for want of memory leaves the object as it was
 // (and gives false, or the number of sets it still holds).
+#include "Wrenlib/Stream/internal/PropertyText.h"
+
 #include <string>
 #include <string_view>
 #include <utility>
@@ -290,21 +292,23 @@ std::wstring Sets::ToString() const {
   return out;
 }
 
+size_t ReadSets(Sets& sets, const std::wstring& text) {
+  // Read into new sets, which then replace these: `text` may be a text held
+  // by one of these sets, which emptying them first would free.
+  Sets read;
+  size_t position = 0;
+  while (Constants::FindKeyWord(text, position) == Constants::eSetBegin) {
+    Set set;
+    if (!ReadSet(set, text, position)) break;  // cut short: keep only complete sets
+    read.Add(std::move(set));
+  }
+  read.initialised = true;
+  sets = std::move(read);
+  return sets.sets.size();
+}
+
 size_t Sets::FromString(const std::wstring& text) {
-  return TypesDll::internal::OrOnException(sets.size(), [&] {
-    // Read into new sets, which then replace these: `text` may be a text
-    // held by one of these sets, which emptying them first would free.
-    Sets read;
-    size_t position = 0;
-    while (Constants::FindKeyWord(text, position) == Constants::eSetBegin) {
-      Set set;
-      if (!ReadSet(set, text, position)) break;  // cut short: keep only complete sets
-      read.Add(std::move(set));
-    }
-    read.initialised = true;
-    *this = std::move(read);
-    return sets.size();
-  });
+  return TypesDll::internal::OrOnException(sets.size(), [&] { return ReadSets(*this, text); });
 }
 
 }  // namespace Property
