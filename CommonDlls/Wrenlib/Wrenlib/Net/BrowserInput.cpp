@@ -13,7 +13,9 @@
 #include "Types/Base/File.h"
 #include "Types/Base/Guid.h"
 #include "Types/Base/Registry.h"
+#include "Types/Base/internal/Conversions.h"
 #include "Types/Base/internal/OrOnException.h"
+#include "Types/Base/internal/PathRules.h"
 #include "Types/Platform/PathMapper.h"
 #include "Types/Platform/RegistryStore.h"
 #include "Types/Platform/internal/FileOps.h"
@@ -40,7 +42,7 @@ constexpr wchar_t kPipePrefix[] = L"\\\\.\\pipe\\TSBrowserWPF_";
 constexpr char kContinue[] = "CONTINUE\n";
 
 std::wstring InFolder(std::wstring folder, const std::wstring& name) {
-  File::add_slash_to_path(folder);
+  TypesDll::path_rules::AddSlash(folder);
   return folder + name;
 }
 
@@ -66,7 +68,7 @@ void AddChild(pt::ptree& node, const char* key, const std::string& value) {
 }
 
 void AddChild(pt::ptree& node, const char* key, const std::wstring& value) {
-  AddChild(node, key, TypesDll::Convert::UTF16ToUTF8(value));
+  AddChild(node, key, TypesDll::Convert::internal::EncodeUtf8(value.c_str()));
 }
 
 void AddChild(pt::ptree& node, const char* key, bool value) {
