@@ -10,6 +10,7 @@
 #include "Types/Base/File.h"
 #include "Types/Base/ProcessSettings.h"
 #include "Types/Base/StringHelpers.h"
+#include "Types/Base/internal/Conversions.h"
 #include "Types/Base/internal/OrOnException.h"
 #include "Wrenlib/Telemetry/internal/RecordIds.h"
 #include "Wrenlib/Telemetry/internal/Recording.h"
@@ -285,8 +286,8 @@ void add_platform() {
     wchar_t name[56] = {};
     wchar_t version[56] = {};
     Wrenlib::System::internal::WindowsVersionText(name, version);
-    store.add_platform(TypesDll::Convert::UTF16ToASCII(name) + " - " +
-                       TypesDll::Convert::UTF16ToASCII(version));
+    store.add_platform(TypesDll::Convert::internal::EncodeAnsi(name) + " - " +
+                       TypesDll::Convert::internal::EncodeAnsi(version));
   });
 }
 

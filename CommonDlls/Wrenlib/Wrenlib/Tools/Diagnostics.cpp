@@ -11,6 +11,8 @@
 #include "Types/Base/File.h"
 #include "Types/Base/Format.h"
 #include "Types/Base/TimeText.h"
+#include "Types/Base/internal/Conversions.h"
+#include "Types/Base/internal/Format.h"
 #include "Types/Base/internal/OrOnException.h"
 #include "Wrenlib/Tools/internal/Diagnostics.h"
 #include "Wrenlib/Tools/internal/System.h"
@@ -54,6 +56,17 @@ internal::Probes CurrentProbes() {
   return probes;
 }
 
+// A finding's message: `pattern` with its placeholders replaced by format's
+// rule, without format's guard, so that a message that cannot be made for
+// want of memory ends the check instead of leaving the finding without one.
+template <typename... Args>
+std::wstring Message(const wchar_t* pattern, const Args&... args) {
+  std::wstring text = pattern;
+  const TypesDll::String::any* list[] = {&args...};
+  TypesDll::String::formatArguments(text, static_cast<int>(sizeof...(Args)), list);
+  return text;
+}
+
 // A drive entry when the volume of `path` answers with less than enough
 // free space; null when it has enough or cannot be queried.
 NotEnoughDrive* LowDrive(const internal::Probes& probes, const std::string& path,
@@ -63,7 +76,7 @@ NotEnoughDrive* LowDrive(const internal::Probes& probes, const std::string& path
   auto entry = std::make_unique<NotEnoughDrive>();
   entry->freeSpaceGB = static_cast<double>(free) / static_cast<double>(kGiB);
   entry->priority = kCheckPriority;
-  entry->message = TypesDll::String::format(pattern, TypesDll::String::any(entry->freeSpaceGB));
+  entry->message = Message(pattern, TypesDll::String::any(entry->freeSpaceGB));
   entry->key = key;
   return entry.release();
 }
@@ -119,7 +132,7 @@ NotEnoughRAM* NotEnoughRAM::generateError() {
     auto entry = std::make_unique<NotEnoughRAM>();
     entry->status_ = std::make_unique<platform::MEMORYSTATUSEX>(status);
     entry->priority = kCheckPriority;
-    entry->message = TypesDll::String::format(L"Total RAM size: {0}GB", TypesDll::String::any(gib));
+    entry->message = Message(L"Total RAM size: {0}GB", TypesDll::String::any(gib));
     entry->key = "TOTAL";
     return entry.release();
   });
@@ -168,9 +181,10 @@ Windows* Windows::generateError() {
     System::internal::WindowsVersionText(name, version);
     auto entry = std::make_unique<Windows>();
     entry->priority = kCheckPriority;
-    entry->message = TypesDll::String::format(
-        L"Windows version: {0} {1}", TypesDll::String::any(TypesDll::Convert::UTF16ToASCII(name)),
-        TypesDll::String::any(TypesDll::Convert::UTF16ToASCII(version)));
+    entry->message =
+        Message(L"Windows version: {0} {1}",
+                TypesDll::String::any(TypesDll::Convert::internal::EncodeAnsi(name)),
+                TypesDll::String::any(TypesDll::Convert::internal::EncodeAnsi(version)));
     entry->key = "VER";
     return entry.release();
   });
