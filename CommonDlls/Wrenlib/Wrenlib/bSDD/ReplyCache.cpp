@@ -73,9 +73,11 @@ std::wstring EntryFileLocked(CacheState& state, const std::wstring& key) {
   const std::wstring& folder = CacheFolderLocked(state);
   if (folder.empty()) return std::wstring();
   const std::wstring name = cacheFileStem(key) + L".json";
-  if (TypesDll::Convert::UTF16ToUTF8(name).size() > kMaxFileNameBytes) return std::wstring();
+  if (TypesDll::Convert::internal::EncodeUtf8(name.c_str()).size() > kMaxFileNameBytes) {
+    return std::wstring();
+  }
   std::wstring path = folder;
-  File::add_slash_to_path(path);
+  TypesDll::path_rules::AddSlash(path);
   return path + name;
 }
 
@@ -84,7 +86,7 @@ void InvalidateLocked(CacheState& state, const std::wstring& uri) {
   std::wstring folder = CacheFolderLocked(state);
   if (stem.empty() || folder.empty()) return;
   const std::wstring pattern = L"_" + stem;
-  File::add_slash_to_path(folder);
+  TypesDll::path_rules::AddSlash(folder);
   // Walked and deleted through the forms that let running out of memory
   // through: an invalidation cut short must not read as a whole one, which
   // lets the new times be recorded.
@@ -92,7 +94,9 @@ void InvalidateLocked(CacheState& state, const std::wstring& uri) {
   TypesDll::path_rules::EnumerateFiles(
       folder + L"*.json",
       [&](const std::wstring& path) {
-        if (File::get_file_name(path).find(pattern) != std::wstring::npos) doomed.push_back(path);
+        if (TypesDll::path_rules::FileName(path).find(pattern) != std::wstring::npos) {
+          doomed.push_back(path);
+        }
         return true;
       },
       true, File::files);
@@ -247,7 +251,8 @@ void ReadTimesText(const std::string& bytes, std::map<std::wstring, std::wstring
   }
   lines.push_back(bytes.substr(start));
   for (std::size_t i = 0; i + 1 < lines.size(); i += 2) {
-    table[TypesDll::Convert::UTF8ToUTF16(lines[i])] = TypesDll::Convert::UTF8ToUTF16(lines[i + 1]);
+    table[TypesDll::Convert::internal::DecodeNarrow(lines[i].c_str())] =
+        TypesDll::Convert::internal::DecodeNarrow(lines[i + 1].c_str());
   }
 }
 
