@@ -5,6 +5,7 @@
 
 #include "Types/Base/Convert.h"
 #include "Types/Base/File.h"
+#include "Types/Base/internal/Conversions.h"
 #include "Types/Base/internal/OrOnException.h"
 #include "Types/Base/internal/PathRules.h"
 #include "Types/Base/internal/WholeFileReads.h"
@@ -15,6 +16,11 @@
 
 namespace Wrenlib {
 namespace Check {
+
+// The path rules that let running out of memory through: the checks never
+// take a name, an extension or an existence that could not be had for a
+// real one.
+namespace rules = TypesDll::path_rules;
 
 const wchar_t* const kBumpTemplate = L"BumpTemplate";
 
@@ -41,7 +47,7 @@ const std::set<std::wstring>& TextureExtensions() {
 }
 
 std::wstring LowerExtension(const std::wstring& path) {
-  return File::to_lower(File::get_extension(path));
+  return rules::ToLower(rules::Extension(path));
 }
 
 bool IsTextureFile(const std::wstring& path) {
@@ -51,7 +57,7 @@ bool IsTextureFile(const std::wstring& path) {
 void AddBumpTemplates(const std::wstring& bumpFolder, TextureFileMap& textureFiles) {
   ForEachFileBelow(bumpFolder, [&](const std::wstring& path) {
     if (IsTextureFile(path)) {
-      textureFiles[File::to_lower(File::get_file_name_cut_extension(path))] = kBumpTemplate;
+      textureFiles[rules::ToLower(rules::FileNameCutExtension(path))] = kBumpTemplate;
     }
   });
 }
@@ -86,11 +92,11 @@ using NamedEntries = std::set<std::pair<std::wstring, std::wstring>>;
 
 NamedEntries ListEntries(const std::wstring& pattern, File::eFiles kinds) {
   NamedEntries entries;
-  TypesDll::path_rules::EnumerateFiles(
+  rules::EnumerateFiles(
       pattern,
       [&](const std::wstring& path) {
-        std::wstring name = File::get_file_name(path);
-        entries.emplace(File::to_lower(name), name);
+        std::wstring name = rules::FileName(path);
+        entries.emplace(rules::ToLower(name), name);
         return true;
       },
       false, kinds);
@@ -108,11 +114,11 @@ void addTextureReferences(const std::string& text, std::set<std::wstring>& names
       const std::size_t from = at + start.size();
       const std::size_t to = text.find(end, from);
       if (to == std::string::npos) break;
-      std::string name = File::to_lower(text.substr(from, to - from));
+      std::string name = rules::ToLower(text.substr(from, to - from));
       // A zero byte would cut the name short in the conversion; no file
       // name holds one, so such a reference names nothing.
       if (!name.empty() && name.find('\0') == std::string::npos) {
-        names.insert(TypesDll::Convert::UTF8ToUTF16(name));
+        names.insert(TypesDll::Convert::internal::DecodeNarrow(name.c_str()));
       }
       at = text.find(start, to + end.size());
     }
@@ -138,12 +144,12 @@ bool SearchMissing(const std::wstring& path, const std::set<std::wstring>& exten
                    std::set<std::wstring>& missing) {
   // The references are gathered apart and handed over at the end: `path`
   // and `extensions` may be held by `missing`.
-  if (!File::is_exists(path)) {
+  if (!rules::Exists(path)) {
     missing.clear();
     return false;
   }
   std::set<std::wstring> references;
-  if (File::is_directory(path)) {
+  if (rules::IsDirectory(path)) {
     ForEachFileBelow(path, [&](const std::wstring& file) {
       if (extensions.count(LowerExtension(file)) != 0) collectTextureReferences(file, references);
     });
@@ -152,7 +158,7 @@ bool SearchMissing(const std::wstring& path, const std::set<std::wstring>& exten
   }
   if (textureFolder) {
     ForEachFileBelow(textureFolder(), [&](const std::wstring& file) {
-      references.erase(File::to_lower(File::get_file_name(file)));
+      references.erase(rules::ToLower(rules::FileName(file)));
     });
   }
   missing.swap(references);
@@ -163,14 +169,13 @@ bool CollectTextureFiles(const std::wstring& folder, const std::wstring& bumpFol
                          TextureFileMap& textureFiles) {
   // The map is filled apart and handed over at the end: the folders may be
   // texts that `textureFiles` holds.
-  if (!File::is_exists(folder)) {
+  if (!rules::Exists(folder)) {
     textureFiles.clear();
     return false;
   }
   TextureFileMap found;
   ForEachFileBelow(folder, [&](const std::wstring& path) {
-    if (IsTextureFile(path))
-      found[File::to_lower(File::get_file_name(path))] = File::to_lower(path);
+    if (IsTextureFile(path)) found[rules::ToLower(rules::FileName(path))] = rules::ToLower(path);
   });
   AddBumpTemplates(bumpFolder, found);
   textureFiles.swap(found);
@@ -179,7 +184,7 @@ bool CollectTextureFiles(const std::wstring& folder, const std::wstring& bumpFol
 
 bool CopyMissing(const std::wstring& textureFolder, const std::set<std::wstring>& names,
                  const TextureFileMap& textureFiles, std::set<std::wstring>& stillMissing) {
-  if (!File::is_exists(textureFolder)) {
+  if (!rules::Exists(textureFolder)) {
     stillMissing.clear();
     return false;
   }
@@ -228,7 +233,7 @@ bool copyMissingTemplateTextures(const std::wstring& textureFolder,
 bool checkAndCorrectTemplateTextures(std::wstring folder, const std::wstring& bumpFolder,
                                      std::set<std::wstring>& missing) {
   return OrOnException(false, [&] {
-    if (!File::is_exists(folder)) return false;
+    if (!rules::Exists(folder)) return false;
     NamedEntries templates;
     for (const auto& entry : ListEntries(JoinPath(folder, L"*.*"), File::folders)) {
       if (LowerExtension(entry.first) != L"tex") templates.insert(entry);
@@ -257,7 +262,7 @@ bool checkAndCorrectTemplateTextures(std::wstring folder, const std::wstring& bu
 bool checkMaterialTextures(std::wstring folder, const std::wstring& bumpFolder,
                            std::set<std::wstring>& missing) {
   return OrOnException(false, [&] {
-    if (!File::is_exists(folder)) return false;
+    if (!rules::Exists(folder)) return false;
     const NamedEntries materials = ListEntries(JoinPath(folder, L"*.mtr"), File::files);
     if (materials.empty()) return false;
 
@@ -270,7 +275,7 @@ bool checkMaterialTextures(std::wstring folder, const std::wstring& bumpFolder,
     for (const auto& entry : materials) {
       const std::wstring materialPath = JoinPath(folder, entry.second);
       const std::wstring textureFolder =
-          CompanionFolder(folder, File::get_file_name_cut_extension(entry.second) + L".tex");
+          CompanionFolder(folder, rules::FileNameCutExtension(entry.second) + L".tex");
       std::set<std::wstring> names;
       SearchMissing(
           materialPath, extensions, [&] { return textureFolder; }, names);
