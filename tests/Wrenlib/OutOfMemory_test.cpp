@@ -22,6 +22,7 @@
 #include <new>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -388,8 +389,20 @@ BOOST_FIXTURE_TEST_CASE(ServiceUrlsAndBrowsers, ServiceUrlFixture) {
   namespace Net = Wrenlib::Net;
   tessaron_test::TcpListener site;
   SetSetting(Net::Settings::kPublicSite, "http://127.0.0.1:" + std::to_string(site.port()) + "/");
-  // An opener that cannot be started, and no registered browser.
+  // An opener that cannot be started, and a registered browser that writes
+  // the address it is given as one line of a record.
   SetSetting(Net::Settings::kBrowserOpener, common.File("no-opener"));
+  const std::string browser = common.File("browser.sh");
+  const std::string record = common.File("opened.txt");
+  WriteFileBytes(browser, "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + record + "'\n");
+  std::filesystem::permissions(browser, std::filesystem::perms::owner_all);
+  TypesDll::Registry::WriteString(platform::HKEY_CURRENT_USER, "Software\\Classes\\.htm", "",
+                                  "webpage", 0);
+  TypesDll::Registry::WriteString(platform::HKEY_CURRENT_USER,
+                                  "Software\\Classes\\webpage\\shell\\open\\command", "",
+                                  "\"" + browser + "\" \"%1\"", 0);
+  const std::string address = "https://x.test/page";
+  int started = 0;
   OpenRegistryStores();
   Net::UrlParameters parameters;
   parameters.emplace_back("a", "b");
@@ -410,13 +423,34 @@ BOOST_FIXTURE_TEST_CASE(ServiceUrlsAndBrowsers, ServiceUrlFixture) {
         },
         [&] { return link == reply; }, [&] { return link.empty(); }},
        {"isAvalailable", [] { return Net::isAvalailable(); }},
-       {"callExternalBrowser", [] { return Net::callExternalBrowser("https://x.test/"); }, nullptr,
-        nullptr, false}},
+       {"callExternalBrowser",
+        [&] {
+          const bool opened = Net::callExternalBrowser(address);
+          started += opened ? 1 : 0;
+          return opened;
+        }}},
       [&](const Operation&) {
         urls = Net::URLs();
         link = "old";
         Net::detail::SetReachabilityClockForTesting(&ZeroClock);
       });
+  // Each browser started was given the whole address. The browsers run on
+  // by themselves: their lines are awaited, at least one for each call that
+  // gave true (one that ran out after the start gave false), and a moment
+  // more for the others.
+  const auto opened_lines = [&] {
+    std::vector<std::string> lines;
+    std::istringstream opened(ReadFileBytes(record));
+    for (std::string line; std::getline(opened, line);) lines.push_back(line);
+    return lines;
+  };
+  for (int wait = 0; wait < 1000 && static_cast<int>(opened_lines().size()) < started; ++wait) {
+    ::usleep(10000);
+  }
+  ::usleep(50000);
+  const std::vector<std::string> lines = opened_lines();
+  BOOST_TEST(static_cast<int>(lines.size()) >= started);
+  for (const std::string& line : lines) BOOST_TEST(line == address);
 }
 
 namespace {

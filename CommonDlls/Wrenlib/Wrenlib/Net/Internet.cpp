@@ -9,6 +9,7 @@
 #include "Types/Base/Convert.h"
 #include "Types/Base/File.h"
 #include "Types/Base/Registry.h"
+#include "Types/Base/internal/Conversions.h"
 #include "Types/Base/internal/OrOnException.h"
 #include "Types/Platform/Process.h"
 #include "Types/Platform/internal/Reachability.h"
@@ -111,9 +112,11 @@ bool callExternalBrowser(const std::string& url) {
     // Only web addresses are handed on: any other text could name a file or
     // a program that the opener would run.
     if (!URL::isValid(url) || url.find('\0') != std::string::npos) return false;
-    const std::wstring wide = TypesDll::Convert::ASCIIToUTF16(url);
+    // Converted through the forms that let running out of memory through:
+    // an address that could not be had is no empty one to open.
+    const std::wstring wide = TypesDll::Convert::internal::DecodeNarrow(url.c_str());
     if (platform::OpenUrlWith(Settings::Read(Settings::kBrowserOpener, ""),
-                              TypesDll::Convert::UTF16ToUTF8(wide))) {
+                              TypesDll::Convert::internal::EncodeUtf8(wide.c_str()))) {
       return true;
     }
     return StartRegisteredBrowser(wide);
