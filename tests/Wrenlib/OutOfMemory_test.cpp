@@ -76,6 +76,8 @@
 #include "support/FakeBridges.h"
 #include "support/FileProtocolService.h"
 #include "support/FolderValues.h"
+#include "support/ForkedProcesses.h"
+#include "support/FramedPipePeer.h"
 #include "support/LogCapture.h"
 #include "support/MappedDrive.h"
 #include "support/MemoryClipboard.h"
@@ -1254,6 +1256,72 @@ BOOST_FIXTURE_TEST_CASE(AssistantCommandsReachTheirCallbacks, tessaron_test::Log
                       answer = true;
                       reply = L"old";
                     });
+}
+
+// The same commands answered by a server in a child process (whose
+// allocations are its own): a command that gives true has its own reply,
+// whatever ran out on the way.
+BOOST_FIXTURE_TEST_CASE(AssistantRepliesAreTheirCommands, tessaron_test::LogCapture) {
+  using Wrenlib::AI::Gpt::GPT;
+  Wrenlib::Python::Handler& handler = Wrenlib::Python::Handler::GetInstance();
+  const Wrenlib::Python::Handler saved = handler;
+  handler.pyEXE = L"/bin/true";  // names the pipe, starts no server
+  std::optional<GPT> client(std::in_place);
+  BOOST_REQUIRE(client->InitServer(L"C:\\script.py", L""));
+  tessaron_test::FramedPipePeer peer(client->pipeName());
+  BOOST_REQUIRE(peer.ok());
+  const pid_t server = ::fork();
+  if (server == 0) {
+    std::string request;
+    if (peer.Accept()) {
+      while (peer.ReadFrame(&request) && peer.WriteFrame("re:" + request)) {
+      }
+    }
+    ::_exit(0);
+  }
+  std::mutex lock;
+  std::condition_variable came;
+  bool called = false;
+  bool answer = false;
+  std::wstring reply;
+  client->InitClient([&](bool ok) {
+    const std::lock_guard<std::mutex> hold(lock);
+    called = true;
+    answer = ok;
+    came.notify_all();
+  });
+  {
+    std::unique_lock<std::mutex> hold(lock);
+    BOOST_REQUIRE(came.wait_for(hold, std::chrono::seconds(30), [&] { return called; }) && answer);
+  }
+  const std::wstring prompt = L"a prompt beyond the short text";
+  FailEachOperation(
+      {{"Complete",
+        [&] {
+          try {
+            client->Complete(prompt, [&](bool ok, const std::wstring& text) {
+              const std::lock_guard<std::mutex> hold(lock);
+              called = true;
+              answer = ok;
+              reply = text;
+              came.notify_all();
+            });
+          } catch (const std::bad_alloc&) {
+            return false;
+          }
+          std::unique_lock<std::mutex> hold(lock);
+          return came.wait_for(hold, std::chrono::seconds(30), [&] { return called; }) && answer;
+        },
+        [&] { return reply == L"re:$askGPT " + prompt; }}},
+      [&](const Operation&) {
+        called = false;
+        answer = false;
+        reply = L"old";
+      });
+  // The client's going closes the pipe, which ends the server.
+  client.reset();
+  BOOST_TEST(tessaron_test::WaitExit(server) == 0);
+  handler = saved;
 }
 
 BOOST_FIXTURE_TEST_CASE(PythonSampleSettings, tessaron_test::MappedDrive) {

@@ -11,6 +11,7 @@
 #include "Types/Base/Format.h"
 #include "Types/Base/Guid.h"
 #include "Types/Base/TextLog.h"
+#include "Types/Base/internal/Conversions.h"
 #include "Types/Base/internal/OrOnException.h"
 #include "Types/Platform/CodePage.h"
 #include "Types/Platform/PathMapper.h"
@@ -187,7 +188,9 @@ bool GPT::transactInternal(const std::wstring& request, std::wstring* reply) {
   std::vector<char> buffer(
       std::min<std::size_t>(static_cast<std::size_t>(BufferSize()), platform::kMaxPipeMessage));
   const std::shared_ptr<PipeConnection> connection = Connection();
-  const std::string bytes = TypesDll::Convert::UTF16ToUTF8(request);
+  // Converted through the forms that let running out of memory through: a
+  // request or a reply that could not be had is no empty one.
+  const std::string bytes = TypesDll::Convert::internal::EncodeUtf8(request.c_str());
   int error = 0;
   if (!connection || !connection->WriteMessage(bytes.data(), bytes.size(), &error)) {
     LogError("WriteFile to pipe failed.");
@@ -207,7 +210,7 @@ bool GPT::transactInternal(const std::wstring& request, std::wstring* reply) {
     if (read == PipeConnection::Read::kComplete) break;
   }
   message.resize(std::min(message.size(), message.find('\0')));
-  *reply = TypesDll::Convert::UTF8ToUTF16(message);
+  *reply = TypesDll::Convert::internal::DecodeNarrow(message.c_str());
   return true;
 }
 
