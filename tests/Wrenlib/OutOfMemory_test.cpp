@@ -653,6 +653,10 @@ BOOST_FIXTURE_TEST_CASE(BrowserRequestsAndResults, FastBrowserFixture) {
   std::optional<GeneralInput> input(std::in_place, L"title", 0, L"https://u.test/", L"", work,
                                     false);
   GeneralResult result;
+  ShowroomResult showroom;
+  // The browser program: a file that exists.
+  const std::wstring program =
+      platform::FromNativePathW(dir.File("app/TSBrowser.WPF/TSBrowser.WPF.exe"));
   std::wstring text;
   const std::wstring session = input->sessionID;
   const std::string stem = work_native + "/" + TypesDll::Convert::UTF16ToUTF8(session);
@@ -679,14 +683,23 @@ BOOST_FIXTURE_TEST_CASE(BrowserRequestsAndResults, FastBrowserFixture) {
        // A browser that gives no result: false in every run.
        {"callBrowser", [&] { return input->callBrowser(result); }, nullptr, nullptr, false},
        {"processResult", [&] { return result.processResult(*input); },
-        [&] { return result.selectedButton == 3; }}},
+        [&] { return result.selectedButton == 3; }},
+       // A result that names a file: its path whole, and whether it exists.
+       {"processResult (a file)", [&] { return showroom.processResult(*input); },
+        [&] { return showroom.downloaded == program && showroom.exists; }}},
       [&](const Operation& operation) {
         result = GeneralResult();
+        showroom = ShowroomResult();
         text = L"old";
         std::filesystem::remove(answer);
         if (Is(operation, "processResult")) {
           WriteFileBytes(answer,
                          "<generalResult><selectedButton>3</selectedButton></generalResult>");
+        }
+        if (Is(operation, "processResult (a file)")) {
+          WriteFileBytes(answer, "<showroomResult><downloaded>" +
+                                     TypesDll::Convert::UTF16ToUTF8(program) +
+                                     "</downloaded><url>u</url></showroomResult>");
         }
         WriteFileBytes(request, "old request");
       },

@@ -9,7 +9,9 @@
 
 #include "Types/Base/Convert.h"
 #include "Types/Base/File.h"
+#include "Types/Base/internal/Conversions.h"
 #include "Types/Base/internal/OrOnException.h"
+#include "Types/Base/internal/PathRules.h"
 #include "Wrenlib/Net/BrowserInput.h"
 #include "Wrenlib/Net/internal/BrowserResult.h"
 #include "Wrenlib/internal/XmlNesting.h"
@@ -40,9 +42,15 @@ T Get(const pt::ptree& tree, const char* key) {
 
 std::string GetText(const pt::ptree& tree, const char* key) { return tree.get<std::string>(key); }
 
+// Decoded by the conversion that lets running out of memory through: a
+// text that could not be had is no empty member of a result read whole.
 std::wstring GetWide(const pt::ptree& tree, const char* key) {
-  return TypesDll::Convert::UTF8ToUTF16(GetText(tree, key));
+  return TypesDll::Convert::internal::DecodeNarrow(GetText(tree, key).c_str());
 }
+
+// Whether `path` exists, by the rule that lets running out of memory
+// through: a look-up that could not be made is no missing file.
+bool Exists(const std::wstring& path) { return TypesDll::path_rules::Exists(path); }
 
 // Parses `text` and lets `result` read its keys; throws what the parse and
 // the reading throw (the property tree's errors, an allocation failure).
@@ -90,7 +98,7 @@ void WarehouseResult::processResult(const pt::ptree& tree) {
   url = GetText(tree, "tsWarehouseResult.url");
   multipleDownload = Get<bool>(tree, "tsWarehouseResult.multipleDownload");
   recentUrl = GetWide(tree, "tsWarehouseResult.recentUrl");
-  exists = TypesDll::File::is_exists(downloaded);
+  exists = Exists(downloaded);
 }
 
 void GoogleMapsResult::processResult(const pt::ptree& tree) {
@@ -114,13 +122,13 @@ void WebformResult::processResult(const pt::ptree& tree) {
 void TessaronWarehouseResult::processResult(const pt::ptree& tree) {
   downloaded = GetWide(tree, "tessaronWarehouseResult.downloaded");
   recentUrl = GetWide(tree, "tessaronWarehouseResult.recentUrl");
-  exists = TypesDll::File::is_exists(downloaded);
+  exists = Exists(downloaded);
 }
 
 void ShowroomResult::processResult(const pt::ptree& tree) {
   downloaded = GetWide(tree, "showroomResult.downloaded");
   url = GetText(tree, "showroomResult.url");
-  exists = TypesDll::File::is_exists(downloaded);
+  exists = Exists(downloaded);
 }
 
 void ProjectStartResult::processResult(const pt::ptree& tree) {
