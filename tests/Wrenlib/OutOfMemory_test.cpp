@@ -939,6 +939,10 @@ bool OldWindows(platform::OsVersion* version) {
   *version = platform::OsVersion{2, 6, 1, 7601};
   return true;
 }
+bool UnknownWindows(platform::OsVersion* version) {
+  *version = platform::OsVersion{2, 99, 0, 1};
+  return true;
+}
 // Windows 10, read from a version text as the system's own source reads its
 // kernel's: the query allocates.
 bool ParsedWindows10(platform::OsVersion* version) {
@@ -979,8 +983,11 @@ BOOST_FIXTURE_TEST_CASE(SystemQueriesAndDiagnostics, tessaron_test::MappedDrive)
   FailEachOperation(
       {{"GetWinVer (wide)", [&] { return System::GetWinVer(wide_name, wide_version); },
         [&] { return std::wstring(wide_name) == L"Windows 7"; }},
+       // A version the table does not name: the longest name.
        {"GetWinVer (narrow)", [&] { return System::GetWinVer(name, version); },
-        [&] { return std::string(version) == "6.1.7601"; }},
+        [&] {
+          return std::string(name) == "unknown Windows version" && std::string(version) == "99.0.1";
+        }},
        {"IsWindows10OrGreater", [] { return !System::IsWindows10OrGreater(); }},
        // A few allocations for each running process: every 5th.
        {"getRunningProcessPIDS",
@@ -1017,8 +1024,10 @@ BOOST_FIXTURE_TEST_CASE(SystemQueriesAndDiagnostics, tessaron_test::MappedDrive)
         }}},
       [&](const Operation& operation) {
         entry.reset();
-        platform::SetOsVersionSource(
-            Is(operation, "Windows::generateError (Windows 10)") ? &ParsedWindows10 : &OldWindows);
+        platform::SetOsVersionSource(Is(operation, "Windows::generateError (Windows 10)")
+                                         ? &ParsedWindows10
+                                     : Is(operation, "GetWinVer (narrow)") ? &UnknownWindows
+                                                                           : &OldWindows);
       });
   System::internal::ForgetComputerName();
   platform::SetOsVersionSource(previous_version);

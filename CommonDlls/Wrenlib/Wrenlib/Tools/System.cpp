@@ -12,6 +12,7 @@
 #include "Types/Base/Convert.h"
 #include "Types/Base/Registry.h"
 #include "Types/Base/internal/CarriedPastGuard.h"
+#include "Types/Base/internal/Conversions.h"
 #include "Types/Base/internal/OrOnException.h"
 #include "Types/Platform/CodePage.h"
 #include "Types/Platform/Process.h"
@@ -143,8 +144,10 @@ bool GetWinVer(char* name, char* version) {
     wchar_t wide_name[56];
     wchar_t wide_version[56];
     internal::WindowsVersionText(wide_name, wide_version);
-    CopyBounded(name, TypesDll::Convert::UTF16ToASCII(wide_name), kNameChars);
-    CopyBounded(version, TypesDll::Convert::UTF16ToASCII(wide_version), kVersionChars);
+    // Narrowed by the conversion that lets running out of memory through:
+    // a name that could not be had is no empty one.
+    CopyBounded(name, TypesDll::Convert::internal::EncodeAnsi(wide_name), kNameChars);
+    CopyBounded(version, TypesDll::Convert::internal::EncodeAnsi(wide_version), kVersionChars);
     return true;
   });
 }
