@@ -1280,14 +1280,17 @@ BOOST_FIXTURE_TEST_CASE(AssistantCommandsReachTheirCallbacks, tessaron_test::Log
                     });
 }
 
-// The same commands answered by a server in a child process (whose
-// allocations are its own): a command that gives true has its own reply,
-// whatever ran out on the way.
+// Commands answered by a server in a child process (whose allocations are
+// its own), each reply read in several pieces. A command that gives true
+// has its own reply, whatever ran out on the way; and the next command,
+// with memory, has its own too, also after one that gave up part way
+// through a reply (the connection is made again where one went).
 BOOST_FIXTURE_TEST_CASE(AssistantRepliesAreTheirCommands, tessaron_test::LogCapture) {
   using Wrenlib::AI::Gpt::GPT;
   Wrenlib::Python::Handler& handler = Wrenlib::Python::Handler::GetInstance();
   const Wrenlib::Python::Handler saved = handler;
   handler.pyEXE = L"/bin/true";  // names the pipe, starts no server
+  handler.pipeBufferSize = 8;
   std::optional<GPT> client(std::in_place);
   BOOST_REQUIRE(client->InitServer(L"C:\\script.py", L""));
   tessaron_test::FramedPipePeer peer(client->pipeName());
@@ -1295,9 +1298,10 @@ BOOST_FIXTURE_TEST_CASE(AssistantRepliesAreTheirCommands, tessaron_test::LogCapt
   const pid_t server = ::fork();
   if (server == 0) {
     std::string request;
-    if (peer.Accept()) {
+    while (peer.Accept()) {
       while (peer.ReadFrame(&request) && peer.WriteFrame("re:" + request)) {
       }
+      peer.server().Disconnect();
     }
     ::_exit(0);
   }
@@ -1305,44 +1309,56 @@ BOOST_FIXTURE_TEST_CASE(AssistantRepliesAreTheirCommands, tessaron_test::LogCapt
   std::condition_variable came;
   bool called = false;
   bool answer = false;
+  // Room made before the runs: the callbacks allocate nothing.
   std::wstring reply;
-  client->InitClient([&](bool ok) {
-    const std::lock_guard<std::mutex> hold(lock);
-    called = true;
-    answer = ok;
-    came.notify_all();
-  });
-  {
+  reply.reserve(128);
+  const auto wait = [&] {
     std::unique_lock<std::mutex> hold(lock);
-    BOOST_REQUIRE(came.wait_for(hold, std::chrono::seconds(30), [&] { return called; }) && answer);
-  }
+    return came.wait_for(hold, std::chrono::seconds(30), [&] { return called; }) && answer;
+  };
+  const auto start = [&] {
+    called = false;
+    answer = false;
+    reply = L"old";
+    if (client->IsPipeClientInitialized()) return;
+    client->InitClient([&](bool ok) {
+      const std::lock_guard<std::mutex> hold(lock);
+      answer = ok;
+      called = true;
+      came.notify_all();
+    });
+    BOOST_REQUIRE(wait());
+    called = false;
+    answer = false;
+  };
   const std::wstring prompt = L"a prompt beyond the short text";
-  FailEachOperation(
-      {{"Complete",
-        [&] {
-          try {
-            client->Complete(prompt, [&](bool ok, const std::wstring& text) {
-              const std::lock_guard<std::mutex> hold(lock);
-              called = true;
-              answer = ok;
-              reply = text;
-              came.notify_all();
-            });
-          } catch (const std::bad_alloc&) {
-            return false;
-          }
-          std::unique_lock<std::mutex> hold(lock);
-          return came.wait_for(hold, std::chrono::seconds(30), [&] { return called; }) && answer;
-        },
-        [&] { return reply == L"re:$askGPT " + prompt; }}},
-      [&](const Operation&) {
-        called = false;
-        answer = false;
-        reply = L"old";
+  const std::wstring expected = L"re:$askGPT " + prompt;
+  // Whether the command gave true (a command whose thread could not be
+  // started gives false).
+  const auto complete = [&] {
+    try {
+      client->Complete(prompt, [&](bool ok, const std::wstring& text) {
+        const std::lock_guard<std::mutex> hold(lock);
+        reply.assign(text, 0, std::min(text.size(), reply.capacity()));
+        answer = ok;
+        called = true;
+        came.notify_all();
       });
-  // The client's going closes the pipe, which ends the server.
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    return wait();
+  };
+  FailEachOperation(
+      {{"Complete", complete, [&] { return reply == expected; }}},
+      [&](const Operation&) { start(); },
+      [&](const Operation&) {
+        start();
+        BOOST_TEST((complete() && reply == expected));
+      });
   client.reset();
-  BOOST_TEST(tessaron_test::WaitExit(server) == 0);
+  ::kill(server, SIGKILL);
+  tessaron_test::WaitExit(server);
   handler = saved;
 }
 

@@ -197,17 +197,25 @@ bool GPT::transactInternal(const std::wstring& request, std::wstring* reply) {
     return false;
   }
   std::string message;
-  for (;;) {
-    std::size_t got = 0;
-    const PipeConnection::Read read =
-        connection->ReadMessage(buffer.data(), buffer.size(), &got, &error);
-    if (read == PipeConnection::Read::kFailed) {
-      LogError(TypesDll::String::format(L"ReadFile from pipe failed. {0} {1}",
-                                        static_cast<uint64_t>(got), error));
-      return false;
+  try {
+    for (;;) {
+      std::size_t got = 0;
+      const PipeConnection::Read read =
+          connection->ReadMessage(buffer.data(), buffer.size(), &got, &error);
+      if (read == PipeConnection::Read::kFailed) {
+        LogError(TypesDll::String::format(L"ReadFile from pipe failed. {0} {1}",
+                                          static_cast<uint64_t>(got), error));
+        return false;
+      }
+      message.append(buffer.data(), got);
+      if (read == PipeConnection::Read::kComplete) break;
     }
-    message.append(buffer.data(), got);
-    if (read == PipeConnection::Read::kComplete) break;
+  } catch (...) {
+    // A reply given up part way (memory ran out) leaves the rest of it in
+    // the pipe, which the next exchange would read as its own reply: the
+    // connection goes instead, and later commands fail at the write.
+    ReplaceConnection(nullptr);
+    throw;
   }
   message.resize(std::min(message.size(), message.find('\0')));
   *reply = TypesDll::Convert::internal::DecodeNarrow(message.c_str());
