@@ -14,6 +14,7 @@
 #include "Types/Base/File.h"
 #include "Types/Base/MessageStore.h"
 #include "Types/Base/TextLog.h"
+#include "Types/Base/internal/LiesIn.h"
 #include "Types/Platform/PathMapper.h"
 
 namespace TypesDll {
@@ -253,9 +254,7 @@ bool VELFileID::Write(const void* src, std::uint64_t count) {
   // `src` may lie in the vector itself (a record copied within it): growing
   // the vector moves it, and the two places may overlap.
   const auto* const bytes = static_cast<const std::uint8_t*>(src);
-  const std::less<const std::uint8_t*> before;
-  const bool inside =
-      !before(bytes, _pVector->data()) && before(bytes, _pVector->data() + _pVector->size());
+  const bool inside = internal::LiesIn(bytes, _pVector->data(), _pVector->size());
   const std::size_t offset = inside ? static_cast<std::size_t>(bytes - _pVector->data()) : 0;
   bool failed = _nPosition > _pVector->size() || count > kMaxU32 || _nPosition + count > kMaxU32;
   if (!failed && _bVerify && WriteFile(src, count)) {

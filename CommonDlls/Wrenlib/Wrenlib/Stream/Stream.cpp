@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "Types/Base/File.h"
+#include "Types/Base/internal/LiesIn.h"
 #include "Wrenlib/Stream/internal/RecordHeaders.h"
 #include "Wrenlib/internal/SoleOwner.h"
 
@@ -348,13 +349,9 @@ std::string Stream::GetSeparator() const { return std::string(1, GetSeparatorCha
 namespace {
 
 // Whether `bytes` begin within the characters of `text`, its end included
-// (a null `text` holds none): bytes read from a text always do. The
-// pointers belong to unrelated objects in general, so they are compared as
-// numbers.
-bool LiesIn(std::string_view bytes, const std::string* text) {
-  return text != nullptr && reinterpret_cast<std::uintptr_t>(bytes.data()) -
-                                    reinterpret_cast<std::uintptr_t>(text->data()) <=
-                                text->size();
+// (a null `text` holds none): bytes read from a text always do.
+bool BeginIn(std::string_view bytes, const std::string* text) {
+  return text != nullptr && TypesDll::internal::LiesIn(bytes.data(), text->data(), text->size());
 }
 
 // WriteRecord with copies of its arguments; kept out of line, so that the
@@ -372,8 +369,8 @@ void Stream::WriteRecord(const std::string& key, std::string_view value) {
   // read from it, also from the buffer a view was read from before GetText):
   // reserving room and letting go of the previous buffer may move or free
   // them, so they are copied first.
-  if (&key == buffer_.get() || &key == previous_.get() || LiesIn(value, buffer_.get()) ||
-      LiesIn(value, previous_.get())) {
+  if (&key == buffer_.get() || &key == previous_.get() || BeginIn(value, buffer_.get()) ||
+      BeginIn(value, previous_.get())) {
     WriteCopies(*this, key, value);
     return;
   }
