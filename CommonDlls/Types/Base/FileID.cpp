@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <functional>
@@ -209,6 +210,21 @@ bool VELFileID::WriteFile(const void* src, std::uint64_t count) {
   return true;
 }
 
+bool VELFileID::FileAgrees(const std::uint8_t* expected, std::uint64_t count) {
+  // Compared piece by piece through a buffer of its own, so that nothing is
+  // written to the destination before the block is read: the two may
+  // overlap.
+  std::uint8_t piece[4096];
+  bool differs = false;
+  for (std::uint64_t done = 0; done < count;) {
+    const std::uint64_t size = std::min<std::uint64_t>(sizeof piece, count - done);
+    if (!ReadFile(piece, size)) return true;  // a shortfall: the block decides
+    differs = differs || std::memcmp(piece, expected + done, size) != 0;
+    done += size;
+  }
+  return !differs;
+}
+
 bool VELFileID::Read(void* dst, std::int32_t count) {
   if (count == 0) return true;
   if (count < 0) _bError = true;
@@ -227,12 +243,11 @@ bool VELFileID::Read(void* dst, std::int32_t count) {
     return !_bError;
   }
   // The memory state: the block decides; a file beside it must agree.
+  // `dst` may lie in the block: the bytes are moved, not copied.
   bool failed = static_cast<std::uint64_t>(_nPosition) + bytes > _nMemorySize;
-  if (!failed && _bVerify && ReadFile(dst, bytes)) {
-    failed = std::memcmp(dst, _pMemory + _nPosition, bytes) != 0;
-  }
+  if (!failed && _bVerify) failed = !FileAgrees(_pMemory + _nPosition, bytes);
   if (!failed) {
-    std::memcpy(dst, _pMemory + _nPosition, bytes);
+    std::memmove(dst, _pMemory + _nPosition, bytes);
     _nPosition += static_cast<std::uint32_t>(bytes);
   }
   _bError = failed;
@@ -378,12 +393,18 @@ bool VELFileID::Write(const std::shared_ptr<wchar_t[]>& text) {
   });
 }
 
+// A text read goes into new storage, which the text takes over once it is
+// read: the text may hold the very block the handle reads from, which must
+// not change before it is read.
+
 bool VELFileID::Read(std::string& text) {
   std::uint32_t count = 0;
   if (!ReadCount(count, 1)) return false;
   return OrFailedTransfer(_bError, [&] {
-    text.assign(count, '\0');
-    return Read(text.data(), static_cast<std::int32_t>(count));
+    std::string read(count, '\0');
+    const bool ok = Read(read.data(), static_cast<std::int32_t>(count));
+    text.swap(read);
+    return ok;
   });
 }
 
@@ -391,8 +412,10 @@ bool VELFileID::Read(std::wstring& text) {
   std::uint32_t count = 0;
   if (!ReadCount(count, 2)) return false;
   return OrFailedTransfer(_bError, [&] {
-    text.assign(count, L'\0');
-    return ReadWideUnits(text.data(), count);
+    std::wstring read(count, L'\0');
+    const bool ok = ReadWideUnits(read.data(), count);
+    text.swap(read);
+    return ok;
   });
 }
 
@@ -400,8 +423,10 @@ bool VELFileID::Read(std::shared_ptr<char[]>& text) {
   std::uint32_t count = 0;
   if (!ReadCount(count, 1)) return false;
   return OrFailedTransfer(_bError, [&] {
-    text = std::shared_ptr<char[]>(new char[count + std::size_t{1}]());
-    return Read(text.get(), static_cast<std::int32_t>(count));
+    std::shared_ptr<char[]> read(new char[count + std::size_t{1}]());
+    const bool ok = Read(read.get(), static_cast<std::int32_t>(count));
+    text = std::move(read);
+    return ok;
   });
 }
 
@@ -409,8 +434,10 @@ bool VELFileID::Read(std::shared_ptr<wchar_t[]>& text) {
   std::uint32_t count = 0;
   if (!ReadCount(count, 2)) return false;
   return OrFailedTransfer(_bError, [&] {
-    text = std::shared_ptr<wchar_t[]>(new wchar_t[count + std::size_t{1}]());
-    return ReadWideUnits(text.get(), count);
+    std::shared_ptr<wchar_t[]> read(new wchar_t[count + std::size_t{1}]());
+    const bool ok = ReadWideUnits(read.get(), count);
+    text = std::move(read);
+    return ok;
   });
 }
 

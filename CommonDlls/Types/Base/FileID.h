@@ -89,7 +89,8 @@ class TYPES_API VELFileID {
   bool Close();
 
   // Reads `count` bytes to `dst`. A count of 0 gives true at once; a
-  // negative count sets the error flag.
+  // negative count sets the error flag. In the memory state `dst` may lie in
+  // the block itself.
   bool Read(void* dst, std::int32_t count);
   // Writes `count` bytes from `src`. A count of 0 gives true at once. In the
   // vector state `src` may lie in the vector itself.
@@ -98,9 +99,10 @@ class TYPES_API VELFileID {
   // Length-prefixed texts. A write gives false when a part fails. A read
   // gives false, the text unchanged, when the count cannot be read or is
   // more than the bytes left; else the text is resized to the count and the
-  // characters read into it. Running out of memory for the text (or for the
-  // bytes of a wide text written) is a failed transfer: the error flag is
-  // set and the result is false.
+  // characters read into it. The text read into may be the memory block
+  // itself: the block is read before the text changes. Running out of
+  // memory for the text (or for the bytes of a wide text written) is a
+  // failed transfer: the error flag is set and the result is false.
   bool Write(const std::string& text);
   bool Write(const std::wstring& text);
   bool Write(const std::shared_ptr<char[]>& text);
@@ -147,6 +149,9 @@ class TYPES_API VELFileID {
   // shortfall.
   bool ReadFile(void* dst, std::uint64_t count);
   bool WriteFile(const void* src, std::uint64_t count);
+  // Reads `count` bytes from the descriptor; false only when they all
+  // arrived and differ from `expected`.
+  bool FileAgrees(const std::uint8_t* expected, std::uint64_t count);
   // The bytes a read can still deliver: the block's rest in the memory
   // state, else the file's size beyond its position; -1 when unknown (a
   // pipe or device).
