@@ -135,3 +135,65 @@ BOOST_FIXTURE_TEST_CASE(StreamFiles, tessaron_test::MappedDrive) {
 }
 
 BOOST_AUTO_TEST_SUITE_END()
+
+// ---- A stream's text value that does not fit in the memory left.
+
+namespace {
+
+// A domain that knows the key "t".
+class TextKeywords : public Wrenlib::TML::KeywordsA {
+ public:
+  void Init() const override {
+    static const char* const kKeys[] = {"t"};
+    Insert(kKeys);
+  }
+};
+
+}  // namespace
+
+BOOST_AUTO_TEST_SUITE(OutOfMemory)
+
+// A text value that cannot be copied reads as the empty text, with each
+// allocation failing in turn and where memory holds the stream once but not
+// its value once more; the next record is read after it.
+BOOST_AUTO_TEST_CASE(StreamTextValues) {
+  static const TextKeywords table;
+  const struct {
+    const char* what;
+    std::string value;
+    long long budget;  // -1: each allocation failing in turn
+  } rows[] = {
+      {"each allocation failing", "a value longer than a short text", -1},
+      {"room for half the value", std::string(kSize, 'v'), kSize / 2},
+  };
+  for (const auto& row : rows) {
+    BOOST_TEST_CONTEXT(row.what) {
+      const Wrenlib::TML::Stream stream("{t:" + std::to_string(row.value.size()) + "}" + row.value +
+                                        "{t:4}next");
+      (void)Wrenlib::TML::Stream(stream).Find(table, true);  // fills the table
+      Wrenlib::TML::Stream reader;
+      std::string text;
+      std::string next;
+      // Copies of the stream share its bytes: reading one allocates only
+      // for the values copied.
+      const auto read = [&] {
+        reader = stream;
+        text = reader.Find(table, true).ReadString();
+        next = reader.Find(table, true).ReadString();
+        return true;
+      };
+      const auto check = [&](bool, bool failed) {
+        BOOST_TEST((text == row.value || (failed && text.empty())));
+        BOOST_TEST(next == "next");
+      };
+      if (row.budget < 0) {
+        FailEachAllocation([] {}, read, check);
+      } else {
+        bool ok = false;
+        if (WithBudget(row.budget, ok, read)) check(ok, true);
+      }
+    }
+  }
+}
+
+BOOST_AUTO_TEST_SUITE_END()

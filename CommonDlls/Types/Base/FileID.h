@@ -21,7 +21,10 @@
 // Errors are sticky: a failed transfer sets the error flag and every later
 // transfer of a size other than 0 fails until the handle is opened again or,
 // in the memory and vector states, until the position is set again. No
-// transfer failure is logged; the caller learns of it from the results.
+// transfer failure is logged; the caller learns of it from the results. No
+// operation lets an exception out: a transfer that runs out of memory (for a
+// text read, for the bytes of a wide text written, for a vector that must
+// grow) fails as any transfer does; Create, Open and Close give false.
 //
 // Narrow paths follow the one UTF-8 rule of narrow path names (the path
 // mapper's); wide paths are UTF-16.
@@ -100,9 +103,7 @@ class TYPES_API VELFileID {
   // gives false, the text unchanged, when the count cannot be read or is
   // more than the bytes left; else the text is resized to the count and the
   // characters read into it. The text read into may be the memory block
-  // itself: the block is read before the text changes. Running out of
-  // memory for the text (or for the bytes of a wide text written) is a
-  // failed transfer: the error flag is set and the result is false.
+  // itself: the block is read before the text changes.
   bool Write(const std::string& text);
   bool Write(const std::wstring& text);
   bool Write(const std::shared_ptr<char[]>& text);

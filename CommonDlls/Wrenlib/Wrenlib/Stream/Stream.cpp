@@ -2,16 +2,18 @@
 
 #include <charconv>
 #include <cstdint>
-#include <exception>
 #include <limits>
 
 #include "Types/Base/File.h"
 #include "Types/Base/internal/LiesIn.h"
+#include "Types/Base/internal/OrOnException.h"
 #include "Wrenlib/Stream/internal/RecordHeaders.h"
 #include "Wrenlib/internal/SoleOwner.h"
 
 namespace Wrenlib {
 namespace TML {
+
+using TypesDll::internal::OrOnException;
 
 namespace {
 
@@ -164,7 +166,8 @@ bool stream_base<S, C>::block::ReadBool() const {
 template <class S, class C>
 S stream_base<S, C>::block::ReadString() const {
   const std::basic_string_view<C> value = ReadView();
-  return S(value.data(), value.size());
+  // A value too long for the memory left reads as the empty text.
+  return OrOnException(S(), [&] { return S(value.data(), value.size()); });
 }
 
 template <class S, class C>
@@ -394,16 +397,26 @@ void Stream::Write(const std::string& key, const std::string& value) {
 
 namespace {
 
-// The file operations report every failure through their result, running
-// out of memory too (for a sub-stream's own copy of its text, say).
+// The bodies of toFile and fromFile, which report every failure through
+// their result, running out of memory too (for a sub-stream's own copy of
+// its text, for the text read).
 template <class Path>
 bool SaveText(const Path& path, const Stream& stream) {
-  try {
+  return OrOnException(false, [&] {
     TypesDll::File::create_directories(TypesDll::File::get_file_path(path));
     return TypesDll::File::save_to_file(path, stream.GetText(), true);
-  } catch (const std::exception&) {
-    return false;
-  }
+  });
+}
+
+// `take` gets the text read; the stream is left as it was when it fails.
+template <class Path, class Take>
+bool LoadText(const Path& path, Take take) {
+  return OrOnException(false, [&] {
+    std::string loaded;
+    if (!TypesDll::File::load_file(path, loaded)) return false;
+    take(std::move(loaded));
+    return true;
+  });
 }
 
 }  // namespace
@@ -412,25 +425,11 @@ bool Stream::toFile(const std::string& path) const { return SaveText(path, *this
 bool Stream::toFile(const std::wstring& path) const { return SaveText(path, *this); }
 
 bool Stream::fromFile(const std::string& path) {
-  std::string loaded;
-  if (!TypesDll::File::load_file(path, loaded)) return false;
-  try {
-    Assign(std::move(loaded));
-  } catch (const std::exception&) {
-    return false;
-  }
-  return true;
+  return LoadText(path, [this](std::string text) { Assign(std::move(text)); });
 }
 
 bool Stream::fromFile(const std::wstring& path) {
-  std::string loaded;
-  if (!TypesDll::File::load_file(path, loaded)) return false;
-  try {
-    Assign(std::move(loaded));
-  } catch (const std::exception&) {
-    return false;
-  }
-  return true;
+  return LoadText(path, [this](std::string text) { Assign(std::move(text)); });
 }
 
 }  // namespace TML
