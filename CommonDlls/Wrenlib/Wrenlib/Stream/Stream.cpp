@@ -166,8 +166,7 @@ bool stream_base<S, C>::block::ReadBool() const {
 template <class S, class C>
 S stream_base<S, C>::block::ReadString() const {
   const std::basic_string_view<C> value = ReadView();
-  // A value too long for the memory left reads as the empty text.
-  return OrOnException(S(), [&] { return S(value.data(), value.size()); });
+  return S(value.data(), value.size());
 }
 
 template <class S, class C>

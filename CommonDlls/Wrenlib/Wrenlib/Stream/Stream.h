@@ -28,11 +28,9 @@
 // Failure: no operation throws on any input text. Malformed headers are
 // skipped, malformed numbers read as 0, a "{" without a "}" after it ends the
 // stream, and a value cut short by the end of the text reads as the bytes
-// present. A text value too long for the memory left reads as the empty
-// text, and toFile and fromFile give false when memory runs out. Memory
-// exhaustion propagates only from writers, copies, GetText and the
-// allocations of a fixed size that reading makes (a sub-stream, a keyword
-// table filled on first use).
+// present. toFile and fromFile give false when memory runs out; every other
+// operation lets memory exhaustion propagate, the readers too: a value that
+// cannot be copied is never read as an empty one.
 //
 // Threads: a stream belongs to one thread at a time. Find and the readers are
 // const but move the cursor, so two threads must not read one stream object
@@ -100,7 +98,6 @@ class WRENLIB_API stream_base {
       return std::unique_ptr<T>(typed);
     }
     // A copy of the value bytes (a text value); the cursor moves to `end`.
-    // The empty text when the copy does not fit in the memory left.
     S ReadString() const;
     // The value bytes where they stand in the owner's text, for readers that
     // compare or convert them without a copy; valid while the owner's text
