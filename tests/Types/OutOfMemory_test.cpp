@@ -574,6 +574,12 @@ BOOST_FIXTURE_TEST_CASE(MessageStoreOperationsRaiseNothing, FreshStore) {
     out.Create(nullptr, nullptr, true, &record);
     BOOST_REQUIRE(message.Save(out));
   }
+  // A store file that states two records and holds that one: damaged, it
+  // loads as far as it is whole and is reported.
+  std::string store_file(12, '\0');
+  store_file[0] = 1;
+  store_file[4] = 2;
+  store_file.append(record.begin(), record.end());
   const std::vector<Operation> table = {
       {"LogErrorForVelorin, narrow text",
        {},
@@ -604,6 +610,11 @@ BOOST_FIXTURE_TEST_CASE(MessageStoreOperationsRaiseNothing, FreshStore) {
        [&] { return TypesDll::Log::setLogFilter(1, 64), true; },
        [&](bool, bool failed) {
          if (!failed) BOOST_TEST(saved_filters == (std::vector<std::int32_t>{1, 64}));
+       }},
+      {"setLogFilter, loading a damaged store file", [&] { Write("store.bin", store_file); },
+       [&] { return TypesDll::Log::setLogFilter(1, 64), true; },
+       [&](bool, bool failed) {
+         if (!failed) BOOST_TEST(TypesDll::Log::detail::StoredMessageCount() == 1u);
        }},
       {"SaveVelorinLogs", [&] { RestartWithOneMessage(); },
        [] { return TypesDll::Log::SaveVelorinLogs(); },

@@ -64,6 +64,19 @@ std::int64_t Now() {
 bool YoungerThanMaxAge(std::int64_t time, std::int64_t now) { return time > now - kMaxAgeSeconds; }
 bool AtMostMaxAge(std::int64_t time, std::int64_t now) { return time >= now - kMaxAgeSeconds; }
 
+// Closes a handle however the scope is left: a handle keeps its descriptor
+// until Close, also when a load that runs out of memory ends early.
+class ClosedAtEnd {
+ public:
+  explicit ClosedAtEnd(VELFileID& file) : file_(file) {}
+  ~ClosedAtEnd() { file_.Close(); }
+  ClosedAtEnd(const ClosedAtEnd&) = delete;
+  ClosedAtEnd& operator=(const ClosedAtEnd&) = delete;
+
+ private:
+  VELFileID& file_;
+};
+
 // The first-use load; the caller holds the store lock. Gives the line that
 // reports a damaged store file, empty when there is none: the caller writes
 // it after releasing the lock.
@@ -80,14 +93,15 @@ std::string FirstUseLoad(StoreState& state) {
                                : std::string();
   // Loaded apart and handed over whole (nothing is stored before this load):
   // a load that runs out of memory leaves the store empty and unloaded, to
-  // be loaded on the next use.
+  // be loaded on the next use. A record whose text does not fit ends the
+  // load as a damaged one does (VELMessage::Load).
   std::deque<VELMessage> loaded;
   VELFileID file;
   if (!path.empty() && file.Open(path.c_str(), VELFileID::eRead)) {
+    const ClosedAtEnd closing(file);
     if (!detail::LoadStoreFile(file, Now(), loaded)) {
       report = "Diagnostic message store file is damaged, loaded as far as it is whole: " + path;
     }
-    file.Close();
   }
   if (state.themeFilter == 0) {
     std::deque<VELMessage> crashes;
