@@ -12,6 +12,7 @@
 #include <iterator>
 #include <list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -551,6 +552,13 @@ BOOST_FIXTURE_TEST_CASE(MessageStoreOperationsRaiseNothing, FreshStore) {
       for (const std::string& text : stored) BOOST_TEST(EndsWith(text, tail));
       for (const std::string& line : lines) BOOST_TEST(EndsWith(line, tail));
       if (!failed) BOOST_TEST(lines.size() == 1u);
+      // The site as given, or "No ID" when its text could not be held; never
+      // a message with an empty site.
+      for (const std::string& text : stored) {
+        BOOST_TEST_INFO("stored: " << text);
+        BOOST_TEST((text.find(std::string("1024-") + kStoreSite + "-") != std::string::npos ||
+                    (failed && text.find("1024-No ID-") != std::string::npos)));
+      }
     };
   };
   std::list<std::string> list;
@@ -563,6 +571,14 @@ BOOST_FIXTURE_TEST_CASE(MessageStoreOperationsRaiseNothing, FreshStore) {
   const auto built = [&](const std::string& tail) {
     return [&text, tail](bool, bool failed) {
       BOOST_TEST((EndsWith(text, tail) || (failed && text.empty())));
+    };
+  };
+  std::optional<LocationID> made;
+  // A site made whole, or "No ID" when an allocation failed.
+  const auto made_site = [&](const std::string& whole) {
+    return [&made, whole](bool, bool failed) {
+      const std::string made_text = *made;
+      BOOST_TEST((made_text == whole || (failed && made_text == "No ID")));
     };
   };
   std::vector<std::uint8_t> vector;
@@ -592,6 +608,10 @@ BOOST_FIXTURE_TEST_CASE(MessageStoreOperationsRaiseNothing, FreshStore) {
       {"LogErrorForVelorin, C string",
        {},
        [&] { return LogErrorForVelorin(eThemeCrash, site, 0, narrow.c_str()), true; },
+       reported("narrow value")},
+      {"LogErrorForVelorin, a site made in the call",
+       {},
+       [&] { return LogErrorForVelorin(eThemeCrash, kStoreSite, 0, narrow), true; },
        reported("narrow value")},
       {"LogErrorForVelorin, int",
        {},
@@ -627,22 +647,19 @@ BOOST_FIXTURE_TEST_CASE(MessageStoreOperationsRaiseNothing, FreshStore) {
        [&] { return TypesDll::Log::ExportLogs(list), true; }, exported},
       {"GetLogErrorsForVelorin", [&] { RestartWithOneMessage(), list.assign(1, "stale"); },
        [&] { return GetLogErrorsForVelorin(list), true; }, exported},
-      {"LocationID of a text",
-       {},
-       [&] { return text = LocationID(narrow), true; },
-       built("narrow value")},
+      {"LocationID of a text", {}, [&] { return made.emplace(narrow), true; }, made_site(narrow)},
       {"LocationID of a number",
        {},
-       [&] { return text = LocationID(-123456789), true; },
-       built("-123456789")},
+       [&] { return made.emplace(-123456789), true; },
+       made_site("-123456789")},
       {"LocationID of a C string",
        {},
-       [&] { return text = LocationID(kStoreSite), true; },
-       built(kStoreSite)},
+       [&] { return made.emplace(kStoreSite), true; },
+       made_site(kStoreSite)},
       {"LocationID of a place in a file",
        {},
-       [&] { return text = LocationID(file, 12, "Function"), true; },
-       built("D:\\source\\file.cpp in line: 12: Function")},
+       [&] { return made.emplace(file, 12, "Function"), true; },
+       made_site("D:\\source\\file.cpp in line: 12: Function")},
       {"LocationID as a text", {}, [&] { return text = site, true; }, built(kStoreSite)},
       {"VELMessage of a narrow text",
        {},

@@ -168,31 +168,40 @@ bool ReadValue(VELFileID& file, T& value) {
   return file.Read(&value, static_cast<std::int32_t>(sizeof value));
 }
 
+// The text of a site given no identifier.
+constexpr char kNoId[] = "No ID";
+
+// The text of a site as `make` gives it, or kNoId when memory runs out: a
+// message then names no site rather than an empty one. kNoId is short
+// enough to need no allocation.
+template <typename Make>
+std::string SiteText(const Make& make) noexcept {
+  std::string text;
+  if (!OrOnException(false, [&] { return text = make(), true; })) text = kNoId;
+  return text;
+}
+
 }  // namespace
 
-// A site or message text that cannot be built (memory running out) is left
-// empty; the text is assigned only once it is whole.
-LocationID::LocationID(const std::string& text) {
-  OrOnException([&] { text_ = text; });
-}
-LocationID::LocationID(std::int32_t number) {
-  OrOnException([&] { text_ = std::to_string(number); });
-}
-LocationID::LocationID(const char* text) {
-  OrOnException([&] { text_ = text != nullptr && *text != 0 ? text : "No ID"; });
-}
-LocationID::LocationID(const std::string& file, std::int32_t line, const char* function) {
-  OrOnException([&] {
-    std::string whole = file + " in line: " + std::to_string(line);
-    if (function != nullptr) whole += std::string(": ") + function;
-    text_ = std::move(whole);
-  });
-}
+LocationID::LocationID(const std::string& text) : text_(SiteText([&] { return text; })) {}
+LocationID::LocationID(std::int32_t number)
+    : text_(SiteText([number] { return std::to_string(number); })) {}
+LocationID::LocationID(const char* text)
+    : text_(
+          SiteText([text] { return std::string(text != nullptr && *text != 0 ? text : kNoId); })) {}
+LocationID::LocationID(const std::string& file, std::int32_t line, const char* function)
+    : text_(SiteText([&] {
+        std::string whole = file + " in line: " + std::to_string(line);
+        if (function != nullptr) whole += std::string(": ") + function;
+        return whole;
+      })) {}
 
 LocationID::operator std::string() const {
   return OrOnException(std::string(), [this] { return text_; });
 }
 
+// A message text that cannot be built (memory running out) is left empty;
+// the text is assigned only once it is whole.
 VELMessage::VELMessage(eTheme theme, const LocationID& site, ePriority priority,
                        const char* value) {
   OrOnException([&] {

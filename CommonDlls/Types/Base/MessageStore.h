@@ -63,8 +63,9 @@ enum eTheme : std::uint16_t {
 using ePriority = std::int32_t;
 
 // The call site of a message. Callers pass a fixed identifier per site, in
-// the upper-case hexadecimal group form of a GUID without braces. A text
-// that cannot be built or copied for want of memory is empty.
+// the upper-case hexadecimal group form of a GUID without braces. A site
+// whose text cannot be held for want of memory reads "No ID", as one given
+// no identifier does; a text that cannot be copied converts to an empty one.
 class TYPES_API LocationID {
  public:
   LocationID(const std::string& text);  // NOLINT: a site is its text
