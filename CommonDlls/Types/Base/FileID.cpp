@@ -230,10 +230,14 @@ bool VELFileID::WriteFile(const void* src, std::uint64_t count) {
   return true;
 }
 
-bool VELFileID::FileAgrees(const std::uint8_t* expected, std::uint64_t count) {
-  // Compared piece by piece through a buffer of its own, so that nothing is
-  // written to the destination before the block is read: the two may
-  // overlap.
+bool VELFileID::FileAgrees(void* dst, const std::uint8_t* expected, std::uint64_t count) {
+  // Apart from the block, the file's bytes go to the destination, as a read
+  // from the file puts them.
+  if (!internal::LiesIn(dst, expected, count) && !internal::LiesIn(expected, dst, count)) {
+    return !ReadFile(dst, count) || std::memcmp(dst, expected, count) == 0;
+  }
+  // Over the block, they would change it before it is compared: they are
+  // compared piece by piece through a buffer of their own.
   std::uint8_t piece[4096];
   bool differs = false;
   for (std::uint64_t done = 0; done < count;) {
@@ -266,7 +270,7 @@ bool VELFileID::Read(void* dst, std::int32_t count) {
     // The memory state: the block decides; a file beside it must agree.
     // `dst` may lie in the block: the bytes are moved, not copied.
     bool failed = static_cast<std::uint64_t>(_nPosition) + bytes > _nMemorySize;
-    if (!failed && _bVerify) failed = !FileAgrees(_pMemory + _nPosition, bytes);
+    if (!failed && _bVerify) failed = !FileAgrees(dst, _pMemory + _nPosition, bytes);
     if (!failed) {
       std::memmove(dst, _pMemory + _nPosition, bytes);
       _nPosition += static_cast<std::uint32_t>(bytes);

@@ -151,8 +151,9 @@ class TYPES_API VELFileID {
   bool ReadFile(void* dst, std::uint64_t count);
   bool WriteFile(const void* src, std::uint64_t count);
   // Reads `count` bytes from the descriptor; false only when they all
-  // arrived and differ from `expected`.
-  bool FileAgrees(const std::uint8_t* expected, std::uint64_t count);
+  // arrived and differ from `expected`. `dst` gets them unless it overlaps
+  // `expected`, the block they are compared with.
+  bool FileAgrees(void* dst, const std::uint8_t* expected, std::uint64_t count);
   // The bytes a read can still deliver: the block's rest in the memory
   // state, else the file's size beyond its position; -1 when unknown (a
   // pipe or device).

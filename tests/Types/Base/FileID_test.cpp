@@ -202,6 +202,15 @@ BOOST_FIXTURE_TEST_CASE(FileBesideMemoryMustAgree, LogCapture) {
   char buffer[6];
   BOOST_TEST(memory.Read(buffer, 2));
   BOOST_TEST(!memory.Read(buffer, 2));
+  // A read that disagrees leaves the file's bytes, as a read from the file
+  // does; so does a text read.
+  BOOST_TEST(std::string(buffer, 2) == "Xd");
+  const char record[7] = {3, 0, 0, 0, 'a', 'b', 'c'};
+  WriteFileBytes(dir.File("record.bin"), std::string("\x03\0\0\0aXc", 7));
+  BOOST_REQUIRE(memory.Open("D:\\record.bin", VELFileID::eRead, 7, record));
+  std::string text = "old";
+  BOOST_TEST(!memory.Read(text));
+  BOOST_TEST(text == "aXc");
 
   BOOST_REQUIRE(memory.Open("D:\\short.bin", VELFileID::eRead, 6, block));
   BOOST_TEST(memory.Read(buffer, 6));  // the block decides
