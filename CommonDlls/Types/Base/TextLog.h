@@ -100,7 +100,7 @@ class TYPES_API VELError {
 // before other threads log.
 TYPES_API const std::string& getLocalFile();
 // The command-log path: the log folder + "command.log", computed on first
-// use and kept.
+// use and kept (an empty text while it cannot be computed).
 TYPES_API const std::string& getLocalCommandFile();
 // Sets the main-log path: an absolute path as it is (as UTF-8), a relative
 // one below the log folder (the registry value read again).
