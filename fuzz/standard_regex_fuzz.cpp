@@ -21,6 +21,7 @@ namespace {
 
 using TypesDll::internal::RegexSearchLimits;
 using TypesDll::internal::RegexSearchResult;
+using TypesDll::internal::RegexStarts;
 using TypesDll::internal::StandardRegex;
 
 // The standard compiler recurses per nesting level and per term, and its
@@ -109,8 +110,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   limits.max_steps = kCompareSteps;
   limits.max_memory = std::size_t{16} << 20;
   const RegexSearchResult skipping = regex->Search(text.data(), text.data() + text.size(), limits);
-  limits.every_start = true;
-  const RegexSearchResult result = regex->Search(text.data(), text.data() + text.size(), limits);
+  const RegexSearchResult result =
+      regex->Search(text.data(), text.data() + text.size(), limits, RegexStarts::kEvery);
   if (result == RegexSearchResult::kGaveUp) return 0;
   Check(skipping == result, "passing over impossible starts changes nothing");
   if (compare && text.size() <= kStandardText) {

@@ -9,25 +9,49 @@
 #include <ctime>
 #include <deque>
 #include <functional>
+#include <initializer_list>
 #include <iterator>
 #include <list>
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
+#include "Types/Base/CheckedConvert.h"
 #include "Types/Base/Convert.h"
 #include "Types/Base/File.h"
 #include "Types/Base/FileID.h"
+#include "Types/Base/Format.h"
+#include "Types/Base/Guid.h"
+#include "Types/Base/GuidConvert.h"
+#include "Types/Base/Initialize.h"
+#include "Types/Base/MemBuffer.h"
 #include "Types/Base/MessageStore.h"
+#include "Types/Base/NumberText.h"
+#include "Types/Base/PointText.h"
+#include "Types/Base/ProcessSettings.h"
 #include "Types/Base/Registry.h"
+#include "Types/Base/StringHelpers.h"
 #include "Types/Base/TextLog.h"
+#include "Types/Base/Thread.h"
+#include "Types/Base/TimeText.h"
 #include "Types/Base/internal/FolderTable.h"
 #include "Types/Base/internal/MessageStore.h"
 #include "Types/Base/internal/Utf8Correction.h"
+#include "Types/DotNet/DialogBridge.h"
+#include "Types/DotNet/FtpUploader.h"
+#include "Types/DotNet/GeneralBridge.h"
+#include "Types/DotNet/SelfTests.h"
+#include "Types/DotNet/internal/BridgeObjects.h"
+#include "Types/DotNet/internal/DialogBridge.h"
 #include "Types/Elements/ClassificationDatabase.h"
+#include "Types/Elements/Parameters.h"
 #include "Types/Elements/internal/ClassificationDatabase.h"
 #include "support/FailingAllocations.h"
+#include "support/FakeBridges.h"
 #include "support/LogCapture.h"
 #include "support/MappedDrive.h"
 #include "support/TempRegistry.h"
@@ -274,6 +298,721 @@ BOOST_FIXTURE_TEST_CASE(Utf8CorrectionFile, CorrectionFolder) {
   }
   TypesDll::Convert::InitializeUtf8Correction("en");
   BOOST_TEST(TypesDll::Convert::Utf8Correction().active.load());
+}
+
+BOOST_AUTO_TEST_SUITE_END()
+
+// ---- Each allocation failing in turn.
+//
+// Every operation whose contract reports failure through its result alone,
+// run with its first, second, ... allocation failing (FailEachAllocation):
+// none lets an exception out, and each run gives the result the operation
+// gives with memory, or its failure result when an allocation failed. One
+// test per group of operations, a row per operation; inputs are small, as
+// every row runs once per allocation.
+
+namespace {
+
+using tessaron_test::FailEachAllocation;
+
+// What a run gave: the result of the run with memory, the failure result,
+// or a result that the row takes for a failure.
+struct Outcome {
+  bool whole;
+  bool failure;
+  bool accepted;
+};
+
+// What a row's result type adds to the one loop of every row, as plain
+// functions on the row's state: the run with memory, which keeps its result
+// as the whole one, a run while allocations fail, and the judgement of that
+// run.
+struct RowRuns {
+  void* state;
+  void (*with_memory)(void* state);
+  void (*run)(void* state);
+  Outcome (*judge)(void* state);
+};
+
+// Sets the stage with `prepare` (when given), runs the call with memory,
+// then with each of its allocations failing in turn, and checks each run
+// with `runs.judge`. Reported with the row's name, also when the call with
+// memory lets an exception out.
+void CheckRow(const char* name, void (*prepare)(), const RowRuns& runs) {
+  const auto Prepare = [prepare] {
+    if (prepare != nullptr) prepare();
+  };
+  BOOST_TEST_CONTEXT(name) {
+    Prepare();
+    try {
+      runs.with_memory(runs.state);
+    } catch (const std::exception& error) {
+      BOOST_ERROR("the call with memory let out " << error.what());
+      return;
+    }
+    FailEachAllocation(
+        Prepare,
+        [&] {
+          runs.run(runs.state);
+          return true;
+        },
+        [&](bool, bool failed) {
+          const Outcome got = runs.judge(runs.state);
+          if (failed) {
+            BOOST_TEST((got.failure || got.whole || got.accepted));
+          } else {
+            BOOST_TEST(got.whole);
+          }
+        });
+  }
+}
+
+// The state of a row whose call gives a `Result`. With a `failure` result,
+// each run gives what the run with memory gave, or `failure` when an
+// allocation failed (or what `accepts`, when given, takes for one); an
+// allocation whose failure the operation gets round may leave the result
+// whole. Without one, the operation passes running out of memory to its
+// caller: each run gives what the run with memory gave, or lets
+// std::bad_alloc out; never another result. A result must move without
+// allocating, as it is taken while allocations fail.
+template <typename Result>
+struct RowState {
+  Result (*call)();
+  const Result* failure;
+  bool (*accepts)(const Result&);
+  Result whole{};
+  Result result{};
+  bool threw = false;
+
+  static void WithMemory(void* state) {
+    RowState& row = *static_cast<RowState*>(state);
+    row.whole = row.call();
+  }
+  static void Run(void* state) {
+    RowState& row = *static_cast<RowState*>(state);
+    row.threw = false;
+    if (row.failure != nullptr) {
+      row.result = row.call();
+      return;
+    }
+    try {
+      row.result = row.call();
+    } catch (const std::bad_alloc&) {
+      row.threw = true;
+    }
+  }
+  static Outcome Judge(void* state) {
+    const RowState& row = *static_cast<const RowState*>(state);
+    if (row.failure == nullptr)
+      return Outcome{!row.threw && row.result == row.whole, row.threw, false};
+    return Outcome{row.result == row.whole, row.result == *row.failure,
+                   row.accepts != nullptr && row.accepts(row.result)};
+  }
+};
+
+// One row of a result type, kept out of line: one copy serves every row of
+// that type. `failure` is null for an operation that lets running out of
+// memory out.
+template <typename Result>
+[[gnu::noinline]] void CheckRowOf(const char* name, Result (*call)(), const Result* failure,
+                                  void (*prepare)(), bool (*accepts)(const Result&)) {
+  RowState<Result> state{call, failure, accepts};
+  CheckRow(name, prepare,
+           RowRuns{&state, &RowState<Result>::WithMemory, &RowState<Result>::Run,
+                   &RowState<Result>::Judge});
+}
+
+// A parameter whose type the other arguments decide.
+template <typename T>
+struct Given {
+  using type = T;
+};
+
+// One row of a table, run at once: the operation's name, its failure
+// result, what sets the stage before each run and what may stand for a
+// failure besides it (both optional, may be null), and the call. Each is a
+// function or a lambda that captures nothing.
+template <typename Call, typename Result = std::invoke_result_t<Call&>>
+void Row(const char* name, const typename Given<Result>::type& failure, void (*prepare)(),
+         typename Given<bool (*)(const Result&)>::type accepts, const Call& call) {
+  CheckRowOf<Result>(name, +call, &failure, prepare, accepts);
+}
+
+template <typename Call, typename Result = std::invoke_result_t<Call&>>
+void Row(const char* name, const typename Given<Result>::type& failure, void (*prepare)(),
+         const Call& call) {
+  CheckRowOf<Result>(name, +call, &failure, prepare, nullptr);
+}
+
+template <typename Call, typename Result = std::invoke_result_t<Call&>>
+void Row(const char* name, const typename Given<Result>::type& failure, const Call& call) {
+  CheckRowOf<Result>(name, +call, &failure, nullptr, nullptr);
+}
+
+// A row of an operation that passes running out of memory to its caller.
+template <typename Call, typename Result = std::invoke_result_t<Call&>>
+void RowLettingOut(const char* name, void (*prepare)(), const Call& call) {
+  CheckRowOf<Result>(name, +call, nullptr, prepare, nullptr);
+}
+
+// A reader or writer that reports ok, given `Input`: its result and the
+// flag.
+template <auto Function, auto& Input>
+auto WithOk() {
+  bool ok = false;
+  auto value = Function(Input, &ok);
+  return std::make_pair(std::move(value), ok);
+}
+
+// The inputs of the number texts.
+const std::string kBool = "1 and what follows it";
+const std::string kInt = "42 and what follows it";
+const std::string kHex = "0x1F and what follows it";
+const std::string kDouble = "2.5 and what follows it";
+const std::string kPoint = "1.5;2;-3; and what follows it";
+const int kByte = 255;
+
+// An ASCII text in narrow and wide form.
+struct Texts {
+  explicit Texts(const char* text) : narrow(text), wide(narrow.begin(), narrow.end()) {}
+  const std::string narrow;
+  const std::wstring wide;
+};
+
+// A text of `text`'s characters in a fresh string, whose capacity is what
+// the text needs: the next character added needs an allocation.
+template <typename Text>
+void Fresh(Text& target, const Text& text) {
+  Text(text).swap(target);
+}
+
+}  // namespace
+
+BOOST_AUTO_TEST_SUITE(EachAllocationFailing)
+
+// Conversions give an empty text when memory runs out.
+BOOST_AUTO_TEST_CASE(TextConversions) {
+  namespace C = TypesDll::Convert;
+  static const char kUtf8[] = "caf\xC3\xA9 au lait, \xCE\xB1\xCE\xB2\xCE\xB3";
+  static const char kAnsi[] = "caf\xE9 au lait, na\xEFve";
+  static const wchar_t kWide[] = L"caf\u00E9 au lait, \u03B1\u03B2\u03B3";
+  static const std::string kUtf8Text = kUtf8;
+  Row("UTF8ToUTF16", std::wstring(), [] { return C::UTF8ToUTF16(kUtf8); });
+  Row("UTF8ToUTF16 of ANSI text", std::wstring(), [] { return C::UTF8ToUTF16(kAnsi); });
+  Row("UTF8ToaUTF16", std::awstring(), [] { return C::UTF8ToaUTF16(kUtf8Text); });
+  Row("MultiByteToUTF16", std::wstring(), [] { return C::MultiByteToUTF16(kAnsi); });
+  Row("UTF16ToUTF8", std::string(), [] { return C::UTF16ToUTF8(kWide); });
+  Row("UTF16ToASCII", std::string(), [] { return C::UTF16ToASCII(kWide); });
+  Row("ASCIIToUTF8 of UTF-8", std::string(), [] { return C::ASCIIToUTF8(kUtf8); });
+  Row("ASCIIToUTF8 of ANSI", std::string(), [] { return C::ASCIIToUTF8(kAnsi); });
+}
+
+// Readers give the starting value with ok false; writers an empty text (and
+// ok false where they report it).
+BOOST_AUTO_TEST_CASE(NumberTexts) {
+  namespace C = TypesDll::Convert;
+  static const TypesDll::Point_base kPointValue{-1.2345678e+100, 2.5e-100, -3.75e+200};
+  Row("StringToBool", std::make_pair(false, false), WithOk<C::StringToBool, kBool>);
+  Row("StringToInt", std::make_pair(0, false), WithOk<C::StringToInt, kInt>);
+  Row("StringToInt64", std::make_pair(std::int64_t{0}, false), WithOk<C::StringToInt64, kInt>);
+  Row("StringToUInt64", std::make_pair(std::uint64_t{0}, false), WithOk<C::StringToUInt64, kInt>);
+  Row("StringToDouble", std::make_pair(0.0, false), WithOk<C::StringToDouble, kDouble>);
+  Row("HexStringToInt", std::make_pair(0, false), WithOk<C::HexStringToInt, kHex>);
+  // A value that cannot be read, memory lacking, ends the reading as a
+  // malformed one does: the values read before it stay, ok is false.
+  Row(
+      "StringToPoint", std::make_tuple(0.0, 0.0, 0.0, false), nullptr,
+      [](const auto& point) { return !std::get<3>(point); },
+      [] {
+        bool ok = false;
+        const TypesDll::Point_base point = C::StringToPoint(kPoint, &ok);
+        return std::make_tuple(point.x, point.y, point.z, ok);
+      });
+  Row("IntToStringW", std::wstring(), [] { return C::IntToStringW(-2147483647); });
+  Row("IntToHexString", std::make_pair(std::string(), false), WithOk<C::IntToHexString, kByte>);
+  Row("IntToHexStringW", std::make_pair(std::wstring(), false), WithOk<C::IntToHexStringW, kByte>);
+  Row("DoubleToString", std::string(), [] { return C::DoubleToString(3.14159265); });
+  Row("DoubleToStringW", std::wstring(), [] { return C::DoubleToStringW(3.14159265); });
+  Row("DoubleToAccurateString", std::string(), [] { return C::DoubleToAccurateString(1.0); });
+  Row("PointToString", std::string(), [] { return C::PointToString(kPointValue); });
+  Row("PointToAccurateString", std::string(), [] { return C::PointToAccurateString(kPointValue); });
+  Row("TimeToString", std::string(), [] { return C::TimeToString(86400); });
+  Row("TimeToWString", std::wstring(), [] { return C::TimeToWString(86400); });
+}
+
+// format gives an empty text.
+BOOST_AUTO_TEST_CASE(Format) {
+  using TypesDll::String::any;
+  using TypesDll::String::format;
+  static const any kWall(std::string("Wall of type W-240"));
+  static const any kWideWall(std::wstring(L"Wall of type W-240"));
+  static const any kNumber(42);
+  static const any kReal(2.5);
+  static const std::string kPattern = "The {0} on level {1} has rating {2}.";
+  static const std::wstring kWidePattern = L"The {0} on level {1} has rating {2}.";
+  static const std::string kStepwisePattern = "{0}{1}} on level {1}";
+  static const any kBrace(std::string("{"));
+  Row("narrow", std::string(), [] { return format(kPattern, kWall, kNumber, kReal); });
+  Row("narrow of a wide text", std::string(), [] { return format(kPattern, kWideWall); });
+  Row("wide", std::wstring(), [] { return format(kWidePattern, kWideWall, kNumber, kReal); });
+  Row("wide of a narrow text", std::wstring(), [] { return format(kWidePattern, kWall); });
+  // Placeholders that interact take the step-by-step way.
+  Row("step by step", std::string(), [] { return format(kStepwisePattern, kBrace, kNumber); });
+}
+
+// The correction file and the well-known folders, on a folder table read
+// afresh for each run.
+BOOST_FIXTURE_TEST_CASE(CorrectionFileAndFolders, OutOfMemory::CorrectionFolder) {
+  WriteFileBytes(dir.File("data/Support/utf8.en"), "exclude_chars: \"\xC3\x96\"\n");
+  using TypesDll::File;
+  static const std::string kTail = "Classifications\\x.xml";
+  static const std::wstring kWideTail = L"Classifications\\x.xml";
+  // A rebuild that fails leaves the correction off and its sets empty.
+  Row("InitializeUtf8Correction", std::make_pair(false, std::size_t{0}),
+      TypesDll::internal::ResetFolderTable, [] {
+        TypesDll::Convert::InitializeUtf8Correction("en");
+        const auto& state = TypesDll::Convert::Utf8Correction();
+        return std::make_pair(state.active.load(), state.excluded_chars.size() +
+                                                       state.excluded_chars_ansi.size() +
+                                                       state.excluded_samples.size());
+      });
+  Row("folderA", std::string(), TypesDll::internal::ResetFolderTable,
+      [] { return File::folderA(TypesDll::COMMONSUPPORTDIR, kTail); });
+  Row("folderW", std::wstring(), TypesDll::internal::ResetFolderTable,
+      [] { return File::folderW(TypesDll::COMMONSUPPORTDIR, kWideTail); });
+  // The registered folder itself, which the table keeps with a backslash
+  // added.
+  Row("folderW of the registered folder", std::wstring(), TypesDll::internal::ResetFolderTable,
+      [] { return File::folderW(TypesDll::COMMONAPPDATADIR, kWideTail); });
+  // The system's folders with a name added let running out of memory out.
+  RowLettingOut("getCommonAppDataDirW", nullptr, [] { return File::getCommonAppDataDirW(true); });
+  RowLettingOut("getUserAppDataDir", nullptr, [] { return File::getUserAppDataDir(true); });
+  RowLettingOut("getLocalTempDir", nullptr, [] { return File::getLocalTempDir(); });
+  RowLettingOut("getProgramUserTempDir", nullptr, [] { return File::getProgramUserTempDir(); });
+  RowLettingOut("decodeFolderAlias", nullptr, [] {
+    std::wstring path = L"D:\\plain";
+    File::decodeFolderAlias(path);
+    return path;
+  });
+}
+
+// The text rules and the file-system tests of paths: an edit in place
+// leaves the text as it was, a test gives false, a part an empty text.
+BOOST_FIXTURE_TEST_CASE(Paths, tessaron_test::MappedDrive) {
+  using TypesDll::File;
+  boost::filesystem::create_directories(dir.File("folder"));
+  WriteFileBytes(dir.File("folder/name.txt"), "x");
+  static const Texts kPath("C:\\folder\\sub\\name.txt");
+  static const Texts kLongName("C:\\folder of the project\\long file name.extension_of_the_file");
+  static const Texts kLongRoot("\\\\server-name\\share-name\\x.txt");
+  static const std::string kLongFirst = "first-folder-name\\rest\\x.txt";
+  static const std::string kFull = "C:\\folder\\12345";  // 15 characters: no room left
+  static const std::wstring kWideFull = L"abc";          // 3 wide characters: no room left
+  static const Texts kBase("C:\\folder");
+  static const Texts kExtensionText("EXTENSION_OF_THE_FILE");
+  static const Texts kUnder("C:\\FOLDER\\SUB");
+  static const Texts kInside("FOLDER\\SUB");
+  static const Texts kFilePath("D:\\folder\\name.txt");
+  static const Texts kFolder("D:\\folder\\");
+  static const Texts kNewFolder("D:\\folder\\new folder");
+  static const Texts kNewTree("D:\\new\\a\\b");
+  static const Texts kMissingOnShare("\\\\server-name\\share-name\\missing.txt");
+  platform::SetUncRoot(dir.path());
+  boost::filesystem::create_directories(dir.File("server-name/share-name"));
+  static std::string text;
+  static std::wstring wide;
+  static File file;
+  static std::string scratch;
+  scratch = dir.path();
+  static const File kLongFile(kLongName.narrow);
+  static const File kName("sub\\name.txt");
+  static const File kPrefix("D:\\");
+  static const File kExtension(kExtensionText.narrow);
+  auto FreshText = [] { Fresh(text, kFull); };
+  auto FreshWide = [] { Fresh(wide, kWideFull); };
+  // A File at its full capacity.
+  auto FreshFile = [] {
+    File fresh(kFull);
+    std::swap(file, fresh);
+  };
+  // Edits in place.
+  Row("add_slash_to_path", kFull, FreshText, [] {
+    File::add_slash_to_path(text);
+    return std::move(text);
+  });
+  Row("add_slash_to_path wide", kWideFull, FreshWide, [] {
+    File::add_slash_to_path(wide);
+    return std::move(wide);
+  });
+  Row("member add_slash_to_path", File(kFull), FreshFile, [] {
+    file.add_slash_to_path();
+    return std::move(file);
+  });
+  Row("member insert_slash_to_path", File(kFull), FreshFile, [] {
+    file.insert_slash_to_path();
+    return std::move(file);
+  });
+  Row("append_folder_or_file_name", File(kFull), FreshFile, [] {
+    file.append_folder_or_file_name(kName);
+    return std::move(file);
+  });
+  Row("insert_folder_or_file_name", File(kFull), FreshFile, [] {
+    file.insert_folder_or_file_name(kPrefix);
+    return std::move(file);
+  });
+  Row(
+      "cut_root", std::make_pair(File(), File(kLongFirst)), [] { file = File(kLongFirst); },
+      [] {
+        File root = file.cut_root();
+        return std::make_pair(std::move(root), std::move(file));
+      });
+  Row(
+      "make_relative_path", std::make_pair(false, kPath.narrow),
+      [] {
+        text.reserve(64);
+        text = kPath.narrow;
+      },
+      [] {
+        const bool made = File::make_relative_path(text, kBase.narrow);
+        return std::make_pair(made, std::move(text));
+      });
+  Row(
+      "make_relative_path wide", std::make_pair(false, kPath.wide),
+      [] {
+        wide.reserve(64);
+        wide = kPath.wide;
+      },
+      [] {
+        const bool made = File::make_relative_path(wide, kBase.wide);
+        return std::make_pair(made, std::move(wide));
+      });
+  // Parts and tests.
+  Row("member get_file_name", File(), [] { return kLongFile.get_file_name(); });
+  Row("member is_extension", false, [] { return kLongFile.is_extension(kExtension); });
+  Row("get_file_name", std::string(), [] { return File::get_file_name(kLongName.narrow); });
+  Row("get_file_name wide", std::wstring(), [] { return File::get_file_name(kLongName.wide); });
+  Row("get_file_name_cut_extension", std::string(),
+      [] { return File::get_file_name_cut_extension(kLongName.narrow); });
+  Row("get_file_name_cut_extension wide", std::wstring(),
+      [] { return File::get_file_name_cut_extension(kLongName.wide); });
+  Row("get_file_path", std::string(), [] { return File::get_file_path(kLongName.narrow); });
+  Row("get_file_path wide", std::wstring(), [] { return File::get_file_path(kLongName.wide); });
+  Row("get_extension", std::string(), [] { return File::get_extension(kLongName.narrow); });
+  Row("get_extension wide", std::wstring(), [] { return File::get_extension(kLongName.wide); });
+  Row("is_extension", false,
+      [] { return File::is_extension(kLongName.narrow, kExtensionText.narrow); });
+  Row("is_extension wide", false,
+      [] { return File::is_extension(kLongName.wide, kExtensionText.wide); });
+  Row("get_root", std::string(), [] { return File::get_root(kLongRoot.narrow); });
+  Row("get_root wide", std::wstring(), [] { return File::get_root(kLongRoot.wide); });
+  Row("is_under_path", false, [] { return File::is_under_path(kPath.narrow, kUnder.narrow); });
+  Row("is_under_path wide", false, [] { return File::is_under_path(kPath.wide, kUnder.wide); });
+  Row("is_file_points_to", false,
+      [] { return File::is_file_points_to(kInside.narrow, kPath.narrow); });
+  Row("is_file_points_to wide", false,
+      [] { return File::is_file_points_to(kInside.wide, kPath.wide); });
+  Row("to_lower", std::string(), [] { return File::to_lower(kPath.narrow); });
+  Row("to_lower wide", std::wstring(), [] { return File::to_lower(kPath.wide); });
+  Row("is_path_compatible_with_mbcs", false,
+      [] { return File::is_path_compatible_with_mbcs(kPath.wide); });
+  Row("is_path_compatible_with_utf8", false,
+      [] { return File::is_path_compatible_with_utf8(kPath.wide); });
+  // The file system.
+  Row("is_exists", false, [] { return File::is_exists(kFilePath.narrow); });
+  Row("is_exists wide", false, [] { return File::is_exists(kFilePath.wide); });
+  Row("is_directory", false, [] { return File::is_directory(kFolder.narrow); });
+  Row("is_directory wide", false, [] { return File::is_directory(kFolder.wide); });
+  Row("get_exists_status", File::folder_not_found,
+      [] { return File::get_exists_status(kFilePath.narrow); });
+  Row("get_exists_status wide", File::folder_not_found,
+      [] { return File::get_exists_status(kFilePath.wide); });
+  // A file not found, whose root and folder are looked at: a root that
+  // cannot be had is no missing root.
+  Row("get_exists_status of a missing file on a share", File::folder_not_found,
+      [] { return File::get_exists_status(kMissingOnShare.narrow); });
+  Row("get_exists_status of a missing file on a share wide", File::folder_not_found,
+      [] { return File::get_exists_status(kMissingOnShare.wide); });
+  Row(
+      "create_directory", false, [] { boost::filesystem::remove(scratch + "/folder/new folder"); },
+      [] { return File::create_directory(kNewFolder.narrow); });
+  Row(
+      "create_directory wide", false,
+      [] { boost::filesystem::remove(scratch + "/folder/new folder"); },
+      [] { return File::create_directory(kNewFolder.wide); });
+  Row(
+      "create_directories", false, [] { boost::filesystem::remove_all(scratch + "/new"); },
+      [] { return File::create_directories(kNewTree.narrow); });
+  Row(
+      "create_directories wide", false, [] { boost::filesystem::remove_all(scratch + "/new"); },
+      [] { return File::create_directories(kNewTree.wide); });
+}
+
+// A text that is no identifier, and one that is, give the empty identifier
+// when memory runs out.
+BOOST_AUTO_TEST_CASE(Identifiers) {
+  using TypesDll::VELGUID;
+  using TypesDll::Convert::GUID::StringToGUID;
+  static const std::string kHex = "{00112233-4455-6677-8899-AABBCCDDEEFF}";
+  static const std::string kNotHex = "{00112233-4455-6677-8899-AABBCCDDEEFX}";
+  static const std::wstring kWideCompact = L"0p8X40LKHtPeYPghlCtUx$";
+  static const std::wstring kWideHex = L"{00112233-4455-6677-8899-AABBCCDDEEFF}";
+  const boost::uuids::uuid empty = VELGUID::getEmpty();
+  static VELGUID guid;
+  Row("StringToGUID", empty, [] { return StringToGUID(kHex); });
+  Row("StringToGUID of a text that is none", empty, [] { return StringToGUID(kNotHex); });
+  Row("StringToGUID wide", empty, [] { return StringToGUID(kWideCompact); });
+  Row("StringToGUID wide hexadecimal", empty, [] { return StringToGUID(kWideHex); });
+  Row(
+      "assignment of a wide text", VELGUID(), [] { guid = VELGUID::generate(); },
+      [] {
+        guid = kWideCompact;
+        return guid;
+      });
+}
+
+// Operations that convert a text on the way and pass running out of memory
+// to their caller: a conversion that cannot be made is never taken for an
+// empty text (a key without its root, a text emptied, a log line without
+// its message).
+BOOST_FIXTURE_TEST_CASE(ConversionsOnTheWay, tessaron_test::LogCapture) {
+  namespace Registry = TypesDll::Registry;
+  Registry::setRegistryRoot("Software\\Velorin\\OutOfMemoryTest\\");
+  Registry::setInstanceKey("Instance of the test");
+  static const std::string kUtf8 = "caf\xC3\xA9 au lait, \xCE\xB1\xCE\xB2\xCE\xB3";
+  RowLettingOut("makeSubKeyVersionSpecificW", nullptr,
+                [] { return Registry::makeSubKeyVersionSpecificW(L"Settings"); });
+  RowLettingOut("getInstanceKeyW", nullptr, [] { return Registry::getInstanceKeyW(); });
+  RowLettingOut("Manipulate", nullptr, [] {
+    std::string text = kUtf8;
+    TypesDll::String::Manipulate(text, TypesDll::String::kCapitalize);
+    return text;
+  });
+  RowLettingOut("TryToUTF16", nullptr, [] {
+    bool ok = false;
+    std::wstring text = TypesDll::Convert::TryToUTF16(kUtf8, &ok);
+    return std::make_pair(std::move(text), ok);
+  });
+  // Every line of the main log holds the message. Lines the log could not
+  // write stay queued for the next write: each run starts afresh.
+  static std::string scratch;
+  scratch = dir.path();
+  RowLettingOut(
+      "LogError",
+      [] {
+        Reset();
+        TypesDll::Log::setLocalFile(L"D:\\main.log");
+        boost::filesystem::remove(scratch + "/main.log");
+      },
+      [] {
+        ::LogError(std::wstring(L"A wide message"));
+        bool whole = true;
+        for (const std::string& line : Lines(ReadFileBytes(scratch + "/main.log"))) {
+          whole = whole && line.size() > 14 &&
+                  line.compare(line.size() - 14, 14, "A wide message") == 0;
+        }
+        return whole;
+      });
+  Registry::setInstanceKey("");
+  Registry::setRegistryRoot("");
+}
+
+// The getters of the set-up record give an empty text or an empty callback.
+BOOST_FIXTURE_TEST_CASE(ProcessSettings, tessaron_test::LogCapture) {
+  const std::string big(100, 'b');
+  auto Stream = [big](const std::string&, std::string& text, bool) { return text == big; };
+  auto Files = [big](const std::string&, const std::string& path) { return path == big; };
+  auto Browser = [big](const std::string&, std::string& result, int, int, bool, int,
+                       const std::string&) { return result == big; };
+  TypesDll::initialize(TypesDll::Functions(TypesDll::ePrdRV, 40, 37, 999, "eng", Stream, Files,
+                                           Files, Browser, "serial number of this installation"));
+  TypesDll::getSessionID();
+  Row("getSerialNumber", std::string(), [] { return TypesDll::getSerialNumber(); });
+  Row("getSessionID", std::string(), [] { return TypesDll::getSessionID(); });
+  Row("getCompanyW", std::wstring(), [] { return TypesDll::getCompanyW(); });
+  Row("getDownloadStreamFunction", false,
+      [] { return static_cast<bool>(TypesDll::getDownloadStreamFunction()); });
+  Row("getDownloadFileFunction", false,
+      [] { return static_cast<bool>(TypesDll::getDownloadFileFunction()); });
+  Row("getExtractZipFileFunction", false,
+      [] { return static_cast<bool>(TypesDll::getExtractZipFileFunction()); });
+  Row("getCallInternalBrowserFunction", false,
+      [] { return static_cast<bool>(TypesDll::getCallInternalBrowserFunction()); });
+
+  TypesDll::initialize(TypesDll::Functions(TypesDll::ePrdNone, 0, 0, 0, std::string(), nullptr,
+                                           nullptr, nullptr, nullptr, std::string()));
+}
+
+// Saving a parameter or a list gives false when memory runs out.
+BOOST_AUTO_TEST_CASE(Parameters) {
+  using TypesDll::Parameters::Entities;
+  using TypesDll::Parameters::Entity;
+  static Entity entity;
+  entity.name = "Fire rating of the wall";
+  entity.valueType = Entity::eString;
+  entity.stringValue = "EI 60 after the latest test";
+  static Entities list;
+  list.assign(2, entity);
+  static TypesDll::MEMBuffer buffer;
+  auto Fresh = [] { buffer = TypesDll::MEMBuffer(); };
+  Row("Entity::save", false, Fresh, [] { return entity.save(buffer); });
+  Row("Entities::save", false, Fresh, [] { return list.save(buffer); });
+}
+
+// A database that does not load gives false and no groups; one that is not
+// saved gives false, and its file keeps its content with nothing left
+// beside it.
+BOOST_FIXTURE_TEST_CASE(ClassificationDatabaseFiles, tessaron_test::MappedDrive) {
+  namespace IC = TypesDll::ItemClassification;
+  using OutOfMemory::DatabaseText;
+  WriteFileBytes(dir.File("db.xml"), DatabaseText("a"));
+  static IC::Database::File database;
+  static IC::Database::File saved;
+  BOOST_REQUIRE(IC::internal::LoadDatabaseText(DatabaseText("b"), saved));
+  Row(
+      "load", std::make_pair(false, std::size_t{0}), [] { database.clear(); },
+      [] {
+        const bool loaded = database.load("D:\\db.xml");
+        return std::make_pair(loaded, database.groups.size());
+      });
+
+  // The save, whose file is checked after each run.
+  const std::string before = "old";
+  WriteFileBytes(dir.File("saved.xml"), before);
+  BOOST_REQUIRE(saved.save("D:\\saved.xml"));
+  const std::string after = ReadFileBytes(dir.File("saved.xml"));
+  BOOST_REQUIRE(after != before);
+  bool ok = false;
+  FailEachAllocation([&] { WriteFileBytes(dir.File("saved.xml"), before); },
+                     [&] { return ok = saved.save("D:\\saved.xml"); },
+                     [&](bool, bool failed) {
+                       BOOST_TEST(ok == !failed);
+                       BOOST_TEST(ReadFileBytes(dir.File("saved.xml")) == (ok ? after : before));
+                       std::vector<std::string> names;
+                       for (const auto& entry : boost::filesystem::directory_iterator(dir.path())) {
+                         names.push_back(entry.path().filename().string());
+                       }
+                       std::sort(names.begin(), names.end());
+                       BOOST_TEST(names == (std::vector<std::string>{"db.xml", "saved.xml"}),
+                                  boost::test_tools::per_element());
+                     });
+}
+
+namespace {
+
+// The bridge calls on this thread as the main thread, with COM, a captured
+// log and the .NET resources ready; no bridge class is registered, so every
+// call meets the COM error of a missing assembly and logs it.
+struct BridgeCalls : tessaron_test::BridgeCallFixture {
+  BridgeCalls() {
+    TypesDll::Thread::InitMainThreadID();
+    TypesDll::DotNetDialogs::detail::ResetProgressDialogState();
+    TypesDll::DotNet::markDotNetResourcesReady();
+  }
+  ~BridgeCalls() {
+    TypesDll::DotNet::detail::ResetDotNetResourcesReady();
+    TypesDll::DotNetDialogs::detail::ResetProgressDialogState();
+    TypesDll::Thread::detail::ResetMainThreadID();
+  }
+};
+
+}  // namespace
+
+// Every bridge call gives its failure result, whatever allocation fails,
+// the one that logs the COM error included.
+BOOST_FIXTURE_TEST_CASE(Bridges, BridgeCalls) {
+  namespace G = TypesDll::DotNetGeneral;
+  namespace D = TypesDll::DotNetDialogs;
+  static const std::wstring kText = L"A text for the bridge to pass on";
+  static const std::string kNarrow = "A narrow text for the bridge";
+  static const std::vector<std::string> kFiles = {"C:\\logs\\first file.log"};
+  static std::wstring reply;
+  static std::string message;
+  static bool finished = false;
+  static platform::BSTR owned = nullptr;
+  BOOST_REQUIRE(TypesDll::Registry::WriteString(
+      platform::HKEY_LOCAL_MACHINE,
+      "SOFTWARE\\WOW6432Node\\dotnet\\Setup\\InstalledVersions\\x64\\sharedfx\\"
+      "Microsoft.NETCore.App",
+      "8.0.1", "", 0));
+  Row("DeepLTranslate", false, [] { return G::DeepLTranslate(kText, L"DE", true, kText, reply); });
+  Row("VectorizerAI_API_StartVectorize", false,
+      [] { return G::VectorizerAI_API_StartVectorize(kText, kText, kText, message); });
+  Row("VectorizerAI_API_IsVectorizeFinished", false,
+      [] { return G::VectorizerAI_API_IsVectorizeFinished(kNarrow, finished, reply); });
+  Row("VectorizerAI_API_StopVectorize", false, [] { return G::VectorizerAI_API_StopVectorize(); });
+  Row("bSDD_API_GetDictionary", false,
+      [] { return G::bSDD_API_GetDictionary(kText, true, 0, 10, reply); });
+  Row("bSDD_API_GetDictionaryProperties", false,
+      [] { return G::bSDD_API_GetDictionaryProperties(kText, kText, 0, 10, L"en", reply); });
+  Row("bSDD_API_GetDictionaryClasses", false, [] {
+    return G::bSDD_API_GetDictionaryClasses(kText, true, kText, kText, kText, 0, 10, L"en", reply);
+  });
+  Row("bSDD_API_GetClass", false,
+      [] { return G::bSDD_API_GetClass(kText, true, false, true, L"en", reply); });
+  Row("bSDD_API_GetClassProperties", false, [] {
+    return G::bSDD_API_GetClassProperties(kText, kText, kText, kText, 0, 10, L"en", reply);
+  });
+  Row("bSDD_API_GetProperty", false, [] { return G::bSDD_API_GetProperty(kText, L"en", reply); });
+  Row("bSDD_API_GetPropertyValue", false,
+      [] { return G::bSDD_API_GetPropertyValue(kText, L"en", reply); });
+  Row("bSDD_API_SearchText", false,
+      [] { return G::bSDD_API_SearchText(kText, kText, kText, reply); });
+  Row("detectDotnetCore", false, [] { return G::detectDotnetCore("8.", 0, G::Type(0)); });
+  Row("SelfTestTSDOTNETDialogsDll", false, [] { return G::SelfTestTSDOTNETDialogsDll(message); });
+  Row("SelfTest", false, [] { return TypesDll::DotNet2::SelfTest(); });
+  Row("FTPUploaderMultiFiles", std::int32_t{0}, [] {
+    return TypesDll::DotNet2::FTPUploaderMultiFiles(kFiles, "ftp.example.test", kNarrow, kNarrow,
+                                                    "ftp", false, true);
+  });
+  Row("InitResourcesForWPFLibrary", false, [] { return D::InitResourcesForWPFLibrary(kNarrow); });
+  Row("CallCalculatorDlg", std::wstring(),
+      [] { return D::CallCalculatorDlg(kText, 1.5, 2, 3, 4.5, 5.5, 6); });
+  Row("GanttDialog", std::wstring(), [] { return D::GanttDialog(1, kText, kText, kText); });
+  Row("CollisionPanel", std::wstring(), [] { return D::CollisionPanel(1, kText, kText); });
+  Row("GetGanttDialogData", std::wstring(), [] { return D::GetGanttDialogData(true); });
+  Row("GanttDialogSetAnimationDate", std::wstring(),
+      [] { return D::GanttDialogSetAnimationDate(kText); });
+  Row("StopGanttDialogAnimation", std::wstring(), [] { return D::StopGanttDialogAnimation(); });
+  Row("ColorDialog", std::wstring(), [] { return D::ColorDialog(kText, "German", 3, 1); });
+  Row("Cloud_SignIn", std::wstring(), [] { return D::Cloud_SignIn(1, kNarrow); });
+  Row("Cloud_SignOut", false, [] { return D::Cloud_SignOut(kNarrow); });
+  Row("Cloud_UploadToCloud", false,
+      [] { return D::Cloud_UploadToCloud(1, kNarrow, kNarrow, kNarrow, kNarrow, true); });
+  Row("Cloud_IsUploadDialogOpened", false, [] { return D::Cloud_IsUploadDialogOpened(); });
+  Row("Cloud_CloseUploadDialog", true, [] {
+    D::Cloud_CloseUploadDialog();
+    return true;
+  });
+  Row("Cloud_isLogged", false, [] { return D::Cloud_isLogged(1, kNarrow); });
+  Row("Cloud_BrowseAndDownload", std::wstring(),
+      [] { return D::Cloud_BrowseAndDownload(1, kNarrow, kNarrow); });
+  Row("GetResourceString", std::wstring(), [] { return D::GetResourceString(kText, 2); });
+  Row("TranslateResourceString", std::wstring(),
+      [] { return D::TranslateResourceString(kText, kText); });
+  Row("isWPFInitialized", false, [] { return D::isWPFInitialized(message); });
+  Row("WaitDialogTillRegistrySet", 0,
+      [] { return D::WaitDialogTillRegistrySet(kNarrow, kNarrow, kText, kText); });
+  Row("ShowProgressDialog", true, [] {
+    D::ShowProgressDialog(1, kText, kText, kText);
+    return true;
+  });
+  Row("UnicodeToMBCS", std::string(), [] { return TypesDll::DotNetConvert::UnicodeToMBCS(kText); });
+  // A conversion that owns the text it is given.
+  Row(
+      "ConvertBSTRToWstring", std::wstring(),
+      [] { owned = platform::SysAllocString(kText.c_str()); },
+      [] { return D::ConvertBSTRToWstring(owned); });
+
+  // A hide that fails leaves the dialog shown.
+  tessaron_test::FakeDialogCaller dialog;
+  dialog.Answer(tessaron_test::DialogSlot::kShowProgressDialog,
+                tessaron_test::BridgeAnswer::Number(5));
+  Row(
+      "HideProgressDialog", true, [] { D::ShowProgressDialog(1, L"", L"", L""); },
+      [] {
+        D::HideProgressDialog();
+        return D::IsProgressDialogVisible();
+      });
 }
 
 BOOST_AUTO_TEST_SUITE_END()

@@ -1,9 +1,9 @@
 // The global allocation functions of a test program that includes
 // FailingAllocations.h: each goes through the failing allocator there.
+#include "support/FailingAllocations.h"
+
 #include <cstddef>
 #include <new>
-
-#include "support/FailingAllocations.h"
 
 // Kept out of line: the compiler would otherwise see free() inlined where
 // the memory came from operator new and warn of a mismatch.
@@ -39,4 +39,3 @@ __attribute__((noinline)) void operator delete(void* bytes, const std::nothrow_t
 __attribute__((noinline)) void operator delete[](void* bytes, const std::nothrow_t&) noexcept {
   tessaron_test::failing_allocations::Release(bytes);
 }
-

@@ -127,6 +127,27 @@ inline void FailEachAllocation(const std::function<void()>& prepare,
   BOOST_ERROR("the call never ran without a failed allocation");
 }
 
+// As FailEachAllocation, for an operation that passes running out of
+// memory to its caller: a run may let std::bad_alloc out, and `check`
+// learns whether it did. Any other exception is reported.
+inline void FailEachAllocationLettingOut(const std::function<void()>& prepare,
+                                         const std::function<void()>& call,
+                                         const std::function<void(bool threw)>& check) {
+  bool threw = false;
+  FailEachAllocation(
+      prepare,
+      [&] {
+        threw = false;
+        try {
+          call();
+        } catch (const std::bad_alloc&) {
+          threw = true;
+        }
+        return true;
+      },
+      [&](bool, bool) { check(threw); });
+}
+
 }  // namespace tessaron_test
 
 #endif  // TESTS_SUPPORT_FAILINGALLOCATIONS_H_

@@ -3,14 +3,15 @@
 #include "Types/Base/CharChecks.h"
 #include "Types/Base/Convert.h"
 #include "Types/Base/internal/CheckedConvert.h"
+#include "Types/Base/internal/Conversions.h"
 
 namespace TypesDll {
 namespace Convert {
 
 bool SurvivesAnsiRoundTrip(const std::wstring& text, std::string* ansi) {
-  std::string bytes = UTF16ToASCII(text);
-  // UTF16ToASCII stops at a zero unit, so such a text fails the comparison.
-  bool same = UTF8ToUTF16(bytes) == text;
+  std::string bytes = internal::EncodeAnsi(text.c_str());
+  // The conversion stops at a zero unit, so such a text fails the comparison.
+  bool same = internal::DecodeNarrow(bytes.c_str()) == text;
   if (ansi != nullptr) *ansi = std::move(bytes);
   return same;
 }
@@ -20,7 +21,7 @@ std::wstring TryToUTF16(const std::string& text, bool* ok) {
       text.find('\0') == std::string::npos &&
       (IsUTF8(text.c_str()) || String::isContainsNationalAndRegularCharactersOnly(text));
   if (ok != nullptr) *ok = accepted;
-  return accepted ? UTF8ToUTF16(text) : std::wstring();
+  return accepted ? internal::DecodeNarrow(text.c_str()) : std::wstring();
 }
 
 std::string TryToASCII(const std::wstring& text, bool* ok) {

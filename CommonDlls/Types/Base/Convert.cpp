@@ -3,6 +3,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "Types/Base/internal/Conversions.h"
+#include "Types/Base/internal/OrOnException.h"
 #include "Types/Base/internal/Utf8Correction.h"
 #include "Types/Platform/CodePage.h"
 
@@ -28,6 +30,10 @@ std::size_t WideLength(const wchar_t* text) {
 }
 
 }  // namespace
+
+// The conversions never fail: a text that cannot be had, memory lacking,
+// is an empty result like one the platform cannot convert.
+using ::TypesDll::internal::OrOnException;
 
 Utf8CorrectionState& Utf8Correction() {
   static Utf8CorrectionState state;
@@ -105,10 +111,35 @@ void CutInvalidUTF8Chars(char* text) {
   }
 }
 
-std::wstring UTF8ToUTF16(const char* text) {
-  if (text == nullptr || *text == 0) return std::wstring();
+namespace internal {
+
+std::wstring DecodeNarrow(const char* text) {
+  if (*text == 0) return std::wstring();
   std::size_t size = std::strlen(text);
   return IsUTF8(text) ? platform::Utf8ToUtf16(text, size) : platform::AnsiToUtf16(text, size);
+}
+
+std::wstring DecodeAnsi(const char* text) { return platform::AnsiToUtf16(text, std::strlen(text)); }
+
+std::string EncodeUtf8(const wchar_t* text) {
+  return platform::Utf16ToUtf8(text, WideLength(text));
+}
+
+std::string EncodeAnsi(const wchar_t* text) {
+  return platform::Utf16ToAnsi(text, WideLength(text));
+}
+
+std::string NarrowToUtf8(const char* text) {
+  if (*text == 0 || IsUTF8(text)) return std::string(text);
+  std::wstring wide = platform::AnsiToUtf16(text, std::strlen(text));
+  return platform::Utf16ToUtf8(wide.data(), wide.size());
+}
+
+}  // namespace internal
+
+std::wstring UTF8ToUTF16(const char* text) {
+  if (text == nullptr || *text == 0) return std::wstring();
+  return OrOnException(std::wstring(), [text] { return internal::DecodeNarrow(text); });
 }
 
 std::wstring UTF8ToUTF16(const std::string& text) { return UTF8ToUTF16(text.c_str()); }
@@ -119,19 +150,19 @@ std::awstring ASCIIToaUTF16(const std::string& text) { return UTF8ToUTF16(text.c
 
 std::wstring MultiByteToUTF16(const char* text) {
   if (text == nullptr || *text == 0) return std::wstring();
-  return platform::AnsiToUtf16(text, std::strlen(text));
+  return OrOnException(std::wstring(), [text] { return internal::DecodeAnsi(text); });
 }
 
 std::string UTF16ToUTF8(const wchar_t* text) {
   if (text == nullptr) return std::string();
-  return platform::Utf16ToUtf8(text, WideLength(text));
+  return OrOnException(std::string(), [text] { return internal::EncodeUtf8(text); });
 }
 
 std::string UTF16ToUTF8(const std::wstring& text) { return UTF16ToUTF8(text.c_str()); }
 
 std::string UTF16ToASCII(const wchar_t* text) {
   if (text == nullptr) return std::string();
-  return platform::Utf16ToAnsi(text, WideLength(text));
+  return OrOnException(std::string(), [text] { return internal::EncodeAnsi(text); });
 }
 
 std::string UTF16ToASCII(const std::wstring& text) { return UTF16ToASCII(text.c_str()); }
@@ -139,9 +170,7 @@ std::string UTF16ToMultiByte(const wchar_t* text) { return UTF16ToASCII(text); }
 
 std::string ASCIIToUTF8(const char* text) {
   if (text == nullptr || *text == 0) return std::string();
-  if (IsUTF8(text)) return std::string(text);
-  std::wstring wide = platform::AnsiToUtf16(text, std::strlen(text));
-  return platform::Utf16ToUtf8(wide.data(), wide.size());
+  return OrOnException(std::string(), [text] { return internal::NarrowToUtf8(text); });
 }
 
 std::string ASCIIToUTF8(const std::string& text) { return ASCIIToUTF8(text.c_str()); }

@@ -1,8 +1,9 @@
 // Text conversion between narrow text (UTF-8 or the ANSI code page, nothing
 // marks which) and wide UTF-16 text.
 //
-// Every function returns a new value and never throws for bad input; a null
-// pointer counts as an empty text. The std::string overloads forward the
+// Every function returns a new value and never throws; a null pointer counts
+// as an empty text, and a conversion that cannot be made (memory lacking
+// included) gives an empty result. The std::string overloads forward the
 // string's zero-terminated contents to the C-text forms, so an embedded zero
 // ends the text there. Wide text holds one UTF-16 unit per wchar_t.
 //
@@ -91,7 +92,8 @@ TYPES_API std::string ASCIIToUTF8(const std::string& text);
 // separated by commas. The correction is active when at least one character
 // is listed and no two listed characters share their ANSI form. A language
 // that is not a plain token (ASCII letters, digits, "-", "_"), a missing
-// folder or an unreadable file leave it off with nothing listed. Each call
+// folder or an unreadable file (one too large for the memory left among
+// them) leave it off with nothing listed. Each call
 // replaces the whole state; conversions on other threads wait while it is
 // rebuilt. Never throws.
 TYPES_API void InitializeUtf8Correction(const std::string& language);

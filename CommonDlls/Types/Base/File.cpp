@@ -1,14 +1,22 @@
 // The text rules of paths: one template per rule serves the narrow and the
 // wide form, so the two cannot drift apart.
+//
+// No rule throws. Those that allocate run under the one guard: a text that
+// cannot be had for want of memory gives the rule's failure result (false,
+// an empty text), and an edit in place leaves the text as it was.
 #include "Types/Base/File.h"
 
 #include <locale>
 
-#include "Types/Base/Convert.h"
 #include "Types/Base/StringHelpers.h"
+#include "Types/Base/internal/Conversions.h"
+#include "Types/Base/internal/OrOnException.h"
+#include "Types/Base/internal/PathRules.h"
 
 namespace TypesDll {
 namespace {
+
+using internal::OrOnException;
 
 template <typename Char>
 constexpr Char kSlash = static_cast<Char>('\\');
@@ -62,6 +70,13 @@ template <typename Char>
 Text<Char> FileName(const Text<Char>& path) {
   std::size_t slash = path.rfind(kSlash<Char>);
   return slash == Text<Char>::npos ? path : path.substr(slash + 1);
+}
+
+template <typename Char>
+Text<Char> FileNameCutExtension(const Text<Char>& path) {
+  Text<Char> name = FileName(path);
+  CutExtension(name);
+  return name;
 }
 
 template <typename Char>
@@ -140,6 +155,17 @@ bool MakeRelative(Text<Char>& path, const Text<Char>& base) {
   return true;
 }
 
+// `first` and `second` with exactly one backslash between them.
+std::string Joined(const std::string& first, const std::string& second) {
+  const bool ends = EndsWithSlash(first);
+  const bool begins = StartsWithSlash(second);
+  std::string joined;
+  joined.reserve(first.size() + 1 + second.size());
+  joined.append(first, 0, ends && begins ? first.size() - 1 : first.size());
+  if (!ends && !begins) joined.push_back('\\');
+  return joined += second;
+}
+
 bool EqualNoCaseUpper(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
   const auto& ctype = std::use_facet<std::ctype<char>>(std::locale());
@@ -153,10 +179,14 @@ bool EqualNoCaseUpper(const std::string& a, const std::string& b) {
 
 // ---- Members.
 
-void File::add_slash_to_path() { AddSlash(path_); }
+void File::add_slash_to_path() {
+  OrOnException([this] { AddSlash(path_); });
+}
 
 void File::insert_slash_to_path() {
-  if (!StartsWithSlash(path_)) path_.insert(path_.begin(), '\\');
+  OrOnException([this] {
+    if (!StartsWithSlash(path_)) path_.insert(path_.begin(), '\\');
+  });
 }
 
 void File::cut_last_slash_from_path() { CutLastSlash(path_); }
@@ -172,46 +202,30 @@ File& File::cut_extension() {
   return *this;
 }
 
+// The joined path is made aside and then taken over: a join that cannot be
+// made leaves the path as it was, and `name` may be this File.
 void File::append_folder_or_file_name(const File& name) {
-  // A path joined with itself is joined with a copy: the edits below would
-  // change `name` too.
-  if (&name == this) return append_folder_or_file_name(File(name));
-  if (path_.empty()) {
-    path_ = name.path_;
-    return;
-  }
-  bool ends = EndsWithSlash(path_);
-  bool begins = StartsWithSlash(name.path_);
-  if (ends && begins) {
-    path_.pop_back();
-  } else if (!ends && !begins) {
-    path_.push_back('\\');
-  }
-  path_ += name.path_;
+  OrOnException([&] {
+    std::string joined = path_.empty() ? name.path_ : Joined(path_, name.path_);
+    path_.swap(joined);
+  });
 }
 
 void File::insert_folder_or_file_name(const File& prefix) {
-  if (&prefix == this) return insert_folder_or_file_name(File(prefix));
-  if (path_.empty()) {
-    path_ = prefix.path_;
-    return;
-  }
-  bool begins = StartsWithSlash(path_);
-  bool ends = EndsWithSlash(prefix.path_);
-  if (begins && ends) {
-    path_.erase(0, 1);
-  } else if (!begins && !ends) {
-    path_.insert(path_.begin(), '\\');
-  }
-  path_.insert(0, prefix.path_);
+  OrOnException([&] {
+    std::string joined = path_.empty() ? prefix.path_ : Joined(prefix.path_, path_);
+    path_.swap(joined);
+  });
 }
 
 File File::cut_root() {
-  std::size_t slash = path_.find('\\');
-  if (slash == std::string::npos) return File();
-  File root(path_.substr(0, slash));
-  path_.erase(0, slash + 1);
-  return root;
+  return OrOnException(File(), [this] {
+    std::size_t slash = path_.find('\\');
+    if (slash == std::string::npos) return File();
+    File root(path_.substr(0, slash));
+    path_.erase(0, slash + 1);
+    return root;
+  });
 }
 
 bool File::has_root() const { return path_.find('\\') != std::string::npos; }
@@ -219,12 +233,15 @@ bool File::is_first_char_a_slash() const { return StartsWithSlash(path_); }
 bool File::is_last_char_a_slash() const { return EndsWithSlash(path_); }
 bool File::operator==(const std::string& text) const { return EqualNoCaseUpper(path_, text); }
 bool File::operator!=(const std::string& text) const { return !EqualNoCaseUpper(path_, text); }
-File File::get_file_name() const { return File(FileName(path_)); }
+File File::get_file_name() const {
+  return OrOnException(File(), [this] { return File(FileName(path_)); });
+}
 
 bool File::is_extension(const File& extension) const {
   std::size_t dot = path_.rfind('.');
   if (dot == std::string::npos) return extension.path_.empty();
-  return EqualNoCaseUpper(path_.substr(dot + 1), extension.path_);
+  return OrOnException(false,
+                       [&] { return EqualNoCaseUpper(path_.substr(dot + 1), extension.path_); });
 }
 
 bool File::is_absolute_path() const { return IsAbsolute(path_); }
@@ -233,78 +250,131 @@ bool File::is_network_path(bool flag) const { return is_file_on_network(path_, f
 
 // ---- Static text rules.
 
-void File::add_slash_to_path(std::string& path) { AddSlash(path); }
-void File::add_slash_to_path(std::wstring& path) { AddSlash(path); }
+void File::add_slash_to_path(std::string& path) {
+  OrOnException([&path] { AddSlash(path); });
+}
+void File::add_slash_to_path(std::wstring& path) {
+  OrOnException([&path] { AddSlash(path); });
+}
 void File::cut_last_slash_from_path(std::string& path) { CutLastSlash(path); }
 void File::cut_last_slash_from_path(std::wstring& path) { CutLastSlash(path); }
 void File::cut_extension(std::string& path) { CutExtension(path); }
 void File::cut_extension(std::wstring& path) { CutExtension(path); }
 
 bool File::make_relative_path(std::string& path, const std::string& base) {
-  return MakeRelative(path, base);
+  return OrOnException(false, [&] { return MakeRelative(path, base); });
 }
 bool File::make_relative_path(std::wstring& path, const std::wstring& base) {
-  return MakeRelative(path, base);
+  return OrOnException(false, [&] { return MakeRelative(path, base); });
 }
 
 bool File::is_last_char_a_slash(const std::string& path) { return EndsWithSlash(path); }
 bool File::is_last_char_a_slash(const std::wstring& path) { return EndsWithSlash(path); }
-std::string File::get_file_name(const std::string& path) { return FileName(path); }
-std::wstring File::get_file_name(const std::wstring& path) { return FileName(path); }
+std::string File::get_file_name(const std::string& path) {
+  return OrOnException(std::string(), [&path] { return FileName(path); });
+}
+std::wstring File::get_file_name(const std::wstring& path) {
+  return OrOnException(std::wstring(), [&path] { return FileName(path); });
+}
 
 std::string File::get_file_name_cut_extension(const std::string& path) {
-  std::string name = FileName(path);
-  CutExtension(name);
-  return name;
+  return OrOnException(std::string(), [&path] { return FileNameCutExtension(path); });
 }
 std::wstring File::get_file_name_cut_extension(const std::wstring& path) {
-  std::wstring name = FileName(path);
-  CutExtension(name);
-  return name;
+  return OrOnException(std::wstring(), [&path] { return FileNameCutExtension(path); });
 }
 
-std::string File::get_file_path(const std::string& path) { return FilePath(path); }
-std::wstring File::get_file_path(const std::wstring& path) { return FilePath(path); }
+std::string File::get_file_path(const std::string& path) {
+  return OrOnException(std::string(), [&path] { return FilePath(path); });
+}
+std::wstring File::get_file_path(const std::wstring& path) {
+  return OrOnException(std::wstring(), [&path] { return FilePath(path); });
+}
 bool File::has_extension(const std::string& path) { return HasExtension(path); }
 bool File::has_extension(const std::wstring& path) { return HasExtension(path); }
-std::string File::get_extension(const std::string& path) { return Extension(path); }
-std::wstring File::get_extension(const std::wstring& path) { return Extension(path); }
+std::string File::get_extension(const std::string& path) {
+  return OrOnException(std::string(), [&path] { return Extension(path); });
+}
+std::wstring File::get_extension(const std::wstring& path) {
+  return OrOnException(std::wstring(), [&path] { return Extension(path); });
+}
 
 bool File::is_extension(const std::string& path, const std::string& extension) {
-  return String::isEqualNoCase(Extension(path), extension);
+  return OrOnException(false, [&] { return String::isEqualNoCase(Extension(path), extension); });
 }
 bool File::is_extension(const std::wstring& path, const std::wstring& extension) {
-  return String::isEqualNoCase(Extension(path), extension);
+  return OrOnException(false, [&] { return String::isEqualNoCase(Extension(path), extension); });
 }
 
-std::string File::get_root(const std::string& path) { return Root(path); }
-std::wstring File::get_root(const std::wstring& path) { return Root(path); }
+std::string File::get_root(const std::string& path) {
+  return OrOnException(std::string(), [&path] { return Root(path); });
+}
+std::wstring File::get_root(const std::wstring& path) {
+  return OrOnException(std::wstring(), [&path] { return Root(path); });
+}
 bool File::is_absolute_path(const std::string& path) { return IsAbsolute(path); }
 bool File::is_absolute_path(const std::wstring& path) { return IsAbsolute(path); }
 bool File::is_relative_path(const std::string& path) { return !IsAbsolute(path); }
 bool File::is_relative_path(const std::wstring& path) { return !IsAbsolute(path); }
 
 bool File::is_under_path(const std::string& path, const std::string& base) {
-  return IsUnder(path, base);
+  return OrOnException(false, [&] { return IsUnder(path, base); });
 }
 bool File::is_under_path(const std::wstring& path, const std::wstring& base) {
-  return IsUnder(path, base);
+  return OrOnException(false, [&] { return IsUnder(path, base); });
 }
-bool File::is_file_points_to(const std::string& a, const std::string& b) { return PointsTo(a, b); }
+bool File::is_file_points_to(const std::string& a, const std::string& b) {
+  return OrOnException(false, [&] { return PointsTo(a, b); });
+}
 bool File::is_file_points_to(const std::wstring& a, const std::wstring& b) {
-  return PointsTo(a, b);
+  return OrOnException(false, [&] { return PointsTo(a, b); });
 }
 
-std::string File::to_lower(const std::string& text) { return ToLower(text); }
-std::wstring File::to_lower(const std::wstring& text) { return ToLower(text); }
+std::string File::to_lower(const std::string& text) {
+  return OrOnException(std::string(), [&text] { return ToLower(text); });
+}
+std::wstring File::to_lower(const std::wstring& text) {
+  return OrOnException(std::wstring(), [&text] { return ToLower(text); });
+}
 bool File::is_path_length_valid(const std::string& path) { return path.size() < kMaxPath; }
 bool File::is_path_length_valid(const std::wstring& path) { return path.size() < kMaxPath; }
 
 bool File::is_path_compatible_with_mbcs(const std::wstring& path) {
-  return Convert::UTF8ToUTF16(Convert::UTF16ToASCII(path)) == path;
+  return OrOnException(false, [&path] {
+    return Convert::internal::DecodeNarrow(Convert::internal::EncodeAnsi(path.c_str()).c_str()) ==
+           path;
+  });
 }
 bool File::is_path_compatible_with_utf8(const std::wstring& path) {
-  return Convert::UTF8ToUTF16(Convert::UTF16ToUTF8(path)) == path;
+  return OrOnException(false, [&path] {
+    return Convert::internal::DecodeNarrow(Convert::internal::EncodeUtf8(path.c_str()).c_str()) ==
+           path;
+  });
 }
+
+// ---- The rules for the library's own operations, letting exceptions out.
+
+namespace path_rules {
+
+std::string FileName(const std::string& path) { return TypesDll::FileName(path); }
+std::wstring FileName(const std::wstring& path) { return TypesDll::FileName(path); }
+std::string FileNameCutExtension(const std::string& path) {
+  return TypesDll::FileNameCutExtension(path);
+}
+std::wstring FileNameCutExtension(const std::wstring& path) {
+  return TypesDll::FileNameCutExtension(path);
+}
+std::string FilePath(const std::string& path) { return TypesDll::FilePath(path); }
+std::wstring FilePath(const std::wstring& path) { return TypesDll::FilePath(path); }
+std::string Root(const std::string& path) { return TypesDll::Root(path); }
+std::wstring Root(const std::wstring& path) { return TypesDll::Root(path); }
+std::string Extension(const std::string& path) { return TypesDll::Extension(path); }
+std::wstring Extension(const std::wstring& path) { return TypesDll::Extension(path); }
+std::string ToLower(const std::string& text) { return TypesDll::ToLower(text); }
+std::wstring ToLower(const std::wstring& text) { return TypesDll::ToLower(text); }
+void AddSlash(std::string& path) { TypesDll::AddSlash(path); }
+void AddSlash(std::wstring& path) { TypesDll::AddSlash(path); }
+
+}  // namespace path_rules
 
 }  // namespace TypesDll

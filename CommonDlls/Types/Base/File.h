@@ -13,7 +13,8 @@
 // ANSI code page), so a name that exists can also be opened, sized and
 // replaced. A path holding a zero byte or unit names nothing.
 //
-// Failures: no operation throws (except is_contains on a bad pattern) or
+// Failures: no operation throws (except is_contains on a bad pattern, and
+// the well-known folders but folderA and folderW when memory runs out) or
 // logs; failures read as false, 0, an empty text or an error number.
 //
 // Thread safety: only the two cached OneDrive roots are shared, each under
@@ -218,13 +219,16 @@ class TYPES_API File {
   // one created meanwhile). The file is replaced atomically: the bytes go to
   // a temporary file in the same folder, are flushed to disk, and the
   // temporary is renamed over the target, so a failure leaves the old
-  // content whole. An existing target keeps its permissions; a read-only
-  // one (no owner write bit, or not writable by the caller) is refused; a
-  // symbolic link is written through. A target that cannot be replaced
-  // without splitting it is written in place (emptied, then written): a
-  // device or a pipe, and a regular file with more than one name (hard
-  // links), which so stays one file whose every name sees the new content;
-  // a write that fails part way then leaves it partly written. True when
+  // content whole. An existing target keeps its owner and permissions,
+  // taken from the file examined and without its set-user-id, set-group-id
+  // and sticky bits; a read-only one (no owner write bit, or not writable
+  // by the caller) is refused; a symbolic link is written through. A target
+  // that cannot be replaced without splitting it is written in place
+  // (emptied, then written): a device or a pipe, and a regular file with
+  // more than one name (hard links), which so stays one file whose every
+  // name sees the new content; a write that fails part way then leaves it
+  // partly written. Only the entry examined is written: a name changed
+  // meanwhile is refused, and so is a pipe that no one reads. True when
   // every byte was written and the file closed.
   static bool save_to_file(const std::wstring& path, const void* data, std::uint64_t size,
                            bool overwrite);
@@ -259,8 +263,8 @@ class TYPES_API File {
 
   // Appends `text` to the file, after a line feed when the file is not
   // empty; a missing file is created with the text alone. The old content is
-  // never rewritten: a failed write leaves it as it was. A read-only file is
-  // refused. `unused` is not looked at.
+  // never rewritten: a failed write leaves it as it was. A read-only file
+  // and a pipe that no one reads are refused. `unused` is not looked at.
   static bool append_to_file(const std::string& path, const std::string& text,
                              std::uint64_t unused = 0);
 
@@ -300,7 +304,9 @@ class TYPES_API File {
   // folders pass through the path mapper, and their narrow form is UTF-8
   // (which the mapper reads back losslessly); the narrow side of the folder
   // table holds the registry values as the narrow registry functions give
-  // them (ANSI code page), the wide side their UTF-16 form.
+  // them (ANSI code page), the wide side their UTF-16 form. Running out of
+  // memory gives folderA and folderW an empty text; the others let
+  // std::bad_alloc out rather than give a folder without its backslash.
 
   // The folder of `id` joined with `tail`: one backslash between, the
   // tail's leading backslashes dropped. The folder table is filled on the
@@ -308,7 +314,7 @@ class TYPES_API File {
   // getRegistryRoot() + "Environment Params" (HKEY_LOCAL_MACHINE) and never
   // changes afterwards; while it is missing every call gives "" and the
   // next call tries again. An id outside 0 to 7 reads as an empty folder
-  // ("\" + tail).
+  // ("\" + tail). Never throws: memory lacking also gives "".
   static std::string folderA(const Folders& id, const std::string& tail);
   // The wide folder of `id` followed directly by `tail` (nothing added or
   // removed between); "" while the table cannot be filled, `tail` alone for
@@ -357,8 +363,11 @@ class TYPES_API File {
 
   // ---- File operations. None throws or logs; single-file operations give
   // a bool, folder-wide ones the number of entries handled before the first
-  // error. A file without its owner's write bit is read-only: it is never
-  // deleted, nor replaced by a copy or a rename.
+  // error. Running out of memory is such a failure: it gives false, the
+  // count so far, or an empty name, and leaves no file half written and no
+  // temporary file. An exception that a caller's callback raises reaches
+  // the caller. A file without its owner's write bit is read-only: it is
+  // never deleted, nor replaced by a copy or a rename.
 
   // Entry kinds that enumerate_files reports (bit flags).
   enum eFiles {

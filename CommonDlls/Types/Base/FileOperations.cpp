@@ -2,12 +2,28 @@
 // the platform's mapper gives the native names, and the platform's file
 // operations give the Windows semantics (read-only files, replacing moves,
 // copies across file systems).
+//
+// No operation lets an exception of its own out: each exported one runs
+// under the one guard, which turns an exception (running out of memory
+// above all) into its failure result; a walk over a folder tree gives the
+// count of what it finished before. Below the guard the path rules and the
+// moves are the forms that let the exception through: the exported ones
+// would give an empty name or false, taken here for a real answer (a
+// missing source "renamed", a file matched by a pattern it does not fit).
+// An exception a caller's callback raises is the caller's: it is carried
+// past the guard and reaches the caller. The platform's copies and moves
+// allocate all they need before they open a file for writing, so that no
+// failure of that kind leaves a file half written or a temporary file
+// behind.
 #include <boost/filesystem.hpp>
 #include <set>
 
 #include "Types/Base/File.h"
 #include "Types/Base/StringHelpers.h"
+#include "Types/Base/internal/CarriedPastGuard.h"
+#include "Types/Base/internal/OrOnException.h"
 #include "Types/Base/internal/PathChars.h"
+#include "Types/Base/internal/PathRules.h"
 #include "Types/Platform/CodePage.h"
 #include "Types/Platform/PathMapper.h"
 #include "Types/Platform/internal/FileOps.h"
@@ -17,13 +33,21 @@ namespace fs = boost::filesystem;
 namespace TypesDll {
 namespace {
 
+using internal::CarriedPastGuard;
+using internal::OrOnException;
 using path_chars::kSlash;
 using path_chars::Lit;
 using path_chars::Text;
+using path_rules::Exists;
+using path_rules::Extension;
+using path_rules::FileName;
+using path_rules::FileNameCutExtension;
+using path_rules::FilePath;
+using path_rules::ToLower;
 
 template <typename Char>
 Text<Char> WithSlash(Text<Char> folder) {
-  File::add_slash_to_path(folder);
+  path_rules::AddSlash(folder);
   return folder;
 }
 
@@ -54,17 +78,15 @@ struct NamePattern {
   Text<Char> extension;
 
   explicit NamePattern(const Text<Char>& pattern) {
-    Text<Char> last = File::get_file_name(pattern);
-    base = File::to_lower(File::get_file_name_cut_extension(last));
-    extension = File::to_lower(File::get_extension(last));
+    Text<Char> last = FileName(pattern);
+    base = ToLower(FileNameCutExtension(last));
+    extension = ToLower(Extension(last));
   }
 
   bool Matches(const Text<Char>& name) const {
     const Text<Char> star = Lit<Char>("*");
-    if (base != star && File::to_lower(File::get_file_name_cut_extension(name)) != base) {
-      return false;
-    }
-    return extension == star || File::to_lower(File::get_extension(name)) == extension;
+    if (base != star && ToLower(FileNameCutExtension(name)) != base) return false;
+    return extension == star || ToLower(Extension(name)) == extension;
   }
 };
 
@@ -84,7 +106,7 @@ struct Entry {
 // gives false to stop. Any error of the walk ends it.
 template <typename Char, typename Visit>
 void Walk(const Text<Char>& pattern, bool recursive, int kinds, Visit visit) {
-  const Text<Char> folder = File::get_file_path(pattern);
+  const Text<Char> folder = FilePath(pattern);
   if (folder.empty()) return;
   const std::string root = platform::ToNativePath(folder);
   if (root.empty()) return;
@@ -104,7 +126,7 @@ void Walk(const Text<Char>& pattern, bool recursive, int kinds, Visit visit) {
     boost::system::error_code ec;
     bool is_folder = fs::is_directory(item.status(ec));
     if ((kinds & (is_folder ? File::folders : File::files)) == 0) return true;
-    Text<Char> name = File::get_file_name(relative);
+    Text<Char> name = FileName(relative);
     if (!names.Matches(name)) return true;
     if (!is_folder) settle();
     return visit(Entry<Char>{folder + relative, native, name, is_folder});
@@ -121,47 +143,69 @@ void Walk(const Text<Char>& pattern, bool recursive, int kinds, Visit visit) {
   }
 }
 
+// Exceptions raised by a caller's callback, carried past the guard.
+using CallbackExceptions = CarriedPastGuard<void>;
+
+// A folder-wide operation: `walk` counts what it finished into the counter
+// it is given, and runs the caller's callbacks through `callbacks`. An
+// exception of its own ends it as any error of the walk does: the count so
+// far is the result.
+template <typename Walk>
+int32_t CountSoFar(Walk walk) {
+  CallbackExceptions callbacks;
+  int32_t count = 0;
+  OrOnException([&] { walk(count, callbacks); });
+  callbacks.RaiseIfAny();
+  return count;
+}
+
 template <typename Char>
 int32_t Enumerate(const Text<Char>& pattern, const std::function<bool(const Text<Char>&)>& callback,
                   bool recursive, int kinds) {
-  int32_t count = 0;
-  Walk(pattern, recursive, kinds, [&](const Entry<Char>& entry) {
-    if (callback && !callback(entry.path)) return false;
-    ++count;
-    return true;
+  return CountSoFar([&](int32_t& count, CallbackExceptions& callbacks) {
+    Walk(pattern, recursive, kinds, [&](const Entry<Char>& entry) {
+      if (callback && !callbacks.Run([&] { return callback(entry.path); })) return false;
+      ++count;
+      return true;
+    });
   });
-  return count;
 }
 
 template <typename Char>
 int32_t DeleteFiles(const Text<Char>& pattern) {
-  int32_t count = 0;
-  Walk(pattern, true, File::files, [&](const Entry<Char>& entry) {
-    if (platform::DeleteFileNative(entry.native)) ++count;
-    return true;
+  return CountSoFar([&](int32_t& count, CallbackExceptions&) {
+    Walk(pattern, true, File::files, [&](const Entry<Char>& entry) {
+      if (platform::DeleteFileNative(entry.native)) ++count;
+      return true;
+    });
   });
-  return count;
+}
+
+template <typename Char>
+bool Rename(const Text<Char>& source, const Text<Char>& target) {
+  return platform::MoveFileNative(platform::ToNativePath(source), platform::ToNativePath(target));
 }
 
 template <typename Char>
 bool UnixRename(const Text<Char>& source, const Text<Char>& target) {
-  if (!File::is_exists(source)) return true;
+  if (!Exists(source)) return true;
   Text<Char> renamed = target;
   if (source.find(kSlash<Char>) != Text<Char>::npos &&
       target.find(kSlash<Char>) == Text<Char>::npos) {
-    renamed = File::get_file_path(source) + target;
+    renamed = FilePath(source) + target;
   }
   if (File::has_extension(source) && !File::has_extension(target)) {
     renamed += static_cast<Char>('.');
-    renamed += File::get_extension(source);
+    renamed += Extension(source);
   }
   if (String::isEqualNoCase(renamed, source)) return true;
   // The rename itself replaces an existing file, so the target is never
   // removed before the file is safely in its place.
-  if (File::rename_file(source, renamed)) return true;
-  if (File::is_exists(renamed)) return false;
-  File::create_directories(File::get_file_path(renamed));
-  return File::rename_file(source, renamed);
+  if (Rename(source, renamed)) return true;
+  if (Exists(renamed)) return false;
+  // A folder that cannot be made shows as the rename's failure.
+  path_rules::CreateDirectories(FilePath(renamed));
+  return Rename(source, renamed);
 }
 
 template <typename Char>
@@ -177,19 +221,22 @@ Text<Char> BackupName(const Text<Char>& path) {
 
 template <typename Char>
 Text<Char> Backup(const Text<Char>& path) {
-  if (!File::is_exists(path)) return path;
+  if (!Exists(path)) return path;
   Text<Char> backup = BackupName(path);
-  return UnixRename(path, backup) ? backup : path;
+  // Nothing is allocated once the file has moved.
+  if (UnixRename(path, backup)) return backup;
+  return path;
 }
 
 template <typename Char>
-bool UniqueName(Text<Char>& path, const std::function<bool(const Text<Char>&)>& callback) {
-  if (!File::is_exists(path)) return true;
-  Text<Char> folder = File::get_file_path(path);
+bool UniqueName(Text<Char>& path, const std::function<bool(const Text<Char>&)>& callback,
+                CallbackExceptions& callbacks) {
+  if (!Exists(path)) return true;
+  Text<Char> folder = FilePath(path);
   // A bare name stays in its (current) folder.
-  if (!folder.empty()) File::add_slash_to_path(folder);
-  Text<Char> base = File::get_file_name_cut_extension(path);
-  const Text<Char> extension = File::get_extension(path);
+  if (!folder.empty()) path_rules::AddSlash(folder);
+  Text<Char> base = FileNameCutExtension(path);
+  const Text<Char> extension = Extension(path);
   std::size_t close = base.rfind(static_cast<Char>(')'));
   std::size_t open = base.rfind(static_cast<Char>('('));
   if (close != Text<Char>::npos && close + 1 == base.size() && open != Text<Char>::npos &&
@@ -206,60 +253,83 @@ bool UniqueName(Text<Char>& path, const std::function<bool(const Text<Char>&)>& 
   const bool dotted = extension.empty();
   for (uint64_t n = 1;; ++n) {
     Text<Char> candidate = head + Lit<Char>(std::to_string(n).c_str()) + tail;
-    if (!File::is_exists(candidate) &&
-        !(dotted && File::is_exists(candidate.substr(0, candidate.size() - 1)))) {
-      path = candidate;
+    if (!Exists(candidate) && !(dotted && Exists(candidate.substr(0, candidate.size() - 1)))) {
+      path.swap(candidate);
       return true;
     }
-    if (callback && !callback(candidate)) return false;
+    if (callback && !callbacks.Run([&] { return callback(candidate); })) return false;
   }
+}
+
+template <typename Char>
+bool UniqueNameAt(Text<Char>& path, const std::function<bool(const Text<Char>&)>& callback) {
+  CallbackExceptions callbacks;
+  const bool found = OrOnException(false, [&] { return UniqueName(path, callback, callbacks); });
+  callbacks.RaiseIfAny();
+  return found;
 }
 
 }  // namespace
 
+// Each operation runs under the one guard at its boundary: an exception
+// gives false, an empty name, or the count so far.
+
 bool File::delete_file(const std::string& path) {
-  return platform::DeleteFileNative(platform::ToNativePath(path));
+  return OrOnException(false,
+                       [&] { return platform::DeleteFileNative(platform::ToNativePath(path)); });
 }
 bool File::delete_file(const std::wstring& path) {
-  return platform::DeleteFileNative(platform::ToNativePath(path));
+  return OrOnException(false,
+                       [&] { return platform::DeleteFileNative(platform::ToNativePath(path)); });
 }
 
 bool File::copy_file_with_deadlock_check(const std::string& source, const std::string& target,
                                          bool failIfExists, int) {
-  return platform::CopyFileNative(platform::ToNativePath(source), platform::ToNativePath(target),
-                                  failIfExists);
+  return OrOnException(false, [&] {
+    return platform::CopyFileNative(platform::ToNativePath(source), platform::ToNativePath(target),
+                                    failIfExists);
+  });
 }
 
 bool File::rename_file(const std::string& source, const std::string& target) {
-  return platform::MoveFileNative(platform::ToNativePath(source), platform::ToNativePath(target));
+  return OrOnException(false, [&] { return Rename(source, target); });
 }
 bool File::rename_file(const std::wstring& source, const std::wstring& target) {
-  return platform::MoveFileNative(platform::ToNativePath(source), platform::ToNativePath(target));
+  return OrOnException(false, [&] { return Rename(source, target); });
 }
 
 bool File::unix_rename_file(const std::string& source, const std::string& target) {
-  return UnixRename(source, target);
+  return OrOnException(false, [&] { return UnixRename(source, target); });
 }
 bool File::unix_rename_file(const std::wstring& source, const std::wstring& target) {
-  return UnixRename(source, target);
+  return OrOnException(false, [&] { return UnixRename(source, target); });
 }
 
-std::string File::makeBackupFileName(const std::string& path) { return BackupName(path); }
-std::wstring File::makeBackupFileName(const std::wstring& path) { return BackupName(path); }
-std::string File::create_backup_file(const std::string& path) { return Backup(path); }
-std::wstring File::create_backup_file(const std::wstring& path) { return Backup(path); }
+std::string File::makeBackupFileName(const std::string& path) {
+  return OrOnException(std::string(), [&] { return BackupName(path); });
+}
+std::wstring File::makeBackupFileName(const std::wstring& path) {
+  return OrOnException(std::wstring(), [&] { return BackupName(path); });
+}
+std::string File::create_backup_file(const std::string& path) {
+  return OrOnException(std::string(), [&] { return Backup(path); });
+}
+std::wstring File::create_backup_file(const std::wstring& path) {
+  return OrOnException(std::wstring(), [&] { return Backup(path); });
+}
 
 bool File::create_unique_countered_name(std::string& path,
                                         const std::function<bool(const std::string&)>& callback) {
-  return UniqueName(path, callback);
+  return UniqueNameAt(path, callback);
 }
 bool File::create_unique_countered_name(std::wstring& path,
                                         const std::function<bool(const std::wstring&)>& callback) {
-  return UniqueName(path, callback);
+  return UniqueNameAt(path, callback);
 }
 
 bool File::set_file_rights_allow_everyone_all(const std::string& path) {
-  return platform::SetEveryoneReadWrite(platform::ToNativePath(path));
+  return OrOnException(
+      false, [&] { return platform::SetEveryoneReadWrite(platform::ToNativePath(path)); });
 }
 
 int32_t File::enumerate_files(const std::string& pattern,
@@ -277,49 +347,50 @@ int32_t File::delete_files(const std::string& pattern) { return DeleteFiles(patt
 int32_t File::delete_files(const std::wstring& pattern) { return DeleteFiles(pattern); }
 
 int32_t File::copy_files(const std::string& pattern, const std::string& target, bool failIfExists) {
-  const std::size_t skip = get_file_path(pattern).size();
-  const std::string base = WithSlash(target);
-  // The copies this call made: when the target lies inside the source
-  // folder, the walk meets them and must not copy them again.
-  std::set<std::string> made;
-  int32_t count = 0;
-  Walk(pattern, true, files, [&](const Entry<char>& entry) {
-    if (made.count(entry.native) != 0) return true;
-    std::string parent = WithSlash(get_file_path(entry.path));
-    std::string folder = base + (parent.size() > skip ? parent.substr(skip) : std::string());
-    // The destination folder, the target itself included, is made at the
-    // first file that goes there.
-    if (!is_directory(folder)) create_directories(folder);
-    std::string destination = platform::ToNativePath(folder + entry.name);
-    if (platform::CopyFileNative(entry.native, destination, failIfExists)) {
-      made.insert(destination);
-      ++count;
-    }
-    return true;
+  return CountSoFar([&](int32_t& count, CallbackExceptions&) {
+    const std::size_t skip = FilePath(pattern).size();
+    const std::string base = WithSlash(target);
+    // The copies this call made: when the target lies inside the source
+    // folder, the walk meets them and must not copy them again.
+    std::set<std::string> made;
+    Walk(pattern, true, files, [&](const Entry<char>& entry) {
+      if (made.count(entry.native) != 0) return true;
+      std::string parent = WithSlash(FilePath(entry.path));
+      std::string folder = base + (parent.size() > skip ? parent.substr(skip) : std::string());
+      // The destination folder, the target itself included, is made at the
+      // first file that goes there; one that cannot be made shows as the
+      // copy's failure.
+      if (!path_rules::IsDirectory(folder)) path_rules::CreateDirectories(folder);
+      std::string destination = platform::ToNativePath(folder + entry.name);
+      if (platform::CopyFileNative(entry.native, destination, failIfExists)) {
+        ++count;  // copied, whatever happens next
+        made.insert(std::move(destination));
+      }
+      return true;
+    });
   });
-  return count;
 }
 
 int32_t File::move_files(const std::string& pattern, const std::string& target,
                          const std::function<void(const std::string&)>& callback) {
-  const std::string base = WithSlash(target);
-  // The files this call moved: never moved again when the walk meets them,
-  // never replaced by a later file of the same name.
-  std::set<std::string> moved;
-  int32_t count = 0;
-  Walk(pattern, true, files, [&](const Entry<char>& entry) {
-    if (moved.count(entry.native) != 0) return true;
-    std::string destination = base + entry.name;
-    std::string native = platform::ToNativePath(destination);
-    if (moved.count(native) != 0) return true;
-    if (platform::MoveFileNative(entry.native, native)) {
-      moved.insert(native);
-      if (callback) callback(destination);
-      ++count;
-    }
-    return true;
+  return CountSoFar([&](int32_t& count, CallbackExceptions& callbacks) {
+    const std::string base = WithSlash(target);
+    // The files this call moved: never moved again when the walk meets
+    // them, never replaced by a later file of the same name.
+    std::set<std::string> moved;
+    Walk(pattern, true, files, [&](const Entry<char>& entry) {
+      if (moved.count(entry.native) != 0) return true;
+      std::string destination = base + entry.name;
+      std::string native = platform::ToNativePath(destination);
+      if (moved.count(native) != 0) return true;
+      if (platform::MoveFileNative(entry.native, native)) {
+        ++count;  // moved, whatever happens next
+        moved.insert(std::move(native));
+        if (callback) callbacks.Run([&] { callback(destination); });
+      }
+      return true;
+    });
   });
-  return count;
 }
 
 }  // namespace TypesDll

@@ -1,11 +1,15 @@
 // Path operations that ask the file system: existence, folders, and whether a
 // path lies on a network drive or in the user's OneDrive folder. Every path
 // goes through the platform's mapper; a path it cannot map names nothing.
+// None throws: memory lacking reads as a failure of the file system (false;
+// a status that does not say the path exists).
 #include <boost/filesystem.hpp>
 #include <cstdlib>
 #include <mutex>
 
 #include "Types/Base/File.h"
+#include "Types/Base/internal/OrOnException.h"
+#include "Types/Base/internal/PathRules.h"
 #include "Types/Platform/PathMapper.h"
 #include "Types/Platform/internal/DriveType.h"
 #include "Types/Platform/internal/System.h"
@@ -19,6 +23,8 @@ constexpr std::size_t kOneDriveBuffer = 260;
 
 template <typename Char>
 using Text = std::basic_string<Char>;
+
+using internal::OrOnException;
 
 fs::file_status Status(const std::string& native) {
   if (native.empty()) return fs::file_status(fs::file_not_found);
@@ -37,13 +43,17 @@ bool CreateOne(const std::string& native) {
   return fs::create_directory(native, ec) && !ec;
 }
 
+// The walks below ask through the path rules that let running out of
+// memory through, so that it ends the whole operation instead of reading as
+// one missing folder or root.
 template <typename Char>
 File::existsStatus ExistsStatus(const Text<Char>& path) {
-  if (File::is_exists(path)) return File::exists;
-  if (File::is_absolute_path(path) && !File::is_exists(File::get_root(path))) {
+  if (path_rules::Exists(path)) return File::exists;
+  if (File::is_absolute_path(path) && !path_rules::Exists(path_rules::Root(path))) {
     return File::root_not_found;
   }
-  return File::is_exists(File::get_file_path(path)) ? File::file_not_found : File::folder_not_found;
+  return path_rules::Exists(path_rules::FilePath(path)) ? File::file_not_found
+                                                        : File::folder_not_found;
 }
 
 template <typename Char>
@@ -51,7 +61,7 @@ bool CreateDirectories(const Text<Char>& path) {
   const Char slash = static_cast<Char>('\\');
   bool failed_once = false;
   auto visit = [&](const Text<Char>& prefix) {
-    if (File::is_exists(prefix) || File::create_directory(prefix)) return true;
+    if (path_rules::Exists(prefix) || CreateOne(platform::ToNativePath(prefix))) return true;
     // The server part of a network path is no folder: one miss is allowed.
     if (!failed_once) {
       failed_once = true;
@@ -100,7 +110,7 @@ Text<Char> FindOneDriveRoot() {
   std::string profile = platform::UserProfileFolder();
   if (profile.empty()) return Text<Char>();
   Text<Char> root = WindowsForm(profile, Char());
-  File::add_slash_to_path(root);
+  path_rules::AddSlash(root);
   for (char c : std::string("OneDrive")) root.push_back(static_cast<Char>(c));
   return root;
 }
@@ -131,39 +141,74 @@ bool IsOnNetwork(const Text<Char>& path, bool flag) {
 
 }  // namespace
 
-bool File::is_exists(const std::string& path) { return Exists(platform::ToNativePath(path)); }
-bool File::is_exists(const std::wstring& path) { return Exists(platform::ToNativePath(path)); }
+bool File::is_exists(const std::string& path) {
+  return OrOnException(false, [&path] { return path_rules::Exists(path); });
+}
+bool File::is_exists(const std::wstring& path) {
+  return OrOnException(false, [&path] { return path_rules::Exists(path); });
+}
 
 bool File::is_directory(const std::string& path) {
-  return Status(platform::ToNativePath(path)).type() == fs::directory_file;
+  return OrOnException(false, [&path] { return path_rules::IsDirectory(path); });
 }
 bool File::is_directory(const std::wstring& path) {
-  return Status(platform::ToNativePath(path)).type() == fs::directory_file;
+  return OrOnException(false, [&path] { return path_rules::IsDirectory(path); });
 }
 
-File::existsStatus File::get_exists_status(const std::string& path) { return ExistsStatus(path); }
-File::existsStatus File::get_exists_status(const std::wstring& path) { return ExistsStatus(path); }
+File::existsStatus File::get_exists_status(const std::string& path) {
+  return OrOnException(folder_not_found, [&path] { return ExistsStatus(path); });
+}
+File::existsStatus File::get_exists_status(const std::wstring& path) {
+  return OrOnException(folder_not_found, [&path] { return ExistsStatus(path); });
+}
 
 bool File::create_directory(const std::string& path) {
-  return CreateOne(platform::ToNativePath(path));
+  return OrOnException(false, [&path] { return CreateOne(platform::ToNativePath(path)); });
 }
 bool File::create_directory(const std::wstring& path) {
-  return CreateOne(platform::ToNativePath(path));
+  return OrOnException(false, [&path] { return CreateOne(platform::ToNativePath(path)); });
 }
 
-bool File::create_directories(const std::string& path) { return CreateDirectories(path); }
-bool File::create_directories(const std::wstring& path) { return CreateDirectories(path); }
+bool File::create_directories(const std::string& path) {
+  return OrOnException(false, [&path] { return path_rules::CreateDirectories(path); });
+}
+bool File::create_directories(const std::wstring& path) {
+  return OrOnException(false, [&path] { return path_rules::CreateDirectories(path); });
+}
 
-bool File::is_file_on_one_drive(const std::string& path) { return IsOnOneDrive(path); }
-bool File::is_file_on_one_drive(const std::wstring& path) { return IsOnOneDrive(path); }
+bool File::is_file_on_one_drive(const std::string& path) {
+  return OrOnException(false, [&path] { return IsOnOneDrive(path); });
+}
+bool File::is_file_on_one_drive(const std::wstring& path) {
+  return OrOnException(false, [&path] { return IsOnOneDrive(path); });
+}
 
 bool File::is_file_on_network(const std::string& path, bool flag) {
-  return IsOnNetwork(path, flag);
+  return OrOnException(false, [&] { return IsOnNetwork(path, flag); });
 }
 bool File::is_file_on_network(const std::wstring& path, bool flag) {
-  return IsOnNetwork(path, flag);
+  return OrOnException(false, [&] { return IsOnNetwork(path, flag); });
 }
-bool File::is_network_path(const std::string& path, bool flag) { return IsOnNetwork(path, flag); }
-bool File::is_network_path(const std::wstring& path, bool flag) { return IsOnNetwork(path, flag); }
+bool File::is_network_path(const std::string& path, bool flag) {
+  return OrOnException(false, [&] { return IsOnNetwork(path, flag); });
+}
+bool File::is_network_path(const std::wstring& path, bool flag) {
+  return OrOnException(false, [&] { return IsOnNetwork(path, flag); });
+}
+
+namespace path_rules {
+
+bool Exists(const std::string& path) { return TypesDll::Exists(platform::ToNativePath(path)); }
+bool Exists(const std::wstring& path) { return TypesDll::Exists(platform::ToNativePath(path)); }
+bool IsDirectory(const std::string& path) {
+  return Status(platform::ToNativePath(path)).type() == fs::directory_file;
+}
+bool IsDirectory(const std::wstring& path) {
+  return Status(platform::ToNativePath(path)).type() == fs::directory_file;
+}
+bool CreateDirectories(const std::string& path) { return TypesDll::CreateDirectories(path); }
+bool CreateDirectories(const std::wstring& path) { return TypesDll::CreateDirectories(path); }
+
+}  // namespace path_rules
 
 }  // namespace TypesDll

@@ -7,11 +7,13 @@
 #include <mutex>
 #include <stdexcept>
 
-#include "Types/Base/Convert.h"
 #include "Types/Base/File.h"
 #include "Types/Base/Registry.h"
+#include "Types/Base/internal/Conversions.h"
 #include "Types/Base/internal/FolderTable.h"
+#include "Types/Base/internal/OrOnException.h"
 #include "Types/Base/internal/PathChars.h"
+#include "Types/Base/internal/PathRules.h"
 #include "Types/Platform/PathMapper.h"
 #include "Types/Platform/internal/KnownFolders.h"
 
@@ -81,7 +83,7 @@ std::wstring SystemFolder(const std::string& native, wchar_t) {
 template <typename Char>
 Text<Char> WithCompany(Text<Char> folder, bool add_company) {
   if (!add_company) return folder;
-  File::add_slash_to_path(folder);
+  path_rules::AddSlash(folder);
   return folder + Lit<Char>("Velorin");
 }
 
@@ -90,7 +92,7 @@ template <typename Char>
 bool Expand(Text<Char>& path, const FolderMap<Char>& table) {
   std::size_t close = path.find(static_cast<Char>('}'));
   if (path.empty() || close == Text<Char>::npos) {
-    File::add_slash_to_path(path);
+    path_rules::AddSlash(path);
     return false;
   }
   Text<Char> head = path.substr(0, close + 1);
@@ -112,7 +114,7 @@ bool Expand(Text<Char>& path, const FolderMap<Char>& table) {
     base = head;
   }
   path = Join(base, rest);
-  File::add_slash_to_path(path);
+  path_rules::AddSlash(path);
   return true;
 }
 
@@ -132,6 +134,15 @@ std::string ReadFolderValue(const std::string& key, const char* name) {
 }
 std::wstring ReadFolderValue(const std::wstring& key, const wchar_t* name) {
   return Registry::ReadStringW(platform::HKEY_LOCAL_MACHINE, key, name, nullptr, 0);
+}
+
+// The narrow and the wide read of one registry value: one empty beside the
+// other means that a read failed (the registry reports any failure, a lack
+// of memory among them, as a missing value). A table filled from it would
+// keep a wrong folder for the life of the process; it stays unfilled, and
+// the next call reads again.
+void SameValue(const std::string& narrow, const std::wstring& wide) {
+  if (narrow.empty() != wide.empty()) throw std::runtime_error("Not initalized");
 }
 
 const char kAppPaths[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\";
@@ -168,19 +179,21 @@ void File::initalize_folders() {
   if (table.filled.load(std::memory_order_acquire)) return;
   const std::string key = Registry::getRegistryRoot() + "Environment Params";
   const std::wstring wide_key =
-      Convert::UTF8ToUTF16(Registry::getRegistryRoot()) + L"Environment Params";
+      Convert::internal::DecodeNarrow(Registry::getRegistryRoot().c_str()) + L"Environment Params";
   FolderMap<char> narrow;
   FolderMap<wchar_t> wide;
   std::string common = ReadFolderValue(key, "COMMONAPPDATADIR");
   if (common.empty()) throw std::runtime_error("Not initalized");
-  Expand(common, narrow);
   std::wstring common_wide = ReadFolderValue(wide_key, L"COMMONAPPDATADIR");
+  SameValue(common, common_wide);
+  Expand(common, narrow);
   Expand(common_wide, wide);
   narrow.folders[COMMONAPPDATADIR] = common;
   wide.folders[COMMONAPPDATADIR] = common_wide;
   std::string user = ReadFolderValue(key, "USERAPPDATADIR");
-  Expand(user, narrow);
   std::wstring user_wide = ReadFolderValue(wide_key, L"USERAPPDATADIR");
+  SameValue(user, user_wide);
+  Expand(user, narrow);
   Expand(user_wide, wide);
   narrow.folders[USERAPPDATADIR] = user;
   wide.folders[USERAPPDATADIR] = user_wide;
@@ -193,22 +206,20 @@ void File::initalize_folders() {
   table.filled.store(true, std::memory_order_release);
 }
 
+// A table that cannot be filled ("Not initalized", or memory lacking) and a
+// path that cannot be made give an empty text.
 std::string File::folderA(const Folders& id, const std::string& tail) {
-  try {
+  return internal::OrOnException(std::string(), [&] {
     initalize_folders();
-  } catch (const std::exception&) {
-    return std::string();
-  }
-  return Join(Table().narrow.Get(id), tail);
+    return Join(Table().narrow.Get(id), tail);
+  });
 }
 
 std::wstring File::folderW(const Folders& id, const std::wstring& tail) {
-  try {
+  return internal::OrOnException(std::wstring(), [&] {
     initalize_folders();
-  } catch (const std::exception&) {
-    return std::wstring();
-  }
-  return Table().wide.Get(id) + tail;
+    return Table().wide.Get(id) + tail;
+  });
 }
 
 bool File::decodeFolderAlias(std::string& path) {
@@ -237,7 +248,7 @@ std::wstring File::getUserAppDataDirW(bool addCompany) {
 
 File File::getLocalTempDir() {
   std::string folder = platform::FromNativePath(platform::TempFolder());
-  add_slash_to_path(folder);
+  path_rules::AddSlash(folder);
   return folder.size() < kFolderBuffer ? folder : std::string();
 }
 
@@ -250,17 +261,17 @@ std::wstring File::getCompanyFolderW(bool addSlash) { return addSlash ? L"Velori
 
 File File::getProgramUserDir() {
   std::string folder = getUserAppDataDir(false);
-  add_slash_to_path(folder);
+  path_rules::AddSlash(folder);
   folder += "Velorin\\TessaronQZ" + std::to_string(kProductYear) + "_RV";
-  add_slash_to_path(folder);
+  path_rules::AddSlash(folder);
   return folder;
 }
 
 File File::getProgramUserTempDir() {
   std::string folder = getProgramUserDir();
-  add_slash_to_path(folder);
+  path_rules::AddSlash(folder);
   folder += _tempFolderName.str();
-  add_slash_to_path(folder);
+  path_rules::AddSlash(folder);
   return folder;
 }
 

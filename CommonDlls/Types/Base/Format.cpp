@@ -5,9 +5,10 @@
 #include <utility>
 #include <vector>
 
-#include "Types/Base/Convert.h"
 #include "Types/Base/StringHelpers.h"
+#include "Types/Base/internal/Conversions.h"
 #include "Types/Base/internal/Format.h"
+#include "Types/Base/internal/OrOnException.h"
 
 namespace TypesDll {
 namespace String {
@@ -206,10 +207,14 @@ void CopyNamedMember(any& to, const any& from) {
   }
 }
 
+// format never fails: a text that cannot be had for want of memory is
+// empty.
 template <typename S, typename... Args>
 S Format(const S& pattern, const Args&... args) {
-  const any* list[] = {&args...};
-  return FormatPattern(pattern, static_cast<int>(sizeof...(Args)), list);
+  return ::TypesDll::internal::OrOnException(S(), [&] {
+    const any* list[] = {&args...};
+    return FormatPattern(pattern, static_cast<int>(sizeof...(Args)), list);
+  });
 }
 
 }  // namespace
@@ -217,19 +222,28 @@ S Format(const S& pattern, const Args&... args) {
 any::any(const any& other) : kind(other.kind) { CopyNamedMember(*this, other); }
 
 any& any::operator=(const any& other) {
+  // Copied apart before it is swapped in, so the members the other's kind
+  // does not name end up empty, as in a copy. Given itself, it keeps those
+  // members too.
   if (this == &other) return *this;
-  kind = other.kind;
-  value = Value{};
-  text.clear();
-  wtext.clear();
-  CopyNamedMember(*this, other);
+  any copy(other);
+  swap(copy);
   return *this;
 }
 
+void any::swap(any& other) noexcept {
+  std::swap(kind, other.kind);
+  std::swap(value, other.value);
+  text.swap(other.text);
+  wtext.swap(other.wtext);
+}
+
+// The conversions throw when memory runs out, so that format fails as a
+// whole instead of leaving an argument out.
 std::string any::toString() const {
   switch (kind) {
     case kWideText:
-      return Convert::UTF16ToUTF8(wtext);
+      return Convert::internal::EncodeUtf8(wtext.c_str());
     case kText:
       return text;
     default:
@@ -242,7 +256,7 @@ std::wstring any::toWString() const {
     case kWideText:
       return wtext;
     case kText:
-      return Convert::UTF8ToUTF16(text);
+      return Convert::internal::DecodeNarrow(text.c_str());
     default:
       return Widen(NumberText(*this));
   }

@@ -3,9 +3,9 @@
 // then removes every numbered placeholder that is left over.
 //
 // Arguments travel as TypesDll::String::any, a small tagged value holding a
-// number or a text. format never fails: unknown kinds give empty text, and
-// missing or superfluous arguments leave no trace. No shared state; any
-// thread may format.
+// number or a text. format never fails: unknown kinds give empty text,
+// missing or superfluous arguments leave no trace, and a text that cannot be
+// had for want of memory is empty. No shared state; any thread may format.
 #ifndef TYPES_BASE_FORMAT_H_
 #define TYPES_BASE_FORMAT_H_
 
@@ -44,8 +44,11 @@ class TYPES_API any {
   any(uint64_t v) : kind(kUInt64) { value.u64 = v; }         // NOLINT
 
   any(const any& other);
+  // Assigning an argument to itself does nothing.
   any& operator=(const any& other);
   ~any() = default;
+  // Exchanges kind and every member with `other`.
+  void swap(any& other) noexcept;
 
   // The value as narrow text: numbers in decimal ("%f" without trailing
   // zeros for the floating kinds), wide text as UTF-8, narrow text as is.

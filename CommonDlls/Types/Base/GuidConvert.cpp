@@ -3,10 +3,10 @@
 #include <array>
 #include <boost/uuid/string_generator.hpp>
 #include <cstring>
-#include <stdexcept>
 #include <utility>
 
 #include "Types/Base/internal/GuidConvert.h"
+#include "Types/Base/internal/OrOnException.h"
 
 namespace TypesDll {
 namespace Convert {
@@ -109,16 +109,30 @@ bool FromCompact(const std::string& text, uint8_t* bytes) {
 }
 
 // The hexadecimal forms go through Boost's UUID string parser, which reads
-// the bytes in notation order; they are then put into memory order.
-bool FromHex(const std::string& text, uint8_t* bytes) {
-  try {
-    boost::uuids::uuid parsed = boost::uuids::string_generator()(text);
-    std::memcpy(bytes, parsed.data, 16);
-  } catch (const std::runtime_error&) {
-    return false;
-  }
+// the bytes in notation order; they are then put into memory order. A text
+// the parser does not take raises its error, which the readers' guard turns
+// into the empty identifier.
+void FromHex(const std::string& text, uint8_t* bytes) {
+  boost::uuids::uuid parsed = boost::uuids::string_generator()(text);
+  std::memcpy(bytes, parsed.data, 16);
   SwapFieldBytes(bytes);
-  return true;
+}
+
+boost::uuids::uuid FromText(const std::string& text) {
+  boost::uuids::uuid result = Nil();
+  const std::size_t length = text.size();
+  if (length < kCompactLength) return result;
+  if (length == kCompactLength) {
+    if (!FromCompact(text, result.data)) return Nil();
+    return result;
+  }
+  if (length < 38) {
+    if (length != 32 && length != 36 && length != 37) return result;
+  } else if (text[0] != '{') {
+    return result;
+  }
+  FromHex(text, result.data);
+  return result;
 }
 
 }  // namespace
@@ -144,33 +158,24 @@ std::awstring GUIDToaWString(const boost::uuids::uuid& guid, eGuidFormat format)
   return std::awstring(GUIDToWString(guid, format));
 }
 
+// A text that is no identifier, a parse error and memory lacking alike give
+// the empty identifier.
 boost::uuids::uuid StringToGUID(const std::string& text) {
-  boost::uuids::uuid result = Nil();
-  const std::size_t length = text.size();
-  if (length < kCompactLength) return result;
-  if (length == kCompactLength) {
-    if (!FromCompact(text, result.data)) return Nil();
-    return result;
-  }
-  if (length < 38) {
-    if (length != 32 && length != 36 && length != 37) return result;
-  } else if (text[0] != '{') {
-    return result;
-  }
-  if (!FromHex(text, result.data)) return Nil();
-  return result;
+  return ::TypesDll::internal::OrOnException(Nil(), [&text] { return FromText(text); });
 }
 
 boost::uuids::uuid StringToGUID(const std::wstring& text) {
-  // Every accepted form is ASCII, and a unit outside ASCII fails every form
-  // at any length, so the narrow reader decides the rest.
-  std::string narrow;
-  narrow.reserve(text.size());
-  for (wchar_t unit : text) {
-    if (unit < 0 || unit > 0x7F) return Nil();
-    narrow += static_cast<char>(unit);
-  }
-  return StringToGUID(narrow);
+  return ::TypesDll::internal::OrOnException(Nil(), [&text] {
+    // Every accepted form is ASCII, and a unit outside ASCII fails every
+    // form at any length, so the narrow reader decides the rest.
+    std::string narrow;
+    narrow.reserve(text.size());
+    for (wchar_t unit : text) {
+      if (unit < 0 || unit > 0x7F) return Nil();
+      narrow += static_cast<char>(unit);
+    }
+    return FromText(narrow);
+  });
 }
 
 bool IsCompactGuidText(const std::wstring& text) {

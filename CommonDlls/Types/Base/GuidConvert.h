@@ -49,7 +49,7 @@ TYPES_API std::awstring GUIDToaWString(const boost::uuids::uuid& guid, eGuidForm
 //    forms that succeed are 32 bare digits, the 36-character hyphenated form
 //    and the 38-character braced form);
 //  - any other length fails.
-// Failure gives the empty identifier.
+// Failure, memory lacking included, gives the empty identifier; never throws.
 TYPES_API boost::uuids::uuid StringToGUID(const std::string& text);
 TYPES_API boost::uuids::uuid StringToGUID(const std::wstring& text);
 

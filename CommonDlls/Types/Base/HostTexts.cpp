@@ -1,6 +1,6 @@
 #include "Types/Base/HostTexts.h"
 
-#include "Types/Base/Convert.h"
+#include "Types/Base/internal/Conversions.h"
 
 namespace TypesDll {
 namespace String {
@@ -36,12 +36,12 @@ std::wstring fromDlgW(int id, uint64_t flags) {
 
 std::string fromMsgUTF8(int id) {
   auto hook = StaticFunctions::_fnfromMsgW;
-  return hook != nullptr ? Convert::UTF16ToUTF8(hook(id)) : std::string();
+  return hook != nullptr ? Convert::internal::EncodeUtf8(hook(id).c_str()) : std::string();
 }
 
 std::string fromDlgUTF8(int id) {
   auto hook = StaticFunctions::_fnfromDlgW;
-  return hook != nullptr ? Convert::UTF16ToUTF8(hook(id, 0)) : std::string();
+  return hook != nullptr ? Convert::internal::EncodeUtf8(hook(id, 0).c_str()) : std::string();
 }
 
 }  // namespace String

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "Types/Base/internal/OrOnException.h"
 #include "Types/DotNet/DialogBridge.h"
 #include "Types/DotNet/internal/BridgeObjects.h"
 
@@ -47,12 +48,24 @@ int32_t getVersion() { return Stored().version; }
 int32_t getCountry() { return Stored().country; }
 int32_t getBuild() { return Stored().build; }
 const std::string& getLanguage() { return Stored().language; }
-DownloadStreamFunction getDownloadStreamFunction() { return Stored().downloadStream; }
-DownloadFileFunction getDownloadFileFunction() { return Stored().downloadFile; }
-ExtractZipFileFunction getExtractZipFileFunction() { return Stored().extractZipFile; }
-CallInternalBrowserFunction getCallInternalBrowserFunction() {
-  return Stored().callInternalBrowser;
+
+// The getters never fail: a copy that cannot be had for want of memory is an
+// empty callback or text, as an unset one is.
+DownloadStreamFunction getDownloadStreamFunction() {
+  return internal::OrOnException(DownloadStreamFunction(), [] { return Stored().downloadStream; });
 }
-std::string getSerialNumber() { return Stored().serialNumber; }
+DownloadFileFunction getDownloadFileFunction() {
+  return internal::OrOnException(DownloadFileFunction(), [] { return Stored().downloadFile; });
+}
+ExtractZipFileFunction getExtractZipFileFunction() {
+  return internal::OrOnException(ExtractZipFileFunction(), [] { return Stored().extractZipFile; });
+}
+CallInternalBrowserFunction getCallInternalBrowserFunction() {
+  return internal::OrOnException(CallInternalBrowserFunction(),
+                                 [] { return Stored().callInternalBrowser; });
+}
+std::string getSerialNumber() {
+  return internal::OrOnException(std::string(), [] { return Stored().serialNumber; });
+}
 
 }  // namespace TypesDll

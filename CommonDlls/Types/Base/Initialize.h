@@ -78,12 +78,14 @@ TYPES_API int32_t getCountry();
 TYPES_API int32_t getBuild();
 // The stored language text itself; a later initialize overwrites it.
 TYPES_API const std::string& getLanguage();
-// Copies of the stored callbacks; empty function objects when none was set.
+// Copies of the stored callbacks; empty function objects when none was set
+// (and when a copy cannot be had for want of memory: the getters never
+// throw).
 TYPES_API DownloadStreamFunction getDownloadStreamFunction();
 TYPES_API DownloadFileFunction getDownloadFileFunction();
 TYPES_API ExtractZipFileFunction getExtractZipFileFunction();
 TYPES_API CallInternalBrowserFunction getCallInternalBrowserFunction();
-// A copy of the stored serial text.
+// A copy of the stored serial text; empty when memory lacks.
 TYPES_API std::string getSerialNumber();
 
 }  // namespace TypesDll

@@ -1,6 +1,7 @@
 #include "Types/Base/MemBuffer.h"
 
 #include <new>
+#include <utility>
 
 namespace TypesDll {
 namespace {
@@ -16,7 +17,10 @@ unsigned char* CopyOf(const void* data, uint64_t count) {
 
 }  // namespace
 
-MEMBuffer::MEMBuffer(const MEMBuffer& other) { *this = other; }
+MEMBuffer::MEMBuffer(const MEMBuffer& other)
+    : buffer(other.length != 0 ? CopyOf(other.buffer, other.length) : nullptr),
+      capacity(other.length),
+      length(other.length) {}
 
 MEMBuffer::~MEMBuffer() { delete[] buffer; }
 
@@ -37,14 +41,19 @@ void MEMBuffer::setBuffer(const void* data, uint64_t count) {
 }
 
 MEMBuffer& MEMBuffer::operator=(const MEMBuffer& other) {
+  // Copied apart before it is swapped in, so a failed allocation leaves this
+  // buffer as it was; the old bytes go with the local.
   if (this == &other) return *this;
-  // Copy first, so a failed allocation leaves this buffer as it was.
-  unsigned char* bytes = other.length != 0 ? CopyOf(other.buffer, other.length) : nullptr;
-  clear();
-  buffer = bytes;
-  capacity = other.length;
-  length = other.length;
+  MEMBuffer copy(other);
+  swap(copy);
   return *this;
+}
+
+void MEMBuffer::swap(MEMBuffer& other) noexcept {
+  std::swap(buffer, other.buffer);
+  std::swap(capacity, other.capacity);
+  std::swap(length, other.length);
+  std::swap(readPosition, other.readPosition);
 }
 
 uint64_t MEMBuffer::getNewSize() const {

@@ -50,8 +50,11 @@ class TYPES_API MEMBuffer {
   // buffer cleared.
   void setBuffer(const void* data, uint64_t count);
   // Copies the other's written bytes; capacity and length become its length,
-  // the read position 0. Assigning a buffer to itself does nothing.
+  // the read position 0. Assigning a buffer to itself does nothing; a failed
+  // copy (std::bad_alloc) leaves this buffer as it was.
   MEMBuffer& operator=(const MEMBuffer& other);
+  // Exchanges bytes, capacity, length and read position with `other`.
+  void swap(MEMBuffer& other) noexcept;
 
   // Appends a blob record: the 64-bit count, then `count` bytes at `data`.
   bool add(const void* data, uint64_t count);

@@ -7,10 +7,10 @@
 #include <utility>
 #include <vector>
 
-#include "Types/Base/Convert.h"
 #include "Types/Base/File.h"
 #include "Types/Base/FileID.h"
 #include "Types/Base/TextLog.h"
+#include "Types/Base/internal/Conversions.h"
 #include "Types/Base/internal/LogLine.h"
 #include "Types/Base/internal/MessageStore.h"
 #include "Types/Base/internal/OrOnException.h"
@@ -205,18 +205,21 @@ LocationID::operator std::string() const {
 VELMessage::VELMessage(eTheme theme, const LocationID& site, ePriority priority,
                        const char* value) {
   OrOnException([&] {
-    Build(theme, site, priority, value != nullptr ? Convert::ASCIIToUTF8(value) : std::string());
+    Build(theme, site, priority,
+          value != nullptr ? Convert::internal::NarrowToUtf8(value) : std::string());
   });
 }
 
 VELMessage::VELMessage(eTheme theme, const LocationID& site, ePriority priority,
                        const std::string& value) {
-  OrOnException([&] { Build(theme, site, priority, Convert::ASCIIToUTF8(value)); });
+  OrOnException(
+      [&] { Build(theme, site, priority, Convert::internal::NarrowToUtf8(value.c_str())); });
 }
 
 VELMessage::VELMessage(eTheme theme, const LocationID& site, ePriority priority,
                        const std::wstring& value) {
-  OrOnException([&] { Build(theme, site, priority, Convert::UTF16ToUTF8(value)); });
+  OrOnException(
+      [&] { Build(theme, site, priority, Convert::internal::EncodeUtf8(value.c_str())); });
 }
 
 void VELMessage::Build(eTheme messageTheme, const LocationID& site, ePriority messagePriority,

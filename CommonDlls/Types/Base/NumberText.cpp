@@ -7,6 +7,8 @@
 #include <sstream>
 
 #include "Types/Base/internal/NumberScan.h"
+#include "Types/Base/internal/OrOnException.h"
+#include "Types/Base/internal/ValueTexts.h"
 
 namespace TypesDll {
 namespace Convert {
@@ -14,26 +16,80 @@ namespace {
 
 using internal::BitsOf;
 using internal::DoubleOfBits;
+using ::TypesDll::internal::OrOnException;
 
 // Extracts one value with the standard stream extraction in the classic
 // locale. A failed extraction may leave a clamped or converted value in its
 // target (out-of-range numbers, bools other than 0 and 1); the reader's
-// contract is the starting value instead.
+// contract is the starting value instead. A text that cannot be read for
+// want of memory gives the starting value too.
 template <typename T>
 T Extract(const std::string& text, bool* ok, std::ios_base::fmtflags base) {
-  std::istringstream in(text);
-  in.imbue(std::locale::classic());
-  in.setf(base, std::ios_base::basefield);
-  T value{};
-  in >> value;
-  const bool extracted = !in.fail();
+  bool extracted = false;
+  const T value = OrOnException(T{}, [&] {
+    std::istringstream in(text);
+    in.imbue(std::locale::classic());
+    in.setf(base, std::ios_base::basefield);
+    T read{};
+    in >> read;
+    extracted = !in.fail();
+    return extracted ? read : T{};
+  });
   if (ok != nullptr) *ok = extracted;
-  return extracted ? value : T{};
+  return value;
 }
 
 std::wstring Widen(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
 
+// "0x" and at least six upper-case hexadecimal digits; `good` tells whether
+// the stream stayed good.
+std::string HexText(int value, bool& good) {
+  std::ostringstream out;
+  out.imbue(std::locale::classic());
+  out.setf(std::ios_base::hex, std::ios_base::basefield);
+  out.setf(std::ios_base::uppercase);
+  out.fill('0');
+  out.width(6);
+  // Hexadecimal output of a negative int is its two's complement.
+  out << value;
+  std::string text = "0x" + out.str();
+  good = out.good();
+  return text;
+}
+
+// A writer's text, or an empty one (with ok false) when it cannot be had.
+// `write` gives the text and sets whether its stream stayed good.
+template <typename Text, typename Write>
+Text WrittenOrEmpty(bool* ok, Write write) {
+  bool good = false;
+  Text text = OrOnException(Text(), [&] {
+    bool stream_good = false;
+    Text written = write(stream_good);
+    good = stream_good;
+    return written;
+  });
+  if (ok != nullptr) *ok = good;
+  return text;
+}
+
 }  // namespace
+
+namespace internal {
+
+std::string PlainDoubleText(double value) {
+  std::ostringstream out;
+  out.imbue(std::locale::classic());
+  out << value;
+  return out.str();
+}
+
+std::string AccurateDoubleText(double value) {
+  char buffer[24];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, BitsOf(value));
+  return std::string(buffer, result.ptr);
+}
+
+}  // namespace internal
 
 bool StringToBool(const std::string& text, bool* ok) {
   return Extract<bool>(text, ok, std::ios_base::dec);
@@ -76,38 +132,30 @@ std::string IntToString(const int& value, int* error) {
   return std::string(buffer, result.ptr);
 }
 
-std::wstring IntToStringW(const int& value, int* error) { return Widen(IntToString(value, error)); }
+// The narrow digits of an int fit a string's own buffer: IntToString
+// allocates nothing and cannot fail.
+std::wstring IntToStringW(const int& value, int* error) {
+  return OrOnException(std::wstring(), [&] { return Widen(IntToString(value, error)); });
+}
 
 std::string IntToHexString(const int& value, bool* ok) {
-  std::ostringstream out;
-  out.imbue(std::locale::classic());
-  out.setf(std::ios_base::hex, std::ios_base::basefield);
-  out.setf(std::ios_base::uppercase);
-  out.fill('0');
-  out.width(6);
-  // Hexadecimal output of a negative int is its two's complement.
-  out << value;
-  if (ok != nullptr) *ok = out.good();
-  return "0x" + out.str();
+  return WrittenOrEmpty<std::string>(ok, [&](bool& good) { return HexText(value, good); });
 }
 
 std::wstring IntToHexStringW(const int& value, bool* ok) {
-  return Widen(IntToHexString(value, ok));
+  return WrittenOrEmpty<std::wstring>(ok, [&](bool& good) { return Widen(HexText(value, good)); });
 }
 
 std::string DoubleToString(double value) {
-  std::ostringstream out;
-  out.imbue(std::locale::classic());
-  out << value;
-  return out.str();
+  return OrOnException(std::string(), [value] { return internal::PlainDoubleText(value); });
 }
 
-std::wstring DoubleToStringW(double value) { return Widen(DoubleToString(value)); }
+std::wstring DoubleToStringW(double value) {
+  return OrOnException(std::wstring(), [value] { return Widen(internal::PlainDoubleText(value)); });
+}
 
 std::string DoubleToAccurateString(double value) {
-  char buffer[24];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, BitsOf(value));
-  return std::string(buffer, result.ptr);
+  return OrOnException(std::string(), [value] { return internal::AccurateDoubleText(value); });
 }
 
 boost::optional<double> DoubleToOptional(const double& value) {

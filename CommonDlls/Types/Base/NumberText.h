@@ -8,8 +8,10 @@
 //   not-a-number payload included.
 //
 // Readers take the text and an optional `ok` (null allowed). They never
-// throw; when nothing can be read they return the starting value (0, false)
-// and set ok to false. Writers never fail. No shared state; any thread.
+// throw; when nothing can be read (memory lacking included) they return the
+// starting value (0, false) and set ok to false. Writers never throw; a text
+// that cannot be had for want of memory is empty (with ok false where the
+// writer reports ok). No shared state; any thread.
 #ifndef TYPES_BASE_NUMBERTEXT_H_
 #define TYPES_BASE_NUMBERTEXT_H_
 

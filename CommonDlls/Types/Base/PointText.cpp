@@ -4,14 +4,16 @@
 #include <locale>
 #include <sstream>
 
-#include "Types/Base/NumberText.h"
 #include "Types/Base/internal/NumberScan.h"
+#include "Types/Base/internal/OrOnException.h"
+#include "Types/Base/internal/ValueTexts.h"
 
 namespace TypesDll {
 namespace Convert {
 namespace {
 
 using internal::DoubleOfBits;
+using ::TypesDll::internal::OrOnException;
 
 // The accurate form: three 64-bit fields, with optional white space between.
 bool ScanBits(const char* cursor, Point_base& point) {
@@ -47,23 +49,26 @@ bool ScanPlain(const char* cursor, Point_base& point) {
 
 Point_base StringToPoint(const std::string& text, bool* ok) {
   Point_base point;
-  std::istringstream in(text);
-  in.imbue(std::locale::classic());
   bool complete = false;
-  double value = 0.0;
-  char separator = 0;
-  // A failed extraction may store a clamped value; only values read in full
-  // reach the point.
-  if (in >> value) {
-    point.x = value;
-    if (in >> separator >> value) {
-      point.y = value;
+  // A text the stream cannot take in for want of memory is read as nothing.
+  OrOnException([&] {
+    std::istringstream in(text);
+    in.imbue(std::locale::classic());
+    double value = 0.0;
+    char separator = 0;
+    // A failed extraction may store a clamped value; only values read in
+    // full reach the point.
+    if (in >> value) {
+      point.x = value;
       if (in >> separator >> value) {
-        point.z = value;
-        complete = true;
+        point.y = value;
+        if (in >> separator >> value) {
+          point.z = value;
+          complete = true;
+        }
       }
     }
-  }
+  });
   if (ok != nullptr) *ok = complete;
   return point;
 }
@@ -75,13 +80,25 @@ Point_base AccurateStringToPoint(const std::string& text, bool* ok) {
   return point;
 }
 
+namespace internal {
+
+std::string PlainPointText(const Point_base& point) {
+  return PlainDoubleText(point.x) + ";" + PlainDoubleText(point.y) + ";" + PlainDoubleText(point.z);
+}
+
+std::string AccuratePointText(const Point_base& point) {
+  return AccurateDoubleText(point.x) + " " + AccurateDoubleText(point.y) + " " +
+         AccurateDoubleText(point.z);
+}
+
+}  // namespace internal
+
 std::string PointToString(const Point_base& point) {
-  return DoubleToString(point.x) + ";" + DoubleToString(point.y) + ";" + DoubleToString(point.z);
+  return OrOnException(std::string(), [&point] { return internal::PlainPointText(point); });
 }
 
 std::string PointToAccurateString(const Point_base& point) {
-  return DoubleToAccurateString(point.x) + " " + DoubleToAccurateString(point.y) + " " +
-         DoubleToAccurateString(point.z);
+  return OrOnException(std::string(), [&point] { return internal::AccuratePointText(point); });
 }
 
 }  // namespace Convert

@@ -4,8 +4,10 @@
 // - Accurate form: the unsigned decimal integers of the 64 bits of x, y and z
 //   separated by single blanks, restored bit for bit.
 //
-// Readers take the text and an optional `ok` (null allowed) and never throw.
-// No shared state; any thread.
+// Readers take the text and an optional `ok` (null allowed) and never throw;
+// memory lacking ends a reading as a malformed text does. Writers never
+// throw; a text that cannot be had for want of memory is empty. No shared
+// state; any thread.
 #ifndef TYPES_BASE_POINTTEXT_H_
 #define TYPES_BASE_POINTTEXT_H_
 

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "Types/Base/Guid.h"
+#include "Types/Base/internal/OrOnException.h"
 #include "Types/Base/internal/ProductIdentity.h"
 
 namespace TypesDll {
@@ -28,18 +29,25 @@ SessionState& Session() {
 
 const bool _RV_EDITION = true;
 
+// The company name fits a string's own buffer; its wide form and the
+// session id need memory, and a text that cannot be had is empty.
 std::string getCompany() { return internal::kCompanyName; }
 
-std::wstring getCompanyW() { return internal::kCompanyNameW; }
+std::wstring getCompanyW() {
+  return internal::OrOnException(std::wstring(),
+                                 [] { return std::wstring(internal::kCompanyNameW); });
+}
 
 std::string getSessionID() {
-  // Locked so that threads asking at the same time for the first time all get
-  // the one id that was stored. A failed draw stores nothing, so the next
-  // call draws again.
-  SessionState& session = Session();
-  std::lock_guard<std::mutex> lock(session.mutex);
-  if (session.id.empty()) session.id = VELGUID::generate().ToCompactString();
-  return session.id;
+  return internal::OrOnException(std::string(), [] {
+    // Locked so that threads asking at the same time for the first time all
+    // get the one id that was stored. A failed draw stores nothing, so the
+    // next call draws again.
+    SessionState& session = Session();
+    std::lock_guard<std::mutex> lock(session.mutex);
+    if (session.id.empty()) session.id = VELGUID::generate().ToCompactString();
+    return session.id;
+  });
 }
 
 bool CheckVersion(int major, int year, int /*unused*/) {

@@ -23,7 +23,8 @@ TYPES_API std::wstring getCompanyW();
 // The session id: the compact form of an identifier drawn once per process,
 // 22 characters, the same for the life of the process. Concurrent first
 // calls agree on one id. While the GUID generator fails the id stays empty
-// (an empty text is returned) and the next call tries again.
+// (an empty text is returned) and the next call tries again; memory lacking
+// gives an empty text too.
 TYPES_API std::string getSessionID();
 
 // True when `major` is 1 and `year` is 2026, the product year; `unused` is

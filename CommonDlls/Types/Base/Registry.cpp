@@ -9,6 +9,7 @@
 
 #include "Types/Base/Convert.h"
 #include "Types/Base/NumberText.h"
+#include "Types/Base/internal/Conversions.h"
 #include "Types/Base/internal/ProductIdentity.h"
 #include "Types/Base/internal/RegistryExpiry.h"
 #include "Types/Platform/CodePage.h"
@@ -269,7 +270,7 @@ void AppendVisibleSpecialEditionExtensionName(std::string& name) { name += kVisi
 
 void setRegistryRoot(const std::string& root) { g_registry_root = root; }
 std::string getRegistryRoot() { return g_registry_root; }
-std::wstring getRegistryRootW() { return Convert::ASCIIToUTF16(g_registry_root); }
+std::wstring getRegistryRootW() { return Convert::internal::DecodeNarrow(g_registry_root.c_str()); }
 
 std::string makeSubKeyVersionSpecific(const std::string& subKey) {
   return g_registry_root + subKey;
@@ -281,7 +282,7 @@ std::wstring makeSubKeyVersionSpecificW(const std::wstring& subKey) {
 
 void setInstanceKey(const std::string& key) { g_instance_key = key; }
 std::string getInstanceKey() { return g_instance_key; }
-std::wstring getInstanceKeyW() { return Convert::ASCIIToUTF16(g_instance_key); }
+std::wstring getInstanceKeyW() { return Convert::internal::DecodeNarrow(g_instance_key.c_str()); }
 
 DWORD getRegSamModifier() { return KEY_WOW64_64KEY; }
 
@@ -483,17 +484,17 @@ Enumerator::Enumerator()
 
 Enumerator::~Enumerator() { Clear(); }
 
-bool Enumerator::FindFirst(HKEY root, const char* subKeyPath, eKeyType type, DWORD access) {
-  // Read before Clear empties `path`: the text may be that path's own.
-  const bool given = subKeyPath != nullptr;
-  std::string wanted = given ? subKeyPath : "";
+bool Enumerator::FindFirst(HKEY root, const char* path, eKeyType type, DWORD access) {
+  // Read before Clear empties this walker's path: `path` may be that text.
+  const bool given = path != nullptr;
+  std::string wanted = given ? path : "";
   Clear();
   if (!given) return false;
   if (platform::RegOpenKeyExA(root, wanted.c_str(), 0, access | KEY_READ, &key) != ERROR_SUCCESS) {
     key = nullptr;
     return false;
   }
-  path = std::move(wanted);
+  this->path = std::move(wanted);
   subKeyCount = subKeyIndex = valueCount = valueIndex = 0;
   DWORD subKeys = 0;
   DWORD values = 0;

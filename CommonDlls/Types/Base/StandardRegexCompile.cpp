@@ -26,35 +26,39 @@ constexpr std::size_t kStateLimit = 100000;
 
 [[noreturn]] void Fail(rc::error_type code) { throw std::regex_error(code); }
 
+// The tokens of the grammar. Those that carry a value (a character, digits,
+// a class or collating name) leave it in the scanner's `value()`.
 enum class Token {
-  kEof,
-  kOrdChar,
-  kHexNum,
-  kBackref,
-  kQuotedClass,
-  kAnyChar,
-  kLineBegin,
-  kLineEnd,
-  kWordBound,
-  kClosure0,
-  kClosure1,
-  kOpt,
-  kOr,
-  kSubexprBegin,
-  kSubexprNoGroupBegin,
-  kLookaheadBegin,
-  kSubexprEnd,
-  kBracketBegin,
-  kBracketNegBegin,
-  kBracketEnd,
-  kBracketDash,
-  kCollSymbol,
-  kEquivClassName,
-  kCharClassName,
-  kIntervalBegin,
-  kIntervalEnd,
-  kDupCount,
-  kComma,
+  kEnd,                    // the end of the pattern
+  kChar,                   // an ordinary or escaped character
+  kHexEscape,              // "\xHH" or "\uHHHH": the hexadecimal digits
+  kBackref,                // "\" and a number: its digits
+  kClassEscape,            // "\d", "\D", "\s", "\S", "\w" or "\W": the letter
+  kDot,                    // "."
+  kCaret,                  // "^"
+  kDollar,                 // "$"
+  kWordBoundary,           // "\b"
+  kNotWordBoundary,        // "\B"
+  kStar,                   // "*"
+  kPlus,                   // "+"
+  kQuestion,               // "?", also after a quantifier to make it lazy
+  kBar,                    // "|"
+  kGroupOpen,              // "("
+  kNonCapturingOpen,       // "(?:"
+  kLookaheadOpen,          // "(?="
+  kNegativeLookaheadOpen,  // "(?!"
+  kClose,                  // ")"
+  kBracketOpen,            // "["
+  kNegatedBracketOpen,     // "[^"
+  kBracketClose,           // "]" that closes a bracket
+  kDash,                   // "-" inside brackets
+  kCollatingName,          // "[.name.]": the name
+  kEquivalenceName,        // "[=name=]": the name
+  kClassName,              // "[:name:]": the name
+  kBraceOpen,              // "{"
+  kBraceClose,             // "}" that closes an interval
+  kCount,                  // the digits of a number inside braces
+  kComma,                  // "," inside braces
 };
 
 // The ECMAScript tokenizer. One token is always read ahead, and a token's
@@ -72,7 +76,7 @@ class Scanner {
 
   void Advance() {
     if (cur_ == end_) {
-      token_ = Token::kEof;
+      token_ = Token::kEnd;
       return;
     }
     switch (state_) {
@@ -98,7 +102,7 @@ class Scanner {
   void ScanNormal() {
     const char c = *cur_++;
     if (std::strchr("^$\\.*+?()[]{}|", ctype_.narrow(c, ' ')) == nullptr) {
-      SetOrdChar(c);
+      SetChar(c);
       return;
     }
     if (c == '\\') {
@@ -111,63 +115,62 @@ class Scanner {
           if (++cur_ == end_) Fail(rc::error_paren);
           if (*cur_ == ':') {
             ++cur_;
-            token_ = Token::kSubexprNoGroupBegin;
+            token_ = Token::kNonCapturingOpen;
           } else if (*cur_ == '=' || *cur_ == '!') {
-            value_.assign(1, *cur_ == '=' ? 'p' : 'n');
+            token_ = *cur_ == '=' ? Token::kLookaheadOpen : Token::kNegativeLookaheadOpen;
             ++cur_;
-            token_ = Token::kLookaheadBegin;
           } else {
             Fail(rc::error_paren);
           }
         } else {
-          token_ = Token::kSubexprBegin;
+          token_ = Token::kGroupOpen;
         }
         return;
       case ')':
-        token_ = Token::kSubexprEnd;
+        token_ = Token::kClose;
         return;
       case '[':
         state_ = State::kInBracket;
         if (cur_ != end_ && *cur_ == '^') {
-          token_ = Token::kBracketNegBegin;
+          token_ = Token::kNegatedBracketOpen;
           ++cur_;
         } else {
-          token_ = Token::kBracketBegin;
+          token_ = Token::kBracketOpen;
         }
         return;
       case '{':
         state_ = State::kInBrace;
-        token_ = Token::kIntervalBegin;
+        token_ = Token::kBraceOpen;
         return;
       case '\0':
       case ']':
       case '}':
-        SetOrdChar(c);
+        SetChar(c);
         return;
       default:
         break;
     }
     switch (ctype_.narrow(c, '\0')) {
       case '^':
-        token_ = Token::kLineBegin;
+        token_ = Token::kCaret;
         break;
       case '$':
-        token_ = Token::kLineEnd;
+        token_ = Token::kDollar;
         break;
       case '.':
-        token_ = Token::kAnyChar;
+        token_ = Token::kDot;
         break;
       case '*':
-        token_ = Token::kClosure0;
+        token_ = Token::kStar;
         break;
       case '+':
-        token_ = Token::kClosure1;
+        token_ = Token::kPlus;
         break;
       case '?':
-        token_ = Token::kOpt;
+        token_ = Token::kQuestion;
         break;
       default:  // '|'
-        token_ = Token::kOr;
+        token_ = Token::kBar;
         break;
     }
   }
@@ -175,42 +178,42 @@ class Scanner {
   void ScanInBracket() {
     const char c = *cur_++;
     if (c == '-') {
-      token_ = Token::kBracketDash;
+      token_ = Token::kDash;
     } else if (c == '[') {
       if (cur_ == end_) Fail(rc::error_brack);
       if (*cur_ == '.') {
-        token_ = Token::kCollSymbol;
+        token_ = Token::kCollatingName;
         EatClass(*cur_++);
       } else if (*cur_ == ':') {
-        token_ = Token::kCharClassName;
+        token_ = Token::kClassName;
         EatClass(*cur_++);
       } else if (*cur_ == '=') {
-        token_ = Token::kEquivClassName;
+        token_ = Token::kEquivalenceName;
         EatClass(*cur_++);
       } else {
-        SetOrdChar(c);
+        SetChar(c);
       }
     } else if (c == ']') {
-      token_ = Token::kBracketEnd;
+      token_ = Token::kBracketClose;
       state_ = State::kNormal;
     } else if (c == '\\') {
       EatEscape();
     } else {
-      SetOrdChar(c);
+      SetChar(c);
     }
   }
 
   void ScanInBrace() {
     const char c = *cur_++;
     if (ctype_.is(std::ctype_base::digit, c)) {
-      token_ = Token::kDupCount;
+      token_ = Token::kCount;
       value_.assign(1, c);
       while (cur_ != end_ && ctype_.is(std::ctype_base::digit, *cur_)) value_ += *cur_++;
     } else if (c == ',') {
       token_ = Token::kComma;
     } else if (c == '}') {
       state_ = State::kNormal;
-      token_ = Token::kIntervalEnd;
+      token_ = Token::kBraceClose;
     } else {
       Fail(rc::error_badbrace);
     }
@@ -222,17 +225,16 @@ class Scanner {
     const char c = *cur_++;
     const char* escaped = EscapedChar(ctype_.narrow(c, '\0'));
     if (escaped != nullptr && (c != 'b' || state_ == State::kInBracket)) {
-      SetOrdChar(*escaped);
+      SetChar(*escaped);
     } else if (c == 'b' || c == 'B') {
-      token_ = Token::kWordBound;
-      value_.assign(1, c == 'b' ? 'p' : 'n');
+      token_ = c == 'b' ? Token::kWordBoundary : Token::kNotWordBoundary;
     } else if (c == 'd' || c == 'D' || c == 's' || c == 'S' || c == 'w' || c == 'W') {
-      token_ = Token::kQuotedClass;
+      token_ = Token::kClassEscape;
       value_.assign(1, c);
     } else if (c == 'c') {
       // "\cX" is the character X itself here, not a control character.
       if (cur_ == end_) Fail(rc::error_escape);
-      SetOrdChar(*cur_++);
+      SetChar(*cur_++);
     } else if (c == 'x' || c == 'u') {
       value_.clear();
       const int digits = c == 'x' ? 2 : 4;
@@ -240,13 +242,13 @@ class Scanner {
         if (cur_ == end_ || !ctype_.is(std::ctype_base::xdigit, *cur_)) Fail(rc::error_escape);
         value_ += *cur_++;
       }
-      token_ = Token::kHexNum;
+      token_ = Token::kHexEscape;
     } else if (ctype_.is(std::ctype_base::digit, c)) {
       value_.assign(1, c);
       while (cur_ != end_ && ctype_.is(std::ctype_base::digit, *cur_)) value_ += *cur_++;
       token_ = Token::kBackref;
     } else {
-      SetOrdChar(c);
+      SetChar(c);
     }
   }
 
@@ -266,8 +268,8 @@ class Scanner {
     }
   }
 
-  void SetOrdChar(char c) {
-    token_ = Token::kOrdChar;
+  void SetChar(char c) {
+    token_ = Token::kChar;
     value_.assign(1, c);
   }
 
@@ -275,7 +277,7 @@ class Scanner {
   const char* end_;
   const std::ctype<char>& ctype_;
   State state_ = State::kNormal;
-  Token token_ = Token::kEof;
+  Token token_ = Token::kEnd;
   std::string value_;
 };
 
@@ -361,48 +363,42 @@ struct Seq {
   std::int32_t end;
 };
 
-bool HasAlt(RegexOp op) {
-  return op == RegexOp::kAlternative || op == RegexOp::kRepeat || op == RegexOp::kLookahead;
-}
-
-}  // namespace
-
 class RegexCompiler {
  public:
-  RegexCompiler(const std::string& pattern, StandardRegex& out)
-      : out_(out),
-        states_(out.states_),
-        ctype_(std::use_facet<std::ctype<char>>(locale_)),
+  explicit RegexCompiler(const std::string& pattern)
+      : ctype_(std::use_facet<std::ctype<char>>(locale_)),
         scanner_(pattern.data(), pattern.data() + pattern.size(), ctype_) {
     traits_.imbue(locale_);
   }
 
-  void Compile() {
-    Seq whole = Single(InsertSubexprBegin());
+  RegexProgram Compile() {
+    Seq whole = Single(InsertGroupBegin());
     Append(whole, ParseDisjunctions());
-    Append(whole, InsertSubexprEnd());
-    Append(whole, Insert(RegexOp::kAccept));
-    EliminateDummies();
-    out_.groups_ = subexpr_count_;
+    Append(whole, InsertGroupEnd());
+    program_.accept = Insert(RegexOp::kAccept);
+    Append(whole, program_.accept);
+    BypassJoins(program_.states);
+    program_.groups = group_count_;
     if (has_word_boundary_) {
       static const char kWord[] = "w";
       const ClassMask word = traits_.lookup_classname(kWord, kWord + 1);
       for (int byte = 0; byte < 256; ++byte) {
-        out_.word_[static_cast<std::size_t>(byte)] = traits_.isctype(static_cast<char>(byte), word);
+        program_.word[static_cast<std::size_t>(byte)] =
+            traits_.isctype(static_cast<char>(byte), word);
       }
     }
+    return std::move(program_);
   }
 
  private:
-  enum class Kind { kWhole, kGroup, kNoGroup, kLookahead };
+  enum class Kind { kWhole, kGroup, kNonCapturing, kLookahead, kNegativeLookahead };
 
   // One disjunction being read: the whole expression or a parenthesis.
   struct Frame {
     Kind kind;
-    bool negated;      // look-ahead
-    Seq head;          // groups: the states before the disjunction
-    bool has_first;    // an alternative is complete
-    Seq alternatives;  // the complete alternatives, joined
+    Seq head;              // groups: the states before the disjunction
+    bool has_alternative;  // `alternatives` holds one or more
+    Seq alternatives;      // the complete alternatives, joined
     std::vector<Seq> terms;
   };
 
@@ -412,12 +408,13 @@ class RegexCompiler {
   // Every state is inserted and every token taken in the recursive order.
   Seq ParseDisjunctions() {
     std::vector<Frame> frames;
-    frames.push_back(Frame{Kind::kWhole, false, Seq{}, false, Seq{}, {}});
+    frames.push_back(Frame{Kind::kWhole, Seq{}, false, Seq{}, {}});
     for (;;) {
-      Frame& frame = frames.back();
+      // A term may open a parenthesis, which grows `frames`.
       if (ParseTerm(frames)) continue;
+      Frame& frame = frames.back();
       // No term follows: the alternative ends with a joining state.
-      Seq alternative = Single(Insert(RegexOp::kDummy));
+      Seq alternative = Single(Insert(RegexOp::kJoin));
       if (!frame.terms.empty()) {
         Seq joined = frame.terms.front();
         for (std::size_t i = 1; i < frame.terms.size(); ++i) Append(joined, frame.terms[i]);
@@ -425,11 +422,11 @@ class RegexCompiler {
         alternative = joined;
       }
       frame.terms.clear();
-      if (!frame.has_first) {
+      if (!frame.has_alternative) {
         frame.alternatives = alternative;
-        frame.has_first = true;
+        frame.has_alternative = true;
       } else {
-        const std::int32_t end = Insert(RegexOp::kDummy);
+        const std::int32_t end = Insert(RegexOp::kJoin);
         Seq first = frame.alternatives;
         Append(first, end);
         Append(alternative, end);
@@ -438,26 +435,26 @@ class RegexCompiler {
         choice.alt = first.start;
         frame.alternatives = Seq{Insert(choice), end};
       }
-      if (Match(Token::kOr)) continue;
+      if (Match(Token::kBar)) continue;
       const Frame done = std::move(frame);
       frames.pop_back();
       if (done.kind == Kind::kWhole) {
-        if (!Match(Token::kEof)) Fail(rc::error_paren);
+        if (!Match(Token::kEnd)) Fail(rc::error_paren);
         return done.alternatives;
       }
-      if (!Match(Token::kSubexprEnd)) Fail(rc::error_paren);
+      if (!Match(Token::kClose)) Fail(rc::error_paren);
       Seq term;
-      if (done.kind == Kind::kLookahead) {
+      if (done.kind == Kind::kLookahead || done.kind == Kind::kNegativeLookahead) {
         Seq inner = done.alternatives;
         Append(inner, Insert(RegexOp::kAccept));
         RegexState look{RegexOp::kLookahead};
         look.alt = inner.start;
-        look.neg = done.negated;
+        look.negated = done.kind == Kind::kNegativeLookahead;
         term = Single(Insert(look));
       } else {
         term = done.head;
         Append(term, done.alternatives);
-        if (done.kind == Kind::kGroup) Append(term, InsertSubexprEnd());
+        if (done.kind == Kind::kGroup) Append(term, InsertGroupEnd());
         while (ParseQuantifier(term)) {
         }
       }
@@ -468,50 +465,54 @@ class RegexCompiler {
   // One assertion or atom with its quantifiers, added to the frame's terms;
   // or a new frame for a parenthesis. False when no term starts here.
   bool ParseTerm(std::vector<Frame>& frames) {
-    Frame& frame = frames.back();
-    Seq term;
-    if (Match(Token::kLineBegin)) {
-      frame.terms.push_back(Single(Insert(RegexOp::kLineBegin)));
+    if (Match(Token::kCaret)) {
+      frames.back().terms.push_back(Single(Insert(RegexOp::kLineBegin)));
       return true;
     }
-    if (Match(Token::kLineEnd)) {
-      frame.terms.push_back(Single(Insert(RegexOp::kLineEnd)));
+    if (Match(Token::kDollar)) {
+      frames.back().terms.push_back(Single(Insert(RegexOp::kLineEnd)));
       return true;
     }
-    if (Match(Token::kWordBound)) {
+    const bool negated_boundary = Match(Token::kNotWordBoundary);
+    if (negated_boundary || Match(Token::kWordBoundary)) {
       RegexState bound{RegexOp::kWordBoundary};
-      bound.neg = value_[0] == 'n';
+      bound.negated = negated_boundary;
       has_word_boundary_ = true;
-      frame.terms.push_back(Single(Insert(bound)));
+      frames.back().terms.push_back(Single(Insert(bound)));
       return true;
     }
-    if (Match(Token::kLookaheadBegin)) {
-      frames.push_back(Frame{Kind::kLookahead, value_[0] == 'n', Seq{}, false, Seq{}, {}});
+    if (Match(Token::kLookaheadOpen)) {
+      frames.push_back(Frame{Kind::kLookahead, Seq{}, false, Seq{}, {}});
       return true;
     }
+    if (Match(Token::kNegativeLookaheadOpen)) {
+      frames.push_back(Frame{Kind::kNegativeLookahead, Seq{}, false, Seq{}, {}});
+      return true;
+    }
+    Seq term;
     char c = 0;
-    if (Match(Token::kAnyChar)) {
+    if (Match(Token::kDot)) {
       std::bitset<256> any;
       any.set();
       any.reset('\n');
       any.reset('\r');
-      term = InsertMatcher(any);
+      term = InsertCharSet(any);
     } else if (TryChar(c)) {
       std::bitset<256> one;
       one.set(static_cast<unsigned char>(c));
-      term = InsertMatcher(one);
+      term = InsertCharSet(one);
     } else if (Match(Token::kBackref)) {
       term = Single(InsertBackref(CurrentInt(10)));
-    } else if (Match(Token::kQuotedClass)) {
+    } else if (Match(Token::kClassEscape)) {
       CharSetBuilder set(ctype_.is(std::ctype_base::upper, value_[0]), traits_);
       set.AddCharacterClass(value_, false);
-      term = InsertMatcher(set.Build());
-    } else if (Match(Token::kSubexprNoGroupBegin)) {
+      term = InsertCharSet(set.Build());
+    } else if (Match(Token::kNonCapturingOpen)) {
       frames.push_back(
-          Frame{Kind::kNoGroup, false, Single(Insert(RegexOp::kDummy)), false, Seq{}, {}});
+          Frame{Kind::kNonCapturing, Single(Insert(RegexOp::kJoin)), false, Seq{}, {}});
       return true;
-    } else if (Match(Token::kSubexprBegin)) {
-      frames.push_back(Frame{Kind::kGroup, false, Single(InsertSubexprBegin()), false, Seq{}, {}});
+    } else if (Match(Token::kGroupOpen)) {
+      frames.push_back(Frame{Kind::kGroup, Single(InsertGroupBegin()), false, Seq{}, {}});
       return true;
     } else if (!ParseBracket(term)) {
       return false;
@@ -524,22 +525,22 @@ class RegexCompiler {
 
   bool ParseQuantifier(Seq& term) {
     bool lazy = false;
-    if (Match(Token::kClosure0)) {
-      lazy = Match(Token::kOpt);
+    if (Match(Token::kStar)) {
+      lazy = Match(Token::kQuestion);
       const Seq repeat = Single(InsertRepeat(-1, term.start, lazy));
       Append(term, repeat);
       term = repeat;
-    } else if (Match(Token::kClosure1)) {
-      lazy = Match(Token::kOpt);
+    } else if (Match(Token::kPlus)) {
+      lazy = Match(Token::kQuestion);
       Append(term, InsertRepeat(-1, term.start, lazy));
-    } else if (Match(Token::kOpt)) {
-      lazy = Match(Token::kOpt);
-      const std::int32_t end = Insert(RegexOp::kDummy);
+    } else if (Match(Token::kQuestion)) {
+      lazy = Match(Token::kQuestion);
+      const std::int32_t end = Insert(RegexOp::kJoin);
       Seq repeat = Single(InsertRepeat(-1, term.start, lazy));
       Append(term, end);
       Append(repeat, end);
       term = repeat;
-    } else if (Match(Token::kIntervalBegin)) {
+    } else if (Match(Token::kBraceOpen)) {
       ParseInterval(term);
     } else {
       return false;
@@ -550,21 +551,21 @@ class RegexCompiler {
   // "{n}", "{n,}" or "{n,m}": n copies of the term, then one repeat of a
   // further copy or m - n optional copies.
   void ParseInterval(Seq& term) {
-    if (!Match(Token::kDupCount)) Fail(rc::error_badbrace);
+    if (!Match(Token::kCount)) Fail(rc::error_badbrace);
     const Seq original = term;
-    Seq result = Single(Insert(RegexOp::kDummy));
+    Seq result = Single(Insert(RegexOp::kJoin));
     const long min_count = CurrentInt(10);
     bool unbounded = false;
     long optional = 0;
     if (Match(Token::kComma)) {
-      if (Match(Token::kDupCount)) {
+      if (Match(Token::kCount)) {
         optional = CurrentInt(10) - min_count;
       } else {
         unbounded = true;
       }
     }
-    if (!Match(Token::kIntervalEnd)) Fail(rc::error_brace);
-    const bool lazy = Match(Token::kOpt);
+    if (!Match(Token::kBraceClose)) Fail(rc::error_brace);
+    const bool lazy = Match(Token::kQuestion);
     for (long i = 0; i < min_count; ++i) Append(result, Clone(original));
     if (unbounded) {
       Seq copy = Clone(original);
@@ -573,7 +574,7 @@ class RegexCompiler {
       Append(result, repeat);
     } else {
       if (optional < 0) Fail(rc::error_badbrace);
-      const std::int32_t end = Insert(RegexOp::kDummy);
+      const std::int32_t end = Insert(RegexOp::kJoin);
       std::vector<std::int32_t> repeats;
       for (long i = 0; i < optional; ++i) {
         const Seq copy = Clone(original);
@@ -592,20 +593,20 @@ class RegexCompiler {
   }
 
   bool ParseBracket(Seq& term) {
-    const bool negated = Match(Token::kBracketNegBegin);
-    if (!negated && !Match(Token::kBracketBegin)) return false;
+    const bool negated = Match(Token::kNegatedBracketOpen);
+    if (!negated && !Match(Token::kBracketOpen)) return false;
     CharSetBuilder set(negated, traits_);
     Pending last;
     char c = 0;
     if (TryChar(c)) {
       last.Char(c);
-    } else if (Match(Token::kBracketDash)) {
+    } else if (Match(Token::kDash)) {
       last.Char('-');
     }
     while (ParseBracketTerm(last, set)) {
     }
     if (last.kind == Pending::kChar) set.AddChar(last.c);
-    term = InsertMatcher(set.Build());
+    term = InsertCharSet(set.Build());
     return true;
   }
 
@@ -621,7 +622,7 @@ class RegexCompiler {
   };
 
   bool ParseBracketTerm(Pending& last, CharSetBuilder& set) {
-    if (Match(Token::kBracketEnd)) return false;
+    if (Match(Token::kBracketClose)) return false;
     auto push_char = [&](char c) {
       if (last.kind == Pending::kChar) set.AddChar(last.c);
       last.Char(c);
@@ -631,23 +632,23 @@ class RegexCompiler {
       last.kind = Pending::kClass;
     };
     char c = 0;
-    if (Match(Token::kCollSymbol)) {
+    if (Match(Token::kCollatingName)) {
       const std::string element = set.AddCollateElement(value_);
       if (element.size() == 1) {
         push_char(element[0]);
       } else {
         push_class();
       }
-    } else if (Match(Token::kEquivClassName)) {
+    } else if (Match(Token::kEquivalenceName)) {
       push_class();
       set.AddEquivalenceClass(value_);
-    } else if (Match(Token::kCharClassName)) {
+    } else if (Match(Token::kClassName)) {
       push_class();
       set.AddCharacterClass(value_, false);
     } else if (TryChar(c)) {
       push_char(c);
-    } else if (Match(Token::kBracketDash)) {
-      if (Match(Token::kBracketEnd)) {
+    } else if (Match(Token::kDash)) {
+      if (Match(Token::kBracketClose)) {
         push_char('-');
         return false;
       }
@@ -655,7 +656,7 @@ class RegexCompiler {
       if (last.kind == Pending::kChar) {
         if (TryChar(c)) {
           set.MakeRange(last.c, c);
-        } else if (Match(Token::kBracketDash)) {
+        } else if (Match(Token::kDash)) {
           set.MakeRange(last.c, '-');
         } else {
           Fail(rc::error_range);
@@ -664,7 +665,7 @@ class RegexCompiler {
       } else {
         push_char('-');
       }
-    } else if (Match(Token::kQuotedClass)) {
+    } else if (Match(Token::kClassEscape)) {
       push_class();
       set.AddCharacterClass(value_, ctype_.is(std::ctype_base::upper, value_[0]));
     } else {
@@ -674,11 +675,11 @@ class RegexCompiler {
   }
 
   bool TryChar(char& c) {
-    if (Match(Token::kHexNum)) {
+    if (Match(Token::kHexEscape)) {
       c = static_cast<char>(CurrentInt(16));
       return true;
     }
-    if (Match(Token::kOrdChar)) {
+    if (Match(Token::kChar)) {
       c = value_[0];
       return true;
     }
@@ -703,7 +704,7 @@ class RegexCompiler {
     return static_cast<int>(static_cast<std::uint32_t>(value));
   }
 
-  RegexState& At(std::int32_t id) { return states_[static_cast<std::size_t>(id)]; }
+  RegexState& At(std::int32_t id) { return program_.states[static_cast<std::size_t>(id)]; }
 
   static Seq Single(std::int32_t id) { return Seq{id, id}; }
 
@@ -720,40 +721,41 @@ class RegexCompiler {
   std::int32_t Insert(RegexOp op) { return Insert(RegexState{op}); }
 
   std::int32_t Insert(const RegexState& state) {
-    states_.push_back(state);
-    if (states_.size() > kStateLimit) Fail(rc::error_space);
-    return static_cast<std::int32_t>(states_.size() - 1);
+    std::vector<RegexState>& states = program_.states;
+    states.push_back(state);
+    if (states.size() > kStateLimit) Fail(rc::error_space);
+    return static_cast<std::int32_t>(states.size() - 1);
   }
 
-  Seq InsertMatcher(const std::bitset<256>& set) {
+  Seq InsertCharSet(const std::bitset<256>& set) {
     auto found = set_index_.find(set);
     if (found == set_index_.end()) {
-      found = set_index_.emplace(set, static_cast<std::int32_t>(out_.sets_.size())).first;
-      out_.sets_.push_back(set);
+      found = set_index_.emplace(set, static_cast<std::int32_t>(program_.sets.size())).first;
+      program_.sets.push_back(set);
     }
-    RegexState match{RegexOp::kMatch};
-    match.arg = found->second;
-    return Single(Insert(match));
+    RegexState state{RegexOp::kCharSet};
+    state.arg = found->second;
+    return Single(Insert(state));
   }
 
   std::int32_t InsertRepeat(std::int32_t next, std::int32_t alt, bool lazy) {
     RegexState repeat{RegexOp::kRepeat};
     repeat.next = next;
     repeat.alt = alt;
-    repeat.neg = lazy;
+    repeat.lazy = lazy;
     return Insert(repeat);
   }
 
-  std::int32_t InsertSubexprBegin() {
-    const std::size_t group = subexpr_count_++;
+  std::int32_t InsertGroupBegin() {
+    const std::size_t group = group_count_++;
     open_groups_.push_back(group);
-    RegexState begin{RegexOp::kSubexprBegin};
+    RegexState begin{RegexOp::kGroupBegin};
     begin.arg = static_cast<std::int32_t>(group);
     return Insert(begin);
   }
 
-  std::int32_t InsertSubexprEnd() {
-    RegexState end{RegexOp::kSubexprEnd};
+  std::int32_t InsertGroupEnd() {
+    RegexState end{RegexOp::kGroupEnd};
     end.arg = static_cast<std::int32_t>(open_groups_.back());
     open_groups_.pop_back();
     return Insert(end);
@@ -763,7 +765,7 @@ class RegexCompiler {
   // unsigned size, so a wrapped negative number refers to no group.
   std::int32_t InsertBackref(int number) {
     const auto group = static_cast<std::size_t>(static_cast<long>(number));
-    if (group >= subexpr_count_) Fail(rc::error_backref);
+    if (group >= group_count_) Fail(rc::error_backref);
     for (std::size_t open : open_groups_) {
       if (open == group) Fail(rc::error_backref);
     }
@@ -804,122 +806,46 @@ class RegexCompiler {
     return Seq{copies[seq.start], copies[seq.end]};
   }
 
-  // Points every `next` and `alt` past the joining states to the first state
-  // that is not one, as the standard compiler does.
-  void EliminateDummies() {
-    for (RegexState& state : states_) {
-      state.next = PastDummies(state.next);
-      if (HasAlt(state.op)) state.alt = PastDummies(state.alt);
-    }
-  }
-
-  // The first state from `id` on that is not a joining state. The joining
-  // states passed are pointed at it too, so that a long chain of them (one
-  // per nested "(?:") is walked once, not once per state in it.
-  std::int32_t PastDummies(std::int32_t id) {
-    std::int32_t target = id;
-    while (target >= 0 && At(target).op == RegexOp::kDummy) target = At(target).next;
-    while (id != target) {
-      const std::int32_t next = At(id).next;
-      At(id).next = target;
-      id = next;
-    }
-    return target;
-  }
-
-  StandardRegex& out_;
-  std::vector<RegexState>& states_;
+  RegexProgram program_;
   std::locale locale_;  // the global locale, as a default-constructed std::regex takes it
   Traits traits_;
   const std::ctype<char>& ctype_;
   Scanner scanner_;
   std::string value_;
-  std::size_t subexpr_count_ = 0;
+  std::size_t group_count_ = 0;
   std::vector<std::size_t> open_groups_;
   bool has_word_boundary_ = false;
   std::unordered_map<std::bitset<256>, std::int32_t> set_index_;
 };
 
-// The set of the run that every match starts with, or -1: from the first
-// state, past group starts, either a one-character repeat or one character
-// whose repeat follows ("\w+"); the repeat not reachable again from where it
-// leaves, and no back-reference in the expression. Then what follows the
-// run depends only on where the run is left, not on where the attempt
-// started (the groups are never read back), for every attempt but the first.
-std::int32_t LeadingRun(const std::vector<RegexState>& states, const std::vector<bool>& run) {
-  const auto at = [&states](std::int32_t id) -> const RegexState& {
-    return states[static_cast<std::size_t>(id)];
-  };
-  for (const RegexState& state : states) {
-    if (state.op == RegexOp::kBackref) return -1;
-  }
-  std::int32_t id = 0;
-  while (id >= 0 && at(id).op == RegexOp::kSubexprBegin) id = at(id).next;
-  if (id < 0) return -1;
-  if (at(id).op == RegexOp::kMatch) {
-    const std::int32_t repeat = at(id).next;
-    if (repeat < 0 || !run[static_cast<std::size_t>(repeat)] || at(repeat).alt != id) return -1;
-    id = repeat;
-  }
-  if (at(id).op != RegexOp::kRepeat || !run[static_cast<std::size_t>(id)]) return -1;
-  std::vector<bool> seen(states.size(), false);
-  std::vector<std::int32_t> pending{at(id).next};
-  while (!pending.empty()) {
-    const std::int32_t next = pending.back();
-    pending.pop_back();
-    if (next < 0 || seen[static_cast<std::size_t>(next)]) continue;
-    if (next == id) return -1;
-    seen[static_cast<std::size_t>(next)] = true;
-    pending.push_back(at(next).next);
-    if (HasAlt(at(next).op)) pending.push_back(at(next).alt);
-  }
-  return at(at(id).alt).arg;
-}
+}  // namespace
 
-StandardRegex::StandardRegex(const std::string& pattern) {
-  RegexCompiler(pattern, *this).Compile();
-  // What the matcher needs besides the automaton: the bytes a match can
-  // start with, and which repeats loop over one character.
-  run_.assign(states_.size(), false);
-  for (std::size_t id = 0; id < states_.size(); ++id) {
-    const RegexState& state = states_[id];
-    if (state.op != RegexOp::kRepeat || state.alt < 0) continue;
-    const RegexState& body = states_[static_cast<std::size_t>(state.alt)];
-    run_[id] = body.op == RegexOp::kMatch && body.next == static_cast<std::int32_t>(id);
-  }
-  lead_run_ = LeadingRun(states_, run_);
-  anywhere_ = false;
-  std::bitset<256> first;
-  std::vector<bool> seen(states_.size(), false);
-  std::vector<std::int32_t> pending{0};
-  while (!pending.empty() && !anywhere_) {
-    const std::int32_t id = pending.back();
-    pending.pop_back();
-    if (id < 0 || seen[static_cast<std::size_t>(id)]) continue;
-    seen[static_cast<std::size_t>(id)] = true;
-    const RegexState& state = states_[static_cast<std::size_t>(id)];
-    switch (state.op) {
-      case RegexOp::kMatch:
-        first |= sets_[static_cast<std::size_t>(state.arg)];
-        break;
-      case RegexOp::kAccept:
-      case RegexOp::kBackref:  // may match nothing, or anything
-        anywhere_ = true;
-        break;
-      case RegexOp::kAlternative:
-      case RegexOp::kRepeat:
-        pending.push_back(state.alt);
-        pending.push_back(state.next);
-        break;
-      default:  // assertions, look-aheads and group marks consume nothing
-        pending.push_back(state.next);
-        break;
+RegexProgram CompileRegex(const std::string& pattern) { return RegexCompiler(pattern).Compile(); }
+
+// Each joining state passed is pointed at the first state after it that is
+// not one, so that a long chain of them (one per nested "(?:") is walked
+// once, not once per state in it: a walk passes the joins it sees first and
+// at most one that an earlier walk pointed past the chain.
+std::size_t BypassJoins(std::vector<RegexState>& states) {
+  std::size_t links = 0;
+  const auto past_joins = [&states, &links](std::int32_t id) {
+    const auto at = [&states](std::int32_t i) -> RegexState& {
+      return states[static_cast<std::size_t>(i)];
+    };
+    std::int32_t target = id;
+    for (; target >= 0 && at(target).op == RegexOp::kJoin; target = at(target).next) ++links;
+    while (id != target) {
+      const std::int32_t next = at(id).next;
+      at(id).next = target;
+      id = next;
     }
+    return target;
+  };
+  for (RegexState& state : states) {
+    state.next = past_joins(state.next);
+    if (HasAlt(state.op)) state.alt = past_joins(state.alt);
   }
-  for (std::size_t byte = 0; byte < 256; ++byte) {
-    first_[byte] = first[byte] ? 1 : 0;
-    if (first[byte]) only_first_ = first.count() == 1 ? static_cast<int>(byte) : -1;
-  }
+  return links;
 }
 
 }  // namespace internal

@@ -34,25 +34,77 @@ struct RepeatCount {
   std::uint8_t count = 0;
 };
 
-enum class Entry : std::uint8_t {
-  kChoice,         // resume at state `id`, position `a`
-  kRepeatExit,     // restore repeat `id` to (`b`, `count`), leave it at `a`
-  kLazyMore,       // lazy repeat `id` at `a`: now try one more pass
-  kRestoreRepeat,  // restore repeat `id` to (`a`, `count`)
-  kRestoreBegin,   // group `id` starts at `a` again
-  kRestoreEnd,     // group `id` is (`a`, `b`, `count`) again
-  kGreedyRun,      // one-character repeat `id` from `a`, left at `b`: leave it one earlier
-  kLazyRun,        // one-character repeat `id` from `a`, left at `b`: leave it one later
-  kLookahead,      // look-ahead state `id` started at `a`: the frame of its inner search
+enum class EntryKind : std::uint8_t {
+  kChoice,         // resume at a state and position
+  kRepeatExit,     // restore a repeat's count, then leave the repeat at a position
+  kLazyMore,       // a lazy repeat left at a position: now pass through it once more
+  kRestoreRepeat,  // restore a repeat's count
+  kRestoreStart,   // restore a group's start
+  kRestoreGroup,   // restore a group
+  kGreedyRun,      // a one-character repeat left at the end of its run: leave it one earlier
+  kLazyRun,        // a one-character repeat left in its run: leave it one later
+  kLookahead,      // a look-ahead: the frame of its inner search
 };
 
-struct StackEntry {
-  Entry kind;
-  std::uint8_t count;
-  std::uint32_t id;
-  std::size_t a;
-  std::size_t b;
+// One entry of the backtracking stack. Every kind keeps a state or a group,
+// up to two positions and a count in the same 24 bytes, so that the memory
+// bound holds as many entries as it can; the functions that make an entry
+// and those that read it back name what each kind keeps.
+class StackEntry {
+ public:
+  StackEntry() = default;
+
+  // kChoice and kLazyMore: the state and the position to resume at;
+  // kLookahead: the look-ahead's state and where its inner search started.
+  static StackEntry Resume(EntryKind kind, std::uint32_t state, std::size_t at) {
+    return StackEntry(kind, state, at, 0, 0);
+  }
+  // The repeat, where it is left, and its count before the pass.
+  static StackEntry RepeatExit(std::uint32_t repeat, std::size_t at, const RepeatCount& saved) {
+    return StackEntry(EntryKind::kRepeatExit, repeat, at, saved.position, saved.count);
+  }
+  static StackEntry RestoreRepeat(std::uint32_t repeat, const RepeatCount& saved) {
+    return StackEntry(EntryKind::kRestoreRepeat, repeat, 0, saved.position, saved.count);
+  }
+  static StackEntry RestoreStart(std::uint32_t group, std::size_t start) {
+    return StackEntry(EntryKind::kRestoreStart, group, start, 0, 0);
+  }
+  static StackEntry RestoreGroup(std::uint32_t group, const Capture& saved) {
+    return StackEntry(EntryKind::kRestoreGroup, group, saved.first, saved.second,
+                      saved.matched ? 1 : 0);
+  }
+  // kGreedyRun and kLazyRun: the repeat, where its run starts, where it is
+  // left, and the count of its first pass there.
+  static StackEntry Run(EntryKind kind, std::uint32_t repeat, std::size_t start, std::size_t exit,
+                        std::uint8_t pass) {
+    return StackEntry(kind, repeat, start, exit, pass);
+  }
+
+  EntryKind kind() const { return kind_; }
+  std::uint32_t state() const { return id_; }
+  std::uint32_t group() const { return id_; }
+  std::size_t at() const { return position_; }
+  RepeatCount saved_count() const { return RepeatCount{other_, count_}; }
+  std::size_t saved_start() const { return position_; }
+  Capture saved_group() const { return Capture{position_, other_, count_ != 0}; }
+  std::size_t run_start() const { return position_; }
+  std::size_t run_exit() const { return other_; }
+  std::uint8_t run_pass() const { return count_; }
+  void set_run_exit(std::size_t exit) { other_ = exit; }
+  void set_run_pass(std::uint8_t pass) { count_ = pass; }
+
+ private:
+  StackEntry(EntryKind kind, std::uint32_t id, std::size_t position, std::size_t other,
+             std::uint8_t count)
+      : kind_(kind), count_(count), id_(id), position_(position), other_(other) {}
+
+  EntryKind kind_;
+  std::uint8_t count_;
+  std::uint32_t id_;
+  std::size_t position_;
+  std::size_t other_;
 };
+static_assert(sizeof(StackEntry) == 8 + 2 * sizeof(std::size_t), "an entry holds no more");
 
 // The backtracking stack, in blocks so that it never moves. It and what the
 // search holds beside it (the groups of look-aheads) never take more than
@@ -98,6 +150,13 @@ class BacktrackStack {
   std::size_t size_ = 0;
 };
 
+// The default step bound: steps per byte of text; the square of the text's
+// length, up to a cap, so that a short text may be walked once per start;
+// and the steps any search may take however short its text.
+constexpr std::uint64_t kStepsPerByte = 128;
+constexpr std::uint64_t kSquareCap = 100000000;
+constexpr std::uint64_t kStepsFloor = 10000000;
+
 std::uint64_t SaturatingMultiply(std::uint64_t a, std::uint64_t b) {
   if (a != 0 && b > std::numeric_limits<std::uint64_t>::max() / a) {
     return std::numeric_limits<std::uint64_t>::max();
@@ -111,21 +170,47 @@ std::uint64_t SaturatingAdd(std::uint64_t a, std::uint64_t b) {
              : a + b;
 }
 
+// Whether `part` occurs in [first, last); true when it is empty. Its first
+// byte is looked for with memchr, which passes over a text where that byte
+// is rare many times faster than memmem; once that byte turns out to be
+// common (more than one place in 256 bytes where the rest differs), memmem
+// searches the rest of the text.
+bool Contains(const char* first, const char* last, const std::string& part) {
+  const std::size_t size = part.size();
+  if (size == 0) return true;
+  std::size_t misses = 0;
+  for (const char* at = first; static_cast<std::size_t>(last - at) >= size;) {
+    const auto left = static_cast<std::size_t>(last - at);
+    if (misses > 8 && static_cast<std::size_t>(at - first) < misses * 256) {
+      return memmem(at, left, part.data(), size) != nullptr;
+    }
+    at = static_cast<const char*>(std::memchr(at, part[0], left - size + 1));
+    if (at == nullptr) return false;
+    if (std::memcmp(at, part.data(), size) == 0) return true;
+    ++at;
+    ++misses;
+  }
+  return false;
+}
+
 }  // namespace
 
 class RegexMatcher {
  public:
+  // `steps` counts the steps taken, also when the search gives up.
   RegexMatcher(const StandardRegex& regex, const char* text, std::size_t length,
-               const RegexSearchLimits& limits)
+               const RegexSearchLimits& limits, RegexStarts starts, std::uint64_t& steps)
       : regex_(regex),
-        states_(regex.states_),
+        program_(regex.program_),
+        states_(program_.states),
         text_(reinterpret_cast<const unsigned char*>(text)),
         length_(length),
         stack_(limits.max_memory),
         max_steps_(limits.max_steps != 0 ? limits.max_steps : DefaultSteps()),
-        every_start_(limits.every_start),
+        every_start_(starts == RegexStarts::kEvery),
+        steps_(steps),
         repeats_(states_.size()),
-        contexts_(1, std::vector<Capture>(regex.groups_)),
+        contexts_(1, std::vector<Capture>(program_.groups)),
         begins_(1, 0) {}
 
   // Every start position in turn, as the standard search does; one where no
@@ -151,15 +236,21 @@ class RegexMatcher {
   }
 
  private:
-  // The larger of text length times the square of the automaton's size and
-  // the square of the text length (at most 10^8), plus 10^7: Boost's bound,
-  // with room for the short searches that the standard matcher finishes.
+  // What one step leads to: the walk goes on from the state and position it
+  // set, or this path failed and the walk backtracks, or the whole
+  // expression matched.
+  enum class StepResult { kGoOn, kBacktrack, kMatched };
+
+  static StepResult GoOnIf(bool can_go_on) {
+    return can_go_on ? StepResult::kGoOn : StepResult::kBacktrack;
+  }
+
+  // The larger of 128 steps per byte and the square of the text's length
+  // (at most 10^8), plus 10^7 (see RegexSearchLimits).
   std::uint64_t DefaultSteps() const {
-    const std::uint64_t n = std::max<std::uint64_t>(length_, 1);
-    const std::uint64_t s = std::max<std::uint64_t>(states_.size(), 1);
-    const std::uint64_t by_states = SaturatingMultiply(n, SaturatingMultiply(s, s));
-    const std::uint64_t by_text = std::min<std::uint64_t>(SaturatingMultiply(n, n), 100000000);
-    return SaturatingAdd(std::max(by_states, by_text), 10000000);
+    const std::uint64_t per_byte = SaturatingMultiply(length_, kStepsPerByte);
+    const std::uint64_t square = std::min(SaturatingMultiply(length_, length_), kSquareCap);
+    return SaturatingAdd(std::max(per_byte, square), kStepsFloor);
   }
 
   // The first position from `start` where a match can start, or the end.
@@ -180,16 +271,12 @@ class RegexMatcher {
   }
 
   const RegexState& State(std::uint32_t id) const { return states_[id]; }
+  std::uint32_t Next(std::uint32_t id) const { return static_cast<std::uint32_t>(State(id).next); }
   std::vector<Capture>& Groups() { return contexts_[depth_]; }
   bool InSet(std::int32_t set, std::size_t at) const {
-    return regex_.sets_[static_cast<std::size_t>(set)][text_[at]];
+    return program_.sets[static_cast<std::size_t>(set)][text_[at]];
   }
-  bool IsWord(std::size_t at) const { return regex_.word_[text_[at]]; }
-
-  void Push(Entry kind, std::uint32_t id, std::size_t a, std::size_t b = 0,
-            std::uint8_t count = 0) {
-    stack_.Push(StackEntry{kind, count, id, a, b});
-  }
+  bool IsWord(std::size_t at) const { return program_.word[text_[at]]; }
 
   // Sets the repeat's count as a pass through a one-character body that
   // starts at `start` leaves it, the repeat now at `at`.
@@ -219,103 +306,104 @@ class RegexMatcher {
     std::uint32_t id = 0;
     std::size_t at = start;
     for (;;) {
-      if (Step(id, at)) continue;
-      if (id == kFound) return true;
+      const StepResult result = Step(id, at);
+      if (result == StepResult::kGoOn) continue;
+      if (result == StepResult::kMatched) return true;
       if (!Backtrack(id, at)) return false;
     }
   }
 
-  static constexpr std::uint32_t kFound = std::numeric_limits<std::uint32_t>::max();
-
-  // Takes the step of state `id` at `at`: true with the next state and
-  // position, false when this path fails (or, with `id` kFound, when the
-  // whole expression matched).
-  bool Step(std::uint32_t& id, std::size_t& at) {
+  // Takes the step of state `id` at `at`, setting the state and position
+  // the walk goes on from.
+  StepResult Step(std::uint32_t& id, std::size_t& at) {
     Count(1);
     const RegexState& state = State(id);
     switch (state.op) {
-      case RegexOp::kMatch:
-        if (at == length_ || !InSet(state.arg, at)) return false;
+      case RegexOp::kCharSet:
+        if (at == length_ || !InSet(state.arg, at)) return StepResult::kBacktrack;
         ++at;
-        id = static_cast<std::uint32_t>(state.next);
-        return true;
+        id = Next(id);
+        return StepResult::kGoOn;
       case RegexOp::kRepeat:
-        return StepRepeat(id, at);
+        if (regex_.run_[id]) {
+          StartRun(id, at);
+        } else {
+          StepRepeat(id, at);
+        }
+        return StepResult::kGoOn;
       case RegexOp::kAlternative:
-        Push(Entry::kChoice, static_cast<std::uint32_t>(state.next), at);
+        stack_.Push(StackEntry::Resume(EntryKind::kChoice, Next(id), at));
         id = static_cast<std::uint32_t>(state.alt);
-        return true;
-      case RegexOp::kSubexprBegin: {
-        Capture& group = Groups()[static_cast<std::size_t>(state.arg)];
-        Push(Entry::kRestoreBegin, static_cast<std::uint32_t>(state.arg), group.first);
+        return StepResult::kGoOn;
+      case RegexOp::kGroupBegin: {
+        const auto group_id = static_cast<std::uint32_t>(state.arg);
+        Capture& group = Groups()[group_id];
+        stack_.Push(StackEntry::RestoreStart(group_id, group.first));
         group.first = at;
-        id = static_cast<std::uint32_t>(state.next);
-        return true;
+        id = Next(id);
+        return StepResult::kGoOn;
       }
-      case RegexOp::kSubexprEnd: {
-        Capture& group = Groups()[static_cast<std::size_t>(state.arg)];
-        Push(Entry::kRestoreEnd, static_cast<std::uint32_t>(state.arg), group.first, group.second,
-             group.matched ? 1 : 0);
+      case RegexOp::kGroupEnd: {
+        const auto group_id = static_cast<std::uint32_t>(state.arg);
+        Capture& group = Groups()[group_id];
+        stack_.Push(StackEntry::RestoreGroup(group_id, group));
         group.second = at;
         group.matched = true;
-        id = static_cast<std::uint32_t>(state.next);
-        return true;
+        id = Next(id);
+        return StepResult::kGoOn;
       }
       case RegexOp::kLineBegin:
         // Only at the start of the attempt or of the look-ahead, and only
         // when nothing precedes it there.
-        if (at != begins_[depth_] || previous_available_) return false;
-        id = static_cast<std::uint32_t>(state.next);
-        return true;
+        if (at != begins_[depth_] || previous_available_) return StepResult::kBacktrack;
+        id = Next(id);
+        return StepResult::kGoOn;
       case RegexOp::kLineEnd:
-        if (at != length_) return false;
-        id = static_cast<std::uint32_t>(state.next);
-        return true;
+        if (at != length_) return StepResult::kBacktrack;
+        id = Next(id);
+        return StepResult::kGoOn;
       case RegexOp::kWordBoundary: {
         const bool left = (at != begins_[depth_] || previous_available_) && IsWord(at - 1);
         const bool right = at != length_ && IsWord(at);
-        if ((left != right) == state.neg) return false;
-        id = static_cast<std::uint32_t>(state.next);
-        return true;
+        if ((left != right) == state.negated) return StepResult::kBacktrack;
+        id = Next(id);
+        return StepResult::kGoOn;
       }
       case RegexOp::kLookahead:
         EnterLookahead(id, at);
         id = static_cast<std::uint32_t>(state.alt);
-        return true;
+        return StepResult::kGoOn;
       case RegexOp::kBackref:
-        return StepBackref(state, id, at);
+        return GoOnIf(StepBackref(state, id, at));
       case RegexOp::kAccept:
-        if (depth_ == 0) {
-          id = kFound;
-          return false;
-        }
-        return LeaveLookahead(id, at);
-      case RegexOp::kDummy:
-        id = static_cast<std::uint32_t>(state.next);
-        return true;
+        if (depth_ == 0) return StepResult::kMatched;
+        return GoOnIf(LeaveLookahead(id, at));
+      case RegexOp::kJoin:
+        id = Next(id);
+        return StepResult::kGoOn;
     }
-    return false;
+    return StepResult::kBacktrack;
   }
 
-  bool StepRepeat(std::uint32_t& id, std::size_t& at) {
+  // A repeat whose body is more than one character: it always goes on, into
+  // its body or past it.
+  void StepRepeat(std::uint32_t& id, std::size_t& at) {
     const RegexState& state = State(id);
-    if (regex_.run_[id]) return StartRun(id, at);
-    if (state.neg) {
-      // Lazy: leave first, pass once more when that fails.
-      Push(Entry::kLazyMore, id, at);
-      id = static_cast<std::uint32_t>(state.next);
-      return true;
+    if (state.lazy) {
+      // Leave first, pass once more when that fails.
+      stack_.Push(StackEntry::Resume(EntryKind::kLazyMore, id, at));
+      id = Next(id);
+      return;
     }
     const std::uint8_t pass = NextPass(id, at);
     if (pass != 0) {
       RepeatCount& count = repeats_[id];
-      Push(Entry::kRepeatExit, id, at, count.position, count.count);
+      stack_.Push(StackEntry::RepeatExit(id, at, count));
       count = RepeatCount{at, pass};
       id = static_cast<std::uint32_t>(state.alt);
     } else {
-      id = static_cast<std::uint32_t>(state.next);
+      id = Next(id);
     }
-    return true;
   }
 
   // A repeat of one character: every pass consumes one, so the walk through
@@ -323,14 +411,14 @@ class RegexMatcher {
   // then one character earlier each time it backtracks; lazy leaves at once,
   // then one character later each time. The repeat's count is what the pass
   // before the exit left, as when walking pass by pass.
-  bool StartRun(std::uint32_t& id, std::size_t& at) {
+  void StartRun(std::uint32_t& id, std::size_t& at) {
     const RegexState& state = State(id);
     const RepeatCount saved = repeats_[id];
-    if (state.neg) {
-      Push(Entry::kRestoreRepeat, id, saved.position, 0, saved.count);
-      Push(Entry::kLazyRun, id, at, at);
-      id = static_cast<std::uint32_t>(state.next);
-      return true;
+    if (state.lazy) {
+      stack_.Push(StackEntry::RestoreRepeat(id, saved));
+      stack_.Push(StackEntry::Run(EntryKind::kLazyRun, id, at, at, 0));
+      id = Next(id);
+      return;
     }
     const std::uint8_t pass = NextPass(id, at);
     const std::int32_t set = State(static_cast<std::uint32_t>(state.alt)).arg;
@@ -342,15 +430,14 @@ class RegexMatcher {
     }
     if (end == at) {
       // Only the exit at the start is left, with the count as it was.
-      id = static_cast<std::uint32_t>(state.next);
-      return true;
+      id = Next(id);
+      return;
     }
-    Push(Entry::kRepeatExit, id, at, saved.position, saved.count);
-    Push(Entry::kGreedyRun, id, at, end, pass);
+    stack_.Push(StackEntry::RepeatExit(id, at, saved));
+    stack_.Push(StackEntry::Run(EntryKind::kGreedyRun, id, at, end, pass));
     SetRunCount(id, at, end, pass);
-    id = static_cast<std::uint32_t>(state.next);
+    id = Next(id);
     at = end;
-    return true;
   }
 
   // The last exit from `start` up to `end` after which the walk can go on:
@@ -358,8 +445,8 @@ class RegexMatcher {
   // that it refuses fails at the next step, so it is passed over. `start`
   // when none after it is left.
   std::size_t LastUsefulExit(std::uint32_t id, std::size_t start, std::size_t end) const {
-    const RegexState& next = State(static_cast<std::uint32_t>(State(id).next));
-    if (next.op != RegexOp::kMatch) return end;
+    const RegexState& next = State(Next(id));
+    if (next.op != RegexOp::kCharSet) return end;
     while (end > start && (end == length_ || !InSet(next.arg, end))) --end;
     return end;
   }
@@ -372,7 +459,7 @@ class RegexMatcher {
     Count(size);
     if (size != 0 && std::memcmp(text_ + group.first, text_ + at, size) != 0) return false;
     at += size;
-    id = static_cast<std::uint32_t>(state.next);
+    id = Next(id);
     return true;
   }
 
@@ -380,11 +467,11 @@ class RegexMatcher {
   // own start position, above a frame entry that ends it. Each group copied
   // counts as a step.
   void EnterLookahead(std::uint32_t id, std::size_t at) {
-    Count(regex_.groups_);
-    Push(Entry::kLookahead, id, at);
+    Count(program_.groups);
+    stack_.Push(StackEntry::Resume(EntryKind::kLookahead, id, at));
     ++depth_;
     if (contexts_.size() == depth_) {
-      if (!stack_.SetBesideBytes((depth_ + 1) * regex_.groups_ * sizeof(Capture))) {
+      if (!stack_.SetBesideBytes((depth_ + 1) * program_.groups * sizeof(Capture))) {
         throw GiveUp();
       }
       contexts_.emplace_back();
@@ -402,21 +489,19 @@ class RegexMatcher {
     for (;;) {
       const StackEntry entry = stack_.Top();
       stack_.Pop();
-      if (entry.kind == Entry::kLookahead) {
-        id = entry.id;
-        at = entry.a;
+      if (entry.kind() == EntryKind::kLookahead) {
+        id = entry.state();
+        at = entry.at();
         break;
       }
-      if (entry.kind == Entry::kRepeatExit) {
-        repeats_[entry.id] = RepeatCount{entry.b, entry.count};
-      } else if (entry.kind == Entry::kRestoreRepeat) {
-        repeats_[entry.id] = RepeatCount{entry.a, entry.count};
+      if (entry.kind() == EntryKind::kRepeatExit || entry.kind() == EntryKind::kRestoreRepeat) {
+        repeats_[entry.state()] = entry.saved_count();
       }
     }
     KeepMatchedGroups();
     const RegexState& look = State(id);
-    if (look.neg) return false;
-    id = static_cast<std::uint32_t>(look.next);
+    if (look.negated) return false;
+    id = Next(id);
     return true;
   }
 
@@ -435,68 +520,69 @@ class RegexMatcher {
   bool Backtrack(std::uint32_t& id, std::size_t& at) {
     while (!stack_.empty()) {
       StackEntry& entry = stack_.Top();
-      switch (entry.kind) {
-        case Entry::kChoice:
-          id = entry.id;
-          at = entry.a;
+      switch (entry.kind()) {
+        case EntryKind::kChoice:
+          id = entry.state();
+          at = entry.at();
           stack_.Pop();
           return true;
-        case Entry::kRepeatExit:
-          repeats_[entry.id] = RepeatCount{entry.b, entry.count};
-          id = static_cast<std::uint32_t>(State(entry.id).next);
-          at = entry.a;
+        case EntryKind::kRepeatExit:
+          repeats_[entry.state()] = entry.saved_count();
+          id = Next(entry.state());
+          at = entry.at();
           stack_.Pop();
           return true;
-        case Entry::kLazyMore: {
-          const std::uint32_t repeat = entry.id;
-          at = entry.a;
+        case EntryKind::kLazyMore: {
+          const std::uint32_t repeat = entry.state();
+          at = entry.at();
           stack_.Pop();
           const std::uint8_t pass = NextPass(repeat, at);
           if (pass == 0) break;
           RepeatCount& count = repeats_[repeat];
-          Push(Entry::kRestoreRepeat, repeat, count.position, 0, count.count);
+          stack_.Push(StackEntry::RestoreRepeat(repeat, count));
           count = RepeatCount{at, pass};
           id = static_cast<std::uint32_t>(State(repeat).alt);
           return true;
         }
-        case Entry::kRestoreRepeat:
-          repeats_[entry.id] = RepeatCount{entry.a, entry.count};
+        case EntryKind::kRestoreRepeat:
+          repeats_[entry.state()] = entry.saved_count();
           stack_.Pop();
           break;
-        case Entry::kRestoreBegin:
-          Groups()[entry.id].first = entry.a;
+        case EntryKind::kRestoreStart:
+          Groups()[entry.group()].first = entry.saved_start();
           stack_.Pop();
           break;
-        case Entry::kRestoreEnd:
-          Groups()[entry.id] = Capture{entry.a, entry.b, entry.count != 0};
+        case EntryKind::kRestoreGroup:
+          Groups()[entry.group()] = entry.saved_group();
           stack_.Pop();
           break;
-        case Entry::kGreedyRun:
-          entry.b = LastUsefulExit(entry.id, entry.a, entry.b - 1);
-          if (entry.b > entry.a) {
-            SetRunCount(entry.id, entry.a, entry.b, entry.count);
-            id = static_cast<std::uint32_t>(State(entry.id).next);
-            at = entry.b;
+        case EntryKind::kGreedyRun:
+          entry.set_run_exit(
+              LastUsefulExit(entry.state(), entry.run_start(), entry.run_exit() - 1));
+          if (entry.run_exit() > entry.run_start()) {
+            SetRunCount(entry.state(), entry.run_start(), entry.run_exit(), entry.run_pass());
+            id = Next(entry.state());
+            at = entry.run_exit();
             return true;
           }
           stack_.Pop();
           break;
-        case Entry::kLazyRun:
+        case EntryKind::kLazyRun:
           if (ExtendLazyRun(entry)) {
-            id = static_cast<std::uint32_t>(State(entry.id).next);
-            at = entry.b;
+            id = Next(entry.state());
+            at = entry.run_exit();
             return true;
           }
           stack_.Pop();
           break;
-        case Entry::kLookahead: {
+        case EntryKind::kLookahead: {
           // The inner search failed.
-          const RegexState& look = State(entry.id);
-          at = entry.a;
+          const std::uint32_t look = entry.state();
+          at = entry.at();
           stack_.Pop();
           --depth_;
-          if (look.neg) {
-            id = static_cast<std::uint32_t>(look.next);
+          if (State(look).negated) {
+            id = Next(look);
             return true;
           }
           break;
@@ -510,27 +596,29 @@ class RegexMatcher {
   // its set or the repeat may not pass again at the run's start.
   bool ExtendLazyRun(StackEntry& entry) {
     Count(1);
-    if (entry.b == entry.a) {
-      entry.count = NextPass(entry.id, entry.a);
-      if (entry.count == 0) return false;
+    const std::uint32_t repeat = entry.state();
+    const std::size_t start = entry.run_start();
+    const std::size_t exit = entry.run_exit();
+    if (exit == start) {
+      entry.set_run_pass(NextPass(repeat, start));
+      if (entry.run_pass() == 0) return false;
     }
-    const RegexState& state = State(entry.id);
-    if (entry.b == length_ || !InSet(State(static_cast<std::uint32_t>(state.alt)).arg, entry.b)) {
-      return false;
-    }
-    ++entry.b;
-    SetRunCount(entry.id, entry.a, entry.b, entry.count);
+    const std::int32_t set = State(static_cast<std::uint32_t>(State(repeat).alt)).arg;
+    if (exit == length_ || !InSet(set, exit)) return false;
+    entry.set_run_exit(exit + 1);
+    SetRunCount(repeat, start, exit + 1, entry.run_pass());
     return true;
   }
 
   const StandardRegex& regex_;
+  const RegexProgram& program_;
   const std::vector<RegexState>& states_;
   const unsigned char* text_;
   std::size_t length_;
   BacktrackStack stack_;
   std::uint64_t max_steps_;
   bool every_start_;
-  std::uint64_t steps_ = 0;
+  std::uint64_t& steps_;
   std::vector<RepeatCount> repeats_;
   // The groups of the attempt and of each look-ahead being searched, and
   // where each of those started.
@@ -543,13 +631,26 @@ class RegexMatcher {
 
 RegexSearchResult StandardRegex::Search(const char* first, const char* last,
                                         const RegexSearchLimits& limits) const {
-  try {
-    RegexMatcher matcher(*this, first, static_cast<std::size_t>(last - first), limits);
-    return matcher.Search() ? RegexSearchResult::kFound : RegexSearchResult::kNotFound;
-  } catch (const GiveUp&) {
-  } catch (const std::bad_alloc&) {
+  return Search(first, last, limits, RegexStarts::kPossible);
+}
+
+RegexSearchResult StandardRegex::Search(const char* first, const char* last,
+                                        const RegexSearchLimits& limits, RegexStarts starts,
+                                        std::uint64_t* steps) const {
+  std::uint64_t taken = 0;
+  RegexSearchResult result = RegexSearchResult::kNotFound;
+  if (starts == RegexStarts::kEvery || Contains(first, last, literal_)) {
+    result = RegexSearchResult::kGaveUp;
+    try {
+      RegexMatcher matcher(*this, first, static_cast<std::size_t>(last - first), limits, starts,
+                           taken);
+      result = matcher.Search() ? RegexSearchResult::kFound : RegexSearchResult::kNotFound;
+    } catch (const GiveUp&) {
+    } catch (const std::bad_alloc&) {
+    }
   }
-  return RegexSearchResult::kGaveUp;
+  if (steps != nullptr) *steps = taken;
+  return result;
 }
 
 }  // namespace internal

@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "Types/Base/Convert.h"
+#include "Types/Base/internal/Conversions.h"
 #include "Types/Base/internal/ProductIdentity.h"
 #include "Types/Platform/internal/System.h"
 
@@ -222,9 +223,9 @@ std::wstring trim(const std::wstring& text) { return TrimBlanks(text); }
 
 void Manipulate(std::string& text, uint64_t flags) {
   if (Convert::IsUTF8(text.c_str())) {
-    std::wstring wide = Convert::UTF8ToUTF16(text);
+    std::wstring wide = Convert::internal::DecodeNarrow(text.c_str());
     ManipulateUnits(wide, flags);
-    text = Convert::UTF16ToUTF8(wide);
+    text = Convert::internal::EncodeUtf8(wide.c_str());
     return;
   }
   ManipulateUnits(text, flags);
@@ -334,8 +335,10 @@ bool isEqualNoCase(const std::wstring& a, const std::wstring& b) {
 }
 
 bool isEqual(const std::string& narrow, const std::wstring& wide) {
-  std::wstring decoded = Convert::UTF8ToUTF16(narrow);
-  if (!Convert::IsUTF8(narrow.c_str()) && Convert::UTF16ToASCII(wide) != narrow) return false;
+  std::wstring decoded = Convert::internal::DecodeNarrow(narrow.c_str());
+  if (!Convert::IsUTF8(narrow.c_str()) && Convert::internal::EncodeAnsi(wide.c_str()) != narrow) {
+    return false;
+  }
   return decoded == wide;
 }
 

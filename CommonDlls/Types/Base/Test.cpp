@@ -21,6 +21,7 @@
 
 #include "Types/Base/File.h"
 #include "Types/Base/Registry.h"
+#include "Types/Base/internal/OrOnException.h"
 #include "Types/Platform/MessageBox.h"
 #include "Types/Platform/PathMapper.h"
 #include "Types/Platform/Process.h"
@@ -396,12 +397,10 @@ int32_t TessaronRunAutoTests() {
   const ut::test_unit_id master = ut::framework::master_test_suite().p_id;
   // When the result folder cannot be had, there is no report to write; the
   // run still gives its code.
-  bool reportable = true;
-  try {
+  const bool reportable = ::TypesDll::internal::OrOnException(false, [] {
     OpenOutputs();
-  } catch (const std::exception&) {
-    reportable = false;
-  }
+    return true;
+  });
   if (reportable) ut::results_reporter::detailed_report(master);
   const ut::test_results& results = ut::results_collector.results(master);
   Last().results = results;

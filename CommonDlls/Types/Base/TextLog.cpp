@@ -12,13 +12,14 @@
 #include <mutex>
 #include <optional>
 
-#include "Types/Base/Convert.h"
 #include "Types/Base/File.h"
 #include "Types/Base/ForEachToken.h"
 #include "Types/Base/ProcessSettings.h"
 #include "Types/Base/Registry.h"
+#include "Types/Base/internal/Conversions.h"
 #include "Types/Base/internal/LogLine.h"
 #include "Types/Base/internal/OrOnException.h"
+#include "Types/Base/internal/PathRules.h"
 #include "Types/Base/internal/TextLog.h"
 #include "Types/Platform/PathMapper.h"
 #include "Types/Platform/internal/Descriptor.h"
@@ -89,7 +90,7 @@ const std::string& MainPath() {
 
 // A writer's path as wide text; empty for a null path.
 std::wstring WidePath(const char* path) {
-  return path != nullptr ? Convert::UTF8ToUTF16(path) : std::wstring();
+  return path != nullptr ? Convert::internal::DecodeNarrow(path) : std::wstring();
 }
 
 void ReplaceLineFeeds(std::string& line) {
@@ -214,7 +215,7 @@ void VELError::WriteBinaryDump(const std::uint8_t* bytes, std::uint64_t count) {
 
 void VELError::Write(const wchar_t* message) {
   if (message == nullptr) return;
-  const std::string text = Convert::UTF16ToUTF8(message);
+  const std::string text = Convert::internal::EncodeUtf8(message);
   Write(text.c_str());
 }
 
@@ -227,7 +228,7 @@ void VELError::Write(const char* message) {
                         : detail::AscTimeText(static_cast<std::int64_t>(std::time(nullptr)));
   }
   const auto queue = [&prefix](const char* piece) {
-    std::string line = prefix + Convert::ASCIIToUTF8(piece);
+    std::string line = prefix + Convert::internal::NarrowToUtf8(piece);
     ReplaceLineFeeds(line);
     QueueLine(std::move(line));
   };
@@ -297,8 +298,9 @@ bool VELError::FindMessage(const wchar_t* text) {
       std::lock_guard<std::mutex> guard(State().lock);
       if (!File::load_file(path, bytes)) return false;
     }
-    const std::wstring content = File::to_lower(Convert::UTF8ToUTF16(bytes));
-    return content.find(File::to_lower(std::wstring(text))) != std::wstring::npos;
+    const std::wstring content =
+        path_rules::ToLower(Convert::internal::DecodeNarrow(bytes.c_str()));
+    return content.find(path_rules::ToLower(std::wstring(text))) != std::wstring::npos;
   });
 }
 
@@ -317,7 +319,7 @@ const std::string& getLocalCommandFile() {
 
 void setLocalFile(const std::wstring& path) {
   OrOnException([&] {
-    const std::string narrow = Convert::UTF16ToUTF8(path);
+    const std::string narrow = Convert::internal::EncodeUtf8(path.c_str());
     std::string full = File::is_absolute_path(narrow) ? narrow : JoinToLogFolder(narrow);
     std::lock_guard<std::mutex> guard(State().lock);
     State().localFile = std::move(full);

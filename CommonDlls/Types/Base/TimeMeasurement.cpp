@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "Types/Base/File.h"
-#include "Types/Base/TimeText.h"
+#include "Types/Base/internal/ValueTexts.h"
 
 namespace TypesDll {
 namespace Log {
@@ -127,7 +127,7 @@ std::list<std::string> TimeCollector::toList() const {
     if (!pendingName.empty() && pendingName != name) flushPending();
     line += " " + name;
     if (event.startTime != 0) {
-      line = Convert::TimeToString(event.startTime) + line;
+      line = Convert::internal::TimeText(event.startTime) + line;
       if (!merging) {
         pendingName = name;
         pendingLine = line;
@@ -142,7 +142,7 @@ std::list<std::string> TimeCollector::toList() const {
       if (!merging) {
         pendingName = name;
         const auto started = startTimes.find(event.id);
-        if (started != startTimes.end()) line = Convert::TimeToString(started->second) + line;
+        if (started != startTimes.end()) line = Convert::internal::TimeText(started->second) + line;
         pendingLine = line;
       }
       pendingSum += event.duration;

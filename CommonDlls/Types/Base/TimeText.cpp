@@ -5,12 +5,17 @@
 #include <cstdio>
 #include <ctime>
 
-#include "Types/Base/Convert.h"
+#include "Types/Base/internal/Conversions.h"
+#include "Types/Base/internal/OrOnException.h"
+#include "Types/Base/internal/ValueTexts.h"
 
 namespace TypesDll {
 namespace Convert {
+using ::TypesDll::internal::OrOnException;
 
-std::string TimeToString(const std::int64_t& time) {
+namespace internal {
+
+std::string TimeText(std::int64_t time) {
   static_assert(sizeof(std::time_t) == sizeof(std::int64_t), "64-bit time_t expected");
   const auto seconds = static_cast<std::time_t>(time);
   std::tm local{};
@@ -25,7 +30,16 @@ std::string TimeToString(const std::int64_t& time) {
   return std::string(buffer, static_cast<std::size_t>(length));
 }
 
-std::wstring TimeToWString(const std::int64_t& time) { return UTF8ToUTF16(TimeToString(time)); }
+}  // namespace internal
+
+std::string TimeToString(const std::int64_t& time) {
+  return OrOnException(std::string(), [time] { return internal::TimeText(time); });
+}
+
+std::wstring TimeToWString(const std::int64_t& time) {
+  return OrOnException(std::wstring(),
+                       [time] { return internal::DecodeNarrow(internal::TimeText(time).c_str()); });
+}
 
 }  // namespace Convert
 }  // namespace TypesDll

@@ -4,7 +4,8 @@
 // The digits are written by our own code rather than the C library, so the
 // bytes are the same on every platform and in every locale. Uses the
 // process's local time zone (TZ), read when the process first converts a
-// local time; any thread.
+// local time; any thread. Never throws: a text that cannot be had for want of
+// memory is empty.
 #ifndef TYPES_BASE_TIMETEXT_H_
 #define TYPES_BASE_TIMETEXT_H_
 

@@ -5,14 +5,17 @@
 // Filling the folder table converts text, and a conversion may take the
 // correction lock for a moment; asking for the folder under that lock
 // could deadlock with a folder fill on another thread.
-#include <exception>
 #include <string_view>
 
 #include "Types/Base/Convert.h"
 #include "Types/Base/File.h"
 #include "Types/Base/ForEachToken.h"
 #include "Types/Base/NumberText.h"
+#include "Types/Base/internal/Conversions.h"
+#include "Types/Base/internal/OrOnException.h"
+#include "Types/Base/internal/PathRules.h"
 #include "Types/Base/internal/Utf8Correction.h"
+#include "Types/Platform/CodePage.h"
 
 namespace TypesDll {
 namespace Convert {
@@ -41,12 +44,14 @@ bool Quoted(std::string_view line, const std::string& key, std::string& inner) {
   return true;
 }
 
+// The conversions here are those of UTF8ToUTF16 and UTF16ToASCII, but
+// throw when memory runs out rather than give an empty text.
 void AddCharacters(Utf8CorrectionState& state, const std::string& list) {
   // The correction is off during the rebuild, so this decoding never asks
   // for the correction lock held by the caller.
-  for (wchar_t unit : UTF8ToUTF16(list)) {
+  for (wchar_t unit : internal::DecodeNarrow(list.c_str())) {
     state.excluded_chars.insert(unit);
-    state.excluded_chars_ansi.insert(UTF16ToASCII(std::wstring(1, unit)));
+    state.excluded_chars_ansi.insert(platform::Utf16ToAnsi(&unit, 1));
   }
 }
 
@@ -74,32 +79,42 @@ void ReadLine(Utf8CorrectionState& state, const char* line) {
   if (Quoted(text, state.key_exclude_sample, inner)) AddSample(state, inner);
 }
 
+void ClearSets(Utf8CorrectionState& state) {
+  state.excluded_chars.clear();
+  state.excluded_chars_ansi.clear();
+  state.excluded_samples.clear();
+}
+
+// Fills the sets from the file "utf8." + `language` in `folder`; false when
+// the file cannot be read.
+bool ReadCorrectionFile(Utf8CorrectionState& state, std::wstring folder,
+                        const std::string& language) {
+  path_rules::AddSlash(folder);
+  folder += L"utf8." + internal::DecodeAnsi(language.c_str());
+  std::string text;
+  if (!File::load_file(folder, text)) return false;
+  String::ForEachToken(
+      '\n', [&state](const char* line) { ReadLine(state, line); }, text);
+  return true;
+}
+
 }  // namespace
 
 void InitializeUtf8Correction(const std::string& language) {
-  const bool plain = IsPlainToken(language);
-  std::wstring path = plain ? File::folderW(COMMONSUPPORTDIR, std::wstring()) : std::wstring();
+  const std::wstring folder =
+      IsPlainToken(language) ? File::folderW(COMMONSUPPORTDIR, std::wstring()) : std::wstring();
 
   Utf8CorrectionState& state = Utf8Correction();
   std::lock_guard<std::mutex> lock(state.mutex);
   state.active.store(false, std::memory_order_release);
-  state.excluded_chars.clear();
-  state.excluded_chars_ansi.clear();
-  state.excluded_samples.clear();
-  if (path.empty()) return;
-  File::add_slash_to_path(path);
-  path += L"utf8." + MultiByteToUTF16(language.c_str());
-  std::string text;
-  if (!File::load_file(path, text)) return;
-  // A file too large for the memory left is one that cannot be read: the
-  // correction stays off with empty sets.
-  try {
-    String::ForEachToken(
-        '\n', [&state](const char* line) { ReadLine(state, line); }, text);
-  } catch (const std::exception&) {
-    state.excluded_chars.clear();
-    state.excluded_chars_ansi.clear();
-    state.excluded_samples.clear();
+  ClearSets(state);
+  if (folder.empty()) return;
+  // A rebuild that breaks off (a file too large for the memory left among
+  // others) is one whose file cannot be read: the correction stays off with
+  // empty sets.
+  if (!::TypesDll::internal::OrOnException(
+          false, [&] { return ReadCorrectionFile(state, folder, language); })) {
+    ClearSets(state);
     return;
   }
   const bool active = !state.excluded_chars_ansi.empty() &&

@@ -18,27 +18,33 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <new>
 #include <regex>
-#include <stdexcept>
 #include <vector>
 
 #include "Types/Base/File.h"
 #include "Types/Base/ForEachToken.h"
 #include "Types/Base/NumberText.h"
+#include "Types/Base/internal/CarriedPastGuard.h"
 #include "Types/Base/internal/OrOnException.h"
 #include "Types/Base/internal/StandardRegex.h"
+#include "Types/Base/internal/WholeFileReads.h"
 #include "Types/Platform/PathMapper.h"
 #include "Types/Platform/internal/Descriptor.h"
 #include "Types/Platform/internal/FileOpen.h"
+#include "Types/Platform/internal/FileOps.h"
 #include "Types/Platform/internal/FileVersion.h"
 #include "Types/Platform/internal/System.h"
 
 namespace TypesDll {
 namespace {
 
+using internal::LastModify;
+using internal::LoadBytes;
 using internal::OrOnException;
 using platform::Descriptor;
+using platform::FolderOf;
+using platform::NameOf;
+using platform::WriteAll;
 
 // Symbolic links are followed at most this deep, as the kernel does.
 constexpr int kMaxLinkDepth = 40;
@@ -46,37 +52,16 @@ constexpr int kMaxLinkDepth = 40;
 // so that it stays within the file system's name limit.
 constexpr std::size_t kTempNameKeep = 200;
 
-bool WriteAll(int fd, const char* bytes, std::uint64_t size) {
-  while (size > 0) {
-    std::size_t chunk =
-        size > (std::uint64_t{1} << 30) ? (std::size_t{1} << 30) : static_cast<std::size_t>(size);
-    ssize_t written = ::write(fd, bytes, chunk);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    bytes += written;
-    size -= static_cast<std::uint64_t>(written);
-  }
-  return true;
-}
-
-std::string FolderOf(const std::string& native) {
-  std::size_t slash = native.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : native.substr(0, slash);
-}
-
-std::string NameOf(const std::string& native) {
-  std::size_t slash = native.rfind('/');
-  return slash == std::string::npos ? native : native.substr(slash + 1);
-}
-
-// The name a save writes to: symbolic links are followed to their final
-// target, which is replaced (or created) while the links stay. A loop of
+// The name a save writes to, examined: symbolic links are followed to their
+// final target, which is replaced (or created) while the links stay. `info`
+// gets the status of that name itself, read without following a link, and
+// `present` whether it exists: what the save writes or replaces is judged
+// by this look-up alone, never by a link swapped in after it. A loop of
 // links gives "".
-std::string FollowLinks(std::string native) {
+std::string FollowLinks(std::string native, struct stat& info, bool& present) {
   for (int depth = 0; depth < kMaxLinkDepth; ++depth) {
-    struct stat info {};
-    if (::lstat(native.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return native;
+    present = ::lstat(native.c_str(), &info) == 0;
+    if (!present || !S_ISLNK(info.st_mode)) return native;
     std::vector<char> target(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 255) + 2);
     ssize_t length = ::readlink(native.c_str(), target.data(), target.size() - 1);
     if (length <= 0 || static_cast<std::size_t>(length) >= target.size() - 1) return std::string();
@@ -102,35 +87,14 @@ int CreateTemporary(const std::string& target, std::string& name) {
   return -1;
 }
 
-// Renames `from` to `to` unless `to` exists; the test and the rename are one
-// step, so a file created meanwhile is never replaced.
-bool RenameNoReplace(const std::string& from, const std::string& to) {
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
-    return true;
-  }
-  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return false;
-  // File systems without the flag: a hard link fails on an existing name.
-  if (::link(from.c_str(), to.c_str()) != 0) return false;
-  ::unlink(from.c_str());
-  return true;
-}
-
-// A file the user may not change: no owner write bit (the read-only
-// attribute of this system's files), or no write access for this process.
-// Root passes every access test, so the bit is tested on its own.
-bool IsReadOnly(const std::string& native, const struct stat& info) {
-  return (info.st_mode & S_IWUSR) == 0 || ::access(native.c_str(), W_OK) != 0;
-}
-
 // Writes into an existing file that cannot be replaced, as a plain save
 // would: a device or a pipe, or a regular file with more than one name.
-// `examined` is the status the file was examined with; a regular file is
-// written only when it is still the file examined.
+// `examined` is the status the file was examined with: only that very
+// entry is written, never one a link changed in meanwhile points to, and a
+// pipe that no one reads is refused rather than waited for.
 bool WriteInPlace(const std::string& native, const struct stat& examined, const char* bytes,
                   std::uint64_t size) {
-  Descriptor fd(S_ISREG(examined.st_mode)
-                    ? platform::OpenExaminedForRewrite(native, examined)
-                    : ::open(native.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY));
+  Descriptor fd(platform::OpenExaminedForRewrite(native, examined));
   if (!fd.valid()) return false;
   bool written = WriteAll(fd.get(), bytes, size);
   return fd.Close() && written;
@@ -139,14 +103,15 @@ bool WriteInPlace(const std::string& native, const struct stat& examined, const 
 bool SaveBytes(const std::string& native, const void* data, std::uint64_t size, bool overwrite) {
   if (native.empty() || (data == nullptr && size != 0)) return false;
   const char* bytes = static_cast<const char*>(data);
-  std::string target = FollowLinks(native);
-  if (target.empty()) return false;
   struct stat info {};
-  bool present = ::stat(target.c_str(), &info) == 0;
+  bool present = false;
+  const std::string target = FollowLinks(native, info, present);
+  if (target.empty()) return false;
   if (present && !overwrite) return false;
-  if (present) {
-    if (S_ISDIR(info.st_mode) || IsReadOnly(target, info)) return false;
-    if (!S_ISREG(info.st_mode) || info.st_nlink > 1) return WriteInPlace(target, info, bytes, size);
+  if (present && (S_ISDIR(info.st_mode) || platform::IsReadOnly(target, info))) return false;
+  platform::RunExaminedHook(target);
+  if (present && (!S_ISREG(info.st_mode) || info.st_nlink > 1)) {
+    return WriteInPlace(target, info, bytes, size);
   }
   std::string temporary;
   Descriptor fd(CreateTemporary(target, temporary));
@@ -154,18 +119,19 @@ bool SaveBytes(const std::string& native, const void* data, std::uint64_t size, 
   bool ok = true;
   if (present) {
     // The replacement keeps the owner (where this process may set it) and
-    // the permissions of the file it replaces; the owner first, since a
-    // change of owner clears the set-id bits.
+    // the permission bits of the file examined, but never its set-user-id,
+    // set-group-id or sticky bit: a file a save makes never runs with
+    // another's rights. The owner first, since a change of owner may clear
+    // permission bits.
     if (info.st_uid != ::geteuid() || info.st_gid != ::getegid()) {
       (void)::fchown(fd.get(), info.st_uid, info.st_gid);
     }
-    ok = ::fchmod(fd.get(), info.st_mode & 07777) == 0;
+    ok = ::fchmod(fd.get(), info.st_mode & 0777) == 0;
   }
   ok = ok && WriteAll(fd.get(), bytes, size) && ::fsync(fd.get()) == 0;
   ok = fd.Close() && ok;
   if (ok) {
-    ok = overwrite ? ::rename(temporary.c_str(), target.c_str()) == 0
-                   : RenameNoReplace(temporary, target);
+    ok = platform::RenameInPlace(temporary, target, overwrite);
   }
   if (!ok) ::unlink(temporary.c_str());
   return ok;
@@ -182,10 +148,10 @@ std::string WideBytes(const std::wstring& text) {
 }
 
 // Reads the whole file `native`, or its first `max_bytes` when that is not
-// 0, into the room `make(size)` gives for `size` bytes (null: none to be
-// had); `count` is the number of bytes read once there was room. False when
-// the file cannot be opened or sized, there is no room, or fewer bytes could
-// be read than were asked for.
+// 0, into the room `make(size)` gives for `size` bytes (it throws when
+// there is none); `count` is the number of bytes read once there was room.
+// False when the file cannot be opened or sized, or fewer bytes could be
+// read than were asked for.
 template <typename Make>
 bool ReadWhole(const std::string& native, std::uint64_t max_bytes, std::uint64_t& count,
                Make make) {
@@ -201,7 +167,6 @@ bool ReadWhole(const std::string& native, std::uint64_t max_bytes, std::uint64_t
   if (max_bytes != 0 && max_bytes < amount) amount = max_bytes;
   if (amount >= SIZE_MAX) return false;
   char* array = make(static_cast<std::size_t>(amount));
-  if (array == nullptr) return false;
   std::uint64_t got = 0;
   while (got < amount) {
     std::uint64_t left = amount - got;
@@ -216,35 +181,44 @@ bool ReadWhole(const std::string& native, std::uint64_t max_bytes, std::uint64_t
   return got == amount;
 }
 
+}  // namespace
+
+namespace internal {
+
 bool LoadBytes(const std::string& native, char*& buffer, std::uint64_t& count,
                std::uint64_t max_bytes) {
   buffer = nullptr;
   const bool complete = ReadWhole(native, max_bytes, count, [&buffer](std::size_t size) {
-    buffer = new (std::nothrow) char[size + 1];
+    buffer = new char[size + 1];
     return buffer;
   });
   if (buffer != nullptr) buffer[count] = 0;
   return complete;
 }
 
+std::int64_t LastModify(const std::string& native) {
+  struct stat info {};
+  if (native.empty() || ::stat(native.c_str(), &info) != 0) return 0;
+  return static_cast<std::int64_t>(info.st_mtim.tv_sec);
+}
+
+}  // namespace internal
+
+namespace {
+
+// The narrow form: up to `max_bytes` bytes, read straight into the text,
+// so that a large file is held once, not twice.
 bool LoadText(const std::string& native, std::string& text, std::uint64_t max_bytes) {
   text.clear();
   std::uint64_t count = 0;
-  bool complete = false;
-  // Read straight into the text: a large file is held once, not twice.
-  try {
-    complete = ReadWhole(native, max_bytes, count, [&text](std::size_t size) {
-      text.resize(size);
-      return &text[0];
-    });
-  } catch (const std::bad_alloc&) {
-  } catch (const std::length_error&) {
-  }
-  if (!complete) text.clear();
-  return complete;
+  return ReadWhole(native, max_bytes, count, [&text](std::size_t size) {
+    text.resize(size);
+    return &text[0];
+  });
 }
 
-bool LoadWide(const std::string& native, std::wstring& text, std::uint64_t max_chars) {
+// The wide form: up to `max_chars` UTF-16LE units.
+bool LoadText(const std::string& native, std::wstring& text, std::uint64_t max_chars) {
   text.clear();
   std::uint64_t max_bytes = max_chars > UINT64_MAX / 2 ? 0 : 2 * max_chars;
   std::string bytes;
@@ -255,12 +229,6 @@ bool LoadWide(const std::string& native, std::wstring& text, std::uint64_t max_c
                                    static_cast<unsigned char>(bytes[2 * i + 1]) << 8);
   }
   return true;
-}
-
-std::int64_t LastModify(const std::string& native) {
-  struct stat info {};
-  if (native.empty() || ::stat(native.c_str(), &info) != 0) return 0;
-  return static_cast<std::int64_t>(info.st_mtim.tv_sec);
 }
 
 std::int64_t Size(const std::string& native) {
@@ -298,20 +266,13 @@ bool LoadBytesAt(const Path& path, char*& buffer, std::uint64_t& size, std::uint
       false, [&] { return LoadBytes(platform::ToNativePath(path), buffer, size, max_bytes); });
 }
 
-// The native path is made before the text is touched, since `path` may be
-// the text itself; the text is empty after any failure.
-template <typename Path>
-bool LoadTextAt(const Path& path, std::string& text, std::uint64_t max_bytes) {
+// Either text form, `limit` counting its characters. The native path is
+// made before the text is touched, since `path` may be the text itself; the
+// text is empty after any failure.
+template <typename Path, typename Text>
+bool LoadTextAt(const Path& path, Text& text, std::uint64_t limit) {
   const bool loaded =
-      OrOnException(false, [&] { return LoadText(platform::ToNativePath(path), text, max_bytes); });
-  if (!loaded) text.clear();
-  return loaded;
-}
-
-template <typename Path>
-bool LoadWideAt(const Path& path, std::wstring& text, std::uint64_t max_chars) {
-  const bool loaded =
-      OrOnException(false, [&] { return LoadWide(platform::ToNativePath(path), text, max_chars); });
+      OrOnException(false, [&] { return LoadText(platform::ToNativePath(path), text, limit); });
   if (!loaded) text.clear();
   return loaded;
 }
@@ -354,10 +315,10 @@ bool File::load_file(const std::string& path, std::string& text, std::uint64_t m
   return LoadTextAt(path, text, maxBytes);
 }
 bool File::load_file(const std::wstring& path, std::wstring& text, std::uint64_t maxChars) {
-  return LoadWideAt(path, text, maxChars);
+  return LoadTextAt(path, text, maxChars);
 }
 bool File::load_file(const std::string& path, std::wstring& text, std::uint64_t maxChars) {
-  return LoadWideAt(path, text, maxChars);
+  return LoadTextAt(path, text, maxChars);
 }
 
 int File::open_file(FILE** stream, const std::string& path, const char* mode) {
@@ -383,13 +344,12 @@ bool File::append_to_file(const std::string& path, const std::string& text, std:
     // The line with its line feed is made before the file is opened (a
     // missing one created): running out of memory leaves the file as it was.
     const std::string line = "\n" + text;
-    Descriptor fd(
-        ::open(native.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666));
-    if (!fd.valid()) return false;
+    // Opened without waiting: a pipe that no one reads is refused.
     struct stat info {};
-    if (::fstat(fd.get(), &info) != 0 || (S_ISREG(info.st_mode) && (info.st_mode & S_IWUSR) == 0)) {
-      return false;
-    }
+    Descriptor fd(platform::OpenForAppendNoWait(native, &info));
+    // The open has checked write access; the owner's write bit is the
+    // read-only attribute, which root's access ignores.
+    if (!fd.valid() || (S_ISREG(info.st_mode) && (info.st_mode & S_IWUSR) == 0)) return false;
     // The line feed only after content.
     const std::size_t skip = info.st_size > 0 ? 0 : 1;
     if (!WriteAll(fd.get(), line.data() + skip, line.size() - skip)) {
@@ -402,32 +362,36 @@ bool File::append_to_file(const std::string& path, const std::string& text, std:
 }
 
 bool File::compare_content(const std::string& first, const std::string& second) {
-  std::string a;
-  std::string b;
-  return load_file(first, a) && load_file(second, b) && a == b;
+  return OrOnException(false, [&] {
+    std::string a;
+    std::string b;
+    return LoadText(platform::ToNativePath(first), a, 0) &&
+           LoadText(platform::ToNativePath(second), b, 0) && a == b;
+  });
 }
 
 bool File::is_contains(const std::string& path, const std::string& pattern,
                        std::uint64_t maxBytes) {
-  // Loaded straight into the text (held once) and cut at its first zero
-  // byte; a load that fails, also for want of memory, gives false.
-  std::string text;
-  if (!load_file(path, text, maxBytes)) return false;
-  text.resize(std::strlen(text.c_str()));
-  // The standard facility's expression and answer, from a matcher that keeps
-  // its backtracking state on the heap: the standard one recurses per
-  // character and overflows the stack on long files. A search that reaches
-  // the matcher's bounds has failed, and so has one that runs out of memory:
-  // an invalid pattern's error is the only exception.
-  try {
-    const internal::StandardRegex expression(pattern);
+  // An invalid pattern's error is the one exception that reaches the
+  // caller; a load that fails, a search that reaches the matcher's bounds
+  // and one that runs out of memory give false.
+  internal::CarriedPastGuard<std::regex_error> invalid_pattern;
+  const bool found = OrOnException(false, [&] {
+    // Loaded straight into the text (held once) and cut at its first zero
+    // byte.
+    std::string text;
+    if (!LoadText(platform::ToNativePath(path), text, maxBytes)) return false;
+    text.resize(std::strlen(text.c_str()));
+    // The standard facility's expression and answer, from a matcher that
+    // keeps its backtracking state on the heap: the standard one recurses
+    // per character and overflows the stack on long files.
+    const internal::StandardRegex expression =
+        invalid_pattern.Run([&] { return internal::StandardRegex(pattern); });
     return expression.Search(text.data(), text.data() + text.size()) ==
            internal::RegexSearchResult::kFound;
-  } catch (const std::regex_error&) {
-    throw;
-  } catch (const std::exception&) {
-    return false;
-  }
+  });
+  invalid_pattern.RaiseIfAny();
+  return found;
 }
 
 std::int64_t File::get_last_modify(const std::string& path) {
@@ -438,7 +402,9 @@ std::int64_t File::get_last_modify(const std::wstring& path) {
 }
 
 bool File::is_newer(const std::string& first, const std::string& second) {
-  return get_last_modify(first) > get_last_modify(second);
+  return OrOnException(false, [&] {
+    return LastModify(platform::ToNativePath(first)) > LastModify(platform::ToNativePath(second));
+  });
 }
 
 std::int64_t File::get_size(const std::string& path) {

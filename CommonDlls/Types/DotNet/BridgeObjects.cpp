@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Types/Base/TextLog.h"
 #include "Types/Base/Thread.h"
 #include "Types/Platform/CodePage.h"
 
@@ -54,6 +55,11 @@ Bstr AnsiBstr(const char* text) { return AnsiBstr(text, text == nullptr ? 0 : st
 
 std::string ComErrorMessage(const std::string& qualifiedName) {
   return "A _com_error exception caught in " + qualifiedName + "()";
+}
+
+void LogComError(const ComErrorSite& site) {
+  const std::string name = std::string(site.scope) + site.name;
+  LogError(site.parentheses ? ComErrorMessage(name) : "A _com_error exception caught in " + name);
 }
 
 void markDotNetResourcesReady() { dotNetResourcesReady.exchange(true); }

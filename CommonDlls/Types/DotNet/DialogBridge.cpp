@@ -2,9 +2,7 @@
 
 #include <atomic>
 #include <cstring>
-#include <exception>
 
-#include "Types/Base/Convert.h"
 #include "Types/Base/Registry.h"
 #include "Types/Base/TextLog.h"
 #include "Types/Base/Thread.h"
@@ -30,7 +28,9 @@ std::atomic<std::int64_t> progressDialogHWnd{0};
 // How a call waits for the .NET resources before creating its object.
 enum class Wait { kNo, kYes, kWithTimeOut };
 
-// Where a caught COM error is logged from: the qualified name, and whether
+constexpr const char* kQualified = "TypesDll::DotNetDialogs::";
+
+// Where a caught COM error is logged from: the function's name, and whether
 // "()" follows it.
 struct Site {
   const char* name;
@@ -43,19 +43,15 @@ struct Site {
 // included).
 template <class Result, class Call>
 Result WithDialogCaller(Site site, Wait wait, Result failure, Call call) {
-  try {
-    if (wait != Wait::kNo) {
-      WaitForDotNetResources(wait == Wait::kWithTimeOut ? kResourceWaitTimeOutMs : 0);
-    }
-    ComPtr<IDialogCaller> caller = CreateBridgeObject<IDialogCaller>(kDialogCaller);
-    if (!caller) return failure;
-    return call(*caller.get());
-  } catch (const platform::ComError&) {
-    const std::string name = std::string("TypesDll::DotNetDialogs::") + site.name;
-    LogError(site.parentheses ? ComErrorMessage(name) : "A _com_error exception caught in " + name);
-  } catch (const std::exception&) {
-  }
-  return failure;
+  return GuardBridgeCall(
+      ComErrorSite{kQualified, site.name, site.parentheses}, failure, [&]() -> Result {
+        if (wait != Wait::kNo) {
+          WaitForDotNetResources(wait == Wait::kWithTimeOut ? kResourceWaitTimeOutMs : 0);
+        }
+        ComPtr<IDialogCaller> caller = CreateBridgeObject<IDialogCaller>(kDialogCaller);
+        if (!caller) return failure;
+        return call(*caller.get());
+      });
 }
 
 // The rule of the calls answering a text: the text on S_OK (null: empty).
@@ -86,37 +82,40 @@ bool InitResourcesForWPFLibrary(const std::string& text) {
   struct MarkReadyOnReturn {
     ~MarkReadyOnReturn() { markDotNetResourcesReady(); }
   } markReady;
-  try {
-    ComPtr<IDialogCaller> caller = CreateBridgeObject<IDialogCaller>(kDialogCaller);
-    if (!caller) {
-      LogError(
-          "TypesDll::DotNetDialogs::InitResourcesForWPFLibrary() - __uuidof(DialogCaller) not "
-          "found!");
-      return false;
-    }
-    const Bstr textArg = AnsiBstr(text);
-    Bstr errors;
-    VARIANT_BOOL ok = 0;
-    const HRESULT hr = caller->InitResourcesForWPFLibrary(textArg.get(), errors.Out(), &ok);
-    if (hr != S_OK) {
-      LogError(L"TypesDll::DotNetDialogs::InitResourcesForWPFLibrary() failed! " + errors.Wide());
-      return false;
-    }
-    if (errors.get() != nullptr && platform::SysStringLen(errors.get()) > 0) {
-      LogError(
-          L"TypesDll::DotNetDialogs::InitResourcesForWPFLibrary() result OK, but there are some "
-          L"error(s): " +
-          errors.Wide());
-    }
-    return ok != 0;
-  } catch (const platform::ComError&) {
-    LogError(ComErrorMessage("TypesDll::DotNetDialogs::InitResourcesForWPFLibrary"));
-  } catch (const std::exception& error) {
-    LogError(
-        std::string("TypesDll::DotNetDialogs::InitResourcesForWPFLibrary() - std::exception: ") +
-        error.what());
-  }
-  return false;
+  static constexpr ComErrorSite kSite{kQualified, "InitResourcesForWPFLibrary"};
+  return GuardBridgeCall(
+      false,
+      [&] {
+        ComPtr<IDialogCaller> caller = CreateBridgeObject<IDialogCaller>(kDialogCaller);
+        if (!caller) {
+          LogError(
+              "TypesDll::DotNetDialogs::InitResourcesForWPFLibrary() - __uuidof(DialogCaller) not "
+              "found!");
+          return false;
+        }
+        const Bstr textArg = AnsiBstr(text);
+        Bstr errors;
+        VARIANT_BOOL ok = 0;
+        const HRESULT hr = caller->InitResourcesForWPFLibrary(textArg.get(), errors.Out(), &ok);
+        if (hr != S_OK) {
+          LogError(L"TypesDll::DotNetDialogs::InitResourcesForWPFLibrary() failed! " +
+                   errors.Wide());
+          return false;
+        }
+        if (errors.get() != nullptr && platform::SysStringLen(errors.get()) > 0) {
+          LogError(
+              L"TypesDll::DotNetDialogs::InitResourcesForWPFLibrary() result OK, but there are "
+              L"some error(s): " +
+              errors.Wide());
+        }
+        return ok != 0;
+      },
+      [](const platform::ComError&) { LogComError(kSite); },
+      [](const std::exception& error) {
+        LogError(std::string(
+                     "TypesDll::DotNetDialogs::InitResourcesForWPFLibrary() - std::exception: ") +
+                 error.what());
+      });
 }
 
 std::wstring CallCalculatorDlg(const std::wstring& text, double value1, int number1, int number2,
@@ -186,7 +185,7 @@ std::wstring ColorDialog(const std::wstring& text, const std::string& language, 
                          std::int64_t window) {
   return WithDialogCaller({"ColorDialog"}, Wait::kYes, std::wstring(), [&](IDialogCaller& caller) {
     const Bstr textArg = WideBstr(text);
-    const Bstr rootArg = WideBstr(Convert::ASCIIToUTF16(Registry::getRegistryRoot()));
+    const Bstr rootArg = WideBstr(Registry::getRegistryRootW());
     Bstr result;
     const HRESULT hr = caller.ColorDialog(number, 0, 0, textArg.get(), LanguageIndex(language),
                                           rootArg.get(), window, result.Out());
@@ -347,11 +346,8 @@ bool IsProgressDialogVisible() { return progressDialogVisible; }
 std::wstring ConvertBSTRToWstring(platform::BSTR text) {
   Bstr owner;
   *owner.Out() = text;  // freed when the owner goes, on every path
-  try {
-    return owner.Wide();
-  } catch (const std::exception&) {
-  }
-  return std::wstring();
+  return GuardBridgeCall(ComErrorSite{kQualified, "ConvertBSTRToWstring", false}, std::wstring(),
+                         [&owner] { return owner.Wide(); });
 }
 
 namespace detail {
@@ -378,27 +374,23 @@ struct ArrayOwner {
 
 std::string UnicodeToMBCS(const std::wstring& text) {
   using namespace DotNet;
-  std::string result;
-  try {
-    ComPtr<IDialogCaller> caller = CreateBridgeObject<IDialogCaller>(kDialogCaller);
-    if (!caller) return result;
-    const Bstr textArg = WideBstr(text);
-    ArrayOwner bytes;
-    const platform::HRESULT hr = caller->UnicodeToMBCS(textArg.get(), &bytes.array);
-    if (hr != platform::S_OK || bytes.array == nullptr || bytes.array->cDims < 1) return result;
-    const platform::ULONG count = bytes.array->rgsabound[0].cElements;
-    if (count == 0 || bytes.array->pvData == nullptr) return result;
-    const char* data = static_cast<const char*>(bytes.array->pvData);
-    // The text ends at the first zero byte, or with the array.
-    const void* zero = std::memchr(data, 0, count);
-    result.assign(data, zero == nullptr ? count : static_cast<const char*>(zero) - data);
-  } catch (const platform::ComError&) {
-    LogError(ComErrorMessage("TypesDll::DotNetConvert::UnicodeToMBCS"));
-    result.clear();
-  } catch (const std::exception&) {
-    result.clear();
-  }
-  return result;
+  return GuardBridgeCall(
+      ComErrorSite{"TypesDll::DotNetConvert::", "UnicodeToMBCS"}, std::string(), [&] {
+        ComPtr<IDialogCaller> caller = CreateBridgeObject<IDialogCaller>(kDialogCaller);
+        if (!caller) return std::string();
+        const Bstr textArg = WideBstr(text);
+        ArrayOwner bytes;
+        const platform::HRESULT hr = caller->UnicodeToMBCS(textArg.get(), &bytes.array);
+        if (hr != platform::S_OK || bytes.array == nullptr || bytes.array->cDims < 1) {
+          return std::string();
+        }
+        const platform::ULONG count = bytes.array->rgsabound[0].cElements;
+        if (count == 0 || bytes.array->pvData == nullptr) return std::string();
+        const char* data = static_cast<const char*>(bytes.array->pvData);
+        // The text ends at the first zero byte, or with the array.
+        const void* zero = std::memchr(data, 0, count);
+        return std::string(data, zero == nullptr ? count : static_cast<const char*>(zero) - data);
+      });
 }
 
 std::wstring MBCSToUnicode(const std::wstring& /*text*/) { return std::wstring(); }

@@ -1,8 +1,5 @@
 #include "Types/DotNet/FtpUploader.h"
 
-#include <exception>
-
-#include "Types/Base/TextLog.h"
 #include "Types/DotNet/internal/BridgeObjects.h"
 
 namespace TypesDll {
@@ -12,26 +9,24 @@ std::int32_t FTPUploaderMultiFiles(const std::vector<std::string>& files, const 
                                    const std::string& account, const std::string& password,
                                    const std::string& protocol, bool flag1, bool flag2) {
   using namespace DotNet;
-  try {
-    ComPtr<IFTPUploader> uploader = CreateBridgeObject<IFTPUploader>(kFTPUploader);
-    if (!uploader) return 0;
-    for (const std::string& file : files) {
-      const Bstr path = AnsiBstr(file);
-      uploader->AddFile(path.get());
-    }
-    const Bstr remoteText = AnsiBstr(remote);
-    const Bstr accountText = AnsiBstr(account);
-    const Bstr passwordText = AnsiBstr(password);
-    const Bstr protocolText = AnsiBstr(protocol);
-    platform::LONG result = 0;
-    uploader->UploadFiles(remoteText.get(), accountText.get(), passwordText.get(),
-                          protocolText.get(), ToVariantBool(flag1), ToVariantBool(flag2), &result);
-    return result;
-  } catch (const platform::ComError&) {
-    LogError(ComErrorMessage("DotNet::FTPUploaderMultiFiles"));
-  } catch (const std::exception&) {
-  }
-  return 0;
+  return GuardBridgeCall(
+      ComErrorSite{"DotNet::", "FTPUploaderMultiFiles"}, std::int32_t{0}, [&]() -> std::int32_t {
+        ComPtr<IFTPUploader> uploader = CreateBridgeObject<IFTPUploader>(kFTPUploader);
+        if (!uploader) return 0;
+        for (const std::string& file : files) {
+          const Bstr path = AnsiBstr(file);
+          uploader->AddFile(path.get());
+        }
+        const Bstr remoteText = AnsiBstr(remote);
+        const Bstr accountText = AnsiBstr(account);
+        const Bstr passwordText = AnsiBstr(password);
+        const Bstr protocolText = AnsiBstr(protocol);
+        platform::LONG result = 0;
+        uploader->UploadFiles(remoteText.get(), accountText.get(), passwordText.get(),
+                              protocolText.get(), ToVariantBool(flag1), ToVariantBool(flag2),
+                              &result);
+        return result;
+      });
 }
 
 }  // namespace DotNet2

@@ -1,7 +1,6 @@
 #include "Types/DotNet/GeneralBridge.h"
 
 #include <cstring>
-#include <exception>
 
 #include "Types/Base/Registry.h"
 #include "Types/Base/TextLog.h"
@@ -23,15 +22,10 @@ constexpr const char* kQualified = "TypesDll::DotNetGeneral::";
 // `name`) and a standard exception (dropped).
 template <class Call>
 bool WithBridge(const char* name, Call call) {
-  try {
+  return GuardBridgeCall(ComErrorSite{kQualified, name}, false, [&] {
     ComPtr<IGeneralBridge> bridge = CreateBridgeObject<IGeneralBridge>(kGeneralBridge);
-    if (!bridge) return false;
-    return call(*bridge.get());
-  } catch (const platform::ComError&) {
-    LogError(ComErrorMessage(std::string(kQualified) + name));
-  } catch (const std::exception&) {
-  }
-  return false;
+    return bridge && call(*bridge.get());
+  });
 }
 
 // The result rule of the data-dictionary reads: on S_OK the reply is written
@@ -111,30 +105,33 @@ bool VectorizerAI_API_StopVectorize() {
                     [](IGeneralBridge& bridge) { return bridge.StopVectorize() == S_OK; });
 }
 
+// The one call that also logs a failing result and a standard exception.
 bool bSDD_API_GetDictionary(const std::wstring& uri, bool includeTestDictionaries, int offset,
                             int limit, std::wstring& reply) {
-  try {
-    ComPtr<IGeneralBridge> bridge = CreateBridgeObject<IGeneralBridge>(kGeneralBridge);
-    if (!bridge) return false;
-    const Bstr uriArg = WideBstr(uri);
-    Bstr result;
-    platform::VARIANT_BOOL ok = 0;
-    const platform::HRESULT hr = bridge->GetDictionary(
-        uriArg.get(), ToVariantBool(includeTestDictionaries), offset, limit, result.Out(), &ok);
-    if (hr != S_OK) {
-      LogError(
-          "TypesDll::DotNetGeneral::bSDD_API_GetDictionary(): bSDD_API_GetDictionary call "
-          "failed: " +
-          std::to_string(hr));
-      return false;
-    }
-    return DictionaryReply(hr, result, ok, reply);
-  } catch (const platform::ComError&) {
-    LogError(ComErrorMessage("TypesDll::DotNetGeneral::bSDD_API_GetDictionary"));
-  } catch (const std::exception&) {
-    LogError("An exception caught in TypesDll::DotNetGeneral::bSDD_API_GetDictionary()");
-  }
-  return false;
+  static constexpr ComErrorSite kSite{kQualified, "bSDD_API_GetDictionary"};
+  return GuardBridgeCall(
+      false,
+      [&] {
+        ComPtr<IGeneralBridge> bridge = CreateBridgeObject<IGeneralBridge>(kGeneralBridge);
+        if (!bridge) return false;
+        const Bstr uriArg = WideBstr(uri);
+        Bstr result;
+        platform::VARIANT_BOOL ok = 0;
+        const platform::HRESULT hr = bridge->GetDictionary(
+            uriArg.get(), ToVariantBool(includeTestDictionaries), offset, limit, result.Out(), &ok);
+        if (hr != S_OK) {
+          LogError(
+              "TypesDll::DotNetGeneral::bSDD_API_GetDictionary(): bSDD_API_GetDictionary call "
+              "failed: " +
+              std::to_string(hr));
+          return false;
+        }
+        return DictionaryReply(hr, result, ok, reply);
+      },
+      [](const platform::ComError&) { LogComError(kSite); },
+      [](const std::exception&) {
+        LogError("An exception caught in TypesDll::DotNetGeneral::bSDD_API_GetDictionary()");
+      });
 }
 
 bool bSDD_API_GetDictionaryProperties(const std::wstring& uri, const std::wstring& searchText,
@@ -210,13 +207,13 @@ bool bSDD_API_SearchText(const std::wstring& searchText, const std::wstring& tex
 }
 
 bool detectDotnetCore(const char* version, int gate, Type family) {
-  const std::string path =
-      std::string("SOFTWARE\\WOW6432Node\\dotnet\\Setup\\InstalledVersions\\x64\\sharedfx\\") +
-      (family != 0 ? "Microsoft.WindowsDesktop.App" : "Microsoft.NETCore.App");
-  const char* prefix = version == nullptr ? "" : version;
-  const std::size_t prefixLength = std::strlen(prefix);
-  bool found = false;
-  try {
+  return GuardBridgeCall(ComErrorSite{kQualified, "detectDotnetCore"}, false, [&] {
+    const std::string path =
+        std::string("SOFTWARE\\WOW6432Node\\dotnet\\Setup\\InstalledVersions\\x64\\sharedfx\\") +
+        (family != 0 ? "Microsoft.WindowsDesktop.App" : "Microsoft.NETCore.App");
+    const char* prefix = version == nullptr ? "" : version;
+    const std::size_t prefixLength = std::strlen(prefix);
+    bool found = false;
     Registry::Enumerate(platform::HKEY_LOCAL_MACHINE, path.c_str(), Registry::Enumerator::eValue, 0,
                         [&](const char* name) {
                           if (found) return;
@@ -224,10 +221,8 @@ bool detectDotnetCore(const char* version, int gate, Type family) {
                             found = true;
                           }
                         });
-  } catch (const std::exception&) {
-    return false;
-  }
-  return found;
+    return found;
+  });
 }
 
 }  // namespace DotNetGeneral

@@ -1,10 +1,8 @@
 #include "Types/DotNet/SelfTests.h"
 
-#include <exception>
-
-#include "Types/Base/Convert.h"
 #include "Types/Base/Format.h"
 #include "Types/Base/TextLog.h"
+#include "Types/Base/internal/Conversions.h"
 #include "Types/Base/internal/ProductIdentity.h"
 #include "Types/DotNet/internal/BridgeObjects.h"
 
@@ -13,7 +11,8 @@ namespace {
 
 // The version text the assemblies of this edition and year carry.
 std::wstring ExpectedVersion() {
-  return Convert::ASCIIToUTF16(std::string(internal::kEditionCode) + internal::kProductYearText);
+  return Convert::internal::DecodeNarrow(
+      (std::string(internal::kEditionCode) + internal::kProductYearText).c_str());
 }
 
 // Asks the self-test object `object` for its version text. False without a
@@ -39,32 +38,34 @@ bool CheckVersion(const DotNet::BridgeObject& object, const char* pattern, std::
 namespace DotNet2 {
 
 bool SelfTest() {
-  try {
-    std::string message;
-    return CheckVersion(DotNet::kDotNet2SelfTest, "Missmatch TSDOTNet2Dll: {0} vs {1}!", &message);
-  } catch (const platform::ComError&) {
-    LogError(DotNet::ComErrorMessage("TypesDll::DotNet2::SelfTest"));
-  } catch (const std::exception&) {
-  }
-  return false;
+  return DotNet::GuardBridgeCall(
+      DotNet::ComErrorSite{"TypesDll::DotNet2::", "SelfTest"}, false, [] {
+        std::string message;
+        return CheckVersion(DotNet::kDotNet2SelfTest, "Missmatch TSDOTNet2Dll: {0} vs {1}!",
+                            &message);
+      });
 }
 
 }  // namespace DotNet2
 
 namespace DotNetGeneral {
 
+// The one bridge function whose COM error message carries the error's
+// description, and goes to the caller too.
 bool SelfTestTSDOTNETDialogsDll(std::string& message) {
   message.clear();
-  try {
-    return CheckVersion(DotNet::kDialogsSelfTest, "Missmatch TSDOTNETDialogsDll: {0} vs {1}!",
-                        &message);
-  } catch (const platform::ComError& error) {
-    message = DotNet::ComErrorMessage("TypesDll::DotNetGeneral::SelfTestTSDOTNETDialogsDll") + " " +
-              Convert::UTF16ToMultiByte(error.ErrorMessage().c_str());
-    LogError(message);
-  } catch (const std::exception&) {
-  }
-  return false;
+  return DotNet::GuardBridgeCall(
+      false,
+      [&message] {
+        return CheckVersion(DotNet::kDialogsSelfTest, "Missmatch TSDOTNETDialogsDll: {0} vs {1}!",
+                            &message);
+      },
+      [&message](const platform::ComError& error) {
+        message = DotNet::ComErrorMessage("TypesDll::DotNetGeneral::SelfTestTSDOTNETDialogsDll") +
+                  " " + Convert::internal::EncodeAnsi(error.ErrorMessage().c_str());
+        LogError(message);
+      },
+      [](const std::exception&) {});
 }
 
 }  // namespace DotNetGeneral

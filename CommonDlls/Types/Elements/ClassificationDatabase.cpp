@@ -10,6 +10,7 @@
 #include "Types/Base/File.h"
 #include "Types/Base/ForEachToken.h"
 #include "Types/Base/Initialize.h"
+#include "Types/Base/internal/OrOnException.h"
 #include "Types/Elements/internal/ClassificationDatabase.h"
 #include "Types/Elements/internal/XmlDocument.h"
 
@@ -295,34 +296,39 @@ DataEntry::~DataEntry() {
   }
 }
 
+// Both assignments build the new value apart before they swap it in:
+// `other` may lie in the children that the swap hands over to the local, and
+// would go with them. The old children go with the local, without recursing.
+// Given itself, the copy does nothing, so its nodes stay where they are.
 DataEntry& DataEntry::operator=(const DataEntry& other) {
-  // Copied first: `other` may lie in the children that the assignment
-  // replaces.
-  if (this != &other) *this = DataEntry(other);
+  if (this == &other) return *this;
+  DataEntry copy(other);
+  swap(copy);
   return *this;
 }
 
 DataEntry& DataEntry::operator=(DataEntry&& other) noexcept {
-  // Taken out first: `other` may lie in the children that the assignment
-  // replaces, which a list may free before it reads the list it takes over.
-  if (this == &other) return *this;
   DataEntry taken(std::move(other));
-  code.swap(taken.code);
-  description.swap(taken.description);
-  children.swap(taken.children);
-  return *this;  // the old children go with `taken`, without recursing
+  swap(taken);
+  return *this;
+}
+
+void DataEntry::swap(DataEntry& other) noexcept {
+  code.swap(other.code);
+  description.swap(other.description);
+  children.swap(other.children);
 }
 
 bool DataEntry::empty() const { return code.empty() && description.empty(); }
 
 std::string DataEntry::getVisibleName() const { return code + " " + description; }
 
-DataEntry& DataEntry::findEntry(const std::string& sought, bool prefix) {
-  return const_cast<DataEntry&>(static_cast<const DataEntry&>(*this).findEntry(sought, prefix));
+DataEntry& DataEntry::findEntry(const std::string& code, bool prefix) {
+  return const_cast<DataEntry&>(static_cast<const DataEntry&>(*this).findEntry(code, prefix));
 }
 
-const DataEntry& DataEntry::findEntry(const std::string& sought, bool prefix) const {
-  const DataEntry* found = FindIn(*this, sought, prefix);
+const DataEntry& DataEntry::findEntry(const std::string& code, bool prefix) const {
+  const DataEntry* found = FindIn(*this, code, prefix);
   if (found == nullptr) ThrowNotFound();
   return *found;
 }
@@ -333,22 +339,22 @@ void DataEntry::forEach(std::function<void(DataEntry&)> function) {
   for (std::size_t i = 0; i < children.size(); ++i) children[i].forEach(function);
 }
 
-void DataEntry::addEntry(const std::string& newCode, uint64_t start,
-                         const std::string& newDescription, boost::optional<char> separator) {
+void DataEntry::addEntry(const std::string& code, uint64_t start, const std::string& description,
+                         boost::optional<char> separator) {
   if (!separator) return;
   std::vector<std::string> pieces;
   String::ForEachToken(
-      *separator, [&pieces](const char* piece) { pieces.emplace_back(piece); }, newCode);
+      *separator, [&pieces](const char* piece) { pieces.emplace_back(piece); }, code);
   const std::string after(pieces.empty() ? 0 : pieces.size() - 1, *separator);
-  FileEntry(*this, newCode, start, newDescription, Prefixes(pieces, after));
+  FileEntry(*this, code, start, description, Prefixes(pieces, after));
 }
 
-void DataEntry::addEntry(const std::string& newCode, uint64_t start,
-                         const std::string& newDescription, const std::string& separators) {
+void DataEntry::addEntry(const std::string& code, uint64_t start, const std::string& description,
+                         const std::string& separators) {
   if (separators.empty()) return;
   std::vector<std::string> pieces(1);
   std::string after;
-  for (char c : newCode) {
+  for (char c : code) {
     if (separators.find(c) != std::string::npos) {
       after += c;
       pieces.emplace_back();
@@ -356,7 +362,7 @@ void DataEntry::addEntry(const std::string& newCode, uint64_t start,
       pieces.back() += c;
     }
   }
-  FileEntry(*this, newCode, start, newDescription, Prefixes(pieces, after));
+  FileEntry(*this, code, start, description, Prefixes(pieces, after));
 }
 
 void Data::addEntry(const std::string& code, const std::string& description,
@@ -379,26 +385,26 @@ void File::clear() {
 bool File::empty() const { return groups.empty(); }
 
 bool File::load(const std::string& path) {
-  // Read before the database is cleared: `path` may be one of its texts.
-  std::string text;
-  const bool loaded = ::TypesDll::File::load_file(path, text);
-  clear();
-  if (!loaded) return false;
-  // A database too large for the memory left does not load.
-  try {
-    return internal::LoadDatabaseText(text, *this);
-  } catch (const std::exception&) {
-    clear();
-    return false;
-  }
+  // Read into a database of its own, handed over at the end: `path` may be
+  // one of this database's texts. A load that breaks off (a database too
+  // large for the memory left) keeps no group.
+  File loaded;
+  const bool ok = ::TypesDll::internal::OrOnException(false, [&] {
+    std::string text;
+    return ::TypesDll::File::load_file(path, text) && internal::LoadDatabaseText(text, loaded);
+  });
+  if (!ok) loaded.groups.clear();
+  name.swap(loaded.name);
+  groups.swap(loaded.groups);
+  return ok;
 }
 
+// The whole text is made before the file is touched: a save that fails for
+// want of memory leaves the file as it was.
 bool File::save(const std::string& path) const {
-  try {
+  return ::TypesDll::internal::OrOnException(false, [&] {
     return ::TypesDll::File::save_to_file(path, internal::SaveDatabaseText(*this), true);
-  } catch (const std::exception&) {
-    return false;
-  }
+  });
 }
 
 DataEntry& File::findEntry(const std::string& code, Rule*& rule) {
@@ -484,14 +490,15 @@ void loadClassificationFolder(const std::string& folder, std::vector<Database::F
       false, ::TypesDll::File::files);
 }
 
+// A file too large for the memory left is one that cannot be read: the
+// descriptions stay as they are (those translated before memory ran out
+// keep their translation).
 void loadClassificationTranslations(const std::string& path, Database::File& database) {
-  if (!::TypesDll::File::is_exists(path)) return;
-  std::string text;
-  if (!::TypesDll::File::load_file(path, text)) return;
-  std::unordered_map<std::string, std::string> translations;
-  // A file too large for the memory left is one that cannot be read: the
-  // descriptions stay as they are.
-  try {
+  ::TypesDll::internal::OrOnException([&] {
+    if (!::TypesDll::File::is_exists(path)) return;
+    std::string text;
+    if (!::TypesDll::File::load_file(path, text)) return;
+    std::unordered_map<std::string, std::string> translations;
     std::size_t start = 0;
     while (start < text.size()) {
       std::size_t end = text.find('\n', start);
@@ -506,16 +513,14 @@ void loadClassificationTranslations(const std::string& path, Database::File& dat
       }
       start = end + 1;
     }
-  } catch (const std::exception&) {
-    return;
-  }
-  if (translations.empty()) return;
-  for (Rule& group : database.groups) {
-    group.data.root.forEach([&translations](DataEntry& entry) {
-      auto found = translations.find(entry.code);
-      if (found != translations.end()) entry.description = found->second;
-    });
-  }
+    if (translations.empty()) return;
+    for (Rule& group : database.groups) {
+      group.data.root.forEach([&translations](DataEntry& entry) {
+        auto found = translations.find(entry.code);
+        if (found != translations.end()) entry.description = found->second;
+      });
+    }
+  });
 }
 
 }  // namespace internal

@@ -53,10 +53,14 @@ class TYPES_API DataEntry {
   DataEntry(std::string code, std::string description);
   DataEntry(const DataEntry& other) = default;
   DataEntry(DataEntry&& other) noexcept = default;
-  // `other` may lie in this entry's own subtree.
+  // `other` may lie in this entry's own subtree. A failed copy leaves this
+  // entry as it was.
   DataEntry& operator=(const DataEntry& other);
   DataEntry& operator=(DataEntry&& other) noexcept;
   ~DataEntry();
+
+  // Exchanges code, description and children with `other`.
+  void swap(DataEntry& other) noexcept;
 
   // Code and description both empty (children not looked at).
   bool empty() const;

@@ -8,9 +8,9 @@
 #include <sstream>
 #include <thread>
 
-#include "Types/Base/Convert.h"
 #include "Types/Base/StringHelpers.h"
 #include "Types/Base/TextLog.h"
+#include "Types/Base/internal/Conversions.h"
 
 namespace TypesDll {
 namespace Recorder {
@@ -40,7 +40,7 @@ std::wstring Flag(bool value) { return value ? L"1" : L"0"; }
 std::wstring Fixed(double value) {
   char buffer[400];
   std::snprintf(buffer, sizeof buffer, "%f", value);
-  return Convert::ASCIIToUTF16(buffer);
+  return Convert::internal::DecodeNarrow(buffer);
 }
 
 std::wstring RecordPath(std::size_t number, const wchar_t* key) {
@@ -50,7 +50,7 @@ std::wstring RecordPath(std::size_t number, const wchar_t* key) {
 std::string ToJson(const wptree& tree) {
   std::wostringstream out;
   boost::property_tree::write_json(out, tree, true);
-  return Convert::UTF16ToUTF8(out.str());
+  return Convert::internal::EncodeUtf8(out.str().c_str());
 }
 
 }  // namespace
@@ -81,8 +81,10 @@ void CommandHistory::Command::toTree(wptree& tree, std::size_t number) const {
   tree.put(RecordPath(number, L"time"), Decimal(m_time));
   const Location& at = m_location;
   tree.put(RecordPath(number, L"location.metFileID"), Decimal(std::int64_t{at.metFileID}));
-  tree.put(RecordPath(number, L"location.buildingID"), Convert::ASCIIToUTF16(at.buildingID));
-  tree.put(RecordPath(number, L"location.floorID"), Convert::ASCIIToUTF16(at.floorID));
+  tree.put(RecordPath(number, L"location.buildingID"),
+           Convert::internal::DecodeNarrow(at.buildingID.c_str()));
+  tree.put(RecordPath(number, L"location.floorID"),
+           Convert::internal::DecodeNarrow(at.floorID.c_str()));
   tree.put(RecordPath(number, L"location.Crt"), L"( " + Fixed(at.Crt[0]) + L"; " +
                                                     Fixed(at.Crt[1]) + L") (" + Fixed(at.Crt[2]) +
                                                     L"; " + Fixed(at.Crt[3]) + L")");
@@ -92,7 +94,7 @@ void CommandHistory::Command::toTree(wptree& tree, std::size_t number) const {
   tree.put(RecordPath(number, L"location.ShiftDown"), Flag(at.ShiftDown));
   tree.put(RecordPath(number, L"location.FixDirection"), Fixed(at.FixDirection));
   for (const std::string& line : m_arguments)
-    tree.put(RecordPath(number, L"command"), Convert::ASCIIToUTF16(line));
+    tree.put(RecordPath(number, L"command"), Convert::internal::DecodeNarrow(line.c_str()));
 }
 
 void CommandHistory::Selection::clear() {
@@ -120,7 +122,7 @@ std::wstring CommandHistory::CheckItem::getTypeName() const { return L"chk"; }
 
 void CommandHistory::CheckItem::toTree(wptree& tree, std::size_t number) const {
   Command::toTree(tree, number);
-  tree.put(L"cmd.data", Convert::ASCIIToUTF16(m_data));
+  tree.put(L"cmd.data", Convert::internal::DecodeNarrow(m_data.c_str()));
 }
 
 void CommandHistory::CheckItem::saveProperties(std::int32_t elementID, std::size_t flags) {

@@ -222,12 +222,13 @@ void NumericLiteral::setText(const std::wstring& text) {
   value = parsed;
 }
 
-void StringLiteral::setText(const std::wstring& given) {
-  Token::setText(given);
-  // Read from the stored text: `given` may be `value`, emptied here.
+void StringLiteral::setText(const std::wstring& text) {
+  Token::setText(text);
+  // Read from the stored text: the argument may be `value`, emptied here.
+  const std::wstring& stored = Token::text;
   value.clear();
-  if (text.size() < 2) return;
-  const std::wstring_view inner(text.data() + 1, text.size() - 2);
+  if (stored.size() < 2) return;
+  const std::wstring_view inner(stored.data() + 1, stored.size() - 2);
   value.reserve(inner.size());
   for (size_t i = 0; i < inner.size(); ++i) {
     if (inner[i] == L'\\' && i + 1 < inner.size() && inner[i + 1] == L'"') continue;

@@ -75,8 +75,8 @@ bool Command::isNotClosedCommand() const { return IsHousekeeping(*this, kNotClos
 bool Command::isNoOperation() const { return IsHousekeeping(*this, kNoOperation); }
 bool Command::isGetFinished() const { return IsHousekeeping(*this, kGetFinished); }
 
-void Command::setCloseClientCommand(const std::string& id, bool force) {
-  identifier = id;
+void Command::setCloseClientCommand(const std::string& identifier, bool force) {
+  this->identifier = identifier;
   dCode = 1;
   result.type = 1;
   tCode = force ? 1 : 2;
@@ -91,12 +91,12 @@ std::string Command::getCommandWithParameters() const {
   return text;
 }
 
-void Command::addCommandInfo(const std::string& pid_text, const std::string& cid_text,
+void Command::addCommandInfo(const std::string& pid, const std::string& cid,
                              const std::string& name, const int32_t* values, int count, int build) {
   // Every text is taken before any field is set: the texts may be this
   // record's own fields.
-  std::string new_pid = pid_text;
-  std::string new_cid = cid_text;
+  std::string new_pid = pid;
+  std::string new_cid = cid;
   std::string text = name;
   text += " - ";
   if (values != nullptr) {
@@ -108,8 +108,8 @@ void Command::addCommandInfo(const std::string& pid_text, const std::string& cid
   text += " - ";
   text += std::to_string(build);
   sessionID = getSessionID();
-  pid = std::move(new_pid);
-  cid = std::move(new_cid);
+  this->pid = std::move(new_pid);
+  this->cid = std::move(new_cid);
   timeStamp = std::chrono::duration_cast<std::chrono::seconds>(
                   std::chrono::system_clock::now().time_since_epoch())
                   .count();

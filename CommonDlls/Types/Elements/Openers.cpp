@@ -45,8 +45,8 @@ TYPES_NO_VPTR_CHECK void OpenerElement::clear() {
 }
 
 TYPES_NO_VPTR_CHECK void OpenerElement::initialize(const Point_base& start, const Point_base& end,
-                                                   double l, bool d, Type type_value, double ao,
-                                                   int hl, bool wca) {
+                                                   double l, bool d, Type type, double ao, int hl,
+                                                   bool wca) {
   // The points may be this element's own, handed back the other way round.
   const Point_base from = start;
   const Point_base to = end;
@@ -54,7 +54,7 @@ TYPES_NO_VPTR_CHECK void OpenerElement::initialize(const Point_base& start, cons
   endPoint = to;
   lValue = l;
   dFlag = d;
-  type = type_value;
+  this->type = type;
   aoValue = ao;
   hlValue = hl;
   wcaFlag = wca;

@@ -1,9 +1,9 @@
 #include "Types/Elements/Parameters.h"
 
 #include <charconv>
-#include <new>
 
 #include "Types/Base/HostTexts.h"
+#include "Types/Base/internal/OrOnException.h"
 
 namespace TypesDll {
 namespace Parameters {
@@ -73,8 +73,9 @@ void Entity::clear() {
   flagAV = 0;
 }
 
+// Room that cannot be had makes a save give false.
 bool Entity::save(MEMBuffer& buffer) const {
-  try {
+  return ::TypesDll::internal::OrOnException(false, [&] {
     if (!buffer.add(name) || !buffer.add(description) || !buffer.add(group) ||
         !buffer.add(valueType) || !buffer.add(parameterType) || !buffer.add(readOnly) ||
         !buffer.add(visible) || !buffer.add(flagAV)) {
@@ -90,9 +91,7 @@ bool Entity::save(MEMBuffer& buffer) const {
       default:
         return true;
     }
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
+  });
 }
 
 bool Entity::load(const MEMBuffer& buffer) {
@@ -162,15 +161,13 @@ bool Entities::operator==(const Entities& other) const {
 
 bool Entities::save(MEMBuffer& buffer) const {
   buffer.clear();
-  try {
+  return ::TypesDll::internal::OrOnException(false, [&] {
     if (!buffer.add(static_cast<uint64_t>(size()))) return false;
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
-  for (const Entity& entry : *this) {
-    if (!entry.save(buffer)) return false;
-  }
-  return true;
+    for (const Entity& entry : *this) {
+      if (!entry.save(buffer)) return false;
+    }
+    return true;
+  });
 }
 
 bool Entities::load(const MEMBuffer& buffer) {

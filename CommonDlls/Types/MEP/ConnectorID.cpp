@@ -1,6 +1,7 @@
 #include "Types/MEP/ConnectorID.h"
 
 #include <algorithm>
+#include <type_traits>
 #include <utility>
 
 #include "Types/MEP/ConnectorElementList.h"
@@ -53,11 +54,11 @@ std::wstring ConnectorID::toString() const {
   return std::to_wstring(item) + L":" + std::to_wstring(port);
 }
 
-ConnectorIDChain& ConnectorIDChain::operator=(const std::vector<ConnectorID>& other_ids) {
-  // Built apart and then taken over: `other_ids` may be this chain's own
-  // list, which clearing it first would empty.
+ConnectorIDChain& ConnectorIDChain::operator=(const std::vector<ConnectorID>& ids) {
+  // Built apart and then taken over: `ids` may be this chain's own list,
+  // which clearing it first would empty.
   ConnectorIDChain rebuilt;
-  for (const ConnectorID& id : other_ids) rebuilt.add(id, true);
+  for (const ConnectorID& id : ids) rebuilt.add(id, true);
   *this = std::move(rebuilt);
   return *this;
 }
@@ -145,19 +146,30 @@ ConnectorIDTree::ConnectorIDTree(const ConnectorIDTree& other) : path(other.path
   }
 }
 
+// Both assignments build the new value apart before they swap it in:
+// `other` may be a branch of this tree, which the swap hands over to the
+// local, and would go with it. The old nodes go with the local, without
+// recursing. Given itself, the copy does nothing, so its nodes stay where
+// they are.
+static_assert(std::is_nothrow_move_constructible<ConnectorIDTree>::value,
+              "the move assignment takes its source out without throwing");
+
 ConnectorIDTree& ConnectorIDTree::operator=(const ConnectorIDTree& other) {
-  if (this != &other) *this = ConnectorIDTree(other);
+  if (this == &other) return *this;
+  ConnectorIDTree copy(other);
+  swap(copy);
   return *this;
 }
 
 ConnectorIDTree& ConnectorIDTree::operator=(ConnectorIDTree&& other) noexcept {
-  // Taken out first: `other` may be a branch of this tree, which a list may
-  // free before it reads the list it takes over.
-  if (this == &other) return *this;
   ConnectorIDTree taken(std::move(other));
-  path.swap(taken.path);
-  children.swap(taken.children);
-  return *this;  // the old nodes go with `taken`, without recursing
+  swap(taken);
+  return *this;
+}
+
+void ConnectorIDTree::swap(ConnectorIDTree& other) noexcept {
+  path.swap(other.path);
+  children.swap(other.children);
 }
 
 ConnectorIDTree::~ConnectorIDTree() {

@@ -164,6 +164,9 @@ class TYPES_API ConnectorIDTree {
   // recurse.
   ~ConnectorIDTree();
 
+  // Exchanges path and children with `other`.
+  void swap(ConnectorIDTree& other) noexcept;
+
   // Depth first in child order: every node without children hands the last
   // identifier of its path to `fn` (a node with an empty path hands
   // nothing). An empty `fn` throws std::bad_function_call at the first leaf.

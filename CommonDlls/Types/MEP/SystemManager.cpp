@@ -64,14 +64,18 @@ SystemManager::SystemManager(const SystemManager& other)
     : systems(CopySystems(other.systems)), model(other.model) {}
 
 SystemManager& SystemManager::operator=(const SystemManager& other) {
+  // Copied apart before it is swapped in, so a failing copy leaves this
+  // manager as it was; the copy's cache is empty, as in any copy.
   if (this == &other) return *this;
-  // Copied before anything is given up, so a failing copy leaves this
-  // manager as it was.
-  Systems copies = CopySystems(other.systems);
-  systems = std::move(copies);
-  model = other.model;
-  connectorLists.clear();
+  SystemManager copy(other);
+  swap(copy);
   return *this;
+}
+
+void SystemManager::swap(SystemManager& other) noexcept {
+  systems.swap(other.systems);
+  std::swap(model, other.model);
+  connectorLists.swap(other.connectorLists);
 }
 
 SystemManager::~SystemManager() = default;
@@ -194,17 +198,17 @@ bool SystemManager::isParentElementOfAnySystems(const ConnectorID& id, const VEL
   return !ids.empty();
 }
 
-bool SystemManager::hasParentSystem(const VELGUID& given, VELGUID& parentID) const {
+bool SystemManager::hasParentSystem(const VELGUID& id, VELGUID& parentID) const {
   // Read before the answer is cleared: one identifier may serve as both, to
   // walk up from system to parent system.
-  const VELGUID id = given;
+  const VELGUID child_id = id;
   parentID = VELGUID();
-  const auto found = systems.find(id);
+  const auto found = systems.find(child_id);
   if (found == systems.end()) return false;
   const ConnectorID root = found->second->getRootConnector();
   if (!root.isValid()) return false;
   for (const auto& entry : systems) {
-    if (entry.first == id) continue;
+    if (entry.first == child_id) continue;
     for (const ConnectorID& end : entry.second->getEndMemberItems()) {
       if (end.isSameItem(root)) {
         parentID = entry.first;
@@ -236,18 +240,18 @@ bool SystemManager::updateSystem(const VELGUID& id) {
 }
 
 TYPES_NO_VPTR_CHECK bool SystemManager::updateSystem(int32_t model_value, Domain domain_value,
-                                                     const ConnectorID& given_root,
-                                                     const ConnectorIDChains& given,
+                                                     const ConnectorID& root,
+                                                     const ConnectorIDChains& chains,
                                                      std::shared_ptr<System>& system,
                                                      std::shared_ptr<SystemBuildHelper>& build) {
   // The root may be a connector of the caller's `system`, which step 3 lets
   // go and later steps may change.
-  const ConnectorID root = given_root;
+  const ConnectorID path_root = root;
   // 1. The systems the path touches: every one holding a chain's connector
   // (one pass over the systems against the chains' keys), and the one
   // holding the root.
   std::unordered_set<uint64_t> keys;
-  for (const ConnectorIDChain& chain : given) {
+  for (const ConnectorIDChain& chain : chains) {
     for (const ConnectorID& id : chain.getIDs()) keys.insert(id.key);
   }
   Systems touched;
@@ -268,8 +272,8 @@ TYPES_NO_VPTR_CHECK bool SystemManager::updateSystem(int32_t model_value, Domain
     }
     if (holds) touched.insert(entry);
   }
-  for (auto it = systems.begin(); root.isValid() && it != systems.end(); ++it) {
-    if (HoldsConnector(*it->second, root)) {
+  for (auto it = systems.begin(); path_root.isValid() && it != systems.end(); ++it) {
+    if (HoldsConnector(*it->second, path_root)) {
       touched.insert(*it);
       break;
     }
@@ -277,16 +281,16 @@ TYPES_NO_VPTR_CHECK bool SystemManager::updateSystem(int32_t model_value, Domain
 
   // 2. The path runs from equipment; the caller's chains are copied only
   // when they must be turned.
-  const ConnectorIDChains* oriented = &given;
+  const ConnectorIDChains* oriented = &chains;
   ConnectorIDChains turned;
   int position = -1;
-  if (!given.findEquipment(position, domain_value, true) &&
-      given.findEquipment(position, domain_value, false)) {
-    turned = given;
+  if (!chains.findEquipment(position, domain_value, true) &&
+      chains.findEquipment(position, domain_value, false)) {
+    turned = chains;
     turned.reverse();
     oriented = &turned;
   }
-  const ConnectorIDChains& chains = *oriented;
+  const ConnectorIDChains& oriented_chains = *oriented;
 
   // 3.
   system.reset();
@@ -310,8 +314,8 @@ TYPES_NO_VPTR_CHECK bool SystemManager::updateSystem(int32_t model_value, Domain
         }
       }
       if (equipmentCount == 1) kept = atEquipment;
-      for (auto it = touched.begin(); !kept && root.isValid() && it != touched.end(); ++it) {
-        if (HoldsConnector(*it->second, root)) kept = it->second;
+      for (auto it = touched.begin(); !kept && path_root.isValid() && it != touched.end(); ++it) {
+        if (HoldsConnector(*it->second, path_root)) kept = it->second;
       }
       if (!kept) kept = touched.begin()->second;
     }
@@ -338,10 +342,10 @@ TYPES_NO_VPTR_CHECK bool SystemManager::updateSystem(int32_t model_value, Domain
     if (kept) *kept = *backup;
   };
 
-  ConnectorID start = root;
+  ConnectorID start = path_root;
   if (kept) {
     start = kept->baseConnectors.empty() ? ConnectorID() : kept->baseConnectors.front();
-    if (start != root) {
+    if (start != path_root) {
       const bool startIsEquipment = start.isValid() && start.isEquipment(kept->domain);
       // While the existence hook is unset the start's item counts as present.
       if (startIsEquipment && StaticFunctions::_fnIsValidID2D != nullptr &&
@@ -360,8 +364,8 @@ TYPES_NO_VPTR_CHECK bool SystemManager::updateSystem(int32_t model_value, Domain
         }
         kept->addBaseConnector(replacement);
         start = replacement;
-      } else if (!start.isValid() || (!startIsEquipment && root.isEquipment(kept->domain))) {
-        start = root;
+      } else if (!start.isValid() || (!startIsEquipment && path_root.isEquipment(kept->domain))) {
+        start = path_root;
       }
     }
   }
@@ -409,7 +413,7 @@ TYPES_NO_VPTR_CHECK bool SystemManager::updateSystem(int32_t model_value, Domain
 
   // 8. The chains become the sections.
   const std::set<int32_t> before = target->getExclusiveMemberItems();
-  if (!target->insertChains(chains, *build)) {
+  if (!target->insertChains(oriented_chains, *build)) {
     if (kept) {
       restore();
     } else {

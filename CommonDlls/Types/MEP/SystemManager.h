@@ -57,6 +57,8 @@ class TYPES_API SystemManager {
   SystemManager(SystemManager&&) = default;
   SystemManager& operator=(SystemManager&&) = default;
   ~SystemManager();
+  // Exchanges systems, model and cache with `other`.
+  void swap(SystemManager& other) noexcept;
 
   // ---- Systems ----
 

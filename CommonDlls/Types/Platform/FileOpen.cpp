@@ -3,10 +3,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 
 namespace platform {
 namespace {
+
+std::atomic<void (*)(const std::string&)> examined_hook{nullptr};
 
 // Closes `fd` and gives -1 with `error` in errno, which the close may not
 // change.
@@ -16,18 +19,33 @@ int Refuse(int fd, int error) {
   return -1;
 }
 
-}  // namespace
-
-int OpenForReadingNoWait(const std::string& path, ReadableKind accept, struct stat* info,
-                         int more_flags) {
+// Opens `path` with `flags` and O_NONBLOCK, again after an interruption.
+int OpenNoWait(const std::string& path, int flags, mode_t mode = 0) {
   if (path.empty()) {
     errno = ENOENT;
     return -1;
   }
   int fd;
   do {
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | more_flags);
+    fd = ::open(path.c_str(), flags | O_NONBLOCK, mode);
   } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+// Gives `fd`, opened with `flags` and O_NONBLOCK, back in blocking mode, as
+// a plain open with `flags` gives it: of the status flags it was opened
+// with only O_NONBLOCK can change, so one call with `flags` clears it.
+int Blocking(int fd, int flags) {
+  if (::fcntl(fd, F_SETFL, flags) != 0) return Refuse(fd, errno);
+  return fd;
+}
+
+}  // namespace
+
+int OpenForReadingNoWait(const std::string& path, ReadableKind accept, struct stat* info,
+                         int more_flags) {
+  const int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | more_flags;
+  const int fd = OpenNoWait(path, flags);
   if (fd < 0) return -1;
   struct stat status {};
   if (::fstat(fd, &status) != 0) return Refuse(fd, errno);
@@ -35,23 +53,37 @@ int OpenForReadingNoWait(const std::string& path, ReadableKind accept, struct st
   const bool regular = S_ISREG(status.st_mode);
   if (!regular && accept == ReadableKind::kRegularFile) return Refuse(fd, ENXIO);
   // A regular file reads the same with or without the flag; it is cleared
-  // so the descriptor is the one a plain open gives. Of the status flags it
-  // was opened with only O_NONBLOCK can change, so one call clears it.
-  if (regular && ::fcntl(fd, F_SETFL, O_RDONLY) != 0) return Refuse(fd, errno);
+  // so the descriptor is the one a plain open gives.
+  if (regular && Blocking(fd, flags) < 0) return -1;
   if (info != nullptr) *info = status;
   return fd;
 }
 
 int OpenExaminedForRewrite(const std::string& path, const struct stat& examined) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  const int flags = O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
+  const int fd = OpenNoWait(path, flags);
   if (fd < 0) return -1;
   struct stat opened {};
-  if (::fstat(fd, &opened) != 0 || opened.st_dev != examined.st_dev ||
-      opened.st_ino != examined.st_ino || ::ftruncate(fd, 0) != 0) {
-    ::close(fd);
-    return -1;
+  if (::fstat(fd, &opened) != 0) return Refuse(fd, errno);
+  if (opened.st_dev != examined.st_dev || opened.st_ino != examined.st_ino) {
+    return Refuse(fd, ESTALE);
   }
-  return fd;
+  if (S_ISREG(opened.st_mode) && ::ftruncate(fd, 0) != 0) return Refuse(fd, errno);
+  return Blocking(fd, flags);
+}
+
+int OpenForAppendNoWait(const std::string& path, struct stat* info) {
+  const int flags = O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY;
+  const int fd = OpenNoWait(path, flags, 0666);
+  if (fd < 0) return -1;
+  if (::fstat(fd, info) != 0) return Refuse(fd, errno);
+  return Blocking(fd, flags);
+}
+
+void SetExaminedHook(void (*hook)(const std::string& path)) { examined_hook.store(hook); }
+
+void RunExaminedHook(const std::string& path) {
+  if (void (*hook)(const std::string&) = examined_hook.load(std::memory_order_relaxed)) hook(path);
 }
 
 }  // namespace platform

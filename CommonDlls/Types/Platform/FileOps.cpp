@@ -7,21 +7,53 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <vector>
+#include <memory>
 
 #include "Types/Platform/internal/Descriptor.h"
 #include "Types/Platform/internal/FileOpen.h"
 
 namespace platform {
-namespace {
 
-// Read-only in the sense of the file attribute: no owner write bit, or no
-// write access for this process. Root passes every access test, so the bit
-// is tested on its own.
+bool WriteAll(int fd, const char* bytes, std::uint64_t size) {
+  while (size > 0) {
+    const std::size_t chunk =
+        size > (std::uint64_t{1} << 30) ? (std::size_t{1} << 30) : static_cast<std::size_t>(size);
+    const ssize_t written = ::write(fd, bytes, chunk);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    bytes += written;
+    size -= static_cast<std::uint64_t>(written);
+  }
+  return true;
+}
+
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 bool IsReadOnly(const std::string& path, const struct stat& info) {
   if (S_ISLNK(info.st_mode)) return false;
   return (info.st_mode & S_IWUSR) == 0 || ::access(path.c_str(), W_OK) != 0;
 }
+
+bool RenameInPlace(const std::string& from, const std::string& to, bool replace) {
+  if (replace) return ::rename(from.c_str(), to.c_str()) == 0;
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return false;
+  // File systems without the flag: a hard link fails on an existing name.
+  if (::link(from.c_str(), to.c_str()) != 0) return false;
+  ::unlink(from.c_str());
+  return true;
+}
+
+namespace {
 
 // What stands at `path` now, without following a link: 0 nothing, 1 a
 // folder, 2 a read-only file, 3 another entry; -1 when it cannot be told.
@@ -36,37 +68,29 @@ int TargetKind(const std::string& path) {
   return TargetKind(path, info);
 }
 
-bool WriteAll(int to, const char* p, std::size_t size) {
-  while (size > 0) {
-    ssize_t put = ::write(to, p, size);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return false;
-    p += put;
-    size -= static_cast<std::size_t>(put);
-  }
-  return true;
-}
+// What a copy moves at a time. The buffer, like everything else a copy
+// allocates, is made before anything is opened for writing: a copy that
+// runs out of memory leaves its target as it was and no temporary file.
+constexpr std::size_t kCopyChunk = std::size_t{1} << 16;
+using CopyBuffer = std::unique_ptr<char[]>;
 
-bool CopyAll(int from, int to) {
-  std::vector<char> buffer(1 << 16);
+CopyBuffer NewCopyBuffer() { return CopyBuffer(new char[kCopyChunk]); }
+
+// Copies what is left of `from` to `to` through `buffer` (kCopyChunk bytes).
+bool CopyAll(int from, int to, char* buffer) {
   for (;;) {
-    ssize_t got = ::read(from, buffer.data(), buffer.size());
+    const ssize_t got = ::read(from, buffer, kCopyChunk);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return false;
     if (got == 0) return true;
-    if (!WriteAll(to, buffer.data(), static_cast<std::size_t>(got))) return false;
+    if (!WriteAll(to, buffer, static_cast<std::uint64_t>(got))) return false;
   }
 }
 
-std::string FolderOf(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string NameOf(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
+// The name pattern of a temporary file in `folder` named from `stem`, as
+// mkostemp takes it.
+std::string TemporaryPattern(const std::string& folder, const char* stem) {
+  return folder + "/" + stem + ".XXXXXX";
 }
 
 // True when the folder `folder` lists both `a` and `b`, spelled as given.
@@ -111,16 +135,15 @@ bool AreTwoNamesOfOneFile(const std::string& source, const struct stat& from,
   return source_name != target_name && ListsBoth(folder, source_name, target_name);
 }
 
-// Copies the open regular file `in`, whose status is `info`, into a new
-// temporary file in `folder` named from `stem`, with the source's
-// permission bits and times, and flushes it; `name` gets its path. On
-// failure nothing is left behind.
-bool CopyToTemporary(int in, const struct stat& info, const std::string& folder, const char* stem,
-                     std::string& name) {
-  name = folder + "/" + stem + ".XXXXXX";
+// Copies the open regular file `in`, whose status is `info`, through
+// `buffer` into a new temporary file named by the pattern `name`
+// (TemporaryPattern), which becomes its path, with the source's permission
+// bits and times, and flushes it. Allocates nothing; on failure nothing is
+// left behind.
+bool CopyToTemporary(int in, const struct stat& info, std::string& name, char* buffer) {
   Descriptor out(::mkostemp(name.data(), O_CLOEXEC));
   if (out.get() < 0) return false;
-  bool ok = ::fchmod(out.get(), info.st_mode & 07777) == 0 && CopyAll(in, out.get());
+  bool ok = ::fchmod(out.get(), info.st_mode & 07777) == 0 && CopyAll(in, out.get(), buffer);
   if (ok) {
     const struct timespec times[2] = {info.st_atim, info.st_mtim};
     ok = ::futimens(out.get(), times) == 0 && ::fsync(out.get()) == 0;
@@ -130,34 +153,25 @@ bool CopyToTemporary(int in, const struct stat& info, const std::string& folder,
   return ok;
 }
 
-// Copies the open regular file `in`, whose status is `info`, into the
-// existing regular file `target` (status `present`, read without following a
-// link) in place: emptied and written, so that every name of it sees the
-// copy. The source's permission bits and times are given to it where this
-// process may set them (it may write to a file it does not own). A copy
-// that fails part way leaves the target partly written. A target that is no
-// longer the file examined is refused.
+// Copies the open regular file `in`, whose status is `info`, through
+// `buffer` into the existing regular file `target` (status `present`, read
+// without following a link) in place: emptied and written, so that every
+// name of it sees the copy. The source's permission bits and times are
+// given to it where this process may set them (it may write to a file it
+// does not own). Allocates nothing. A copy that fails part way leaves the
+// target partly written. A target that is no longer the file examined is
+// refused.
 bool CopyIntoExisting(int in, const struct stat& info, const std::string& target,
-                      const struct stat& present) {
+                      const struct stat& present, char* buffer) {
   Descriptor out(OpenExaminedForRewrite(target, present));
   if (!out.valid()) return false;
-  bool ok = CopyAll(in, out.get());
+  bool ok = CopyAll(in, out.get(), buffer);
   if (ok) {
     (void)::fchmod(out.get(), info.st_mode & 07777);
     const struct timespec times[2] = {info.st_atim, info.st_mtim};
     (void)::futimens(out.get(), times);
   }
   return out.Close() && ok;
-}
-
-bool RenameInPlace(const std::string& from, const std::string& to, bool replace) {
-  if (replace) return ::rename(from.c_str(), to.c_str()) == 0;
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
-  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return false;
-  // File systems without the flag: a hard link fails on an existing name.
-  if (::link(from.c_str(), to.c_str()) != 0) return false;
-  ::unlink(from.c_str());
-  return true;
 }
 
 }  // namespace
@@ -176,16 +190,16 @@ bool CopyFileNative(const std::string& source, const std::string& target, bool f
   if (kind < 0 || kind == 1 || kind == 2 || (kind == 3 && fail_if_exists)) return false;
   struct stat info {};
   Descriptor in(OpenForReadingNoWait(source, ReadableKind::kRegularFile, &info));
+  if (!in.valid()) return false;
+  const CopyBuffer buffer = NewCopyBuffer();
   // A target with more than one name is written in place, so that it stays
   // one file; unless it is the source itself, which emptying would destroy.
-  if (in.valid() && kind == 3 && S_ISREG(present.st_mode) && present.st_nlink > 1 &&
+  if (kind == 3 && S_ISREG(present.st_mode) && present.st_nlink > 1 &&
       (present.st_dev != info.st_dev || present.st_ino != info.st_ino)) {
-    return CopyIntoExisting(in.get(), info, target, present);
+    return CopyIntoExisting(in.get(), info, target, present, buffer.get());
   }
-  std::string name;
-  if (!in.valid() || !CopyToTemporary(in.get(), info, FolderOf(target), ".copy", name)) {
-    return false;
-  }
+  std::string name = TemporaryPattern(FolderOf(target), ".copy");
+  if (!CopyToTemporary(in.get(), info, name, buffer.get())) return false;
   if (RenameInPlace(name, target, !fail_if_exists)) return true;
   ::unlink(name.c_str());
   return false;
@@ -208,13 +222,14 @@ bool MoveFileNative(const std::string& source, const std::string& target) {
   // gone: the copy waits beside the target under a temporary name, the
   // source is removed, and only then the copy takes the target's place
   // (a rename within the target's file system). When the source cannot be
-  // removed, the copy goes again and both files stay as they were.
+  // removed, the copy goes again and both files stay as they were. The
+  // names of both temporaries are made before the first is written.
+  const CopyBuffer buffer = NewCopyBuffer();
+  std::string name = TemporaryPattern(FolderOf(target), ".move");
+  std::string returned = TemporaryPattern(FolderOf(source), ".move");
   struct stat copied {};
   Descriptor in(OpenForReadingNoWait(source, ReadableKind::kRegularFile, &copied, O_NOFOLLOW));
-  std::string name;
-  if (!in.valid() || !CopyToTemporary(in.get(), copied, FolderOf(target), ".move", name)) {
-    return false;
-  }
+  if (!in.valid() || !CopyToTemporary(in.get(), copied, name, buffer.get())) return false;
   in.Close();
   if (::unlink(source.c_str()) != 0) {
     ::unlink(name.c_str());
@@ -224,8 +239,7 @@ bool MoveFileNative(const std::string& source, const std::string& target) {
   // The target's place could not be taken after all: the file goes back
   // to the source's name, or else stays whole under the temporary name.
   Descriptor back(OpenForReadingNoWait(name, ReadableKind::kRegularFile, &copied, O_NOFOLLOW));
-  std::string returned;
-  if (back.valid() && CopyToTemporary(back.get(), copied, FolderOf(source), ".move", returned)) {
+  if (back.valid() && CopyToTemporary(back.get(), copied, returned, buffer.get())) {
     if (RenameInPlace(returned, source, false)) {
       ::unlink(name.c_str());
     } else {

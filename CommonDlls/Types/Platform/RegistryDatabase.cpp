@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "Types/Platform/internal/Descriptor.h"
+
 namespace platform {
 namespace registry {
 namespace {
@@ -526,10 +528,12 @@ void Store::Open(const std::string& folder, const std::string& file_name, bool o
   if (create) MakeFolders(folder);
   // Serialise opening across processes: only one of them may judge a file
   // bad and move it aside, or start a new store.
+  // The descriptor is owned here until the end, so that an exception on the
+  // way (memory running out) closes it and so releases the lock.
   std::string lock_path = path + ".lock";
-  int lock_fd = ::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  if (lock_fd >= 0) {
-    while (::flock(lock_fd, LOCK_EX) != 0 && errno == EINTR) {
+  Descriptor lock(::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
+  if (lock.valid()) {
+    while (::flock(lock.get(), LOCK_EX) != 0 && errno == EINTR) {
     }
   }
   if (!LooksLikeDatabase(path)) MoveAside(path);
@@ -581,14 +585,10 @@ void Store::Open(const std::string& folder, const std::string& file_name, bool o
     break;
   }
   if (db_ == nullptr && failure_ == ERROR_SUCCESS && IsMissing(path)) SetMissing();
-  if (lock_fd >= 0) {
-    ::flock(lock_fd, LOCK_UN);
+  if (lock.valid()) {
+    ::flock(lock.get(), LOCK_UN);
     // A writable store keeps the lock file open as its checkpoint gate.
-    if (db_ != nullptr && !read_only_) {
-      gate_fd_ = lock_fd;
-    } else {
-      ::close(lock_fd);
-    }
+    if (db_ != nullptr && !read_only_) gate_fd_ = lock.Release();
   }
 }
 

@@ -147,10 +147,14 @@ Store& StoreOf(int root, Connection& connection) {
       FindFolders(reg);
       folder = reg.folder[root];
     }
-    store = std::make_unique<Store>();
+    // Opened aside: an opening that breaks off (memory running out) leaves
+    // the connection without a store, to be opened again at its next use.
+    store.reset();
+    auto opened = std::make_unique<Store>();
     // The current user's settings are the user's alone, as that part of the
     // registry is on Windows: they may hold secrets such as service keys.
-    store->Open(folder, kStoreFile[root], root == 0, false);
+    opened->Open(folder, kStoreFile[root], root == 0, false);
+    store = std::move(opened);
   }
   return *store;
 }

@@ -15,6 +15,7 @@
 
 #include "Types/Base/MessageStore.h"
 #include "support/LogCapture.h"
+#include "support/SelfReference.h"
 
 using tessaron_test::LogCapture;
 using tessaron_test::ReadFileBytes;
@@ -323,19 +324,18 @@ BOOST_FIXTURE_TEST_CASE(WritingBytesOfItsOwnVector, LogCapture) {
   };
   for (const auto& row : rows) {
     BOOST_TEST_CONTEXT(row.what) {
-      std::vector<std::uint8_t> start(row.size);
+      using Bytes = std::vector<std::uint8_t>;
+      Bytes start(row.size);
       for (std::size_t i = 0; i < start.size(); ++i) start[i] = static_cast<std::uint8_t>(i % 251);
-      const auto write = [&](bool own) {
-        std::vector<std::uint8_t> vector = start;
-        Handle handle;
-        BOOST_REQUIRE(handle.Create(nullptr, nullptr, false, &vector));
-        BOOST_REQUIRE(handle.SetPosition(row.position));
-        const std::vector<std::uint8_t> copy(vector.begin() + row.from,
-                                             vector.begin() + row.from + row.count);
-        BOOST_TEST(handle.Write(own ? vector.data() + row.from : copy.data(), row.count));
-        return vector;
-      };
-      BOOST_TEST((write(true) == write(false)));
+      const auto [aliased, copied] = tessaron_test::WithPartAndWithCopy(
+          start, [](const Bytes& vector) -> const Bytes& { return vector; },
+          [&row](Bytes& vector, const Bytes& bytes) {
+            Handle handle;
+            BOOST_REQUIRE(handle.Create(nullptr, nullptr, false, &vector));
+            BOOST_REQUIRE(handle.SetPosition(row.position));
+            BOOST_TEST(handle.Write(bytes.data() + row.from, row.count));
+          });
+      BOOST_TEST((aliased == copied));
     }
   }
 }

@@ -10,12 +10,14 @@
 #include <boost/test/unit_test.hpp>
 #include <cstdlib>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "Types/Base/File.h"
 #include "support/ForkedProcesses.h"
 #include "support/MappedDrive.h"
+#include "support/OtherFileSystem.h"
 
 using TypesDll::File;
 
@@ -55,33 +57,6 @@ std::vector<std::string> Names(const std::string& folder) {
   std::sort(names.begin(), names.end());
   return names;
 }
-
-// A folder on another file system than `scratch`, mapped as drive E:: a
-// folder in /dev/shm, usually a tmpfs. Not there (`path` empty) when
-// /dev/shm is missing or lies on the scratch folder's file system.
-struct OtherFileSystem {
-  std::string path;
-
-  explicit OtherFileSystem(const std::string& scratch) {
-    char name[] = "/dev/shm/tessaron-XXXXXX";
-    if (::mkdtemp(name) == nullptr) return;
-    struct stat here {};
-    struct stat there {};
-    if (::stat(scratch.c_str(), &here) != 0 || ::stat(name, &there) != 0 ||
-        here.st_dev == there.st_dev) {
-      ::rmdir(name);
-      return;
-    }
-    path = name;
-    platform::SetDriveRoot(L'E', path);
-  }
-  ~OtherFileSystem() {
-    boost::system::error_code ec;
-    if (!path.empty()) boost::filesystem::remove_all(path, ec);
-  }
-  OtherFileSystem(const OtherFileSystem&) = delete;
-  OtherFileSystem& operator=(const OtherFileSystem&) = delete;
-};
 
 // Sets or clears the immutable flag of the native folder `folder`.
 bool SetImmutable(const std::string& folder, bool on) {
@@ -375,7 +350,7 @@ BOOST_AUTO_TEST_CASE(CopyOntoAFileWithTwoNames) {
 }
 
 BOOST_AUTO_TEST_CASE(MoveAcrossFileSystems) {
-  OtherFileSystem other(dir.path());
+  tessaron_test::OtherFileSystem other(dir.path());
   if (other.path.empty()) {
     BOOST_TEST_MESSAGE("skipped: no second file system reachable through /dev/shm");
     return;
@@ -399,7 +374,7 @@ BOOST_AUTO_TEST_CASE(MoveAcrossFileSystems) {
 // A move across file systems whose source cannot be removed fails and
 // leaves both files as they were, whichever operation moves.
 BOOST_AUTO_TEST_CASE(FailedMoveAcrossFileSystemsKeepsTheTarget) {
-  OtherFileSystem other(dir.path());
+  tessaron_test::OtherFileSystem other(dir.path());
   if (other.path.empty()) {
     BOOST_TEST_MESSAGE("skipped: no second file system reachable through /dev/shm");
     return;
@@ -591,6 +566,46 @@ BOOST_AUTO_TEST_CASE(UniqueCounteredNames) {
   path = "D:\\d\\plan.dwg";
   BOOST_TEST(!File::create_unique_countered_name(path, [](const std::string&) { return false; }));
   BOOST_TEST(path == "D:\\d\\plan.dwg");
+}
+
+// An exception that a caller's callback raises is the caller's: it reaches
+// the caller, while the operation's own failures read as its result.
+BOOST_AUTO_TEST_CASE(ACallbacksExceptionReachesTheCaller) {
+  Make("s/a.txt");
+  Make("d/plan.dwg");
+  Make("d/plan(1).dwg");
+  Folder("t");
+  const struct {
+    const char* operation;
+    std::function<void()> call;
+  } rows[] = {
+      {"enumerate_files",
+       [] {
+         File::enumerate_files(
+             "D:\\s\\*.*", [](const std::string&) -> bool { throw std::runtime_error("mine"); },
+             true, File::files);
+       }},
+      {"enumerate_files, wide",
+       [] {
+         File::enumerate_files(
+             L"D:\\s\\*.*", [](const std::wstring&) -> bool { throw std::runtime_error("mine"); },
+             true, File::files);
+       }},
+      {"move_files",
+       [] {
+         File::move_files("D:\\s\\*.*", "D:\\t",
+                          [](const std::string&) { throw std::runtime_error("mine"); });
+       }},
+      {"create_unique_countered_name",
+       [] {
+         std::string path = "D:\\d\\plan.dwg";
+         File::create_unique_countered_name(
+             path, [](const std::string&) -> bool { throw std::runtime_error("mine"); });
+       }},
+  };
+  for (const auto& row : rows) {
+    BOOST_TEST_CONTEXT(row.operation) { BOOST_CHECK_THROW(row.call(), std::runtime_error); }
+  }
 }
 
 BOOST_AUTO_TEST_CASE(RightsForEveryone) {

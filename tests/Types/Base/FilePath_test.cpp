@@ -4,7 +4,9 @@
 #include <string>
 
 #include "Types/Base/File.h"
+#include "support/SelfReference.h"
 
+using tessaron_test::WithPartAndWithCopy;
 using TypesDll::File;
 
 namespace {
@@ -235,19 +237,18 @@ BOOST_AUTO_TEST_CASE(JoinsWithItself) {
        "C:\\Program Files\\Velorin\\Data\\C:\\Program Files\\Velorin\\Data",
        "C:\\Program Files\\Velorin\\Data\\C:\\Program Files\\Velorin\\Data"},
   };
+  const auto itself = [](const File& f) -> const File& { return f; };
   for (const auto& row : rows) {
     BOOST_TEST_CONTEXT("path " << row.path) {
-      File appended(row.path);
-      File copy = appended;
-      copy.append_folder_or_file_name(File(row.path));
-      appended.append_folder_or_file_name(appended);
-      BOOST_TEST(appended.str() == copy.str());
+      const auto [appended, appended_copy] = WithPartAndWithCopy(
+          File(row.path), itself,
+          [](File& f, const File& name) { f.append_folder_or_file_name(name); });
+      BOOST_TEST(appended.str() == appended_copy.str());
       BOOST_TEST(appended.str() == row.appended);
-      File inserted(row.path);
-      copy = inserted;
-      copy.insert_folder_or_file_name(File(row.path));
-      inserted.insert_folder_or_file_name(inserted);
-      BOOST_TEST(inserted.str() == copy.str());
+      const auto [inserted, inserted_copy] = WithPartAndWithCopy(
+          File(row.path), itself,
+          [](File& f, const File& prefix) { f.insert_folder_or_file_name(prefix); });
+      BOOST_TEST(inserted.str() == inserted_copy.str());
       BOOST_TEST(inserted.str() == row.inserted);
     }
   }

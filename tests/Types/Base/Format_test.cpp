@@ -82,6 +82,15 @@ BOOST_AUTO_TEST_CASE(CopiesKeepKindAndValue) {
   b = TS::any(2.5);
   BOOST_TEST(b.text.empty());
   BOOST_TEST(b.toString() == "2.5");
+  // Assigned itself, an argument keeps all it holds, also a member that its
+  // kind does not name (a copy would leave that member empty).
+  TS::any d(3);
+  d.text = "kept";
+  const TS::any& same = d;
+  d = same;
+  BOOST_TEST(d.kind == TS::any::kInt);
+  BOOST_TEST(d.toString() == "3");
+  BOOST_TEST(d.text == "kept");
 }
 
 BOOST_AUTO_TEST_CASE(PlaceholderRules) {

@@ -7,6 +7,7 @@
 
 #include "Types/Base/File.h"
 #include "Types/Platform/PathMapper.h"
+#include "support/FailingAllocations.h"
 
 using TypesDll::File;
 
@@ -30,6 +31,19 @@ BOOST_AUTO_TEST_CASE(NarrowRootFromTheVariableIsCached) {
   ::setenv("OneDrive", "/elsewhere", 1);
   BOOST_TEST(File::is_file_on_one_drive(std::string("D:\\Cloud\\OneDrive\\x")));
   BOOST_TEST(!File::is_file_on_one_drive(std::string("C:\\elsewhere\\x")));
+}
+
+BOOST_AUTO_TEST_CASE(WideRootThatRunsOutOfMemoryIsNotCached) {
+  // A call that runs out of memory while it makes the root from the profile
+  // folder gives false and caches nothing: a later call makes the root.
+  ::unsetenv("OneDrive");
+  ::setenv("HOME", "/home/tester", 1);
+  const std::wstring path = L"C:\\Home\\Tester\\OneDrive\\f.txt";
+  tessaron_test::FailEachAllocation([] {}, [&path] { return File::is_file_on_one_drive(path); },
+                                    [](bool found, bool failed) {
+                                      if (!failed) BOOST_TEST(found);
+                                    });
+  BOOST_TEST(File::is_file_on_one_drive(path));
 }
 
 BOOST_AUTO_TEST_CASE(WideRootFromTheProfileFolderIsCachedApart) {

@@ -4,9 +4,9 @@
 // file search when memory runs out.
 #include "Types/Base/internal/StandardRegex.h"
 
+#include <algorithm>
 #include <boost/test/unit_test.hpp>
 #include <boost/thread/thread.hpp>
-#include <chrono>
 #include <memory>
 #include <random>
 #include <regex>
@@ -17,18 +17,24 @@
 #include "support/FailingAllocations.h"
 #include "support/MappedDrive.h"
 
+using TypesDll::internal::BypassJoins;
+using TypesDll::internal::RegexOp;
 using TypesDll::internal::RegexSearchLimits;
 using TypesDll::internal::RegexSearchResult;
+using TypesDll::internal::RegexStarts;
+using TypesDll::internal::RegexState;
 using TypesDll::internal::StandardRegex;
 
 namespace {
 
 // "found", "not found", "gave up", or "error <code>" when the pattern does
-// not compile.
+// not compile; `steps`, when given, receives the steps the search took.
 std::string Answer(const std::string& pattern, const std::string& text,
-                   const RegexSearchLimits& limits = RegexSearchLimits()) {
+                   const RegexSearchLimits& limits = RegexSearchLimits(),
+                   RegexStarts starts = RegexStarts::kPossible, std::uint64_t* steps = nullptr) {
   try {
-    switch (StandardRegex(pattern).Search(text.data(), text.data() + text.size(), limits)) {
+    switch (StandardRegex(pattern).Search(text.data(), text.data() + text.size(), limits, starts,
+                                          steps)) {
       case RegexSearchResult::kFound:
         return "found";
       case RegexSearchResult::kNotFound:
@@ -48,6 +54,21 @@ std::string StandardAnswer(const std::string& pattern, const std::string& text) 
   } catch (const std::regex_error& error) {
     return "error " + std::to_string(static_cast<int>(error.code()));
   }
+}
+
+// `bytes` with those outside printable ASCII as \xHH, for messages.
+std::string Printable(const std::string& bytes) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string shown;
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte < 0x7F) {
+      shown += c;
+    } else {
+      shown += {'\\', 'x', kHex[byte >> 4], kHex[byte & 0xF]};
+    }
+  }
+  return shown;
 }
 
 // Pieces of patterns: every construct of the grammar, the standard
@@ -88,7 +109,6 @@ BOOST_AUTO_TEST_CASE(RandomPatternsAnswerAsTheStandardFacility) {
   auto pick = [&random](std::size_t count) { return static_cast<std::size_t>(random() % count); };
   RegexSearchLimits limits;
   limits.max_steps = 1000000;
-  limits.every_start = true;
   int valid = 0;
   int searches = 0;
   int gave_up = 0;
@@ -124,7 +144,7 @@ BOOST_AUTO_TEST_CASE(RandomPatternsAnswerAsTheStandardFacility) {
         text += kTextBytes[pick(sizeof kTextBytes - 1)];
       }
       const RegexSearchResult result =
-          regex->Search(text.data(), text.data() + text.size(), limits);
+          regex->Search(text.data(), text.data() + text.size(), limits, RegexStarts::kEvery);
       if (result == RegexSearchResult::kGaveUp) {
         ++gave_up;
         continue;
@@ -149,7 +169,9 @@ BOOST_AUTO_TEST_CASE(RandomPatternsAnswerAsTheStandardFacility) {
 
 // Neither a long text nor a deeply nested pattern needs stack: all of it
 // runs on a thread with a stack of 512 KiB, where a matcher that recursed
-// per character or per level would need tens of megabytes.
+// per character or per level would need tens of megabytes. Searches that
+// the missing "c" would answer without a walk try every start, as the
+// standard matcher does.
 BOOST_AUTO_TEST_CASE(LongTextsAndDeepNestingNeedNoStack) {
   std::string text;
   for (int i = 0; i < 200000; ++i) text += "ab";
@@ -162,17 +184,19 @@ BOOST_AUTO_TEST_CASE(LongTextsAndDeepNestingNeedNoStack) {
   for (int i = 0; i < 49000; ++i) nested_plain += "(?:";
   nested_plain += "a" + std::string(49000, ')');
   const std::string long_literal(90000, 'a');
+  const RegexStarts every = RegexStarts::kEvery;
   const struct {
     std::string pattern;
     const std::string& text;
     std::string expected;
+    RegexStarts starts = RegexStarts::kPossible;
   } rows[] = {
       {"^(ab|cd)*$", text, "found"},
       {"^(?:a|b)*$", text, "found"},
-      {"^(ab)*c", text, "not found"},
+      {"^(ab)*c", text, "not found", every},
       {"(?:a(?=b)b)+$", text, "found"},
       {"^(?:(a)|b)*\\1$", text, "not found"},
-      {"[ab]*c", std::string(3000, 'a'), "not found"},
+      {"[ab]*c", std::string(3000, 'a'), "not found", every},
       {nested_groups, std::string("a"), "found"},
       {nested_lookaheads, std::string("xa"), "found"},
       {nested_plain, std::string("xa"), "found"},
@@ -184,21 +208,32 @@ BOOST_AUTO_TEST_CASE(LongTextsAndDeepNestingNeedNoStack) {
   boost::thread::attributes small_stack;
   small_stack.set_stack_size(512 * 1024);
   boost::thread worker(small_stack, [&] {
-    for (const auto& row : rows) answers.push_back(Answer(row.pattern, row.text));
+    for (const auto& row : rows) {
+      answers.push_back(Answer(row.pattern, row.text, RegexSearchLimits(), row.starts));
+    }
   });
   worker.join();
-  // Compiled in time linear in its size: milliseconds, sanitized or not,
-  // where walking the chain once per state in it takes seconds.
-  const auto started = std::chrono::steady_clock::now();
-  BOOST_TEST(StandardRegex(nested_plain).size() > 49000u);
-  const bool quick = std::chrono::steady_clock::now() - started < std::chrono::seconds(1);
-  BOOST_TEST(quick);
   BOOST_TEST_REQUIRE(answers.size() == sizeof rows / sizeof rows[0]);
   for (std::size_t i = 0; i < answers.size(); ++i) {
     BOOST_TEST_CONTEXT("pattern " << rows[i].pattern.substr(0, 40)) {
       BOOST_TEST(answers[i] == rows[i].expected);
     }
   }
+}
+
+// A chain of joining states as nested "(?:" leave it, each state leading to
+// the next, is bypassed in one walk along it, not one walk from each of its
+// states (a billion steps for this one).
+BOOST_AUTO_TEST_CASE(JoiningStatesAreBypassedInOneWalk) {
+  const std::int32_t joins = 49000;
+  std::vector<RegexState> states(static_cast<std::size_t>(joins), RegexState{RegexOp::kJoin});
+  for (std::int32_t id = 0; id < joins; ++id) states[static_cast<std::size_t>(id)].next = id + 1;
+  states.push_back(RegexState{RegexOp::kAccept});
+  BOOST_TEST(BypassJoins(states) <= 3 * states.size());
+  const auto past_chain =
+      std::count_if(states.begin(), states.end() - 1,
+                    [](const RegexState& state) { return state.next == joins; });
+  BOOST_TEST(past_chain == joins);
 }
 
 // A pattern that starts with a run (".*", "\w+") walks each line about
@@ -226,15 +261,89 @@ BOOST_AUTO_TEST_CASE(LeadingRunsWalkEachLineOnce) {
   }
 }
 
+// A text that lacks bytes every match contains is answered without a walk:
+// a word after a run or an exponential part, one that groups, boundaries
+// and look-aheads interrupt. Where the bytes are not required (alternatives,
+// optional or repeated parts, a look-ahead's inner expression, a bracket of
+// two bytes, a back-reference), the walk still finds the match.
+BOOST_AUTO_TEST_CASE(TextsWithoutRequiredBytesAreNotWalked) {
+  std::string log;
+  while (log.size() < (1 << 16)) log += "12:00:01 INFO request 4821 took 12 ms from cache\n";
+  const struct {
+    const char* pattern;
+    std::string text;
+    const char* expected;
+    bool walked;
+  } rows[] = {
+      {".*timeout", log, "not found", false},
+      {"(\\w+\\s?)*timeout", log, "not found", false},
+      {"(time)(?:out)\\b", log + "time out", "not found", false},
+      {"time\\B(?=o)out", log + "time out", "not found", false},
+      {".*timeout", log + "timeout", "found", true},
+      {".*zebra", log + "zeb zebra", "found", true},
+      {".*zebras", log + "zeb zebra", "not found", false},
+      {"timeout|refused", "refused", "found", true},
+      {"time(?:out)?", "time", "found", true},
+      {"(?:out)*x", "x", "found", true},
+      {"t{0}x", "x", "found", true},
+      {"x(?!timeout)", "x", "found", true},
+      {"[tT]ime", "Time", "found", true},
+      {"(time)\\1", "timetime", "found", true},
+  };
+  for (const auto& row : rows) {
+    BOOST_TEST_CONTEXT("pattern " << row.pattern) {
+      std::uint64_t steps = 0;
+      BOOST_TEST(Answer(row.pattern, row.text, RegexSearchLimits(), RegexStarts::kPossible,
+                        &steps) == row.expected);
+      BOOST_TEST((steps != 0) == row.walked);
+    }
+  }
+}
+
+// The bytes every match contains, looked for before the walk, change no
+// answer: zero bytes and bytes past 0x7F among them, joined across group
+// marks, assertions and look-aheads, beside back-references, lazy and
+// empty repeats and one-byte brackets, in texts that hold them whole, in
+// pieces, or not at all. Each pattern on each text answers as the walk from
+// every start and as std::regex.
+BOOST_AUTO_TEST_CASE(RequiredBytesChangeNoAnswer) {
+  // clang-format off
+  const std::string patterns[] = {
+      "a\\0b", "\\x00\\u0061", "\xe9t[\xe9]", "\\xe9\\u00c9", "(a)\\1b", "(?=(a))\\1b",
+      "a(?=b)(b)c", "a(?!bc)b", "^ab\\b", "(?:ab)??c", "(ab){0}c", "(?:ab)+?c", "(?:a|b\\0)ab",
+      "[a][^\\x01-\\x60\\x62-\\x7f]"};
+  const std::string texts[] = {
+      std::string("a\0b", 3), std::string("\0a\0", 3), "\xe9t\xe9", "\xe9\xc9", "aab", "abc",
+      "ababc", "ab", "a", "b\xe9"};
+  // clang-format on
+  for (const std::string& pattern : patterns) {
+    for (const std::string& text : texts) {
+      BOOST_TEST_CONTEXT("pattern " << Printable(pattern) << " text " << Printable(text)) {
+        const std::string every = Answer(pattern, text, RegexSearchLimits(), RegexStarts::kEvery);
+        BOOST_TEST(Answer(pattern, text) == every);
+        BOOST_TEST(every == StandardAnswer(pattern, text));
+      }
+    }
+  }
+}
+
 // A search gives up when it would pass its step or memory bound, and only
 // then: the default bounds end an exponential walk quickly and let the same
-// pattern through where the walk is short.
+// pattern through where the walk is short. The default step bound depends
+// on the text alone: states that the walk cannot reach, or that it reaches
+// only after the exponential part, do not lift it. The walks here try every
+// start, as the standard matcher does: passing over starts would answer
+// some of them from the missing "y" or "c" without walking.
 BOOST_AUTO_TEST_CASE(GivesUpAtItsBounds) {
+  const RegexStarts every = RegexStarts::kEvery;
   const std::string forty(40, 'x');
-  const auto started = std::chrono::steady_clock::now();
-  BOOST_TEST(Answer("(x*)*y", forty) == "gave up");
-  const bool quick = std::chrono::steady_clock::now() - started < std::chrono::seconds(10);
-  BOOST_TEST(quick);
+  for (const char* pattern : {"(x*)*y(?:z{3000}){0}", "(x*)*y|z{3000}"}) {
+    BOOST_TEST_CONTEXT("pattern " << pattern) {
+      std::uint64_t steps = 0;
+      BOOST_TEST(Answer(pattern, forty, RegexSearchLimits(), every, &steps) == "gave up");
+      BOOST_TEST(steps <= 10100000u);
+    }
+  }
   for (const char* text : {"xxxxxy", "xxxxx"}) {
     BOOST_TEST_CONTEXT("text " << text) {
       BOOST_TEST(Answer("(x*)*y", text) == StandardAnswer("(x*)*y", text));
@@ -244,14 +353,14 @@ BOOST_AUTO_TEST_CASE(GivesUpAtItsBounds) {
   RegexSearchLimits few_steps;
   few_steps.max_steps = 50;
   BOOST_TEST(Answer("a*b", "aab", few_steps) == "found");
-  BOOST_TEST(Answer("(?:a|b)*c", std::string(100, 'a'), few_steps) == "gave up");
+  BOOST_TEST(Answer("(?:a|b)*c", std::string(100, 'a'), few_steps, every) == "gave up");
 
   std::string text;
   for (int i = 0; i < 100000; ++i) text += "ab";
   RegexSearchLimits little_memory;
   little_memory.max_memory = 1 << 20;
-  BOOST_TEST(Answer("^(ab)*c", text, little_memory) == "gave up");
-  BOOST_TEST(Answer("^(ab)*c", text) == "not found");
+  BOOST_TEST(Answer("^(ab)*c", text, little_memory, every) == "gave up");
+  BOOST_TEST(Answer("^(ab)*c", text, RegexSearchLimits(), every) == "not found");
   BOOST_TEST(Answer("^(ab)*$", text, little_memory) == "gave up");
   BOOST_TEST(Answer("^[ab]*$", text, little_memory) == "found");
   // The groups that nested look-aheads copy count against the same bound:
@@ -263,6 +372,18 @@ BOOST_AUTO_TEST_CASE(GivesUpAtItsBounds) {
   BOOST_TEST(Answer("^(?:ab)*$", pairs, little_memory) == "found");
   BOOST_TEST(Answer(nested, pairs, little_memory) == "found");
   BOOST_TEST(Answer(nested + "(?:ab)*$", pairs, little_memory) == "gave up");
+}
+
+// On a short text the default bound allows the square of its length: a
+// search that walks the rest of the text once per start (here 12.5 million
+// steps on 5 KB, more than 128 a byte) still finds the match that only its
+// last start reaches.
+BOOST_AUTO_TEST_CASE(ShortTextsMayBeWalkedOncePerStart) {
+  const std::string text = std::string(5000, 'a') + "cxac";
+  std::uint64_t steps = 0;
+  BOOST_TEST(Answer("a[ab]*c$", text, RegexSearchLimits(), RegexStarts::kPossible, &steps) ==
+             "found");
+  BOOST_TEST(steps > 10000000u + 128u * text.size());
 }
 
 // A file search that runs out of memory while it loads, compiles or

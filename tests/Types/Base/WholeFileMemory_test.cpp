@@ -2,6 +2,7 @@
 // call made to fail, or every allocation beyond a budget of bytes; the call
 // gives its failure result and leaves the file as it was.
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <boost/filesystem.hpp>
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "Types/Base/File.h"
 #include "support/FailingAllocations.h"
@@ -35,6 +37,7 @@ struct DriveFixture : tessaron_test::MappedDrive {
 const std::string kPath = "D:\\f.txt";
 const std::wstring kWidePath = L"D:\\f.txt";
 const std::wstring kWideOther = L"D:\\a.txt";
+const std::wstring kWideCached = L"D:\\c.txt";
 const std::string kOld = "old content";
 const std::string kNew = "the new content";
 const std::wstring kNewWide = L"the new content";
@@ -170,6 +173,8 @@ BOOST_AUTO_TEST_CASE(OtherOperationsWhoseAllocationsFail) {
   FailEachAllocation([] {}, [] { return File::get_last_modify(kWideOther) > 0; }, must_succeed);
   FailEachAllocation([] {}, [] { return File::is_newer("D:\\a.txt", "D:\\missing.txt"); },
                      must_succeed);
+  FailEachAllocation([] {}, [] { return File::is_contains("D:\\a.txt", "new c+", 0); },
+                     must_succeed);
   FailEachAllocation([] {}, [] { return File::is_requested_version("1.2.3", "1.2.4"); },
                      must_succeed);
   FailEachAllocation([] {}, [] { return File::get_version(kWideOther).empty(); },
@@ -183,6 +188,60 @@ BOOST_AUTO_TEST_CASE(OtherOperationsWhoseAllocationsFail) {
                        return error == 0;
                      },
                      must_succeed);
+}
+
+// Each cached load gives the whole content, or an empty text or null (the
+// size untouched) and stores nothing: the next load reads the file afresh.
+// Once when every run finds the file changed, once when it finds it cached:
+// then a failed load keeps the entry, whose bytes a caller may still hold,
+// and never reads the file again while its time stays the same.
+BOOST_AUTO_TEST_CASE(CachedLoadsWhoseAllocationsFail) {
+  long seconds = 1000000;
+  const auto write = [this, &seconds](const std::string& content) {
+    Write("c.txt", content);
+    struct timeval times[2] = {{seconds, 0}, {seconds, 0}};
+    ::utimes(dir.File("c.txt").c_str(), times);
+  };
+  const auto change = [&] {
+    ++seconds;
+    write(kNew);
+  };
+  std::string text;
+  std::uint64_t size = 0;
+  const char* bytes = nullptr;
+  const auto text_form = [&] {
+    text = File::cached_load(kWideCached);
+    return text == kNew;
+  };
+  const auto pointer_form = [&] {
+    bytes = File::cached_load(kWideCached, size);
+    return bytes != nullptr && std::string_view(bytes, size) == kNew;
+  };
+  const auto text_check = [&text](bool ok, bool failed) {
+    if (!ok) BOOST_TEST(text.empty(), "gave \"" << text << "\"");
+    if (!failed) BOOST_TEST(ok);
+  };
+  const auto pointer_check = [&bytes, &size](bool ok, bool failed) {
+    if (!ok && bytes != nullptr) BOOST_ERROR("gave \"" << std::string_view(bytes, size) << "\"");
+    if (!ok) BOOST_TEST(size == 7u);
+    if (!failed) BOOST_TEST(ok);
+  };
+  for (const bool cached : {false, true}) {
+    BOOST_TEST_CONTEXT((cached ? "cached" : "changed")) {
+      if (cached) {
+        change();
+        BOOST_TEST(File::cached_load(kWideCached) == kNew);
+        write(kOld);  // the same time: the cached content stays the answer
+      }
+      const auto prepare = [&] {
+        if (!cached) change();
+        text = "stale";
+        size = 7;
+      };
+      FailEachAllocation(prepare, text_form, text_check);
+      FailEachAllocation(prepare, pointer_form, pointer_check);
+    }
+  }
 }
 
 // A file whose content fits in memory once but not twice: the operations

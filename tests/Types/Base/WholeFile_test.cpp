@@ -15,7 +15,9 @@
 
 #include "Types/Base/File.h"
 #include "Types/Platform/PathMapper.h"
+#include "Types/Platform/internal/FileOpen.h"
 #include "support/MappedDrive.h"
+#include "support/SaveForms.h"
 
 using TypesDll::File;
 
@@ -54,6 +56,31 @@ class FileSizeLimit {
  private:
   struct rlimit previous_ {};
   void (*old_handler_)(int);
+};
+
+// Changes what stands under the name a save examined, just after it did,
+// for the life of the object: the name is removed and made a symbolic link
+// to `file`, or another name of `file` (a hard link).
+class NameChangedAfterExamination {
+ public:
+  NameChangedAfterExamination(const std::string& file, bool symbolic) {
+    file_ = file;
+    symbolic_ = symbolic;
+    platform::SetExaminedHook(&Change);
+  }
+  ~NameChangedAfterExamination() { platform::SetExaminedHook(nullptr); }
+  NameChangedAfterExamination(const NameChangedAfterExamination&) = delete;
+  NameChangedAfterExamination& operator=(const NameChangedAfterExamination&) = delete;
+
+ private:
+  static void Change(const std::string& path) {
+    ::unlink(path.c_str());
+    const int made =
+        symbolic_ ? ::symlink(file_.c_str(), path.c_str()) : ::link(file_.c_str(), path.c_str());
+    BOOST_TEST(made == 0);
+  }
+  static inline std::string file_;
+  static inline bool symbolic_ = false;
 };
 
 }  // namespace
@@ -234,6 +261,76 @@ BOOST_AUTO_TEST_CASE(ASaveKeepsEveryNameOfTheFile) {
   ::chmod(dir.File("first").c_str(), 0444);
   BOOST_TEST(!File::save_to_file(std::wstring(L"D:\\second"), std::string("x"), true));
   BOOST_TEST(Read("first") == "new");
+}
+
+// A save writes the very entry it examined, or nothing: a name changed
+// meanwhile, for a link to another file or for another name of it, is
+// refused, whatever the entry was (one written in place or one replaced),
+// and that other file keeps its content.
+BOOST_AUTO_TEST_CASE(ANameChangedAfterItsExaminationIsNotWrittenThrough) {
+  const struct {
+    const char* kind;
+    std::function<void()> make;
+  } kinds[] = {
+      {"named pipe", [this] { BOOST_TEST(::mkfifo(dir.File("name").c_str(), 0644) == 0); }},
+      {"file with two names",
+       [this] {
+         Write("name", "old");
+         BOOST_TEST(::link(dir.File("name").c_str(), dir.File("second").c_str()) == 0);
+       }},
+  };
+  for (const auto& kind : kinds) {
+    for (const bool symbolic : {true, false}) {
+      for (const auto& form : tessaron_test::SaveForms()) {
+        BOOST_TEST_CONTEXT(kind.kind << ", changed to a " << (symbolic ? "symbolic" : "hard")
+                                     << " link, " << form.form) {
+          ::unlink(dir.File("name").c_str());
+          ::unlink(dir.File("second").c_str());
+          Write("other", "keep");
+          kind.make();
+          const NameChangedAfterExamination change(dir.File("other"), symbolic);
+          BOOST_TEST(!form.save("D:\\name", L"D:\\name"));
+          BOOST_TEST(Read("other") == "keep");
+        }
+      }
+    }
+  }
+  ::unlink(dir.File("second").c_str());
+  BOOST_TEST(Entries() == 2);  // no temporary left
+}
+
+// The file a save puts in place of another has the owner and permission
+// bits of the file examined, never those of a file that a link swapped in
+// afterwards points to, and never the set-user-id, set-group-id or sticky
+// bit.
+BOOST_AUTO_TEST_CASE(TheReplacementTakesOwnerAndModeOfTheFileExamined) {
+  Write("setuid", "keep");
+  // Owned by another user where this process may say so.
+  if (::geteuid() == 0) BOOST_TEST(::chown(dir.File("setuid").c_str(), 65534, 65534) == 0);
+  ::chmod(dir.File("setuid").c_str(), 04755);
+  for (const auto& form : tessaron_test::SaveForms()) {
+    BOOST_TEST_CONTEXT(form.form) {
+      Write("plain", "old");
+      ::chmod(dir.File("plain").c_str(), 0640);
+      {
+        const NameChangedAfterExamination change(dir.File("setuid"), true);
+        BOOST_TEST(form.save("D:\\plain", L"D:\\plain"));
+      }
+      struct stat saved {};
+      BOOST_TEST(::lstat(dir.File("plain").c_str(), &saved) == 0);
+      BOOST_TEST((saved.st_mode & 07777) == 0640u);
+      BOOST_TEST(saved.st_uid == ::geteuid());
+      BOOST_TEST(Read("plain") == form.bytes);
+      BOOST_TEST(Read("setuid") == "keep");
+      BOOST_TEST((Mode("setuid") & 07777) == 04755u);
+
+      Write("special", "old");
+      ::chmod(dir.File("special").c_str(), 07755);
+      BOOST_TEST(form.save("D:\\special", L"D:\\special"));
+      BOOST_TEST((Mode("special") & 07777) == 0755u);
+    }
+  }
+  BOOST_TEST(Entries() == 3);  // no temporary left
 }
 
 BOOST_AUTO_TEST_CASE(AFailedSaveKeepsTheOldContent) {
@@ -480,10 +577,12 @@ BOOST_AUTO_TEST_CASE(ContainsAnswersAsTheStandardFacility) {
   }
 }
 
-// A valid pattern whose search the matcher gives up on is a failed search.
+// A valid pattern whose search the matcher gives up on is a failed search
+// (the bracket keeps the search from being answered by a byte missing from
+// the text).
 BOOST_AUTO_TEST_CASE(ContainsGivesUpThroughItsResult) {
   Write("x.txt", std::string(40, 'x'));
-  BOOST_TEST(Answer([&] { return File::is_contains("D:\\x.txt", "(x*)*y", 0); }) == "false");
+  BOOST_TEST(Answer([&] { return File::is_contains("D:\\x.txt", "(x*)*[yz]", 0); }) == "false");
 }
 
 BOOST_AUTO_TEST_CASE(LongFilesDoNotExhaustTheStack) {
@@ -497,6 +596,7 @@ BOOST_AUTO_TEST_CASE(LongFilesDoNotExhaustTheStack) {
   // million passes lies on the heap, within the matcher's bounds.
   BOOST_TEST(Answer([&] { return File::is_contains("D:\\long.txt", "^(ab|cd)*$", 0); }) == "true");
   BOOST_TEST(Answer([&] { return File::is_contains("D:\\long.txt", "^(ab)*c", 0); }) == "false");
+  BOOST_TEST(Answer([&] { return File::is_contains("D:\\long.txt", "^(ab)*[cd]", 0); }) == "false");
 }
 
 BOOST_AUTO_TEST_CASE(TimesAndSizes) {

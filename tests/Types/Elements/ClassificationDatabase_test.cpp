@@ -171,7 +171,7 @@ BOOST_AUTO_TEST_CASE(FindEntryWithAndWithoutPruning) {
 
 // An entry given one of its own branches, by a copy or a move, holds that
 // branch, although the branch lies inside the children the assignment
-// replaces.
+// replaces; given itself, it stays.
 BOOST_AUTO_TEST_CASE(EntryAssignedItsOwnBranch) {
   for (const bool move : {false, true}) {
     BOOST_TEST_CONTEXT((move ? "move" : "copy") << " of a child") {
@@ -190,6 +190,16 @@ BOOST_AUTO_TEST_CASE(EntryAssignedItsOwnBranch) {
       }
       BOOST_TEST(Shape(tree) == Shape(expected));
       BOOST_TEST(tree.description == expected.description);
+      // Given itself, the entry stays as it is, its nodes where they were.
+      DataEntry& same = tree;
+      const DataEntry* const first = &tree.children[0];
+      if (move) {
+        tree = std::move(same);
+      } else {
+        tree = same;
+      }
+      BOOST_TEST(Shape(tree) == Shape(expected));
+      BOOST_TEST(&tree.children[0] == first);
     }
   }
 }

@@ -8,6 +8,7 @@
 
 #include "Wrenlib/Stream/Stream.h"
 #include "support/FakeHost.h"
+#include "support/SelfReference.h"
 
 namespace {
 
@@ -28,13 +29,12 @@ BOOST_AUTO_TEST_CASE(InitializeFromItsOwnPoints) {
   OpenerElement start;
   start.startPoint = Point_base{1, 2, 3};
   start.endPoint = Point_base{4, 5, 6};
-  OpenerElement copied = start;
-  const Point_base from = copied.endPoint;
-  const Point_base to = copied.startPoint;
-  copied.initialize(from, to, 1.5, false, OpenerElement::Type(2), 30.0, 4, true);
-  OpenerElement aliased = start;
-  aliased.initialize(aliased.endPoint, aliased.startPoint, 1.5, false, OpenerElement::Type(2), 30.0,
+  const auto [aliased, copied] = tessaron_test::WithPartAndWithCopy(
+      start, [](const OpenerElement& e) -> const OpenerElement& { return e; },
+      [](OpenerElement& e, const OpenerElement& points) {
+        e.initialize(points.endPoint, points.startPoint, 1.5, false, OpenerElement::Type(2), 30.0,
                      4, true);
+      });
   BOOST_TEST(aliased.startPoint.x == 4.0);
   BOOST_TEST(aliased.endPoint.x == 1.0);
   BOOST_TEST(

@@ -5,6 +5,7 @@
 
 #include "Types/Elements/PropertySet.h"
 #include "Types/Elements/Transform.h"
+#include "support/SelfReference.h"
 
 namespace {
 
@@ -65,11 +66,11 @@ BOOST_AUTO_TEST_CASE(InitalizeFromItsOwnPoints) {
   start.initalize(Point_base{1, 1, 1}, Point_base{2, 2, 2}, Point_base{3, 3, 3});
   for (const auto& row : rows) {
     BOOST_TEST_CONTEXT(row.what) {
-      Connector copied = start;
-      const Point_base a = copied.*row.first, b = copied.*row.second, c = copied.*row.third;
-      copied.initalize(a, b, c);
-      Connector aliased = start;
-      aliased.initalize(aliased.*row.first, aliased.*row.second, aliased.*row.third);
+      const auto [aliased, copied] = tessaron_test::WithPartAndWithCopy(
+          start, [](const Connector& c) -> const Connector& { return c; },
+          [&row](Connector& c, const Connector& points) {
+            c.initalize(points.*row.first, points.*row.second, points.*row.third);
+          });
       BOOST_TEST(SamePoint(aliased.origin, copied.origin));
       BOOST_TEST(SamePoint(aliased.xAxisPoint, copied.xAxisPoint));
       BOOST_TEST(SamePoint(aliased.yAxisPoint, copied.yAxisPoint));

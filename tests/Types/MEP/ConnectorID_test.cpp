@@ -366,11 +366,17 @@ BOOST_AUTO_TEST_CASE(DeepTreeCopiesWithoutRecursing) {
   BOOST_TEST((ShapeOf(copy) == shape));
   BOOST_TEST((ShapeOf(assigned) == shape));
 
-  // Assigning a tree to itself changes nothing; assigning a branch of the
-  // tree to the tree itself, by a copy or a move, leaves the branch.
-  const ConnectorIDTree& same = assigned;
+  // Assigning a tree to itself, by a copy or a move, changes nothing, not
+  // even where its nodes lie; assigning a branch of the tree to the tree
+  // itself leaves the branch.
+  ConnectorIDTree& same = assigned;
+  const ConnectorIDTree* const branch = &assigned.children[0];
   assigned = same;
   BOOST_TEST((ShapeOf(assigned) == shape));
+  BOOST_TEST(&assigned.children[0] == branch);
+  assigned = std::move(same);
+  BOOST_TEST((ShapeOf(assigned) == shape));
+  BOOST_TEST(&assigned.children[0] == branch);
   assigned = assigned.children[0];
   BOOST_TEST((ShapeOf(assigned) == Shape(shape.begin() + 1, shape.end())));
   assigned = std::move(assigned.children[0]);

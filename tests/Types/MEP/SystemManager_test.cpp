@@ -11,6 +11,7 @@
 #include "support/ConnectorFixtures.h"
 #include "support/FakeHost.h"
 #include "support/PropertyFixtures.h"
+#include "support/SelfReference.h"
 
 namespace {
 
@@ -277,18 +278,22 @@ BOOST_AUTO_TEST_CASE(OutputsThatAreInputs) {
 
   host.hooks.SetSystemType(SystemTypes::SupplyAir, Guid(30), "Supply");
   const ConnectorIDChains chains{MakeChain({Id(1, 0), Id(2, 0), Id(2, 1), Id(3, 0)})};
-  const auto draw = [&](bool own) {
-    SystemManager fresh(0);
-    auto system = std::make_shared<System>(0);
-    system->baseConnectors = {Id(1, 0)};
-    const ConnectorID copy = system->baseConnectors[0];
-    std::shared_ptr<SystemBuildHelper> build;
-    BOOST_TEST(fresh.updateSystem(0, Domain(1), own ? system->baseConnectors[0] : copy, chains,
-                                  system, build));
-    BOOST_REQUIRE(system);
-    return Connectors(*system);
-  };
-  BOOST_TEST(draw(true) == draw(false));
+  using SystemPtr = std::shared_ptr<System>;
+  const auto [aliased, copied] = tessaron_test::MadeWithPartAndWithCopy(
+      [] {
+        auto system = std::make_shared<System>(0);
+        system->baseConnectors = {Id(1, 0)};
+        return system;
+      },
+      [](const SystemPtr& system) -> const ConnectorID& { return system->baseConnectors[0]; },
+      [&chains](SystemPtr& system, const ConnectorID& root) {
+        SystemManager fresh(0);
+        std::shared_ptr<SystemBuildHelper> build;
+        BOOST_TEST(fresh.updateSystem(0, Domain(1), root, chains, system, build));
+      });
+  BOOST_REQUIRE(aliased);
+  BOOST_REQUIRE(copied);
+  BOOST_TEST(Connectors(*aliased) == Connectors(*copied));
 }
 
 BOOST_AUTO_TEST_CASE(ConnectorListsFollowTheHostsKey) {

@@ -1,5 +1,5 @@
-// Opening for reading without waiting, over every kind of entry a folder
-// can hold, and the whole-file readers built on it. Each call runs under a
+// Opening without waiting, over every kind of entry a folder can hold, and
+// the whole-file readers and writers built on it. Each call runs under a
 // deadline: a named pipe opened the plain way would wait for ever.
 #include "Types/Platform/internal/FileOpen.h"
 
@@ -15,6 +15,7 @@
 #include "Types/Base/File.h"
 #include "Types/Platform/PathMapper.h"
 #include "support/NonFileEntries.h"
+#include "support/SaveForms.h"
 #include "support/Scratch.h"
 
 using platform::OpenForReadingNoWait;
@@ -104,4 +105,57 @@ BOOST_AUTO_TEST_CASE(WholeFileReadersNeverWait) {
                                  : std::string("not loaded |not cached 7|")));
     }
   }
+}
+
+// Every save and the append: a named pipe that no one reads and a socket
+// are refused at once, a device is written in place (the null device takes
+// the bytes), and a pipe with a reader gets the bytes.
+BOOST_AUTO_TEST_CASE(WholeFileWritersNeverWait) {
+  tessaron_test::ScratchDir dir;
+  std::vector<tessaron_test::SaveForm> writers = tessaron_test::SaveForms();
+  writers.push_back({"append",
+                     [](const std::string& path, const std::wstring&) {
+                       return TypesDll::File::append_to_file(path, "SAVED");
+                     },
+                     "SAVED"});
+  // Runs every writer on the entry `name` and gives, for each, "false" or
+  // "true" with the bytes that `reader` (when given) then reads.
+  const auto write_all = [&](const std::string& name, int reader) {
+    const std::string path = platform::FromNativePath(dir.File(name));
+    const std::wstring wide_path = platform::FromNativePathW(dir.File(name));
+    std::string results;
+    for (const auto& writer : writers) {
+      results += writer.form;
+      results += writer.save(path, wide_path) ? ": true" : ": false";
+      char bytes[32];
+      const ssize_t got = reader < 0 ? 0 : ::read(reader, bytes, sizeof bytes);
+      if (got > 0) results += " " + std::string(bytes, static_cast<std::size_t>(got));
+      results += "\n";
+    }
+    return results;
+  };
+  const auto expected = [&](bool written, bool read) {
+    std::string results;
+    for (const auto& writer : writers) {
+      results += std::string(writer.form) + (written ? ": true" : ": false");
+      if (read) results += " " + writer.bytes;
+      results += "\n";
+    }
+    return results;
+  };
+  for (const std::string& name : tessaron_test::MakeNonFileEntries(dir.path(), "")) {
+    BOOST_TEST_CONTEXT(name) {
+      const std::optional<std::string> got =
+          tessaron_test::RunWithDeadline([&] { return write_all(name, -1); });
+      const bool device = name == "null-link" || name == "device";
+      BOOST_TEST(got.value_or("a writer did not return") == expected(device, false));
+    }
+  }
+  const std::optional<std::string> got = tessaron_test::RunWithDeadline([&] {
+    const int reader = ::open(dir.File("pipe").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const std::string results = write_all("pipe", reader);
+    ::close(reader);
+    return results;
+  });
+  BOOST_TEST(got.value_or("a writer did not return") == expected(true, true));
 }

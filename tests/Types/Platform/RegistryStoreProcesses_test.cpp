@@ -1,5 +1,6 @@
 // Several processes on one registry store: concurrent writers, a writer
-// killed in the middle of its writes, and a store the user may only read.
+// killed in the middle of its writes, a store the user may only read, and
+// an opening that runs out of memory while it holds the lock of opening.
 //
 // Children are forked with no store open in the parent (a database
 // connection must never cross fork()), do their work and leave with _exit.
@@ -7,6 +8,7 @@
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,10 +16,12 @@
 #include <boost/test/unit_test.hpp>
 #include <chrono>
 #include <cstdio>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "Types/Platform/RegistryStore.h"
+#include "support/FailingAllocations.h"
 #include "support/ForkedProcesses.h"
 #include "support/OtherUser.h"
 #include "support/TempRegistry.h"
@@ -60,6 +64,16 @@ HKEY CreateKey(HKEY root, const std::wstring& path) {
   RegCreateKeyExW(root, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
                   &key, nullptr);
   return key;
+}
+
+// The value `name` of the key `path` of the current user, or "<status>".
+std::string ReadValue(const std::wstring& path, const std::string& name) {
+  HKEY key = nullptr;
+  const LONG opened = RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key);
+  if (opened != ERROR_SUCCESS) return "<" + std::to_string(opened) + ">";
+  std::string value = Get(key, name);
+  RegCloseKey(key);
+  return value;
 }
 
 bool HasMovedAsideFiles(const std::string& folder) {
@@ -325,6 +339,57 @@ BOOST_AUTO_TEST_CASE(ReaderThatCannotWorkBesideTheStoreSeesEveryCommittedValue) 
 // integrity check, every write a writer reported as done is there, and the
 // WAL never grew past a few MB (readers of other processes keep it from
 // starting over unless it is made to).
+// An opening of the store that runs out of memory (at any of its
+// allocations) leaves the store to be opened afresh at the next use and
+// releases the lock that openings take: the next read finds the value, and
+// a new opening in the same process does not wait for ever. The reads run
+// in a child, so that a wait cannot hold up the suite.
+BOOST_AUTO_TEST_CASE(OpeningThatRunsOutOfMemoryLeavesNoLockBehind) {
+  tessaron_test::TempRegistry registry;
+  HKEY key = CreateKey(HKEY_CURRENT_USER, L"Memory");
+  BOOST_REQUIRE(key != nullptr);
+  BOOST_REQUIRE_EQUAL(Set(key, "name", "value"), ERROR_SUCCESS);
+  RegCloseKey(key);
+  const pid_t pid = SpawnChild([] {
+    using tessaron_test::FailingAllocations;
+    for (long n = 0; n < 1000; ++n) {
+      ResetRegistryStores();
+      bool failed = true;
+      try {
+        const FailingAllocations failing(FailingAllocations::kAfter, n);
+        ReadValue(L"Memory", "name");
+        failed = FailingAllocations::Failed();
+      } catch (const std::bad_alloc&) {
+      }
+      // The same store, then a new one.
+      const std::string again = ReadValue(L"Memory", "name");
+      ResetRegistryStores();
+      const std::string afresh = ReadValue(L"Memory", "name");
+      if (again != "value" || afresh != "value") {
+        std::fprintf(stderr, "allocation %ld failing: then %s, afresh %s\n", n, again.c_str(),
+                     afresh.c_str());
+        return 1;
+      }
+      if (!failed) return 0;
+    }
+    return 2;
+  });
+  // A child still waiting after the deadline waits for ever.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  int status = 0;
+  pid_t ended = 0;
+  while ((ended = ::waitpid(pid, &status, WNOHANG)) == 0 &&
+         std::chrono::steady_clock::now() < deadline) {
+    ::usleep(10000);
+  }
+  if (ended == 0) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    BOOST_FAIL("an opening after one that ran out of memory waits for ever");
+  }
+  BOOST_TEST((WIFEXITED(status) && WEXITSTATUS(status) == 0));
+}
+
 BOOST_AUTO_TEST_CASE(LongRunWithKillsKeepsEveryReportedWriteAndBoundsTheWal) {
   tessaron_test::TempRegistry registry;
   const std::string wal = registry.CurrentUserFile() + "-wal";

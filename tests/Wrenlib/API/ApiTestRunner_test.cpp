@@ -175,18 +175,26 @@ BOOST_AUTO_TEST_CASE(SuitesShownAlikeGetTheirPositionAppended) {
   struct Row {
     std::vector<std::string> entries;  // in the run's order
     std::vector<std::string> suites;   // the names they are registered under
+    std::vector<std::string> shown;    // the names the framework shows for those
   };
   const Row rows[] = {
-      {{}, {}},
-      {{"a.json", "b.json"}, {"a.json", "b.json"}},
-      {{"a,b.json", "a_b.json"}, {"a,b.json", "a_b.json#2"}},
-      {{"a,b.json", "a:b.json", "a_b.json"}, {"a,b.json", "a:b.json#2", "a_b.json#3"}},
+      {{}, {}, {}},
+      {{"a.json", "b.json"}, {"a.json", "b.json"}, {"a.json", "b.json"}},
+      {{"a,b.json", "a_b.json"}, {"a,b.json", "a_b.json#2"}, {"a_b.json", "a_b.json#2"}},
+      {{"a,b.json", "a:b.json", "a_b.json"},
+       {"a,b.json", "a:b.json#2", "a_b.json#3"},
+       {"a_b.json", "a_b.json#2", "a_b.json#3"}},
       // A made name that another entry shows gets the suffix again; the
       // entry that shows it keeps it.
-      {{"a,b.json", "a_b.json", "a_b.json#2"}, {"a,b.json", "a_b.json#2#2", "a_b.json#2"}},
-      {{"a,b.json#2", "a_b.json", "a_b.json#2"}, {"a,b.json#2", "a_b.json", "a_b.json#2#3"}},
+      {{"a,b.json", "a_b.json", "a_b.json#2"},
+       {"a,b.json", "a_b.json#2#2", "a_b.json#2"},
+       {"a_b.json", "a_b.json#2#2", "a_b.json#2"}},
+      {{"a,b.json#2", "a_b.json", "a_b.json#2"},
+       {"a,b.json#2", "a_b.json", "a_b.json#2#3"},
+       {"a_b.json#2", "a_b.json", "a_b.json#2#3"}},
       {{" x.json", "&x.json", "x.json", "x.json "},
-       {" x.json", "&x.json#2", "x.json#3", "x.json #4"}},
+       {" x.json", "&x.json#2", "x.json#3", "x.json #4"},
+       {"x.json", "x.json#2", "x.json#3", "x.json #4"}},
   };
   for (const Row& row : rows) {
     std::string text;
@@ -194,22 +202,40 @@ BOOST_AUTO_TEST_CASE(SuitesShownAlikeGetTheirPositionAppended) {
     BOOST_TEST_CONTEXT(text) {
       const std::vector<std::string> suites = API::SuiteNames(row.entries);
       BOOST_TEST(suites == row.suites, boost::test_tools::per_element());
-      std::set<std::string> shown;
-      for (const std::string& suite : suites) shown.insert(API::ShownSuiteName(suite));
-      BOOST_TEST(shown.size() == suites.size());
+      std::vector<std::string> shown;
+      for (const std::string& suite : suites) shown.push_back(API::ShownSuiteName(suite));
+      BOOST_TEST(shown == row.shown, boost::test_tools::per_element());
     }
   }
 }
 
-// The names shown are the framework's own.
+// The names shown: one leading "&" dropped, blanks at both ends trimmed and
+// "_" for each of ":*@+!/,", as the framework shows them.
 BOOST_AUTO_TEST_CASE(ShownSuiteNamesAreTheFrameworks) {
-  const char* names[] = {
-      "a,b.json",           "a_b.json",  "&a.json", "&&a.json",  " a.json ",      "  ",
-      "a:b*c@d+e!f/g.json", "x.json #2", "&",       "a\\b.json", "\xC3\xA9.json", "#.json"};
-  for (const char* name : names) {
-    BOOST_TEST(
-        API::ShownSuiteName(name) == boost::unit_test::ut_detail::normalize_test_case_name(name),
-        "\"" << name << "\"");
+  const struct {
+    const char* name;
+    const char* shown;
+  } rows[] = {
+      {"a,b.json", "a_b.json"},
+      {"a_b.json", "a_b.json"},
+      {"&a.json", "a.json"},
+      {"&&a.json", "&a.json"},
+      {" a.json ", "a.json"},
+      {"  ", ""},
+      {"a:b*c@d+e!f/g.json", "a_b_c_d_e_f_g.json"},
+      {"x.json #2", "x.json #2"},
+      {"&", ""},
+      {"& a.json", "a.json"},
+      {" &a.json", "&a.json"},
+      {"a\\b.json", "a\\b.json"},
+      {"\xC3\xA9.json", "\xC3\xA9.json"},
+      {"#.json", "#.json"},
+  };
+  for (const auto& row : rows) {
+    BOOST_TEST_CONTEXT("\"" << row.name << "\"") {
+      BOOST_TEST(API::ShownSuiteName(row.name) == row.shown);
+      BOOST_TEST(boost::unit_test::ut_detail::normalize_test_case_name(row.name) == row.shown);
+    }
   }
 }
 
@@ -528,7 +554,7 @@ BOOST_AUTO_TEST_CASE(FilesOfOneSuiteNameRunAsSuitesOfTheirOwn) {
   };
 
   // The files in the order the file system lists them, which the driver
-  // met them in, and the suite names that order gives.
+  // met them in.
   const std::vector<std::string> shown = Children(log, kIpc);
   BOOST_REQUIRE(shown.size() == cases.size());
   const std::string any = Attr(log, kIpc + "/" + shown[0], "file");
@@ -538,26 +564,38 @@ BOOST_AUTO_TEST_CASE(FilesOfOneSuiteNameRunAsSuitesOfTheirOwn) {
     listed.push_back(it->path().filename().string());
   }
   BOOST_REQUIRE(listed.size() == cases.size());
-  const std::vector<std::string> suites = API::SuiteNames(listed);
 
+  // What that order gives: of the three files shown as "a_b.json", the first
+  // listed keeps the name; each later one is shown with "#" and its position
+  // (from 1) appended, twice when once would show as the file "a_b.json#2".
+  const std::set<std::string> shown_alike = {"a,b.json", "a+b.json", "a_b.json"};
+  bool alike_seen = false;
   std::set<std::string> expected_shown;
   size_t renamed = 0;
   for (size_t i = 0; i < listed.size(); ++i) {
     const std::string& file = listed[i];
-    const std::string suite = kIpc + "/" + API::ShownSuiteName(suites[i]);
-    expected_shown.insert(API::ShownSuiteName(suites[i]));
+    const bool alike = shown_alike.count(file) != 0;
+    std::string suffix;
+    if (alike && alike_seen) {
+      suffix = "#" + std::to_string(i + 1);
+      if (suffix == "#2") suffix += suffix;
+    }
+    alike_seen = alike_seen || alike;
+    const std::string shown_name = (alike ? "a_b.json" : file) + suffix;
+    const std::string suite = kIpc + "/" + shown_name;
+    expected_shown.insert(shown_name);
     BOOST_TEST_CONTEXT(file << " as " << suite) {
       const std::string path = Attr(log, suite, "file");
       BOOST_TEST(path.substr(path.rfind('\\') + 1) == file);
       // Each case of a renamed suite says so after its recorded texts and
       // after its own renaming.
       std::vector<std::string> suite_renaming;
-      if (suites[i] != file) {
+      if (!suffix.empty()) {
         ++renamed;
         suite_renaming.push_back(
             "suite name \"a_b.json\" is held by an earlier file of the folder: this file is "
             "reported as \"" +
-            API::ShownSuiteName(suites[i]) + "\"");
+            shown_name + "\"");
       }
       for (const Case& c : cases.at(file)) {
         const std::string unit = suite + "/" + c.name;

@@ -260,10 +260,9 @@ BOOST_AUTO_TEST_CASE(ArgumentsFromTheListItself) {
   };
   for (const auto& join : joins) {
     BOOST_TEST_CONTEXT("appendPath(s, s) of \"" << join.text << "\"") {
-      std::string copied = join.text;
-      URLs::appendPath(copied, std::string(join.text));
-      std::string aliased = join.text;
-      URLs::appendPath(aliased, aliased);
+      const auto [aliased, copied] = WithPartAndWithCopy(
+          join.text, [](const std::string& s) -> const std::string& { return s; },
+          [](std::string& base, const std::string& path) { URLs::appendPath(base, path); });
       BOOST_TEST(aliased == copied);
       BOOST_TEST(aliased == join.expected);
     }

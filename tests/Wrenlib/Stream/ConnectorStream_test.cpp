@@ -10,6 +10,7 @@
 #include "Wrenlib/Stream/Stream.h"
 #include "support/DoubleBits.h"
 #include "support/ElementFixtures.h"
+#include "support/FailingAllocations.h"
 
 namespace {
 
@@ -139,6 +140,26 @@ BOOST_AUTO_TEST_CASE(RoundTripEveryClass) {
       BOOST_TEST(read.connectedPort == -1);
     }
   }
+}
+
+// A connector written or read where memory runs out lets it out: its name
+// and property sets are never left empty in their place.
+BOOST_AUTO_TEST_CASE(RunningOutOfMemoryLeavesNoTextEmpty) {
+  ConnectorElement written{VELGUID()};
+  tessaron_test::FillConnector(written, TypesDll::MEP::DomainPiping);
+  const std::string text = written.toStream().GetText();
+  std::string got;
+  tessaron_test::FailEachAllocationLettingOut([] {}, [&] { got = written.toStream().GetText(); },
+                                              [&](bool threw) {
+                                                if (!threw) BOOST_TEST(got == text);
+                                              });
+  ConnectorElement read{VELGUID()};
+  tessaron_test::FailEachAllocationLettingOut([&] { read = ConnectorElement{VELGUID()}; },
+                                              [&] { read.fromStream(Stream(text)); },
+                                              [&](bool threw) {
+                                                if (!threw)
+                                                  BOOST_TEST(read.toStream().GetText() == text);
+                                              });
 }
 
 BOOST_AUTO_TEST_CASE(EmptyNameIsNotWritten) {

@@ -9,6 +9,7 @@
 #include "Types/Base/internal/GuidConvert.h"
 #include "Types/Elements/PropertySets.h"
 #include "Wrenlib/IFC/IfcTypeCatalogue.h"
+#include "support/FailingAllocations.h"
 #include "support/PropertyFixtures.h"
 
 using tessaron_test::Narrow;
@@ -98,6 +99,26 @@ BOOST_AUTO_TEST_CASE(ValueFromNarrowTextKeepsTheTypeNameAsGiven) {
   BOOST_TEST(literal.valueText == L"abc");
   const Value null(static_cast<const char*>(nullptr), L"IfcText");
   BOOST_TEST(null.valueText == L"");
+}
+
+// Memory running out while a value or a set identifier is made from a
+// narrow text reaches the caller: an empty text never takes its place.
+BOOST_AUTO_TEST_CASE(RunningOutOfMemoryReachesTheCaller) {
+  const std::string text =
+      "Gr\xC3\xBC\xC3\x9F"
+      "e beyond a short text";
+  const std::wstring wide = L"Gr\u00FC\u00DFe beyond a short text";
+  std::wstring got;
+  tessaron_test::FailEachAllocationLettingOut([&] { got.clear(); },
+                                              [&] { got = Value(text, L"IfcLabel").valueText; },
+                                              [&](bool threw) {
+                                                if (!threw) BOOST_TEST((got == wide));
+                                              });
+  Set set;
+  tessaron_test::FailEachAllocationLettingOut([&] { set.ID.clear(); }, [&] { set.SetID(text); },
+                                              [&](bool threw) {
+                                                if (!threw) BOOST_TEST((set.ID == wide));
+                                              });
 }
 
 BOOST_AUTO_TEST_CASE(GetIfcTypeMatchesNamesExactly) {

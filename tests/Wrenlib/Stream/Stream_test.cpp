@@ -9,10 +9,12 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "support/MappedDrive.h"
 #include "support/Scratch.h"
+#include "support/SelfReference.h"
 
 namespace {
 
@@ -327,30 +329,31 @@ BOOST_AUTO_TEST_CASE(WritingBytesOfTheStreamItself) {
     const auto block = parent->Find(Table(), true);
     return block.ReadStream<Stream>();
   };
-  // Each call writes either the stream's own bytes or a copy taken first.
-  using Call = std::function<void(Stream&, bool own)>;
-  const Call own_text_as_value = [](Stream& s, bool own) {
-    const std::string copy = s.GetText();
-    s.Write("n", own ? s.GetText() : copy);
+  // Each call writes either bytes of the stream itself or a copy of them
+  // taken first, and gives the two streams' texts in that order.
+  using Made = std::unique_ptr<Stream>;
+  using Texts = std::pair<std::string, std::string>;
+  using Call = std::function<Texts(const std::function<Made()>&)>;
+  const auto writing = [](auto part, auto write) -> Call {
+    return [part, write](const std::function<Made()>& make) {
+      const auto [aliased, copied] = tessaron_test::MadeWithPartAndWithCopy(make, part, write);
+      return Texts(aliased->GetText(), copied->GetText());
+    };
   };
-  const Call own_text_as_key = [](Stream& s, bool own) {
-    const std::string copy = s.GetText();
-    s.Write(own ? s.GetText() : copy, "v");
-  };
-  const Call own_value_view = [](Stream& s, bool own) {
-    const auto block = s.Find(Table(), true);
-    const std::string_view view = block.ReadView();
-    s.WriteRecord("n", own ? view : std::string_view(std::string(view)));
-  };
+  const auto own_text = [](const Made& s) -> const std::string& { return s->GetText(); };
+  const auto own_value = [](const Made& s) { return s->Find(Table(), true).ReadView(); };
+  const Call own_text_as_value =
+      writing(own_text, [](Made& s, const std::string& text) { s->Write("n", text); });
+  const Call own_text_as_key =
+      writing(own_text, [](Made& s, const std::string& text) { s->Write(text, "v"); });
+  const Call own_value_view =
+      writing(own_value, [](Made& s, std::string_view value) { s->WriteRecord("n", value); });
   // GetText gives the window a buffer of its own; the view still points
   // into the parent's, which writing lets go.
-  const Call view_read_before_text = [](Stream& s, bool own) {
-    const auto block = s.Find(Table(), true);
-    const std::string_view view = block.ReadView();
-    const std::string copy(view);
-    s.GetText();
-    s.WriteRecord("n", own ? view : std::string_view(copy));
-  };
+  const Call view_read_before_text = writing(own_value, [](Made& s, std::string_view value) {
+    s->GetText();
+    s->WriteRecord("n", value);
+  });
   const struct {
     const char* what;
     std::function<std::unique_ptr<Stream>(const std::string&)> make;
@@ -373,12 +376,9 @@ BOOST_AUTO_TEST_CASE(WritingBytesOfTheStreamItself) {
   };
   for (const auto& row : rows) {
     BOOST_TEST_CONTEXT(row.what) {
-      const auto copied = row.make(row.text);
-      row.call(*copied, false);
-      const auto aliased = row.make(row.text);
-      row.call(*aliased, true);
-      BOOST_TEST(aliased->GetText() == copied->GetText());
-      BOOST_TEST(aliased->GetText() == row.expected);
+      const auto [aliased, copied] = row.call([&row] { return row.make(row.text); });
+      BOOST_TEST(aliased == copied);
+      BOOST_TEST(aliased == row.expected);
     }
   }
 }

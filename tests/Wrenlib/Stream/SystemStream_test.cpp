@@ -15,6 +15,7 @@
 #include "support/ConnectorFixtures.h"
 #include "support/DoubleBits.h"
 #include "support/ElementFixtures.h"
+#include "support/FailingAllocations.h"
 #include "support/FakeHost.h"
 #include "support/PropertyFixtures.h"
 #include "support/SystemFixtures.h"
@@ -201,6 +202,25 @@ BOOST_AUTO_TEST_CASE(SystemRoundTripIsEqual) {
   tessaron_test::CheckSameSystem(read, written);
   // Written again, the text is the same.
   BOOST_TEST(read.toStream().GetText() == text);
+}
+
+// A system written or read where memory runs out lets it out: a text of
+// the record or of the system is never left empty in its place.
+BOOST_AUTO_TEST_CASE(RunningOutOfMemoryLeavesNoTextEmpty) {
+  const System written = tessaron_test::FilledSystem(6);
+  const std::string text = written.toStream().GetText();
+  std::string got;
+  tessaron_test::FailEachAllocationLettingOut([] {}, [&] { got = written.toStream().GetText(); },
+                                              [&](bool threw) {
+                                                if (!threw) BOOST_TEST(got == text);
+                                              });
+  System read(6);
+  tessaron_test::FailEachAllocationLettingOut([&] { read = System(6); },
+                                              [&] { read.fromStream(Stream(text)); },
+                                              [&](bool threw) {
+                                                if (!threw)
+                                                  BOOST_TEST(read.toStream().GetText() == text);
+                                              });
 }
 
 BOOST_AUTO_TEST_CASE(SystemReadingKeepsWhatTheRecordHasNot) {

@@ -20,6 +20,7 @@
 #include "Types/Base/Registry.h"
 #include "Types/Base/internal/FolderTable.h"
 #include "Wrenlib/Telemetry/internal/JsonFiles.h"
+#include "support/FailingAllocations.h"
 #include "support/FolderValues.h"
 #include "support/MappedDrive.h"
 #include "support/ScopedTimeZone.h"
@@ -232,6 +233,45 @@ BOOST_AUTO_TEST_CASE(AZeroInTheFolderIsRefusedNotCut) {
                         boost::property_tree::json_parser::json_parser_error, isWriteError);
   BOOST_TEST(!boost::filesystem::exists(Native("out/crash_output.crh")));
   BOOST_TEST(!boost::filesystem::exists(Native("out/detailed_output.json")));
+}
+
+// A write that runs out of memory on the way lets it out and writes no
+// file but its own: a part of the path that cannot be had never names
+// another file. (Drive C: is a scratch folder too, where a path that lost
+// its folder would land.)
+BOOST_AUTO_TEST_CASE(RunningOutOfMemoryWritesNoOtherFile) {
+  platform::SetDriveRoot(L'C', Native("c"));
+  const std::string folder = "D:\\user\\Support\\DailyStatistics";
+  const std::string file = StatisticsFile("daily_statistics_of_the_day.json");
+  const auto Files = [this] {
+    std::vector<std::string> files;
+    for (const auto& entry : boost::filesystem::recursive_directory_iterator(dir.path())) {
+      if (boost::filesystem::is_regular_file(entry.status()))
+        files.push_back(entry.path().string());
+    }
+    return files;
+  };
+  bool written = false;
+  tessaron_test::FailEachAllocationLettingOut(
+      [&] {
+        written = false;
+        boost::filesystem::remove_all(Native("c"));
+        boost::filesystem::create_directories(Native("c"));
+        boost::filesystem::remove(file);
+        boost::filesystem::create_directories(Native("user/Support/DailyStatistics"));
+      },
+      [&] {
+        try {
+          write_json_text(folder, "{}", "daily_statistics_of_the_day", ".json");
+          written = true;
+        } catch (const boost::property_tree::json_parser::json_parser_error&) {
+        }
+      },
+      [&](bool) {
+        BOOST_TEST(
+            Files() == (written ? std::vector<std::string>{file} : std::vector<std::string>{}),
+            boost::test_tools::per_element());
+      });
 }
 
 BOOST_AUTO_TEST_CASE(AFailedWriteLeavesTheOldFileWhole) {

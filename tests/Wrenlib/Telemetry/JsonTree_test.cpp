@@ -8,6 +8,8 @@
 #include <limits>
 #include <string>
 
+#include "support/FailingAllocations.h"
+
 using namespace Telemetrics;
 
 BOOST_AUTO_TEST_CASE(LayoutOfObjectsArraysAndEmptyLists) {
@@ -118,4 +120,19 @@ BOOST_AUTO_TEST_CASE(NumberTexts) {
   BOOST_TEST(tree.write() ==
              "{\r\n    \"min\": \"-9223372036854775808\",\r\n    \"yes\": \"true\",\r\n"
              "    \"no\": \"false\"\r\n}\r\n");
+}
+
+// A text put where memory runs out lets it out: a file is never written
+// with an empty value in place of the text.
+BOOST_AUTO_TEST_CASE(RunningOutOfMemoryLeavesNoValueEmpty) {
+  const std::string text = "\xC3\xA9t\xC3\xA9 in a value longer than a short text";
+  JsonTree whole;
+  whole.put_text("k", text);
+  JsonTree tree;
+  tessaron_test::FailEachAllocationLettingOut([&] { tree = JsonTree(); },
+                                              [&] { tree.put_text("k", text); },
+                                              [&](bool threw) {
+                                                if (!threw)
+                                                  BOOST_TEST(tree.write() == whole.write());
+                                              });
 }

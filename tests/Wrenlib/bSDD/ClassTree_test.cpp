@@ -418,6 +418,17 @@ BOOST_FIXTURE_TEST_CASE(class_takes_over_its_own_branch, ClassTreeFixture) {
       BOOST_TEST(tree.name == L"Layer");
       BOOST_REQUIRE(tree.children.size() == 1u);
       BOOST_TEST(tree.children.at(kCore).name == L"Core");
+      // Given itself, the class stays as it is, its nodes where they were.
+      Class& same = tree;
+      const Class* const core = &tree.children.at(kCore);
+      if (move) {
+        tree = std::move(same);
+      } else {
+        tree = same;
+      }
+      BOOST_TEST(tree.uri == kLayer);
+      BOOST_REQUIRE(tree.children.size() == 1u);
+      BOOST_TEST(&tree.children.at(kCore) == core);
     }
   }
 }

@@ -153,6 +153,18 @@ BOOST_AUTO_TEST_CASE(listed_class_assigned_its_own_nested_class) {
       BOOST_TEST(tree.children[1].code == L"A.2");
       BOOST_REQUIRE(tree.children[1].children.size() == 1u);
       BOOST_TEST(tree.children[1].children[0].name == expected.children[1].children[0].name);
+      // Given itself, the class stays as it is, its nested classes where
+      // they were.
+      Item& same = tree;
+      const Item* const first = &tree.children[0];
+      if (move) {
+        tree = std::move(same);
+      } else {
+        tree = same;
+      }
+      BOOST_TEST(tree.code == expected.code);
+      BOOST_REQUIRE(tree.children.size() == 2u);
+      BOOST_TEST(&tree.children[0] == first);
     }
   }
 }

@@ -37,50 +37,85 @@ namespace TypesDll {
 namespace internal {
 
 enum class RegexOp : std::uint8_t {
-  kAlternative,  // try `alt`, then `next`
-  kRepeat,       // one more pass through `alt`, or leave by `next`
-  kBackref,      // the text of group `arg` again
-  kLineBegin,
-  kLineEnd,
-  kWordBoundary,  // `neg`: not at a boundary
-  kLookahead,     // `alt` starts the inner expression; `neg`: must not match
-  kSubexprBegin,  // group `arg` starts here
-  kSubexprEnd,    // group `arg` ends here
-  kDummy,         // joins states while compiling; bypassed afterwards
-  kMatch,         // one character of set `arg`
+  kAlternative,   // try `alt`, then `next`
+  kRepeat,        // one more pass through `alt`, or leave by `next`
+  kBackref,       // the text of group `arg` again
+  kLineBegin,     // "^": where the attempt or look-ahead started, nothing before it
+  kLineEnd,       // "$": the end of the text
+  kWordBoundary,  // "\b", or "\B" when `negated`
+  kLookahead,     // `alt` starts the inner expression
+  kGroupBegin,    // group `arg` starts here
+  kGroupEnd,      // group `arg` ends here
+  kJoin,          // joins states while compiling; bypassed afterwards
+  kCharSet,       // one character of set `arg`
   kAccept,
 };
 
 struct RegexState {
   RegexOp op;
-  bool neg = false;  // kRepeat: lazy; kWordBoundary, kLookahead: negated
+  bool lazy = false;     // kRepeat: leaves before it passes again
+  bool negated = false;  // kWordBoundary: not at a boundary; kLookahead: must not match
   std::int32_t next = -1;
   std::int32_t alt = -1;
   std::int32_t arg = 0;  // group number or character-set index
 };
 
+// Whether states of this kind lead on by `alt` as well as by `next`.
+inline bool HasAlt(RegexOp op) {
+  return op == RegexOp::kAlternative || op == RegexOp::kRepeat || op == RegexOp::kLookahead;
+}
+
+// The automaton of one expression. State 0 starts it; `accept` ends the
+// whole expression (a look-ahead's inner expression ends at a kAccept of its
+// own).
+struct RegexProgram {
+  std::vector<RegexState> states;
+  std::vector<std::bitset<256>> sets;  // bytes each kCharSet state accepts
+  std::bitset<256> word;               // the bytes "\b" counts as word characters
+  std::size_t groups = 0;              // capture groups, the whole match included
+  std::int32_t accept = -1;
+};
+
+// Compiles `pattern` as the standard facility does. Throws std::regex_error
+// with the code that std::regex(pattern) gives when the pattern is not
+// valid, std::bad_alloc when memory runs out.
+RegexProgram CompileRegex(const std::string& pattern);
+
+// Points every `next` and `alt` past joining states to the first state that
+// is not one. Gives the number of joining states it passed, at most three
+// times the number of states however they are chained.
+std::size_t BypassJoins(std::vector<RegexState>& states);
+
 // What a search found; `kGaveUp` when it reached one of its limits first.
 enum class RegexSearchResult { kFound, kNotFound, kGaveUp };
 
-// Bounds of one search. Zero steps: the default bound, which grows with the
-// text and the expression as Boost's matcher bounds its own (the larger of
-// text length times the square of the automaton's size and the square of
-// the text length capped at 10^8), plus 10^7.
+// Bounds of one search. Zero steps: the default bound, the larger of 128
+// steps per byte of text and the square of the text's length (at most
+// 10^8), plus 10^7, whatever the expression. Searches that walk the text
+// about once take 4 steps per byte or fewer, an alternation of a hundred
+// words about 65, patterns that walk each line once per start in it about
+// 115 on lines of 90 bytes; the square lets a search in a text of up to
+// about 10 KB walk the rest of it from each start. A walk takes 80 to 400
+// million steps a second, so a search gives up within about 2 s per
+// megabyte of text, within about 1.4 s on a shorter text, and within about
+// a tenth of a second on a text of a few hundred bytes.
 struct RegexSearchLimits {
   std::uint64_t max_steps = 0;
   std::size_t max_memory = std::size_t{64} << 20;  // bytes of backtracking state
-  // Tries every start position, as the standard matcher does, instead of
-  // passing over those where no match can start (by the first byte, or by an
-  // attempt that failed in a leading run); the answer is the same, and the
-  // steps then bound the standard matcher's work too.
-  bool every_start = false;
 };
+
+// The start positions a search tries: only those where a match can start
+// (by the first byte, or by an attempt that failed in a leading run; none
+// in a text that lacks bytes every match contains), or every one, as the
+// standard matcher does. The answer is the same; with every start the steps
+// also bound the standard matcher's work, which tests comparing the two
+// rely on.
+enum class RegexStarts { kPossible, kEvery };
 
 class StandardRegex {
  public:
-  // Compiles `pattern`. Throws std::regex_error with the code that
-  // std::regex(pattern) gives when the pattern is not valid, std::bad_alloc
-  // when memory runs out.
+  // Compiles `pattern` (CompileRegex) and works out where its matches can
+  // start.
   explicit StandardRegex(const std::string& pattern);
 
   // Whether the expression matches anywhere in [first, last), as
@@ -88,16 +123,17 @@ class StandardRegex {
   RegexSearchResult Search(const char* first, const char* last,
                            const RegexSearchLimits& limits = RegexSearchLimits()) const;
 
-  std::size_t size() const { return states_.size(); }
+  // The same search from the start positions `starts` names; `steps`, when
+  // given, receives the number of steps it took.
+  RegexSearchResult Search(const char* first, const char* last, const RegexSearchLimits& limits,
+                           RegexStarts starts, std::uint64_t* steps = nullptr) const;
+
+  std::size_t size() const { return program_.states.size(); }
 
  private:
-  friend class RegexCompiler;
   friend class RegexMatcher;
 
-  std::vector<RegexState> states_;
-  std::vector<std::bitset<256>> sets_;  // bytes each kMatch state accepts
-  std::bitset<256> word_;               // the bytes "\b" counts as word characters
-  std::size_t groups_ = 0;              // capture groups, the whole match included
+  RegexProgram program_;
   // A match can only start at a byte where `first_` is 1, unless
   // `anywhere_`; `only_first_` is that byte when there is only one.
   std::array<std::uint8_t, 256> first_{};
@@ -110,6 +146,9 @@ class StandardRegex {
   // that a start further in the same run would try, so those starts fail
   // too and are passed over.
   std::int32_t lead_run_ = -1;
+  // Bytes that every match contains one after another; empty when none are
+  // known. A text without them has no match.
+  std::string literal_;
 };
 
 }  // namespace internal

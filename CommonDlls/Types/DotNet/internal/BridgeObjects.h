@@ -1,8 +1,9 @@
 // What every .NET bridge call shares: the COM objects of the assemblies with
 // their class and interface identifiers, the creation of one object per call,
 // owners that release interface pointers and BSTRs on every path, the
-// conversion of arguments and results, the log text of a caught COM error,
-// and the readiness flag of the .NET resources with its wait.
+// conversion of arguments and results, the failure rule with the log text of
+// a caught COM error, and the readiness flag of the .NET resources with its
+// wait.
 //
 // Internal to Types. Bridge functions never initialise COM: the calling
 // thread must have done so. Nothing here is cached; each call owns what it
@@ -12,9 +13,11 @@
 
 #include <atomic>
 #include <cstdint>
+#include <exception>
 #include <string>
 #include <utility>
 
+#include "Types/Base/internal/OrOnException.h"
 #include "Types/Platform/Com.h"
 
 namespace TypesDll {
@@ -233,6 +236,46 @@ constexpr platform::VARIANT_BOOL ToVariantBool(bool value) { return value ? 1 : 
 
 // "A _com_error exception caught in " + qualified name + "()".
 std::string ComErrorMessage(const std::string& qualifiedName);
+
+// Where a bridge function logs a caught COM error from: "A _com_error
+// exception caught in " + scope + name, and "()" unless the function's text
+// goes without.
+struct ComErrorSite {
+  const char* scope;
+  const char* name;
+  bool parentheses = true;
+};
+// Logs that text through LogError.
+void LogComError(const ComErrorSite& site);
+
+// The failure rule of every bridge function, in one place: runs `body` and
+// gives its result; a COM error is handed to `onComError` and a standard
+// exception to `onException`, and the function gives `failure`. Nothing
+// leaves it: an exception raised while a handler reports (memory lacking for
+// the message among them) gives `failure` as well.
+template <class Result, class Body, class OnComError, class OnException>
+Result GuardBridgeCall(Result failure, Body&& body, OnComError&& onComError,
+                       OnException&& onException) noexcept {
+  return ::TypesDll::internal::OrOnException(failure, [&]() -> Result {
+    try {
+      return std::forward<Body>(body)();
+    } catch (const platform::ComError& error) {
+      onComError(error);
+    } catch (const std::exception& error) {
+      onException(error);
+    }
+    return failure;
+  });
+}
+
+// The rule as most bridge functions have it: a COM error logged with the
+// text of `site`, a standard exception dropped without a message.
+template <class Result, class Body>
+Result GuardBridgeCall(const ComErrorSite& site, Result failure, Body&& body) noexcept {
+  return GuardBridgeCall(
+      std::move(failure), std::forward<Body>(body),
+      [&site](const platform::ComError&) { LogComError(site); }, [](const std::exception&) {});
+}
 
 // The readiness of the .NET resources: false at load, set to true once the
 // resource initialisation of the dialog assembly has returned, never set back.

@@ -49,9 +49,9 @@ struct Element {
 bool Parse(const std::string& document, Element& root);
 
 // The document: the declaration <?xml version="1.0" encoding="utf-8"?> and
-// the root element, each line ended by `lineEnd`. An element's text is
+// the root element, each line ended by `line_end`. An element's text is
 // written only when it has no children. Names are written as they are.
-std::string Write(const Element& root, const char* lineEnd);
+std::string Write(const Element& root, const char* line_end);
 
 }  // namespace Xml
 }  // namespace TypesDll

@@ -1,5 +1,6 @@
 // An open file descriptor owned by one scope: closed when it goes away, or
-// earlier through Close, which reports whether the close succeeded.
+// earlier through Close, which reports whether the close succeeded, unless
+// Release hands it over.
 #ifndef TYPES_PLATFORM_INTERNAL_DESCRIPTOR_H_
 #define TYPES_PLATFORM_INTERNAL_DESCRIPTOR_H_
 
@@ -22,6 +23,12 @@ class Descriptor {
     int fd = fd_;
     fd_ = -1;
     return fd < 0 || ::close(fd) == 0;
+  }
+  // Hands the descriptor over to the caller, who closes it.
+  int Release() {
+    int fd = fd_;
+    fd_ = -1;
+    return fd;
   }
 
  private:

@@ -1,14 +1,15 @@
-// Opening a file for reading, or an examined file for writing anew, without
-// ever waiting in the open.
+// Opening a file for reading, an examined file for writing anew, or a file
+// for appending, without ever waiting in the open.
 //
-// A plain open(2) of a named pipe waits until a writer comes, and one of a
-// terminal or modem device can wait for a carrier: a folder walk takes such
-// entries for files (Windows has none of them), and a caller that opened
-// one the plain way would hang. This opens with O_NONBLOCK, so the open
-// returns at once whatever stands under the name, and then looks at what it
-// got before anything is read.
+// A plain open(2) of a named pipe waits until a writer comes (for writing:
+// a reader), and one of a terminal or modem device can wait for a carrier:
+// a folder walk takes such entries for files (Windows has none of them),
+// and a caller that opened one the plain way would hang. This opens with
+// O_NONBLOCK, so the open returns at once whatever stands under the name,
+// and then looks at what it got before anything is read or written.
 //
-// Thread safety: no shared state; any thread may call.
+// Thread safety: no shared state but the test seam below; any thread may
+// call.
 #ifndef TYPES_PLATFORM_INTERNAL_FILEOPEN_H_
 #define TYPES_PLATFORM_INTERNAL_FILEOPEN_H_
 
@@ -44,14 +45,32 @@ TYPES_API int OpenForReadingNoWait(const std::string& path,
                                    ReadableKind accept = ReadableKind::kRegularFile,
                                    struct stat* info = nullptr, int more_flags = 0);
 
-// Opens the existing regular file `path` for writing it anew in place,
-// close-on-exec, and empties it; `examined` is the status it was examined
-// with. Opened without following a link and without waiting, and emptied
-// only once it is known to be the file examined (same device and inode): a
-// name changed meanwhile (to a link, a pipe or another file) is refused,
-// never written through. Returns the descriptor, which the caller closes,
-// or -1.
+// Opens the existing entry `path` (anything but a folder), examined with
+// the status `examined`, for writing it anew in place, close-on-exec, and
+// empties it when it is a regular file. Opened without following a link
+// and without waiting, and emptied only once it is known to be the entry
+// examined (same device and inode): a name changed meanwhile (to a link, a
+// pipe or another file) is refused with ESTALE, never written through, and
+// so is a named pipe that no one reads (ENXIO). The descriptor comes back
+// in blocking mode, so that a write to a pipe waits for its reader as a
+// plain one does. Returns the descriptor, which the caller closes, or -1.
 int OpenExaminedForRewrite(const std::string& path, const struct stat& examined);
+
+// Opens the native `path` for appending, creating a missing file (0666
+// less the umask), close-on-exec, without making it the controlling
+// terminal and without waiting: a named pipe that no one reads is refused
+// (ENXIO). The descriptor comes back in blocking mode, as for a rewrite;
+// `info` gets its status. Returns the descriptor, which the caller closes,
+// or -1 with errno set.
+int OpenForAppendNoWait(const std::string& path, struct stat* info);
+
+// A seam for tests: `hook` (null: none) runs with the native name each time
+// a save has examined the file it is about to write, just before it opens
+// or replaces it, so that a test can change what stands under the name at
+// that very point. Set it only while no save runs on another thread.
+void SetExaminedHook(void (*hook)(const std::string& path));
+// Runs that hook, when one is set.
+void RunExaminedHook(const std::string& path);
 
 }  // namespace platform
 

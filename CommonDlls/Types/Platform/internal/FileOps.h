@@ -15,17 +15,48 @@
 //     the target's place, so a failed move leaves both files as they were;
 //   - a symbolic link is deleted, moved or replaced itself, never the file
 //     it points to.
-// Every function gives false on failure and sets no state.
+// Every function gives false on failure and sets no state. Those that
+// allocate (a copy's buffer and the names of its temporary files) do so
+// before anything is opened for writing: running out of memory throws
+// std::bad_alloc with every file as it was.
 //
 // Thread safety: any thread may call.
 #ifndef TYPES_PLATFORM_INTERNAL_FILEOPS_H_
 #define TYPES_PLATFORM_INTERNAL_FILEOPS_H_
 
+#include <sys/stat.h>
+
+#include <cstdint>
 #include <string>
 
 #include "Types/TypesExport.h"
 
 namespace platform {
+
+// ---- Pieces shared by the whole-file operations and the ones below.
+
+// Writes all `size` bytes to `fd`, again after an interruption or a short
+// write; false at the first other failure. Allocates nothing, so it may run
+// once a file is open for writing.
+bool WriteAll(int fd, const char* bytes, std::uint64_t size);
+
+// The folder of the native `path` (up to its last "/"; "." for a bare name,
+// "/" for a name in the root) and its last part.
+std::string FolderOf(const std::string& path);
+std::string NameOf(const std::string& path);
+
+// Read-only in the sense of the file attribute: the entry `path`, whose
+// status (not following a link) is `info`, has no owner write bit, or this
+// process may not write it. Root passes every access test, so the bit is
+// tested on its own. A symbolic link itself is never read-only.
+bool IsReadOnly(const std::string& path, const struct stat& info);
+
+// Renames `from` to `to`. With `replace` an existing `to` is replaced;
+// without it an existing `to` makes the rename fail, the test and the
+// rename being one step, so a file created meanwhile is never replaced.
+bool RenameInPlace(const std::string& from, const std::string& to, bool replace);
+
+// ---- Single-file operations.
 
 // Removes a file (anything but a folder). A read-only file stays.
 TYPES_API bool DeleteFileNative(const std::string& path);

@@ -17,6 +17,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -61,6 +62,8 @@ struct FilterDto {
   // `other` may lie among this node's own operands.
   FilterDto& operator=(FilterDto&& other) noexcept;
   ~FilterDto();
+  // Exchanges every member, the subtree included, with `other`.
+  void swap(FilterDto& other) noexcept;
 
   std::string type;
   std::vector<FilterDto> children;   // operands of "And" / "Or"
@@ -74,23 +77,29 @@ struct FilterDto {
   std::string value;  // compared text of an equality or containment condition
 };
 
+// The assignment builds the new value apart before it swaps it in: `other`
+// may lie among the operands that the swap hands over to the local, and
+// would go with them.
+static_assert(std::is_nothrow_move_constructible<FilterDto>::value,
+              "the move assignment takes its source out without throwing");
+
 inline FilterDto& FilterDto::operator=(FilterDto&& other) noexcept {
-  // Taken out first: `other` may lie among the operands that the assignment
-  // replaces, which go before its other fields would be read.
-  if (this != &other) {
-    FilterDto taken(std::move(other));
-    type = std::move(taken.type);
-    children = std::move(taken.children);
-    child = std::move(taken.child);
-    kinds = std::move(taken.kinds);
-    buildingId = taken.buildingId;
-    levelId = taken.levelId;
-    name = std::move(taken.name);
-    min = taken.min;
-    max = taken.max;
-    value = std::move(taken.value);
-  }
+  FilterDto taken(std::move(other));
+  swap(taken);
   return *this;
+}
+
+inline void FilterDto::swap(FilterDto& other) noexcept {
+  type.swap(other.type);
+  children.swap(other.children);
+  child.swap(other.child);
+  kinds.swap(other.kinds);
+  buildingId.swap(other.buildingId);
+  levelId.swap(other.levelId);
+  name.swap(other.name);
+  min.swap(other.min);
+  max.swap(other.max);
+  value.swap(other.value);
 }
 
 inline FilterDto::~FilterDto() {

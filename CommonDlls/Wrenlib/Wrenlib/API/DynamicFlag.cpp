@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "Types/Base/ForEachToken.h"
@@ -36,18 +37,26 @@ void Combine(std::uint8_t* out, const std::uint8_t* in, std::uint64_t n, Op op) 
 
 }  // namespace
 
-DynamicFlag::DynamicFlag(const DynamicFlag& other) { *this = other; }
+DynamicFlag::DynamicFlag(const DynamicFlag& other) {
+  if (other.empty()) return;
+  data = std::make_unique<std::uint8_t[]>(other.len);
+  std::memcpy(data.get(), other.data.get(), other.len);
+  len = other.len;
+}
 
 DynamicFlag::~DynamicFlag() = default;
 
 DynamicFlag& DynamicFlag::operator=(const DynamicFlag& other) {
+  // Copied apart before it is swapped in; the old bytes go with the local.
   if (this == &other) return *this;
-  clear();
-  if (other.empty()) return *this;
-  data = std::make_unique<std::uint8_t[]>(other.len);
-  std::memcpy(data.get(), other.data.get(), other.len);
-  len = other.len;
+  DynamicFlag copy(other);
+  swap(copy);
   return *this;
+}
+
+void DynamicFlag::swap(DynamicFlag& other) noexcept {
+  data.swap(other.data);
+  std::swap(len, other.len);
 }
 
 DynamicFlag& DynamicFlag::operator=(const long long& value) {

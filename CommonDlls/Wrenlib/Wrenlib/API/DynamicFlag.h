@@ -28,7 +28,11 @@ class WRENLIB_API DynamicFlag {
   DynamicFlag(const DynamicFlag& other);
   virtual ~DynamicFlag();
 
+  // Assigning a set to itself does nothing; a failed copy (std::bad_alloc)
+  // leaves this set as it was.
   DynamicFlag& operator=(const DynamicFlag& other);
+  // Exchanges the arrays with `other`.
+  void swap(DynamicFlag& other) noexcept;
   // Grows to at least 8 bytes and writes the value's 8 bytes, least
   // significant first, into bytes 0 to 7; bytes from 8 on keep their contents.
   DynamicFlag& operator=(const long long& value);

@@ -70,34 +70,34 @@ std::shared_ptr<CommandHistory::Command> MakeRecord(std::int32_t kind) {
 
 // ---- one record
 
-void CommandHistory::Command::toStream(Stream& out) const {
-  values::WriteInt(out, K(RecorderKeywords::kType), KindOf(*this));
-  for (const std::string& line : m_arguments) out.Write(K(RecorderKeywords::kArgument), line);
-  values::WriteBool(out, K(RecorderKeywords::kBreak), m_break);
-  values::WriteBool(out, K(RecorderKeywords::kActive), m_active);
+void CommandHistory::Command::toStream(Stream& stream) const {
+  values::WriteInt(stream, K(RecorderKeywords::kType), KindOf(*this));
+  for (const std::string& line : m_arguments) stream.Write(K(RecorderKeywords::kArgument), line);
+  values::WriteBool(stream, K(RecorderKeywords::kBreak), m_break);
+  values::WriteBool(stream, K(RecorderKeywords::kActive), m_active);
   const Location& at = m_location;
-  values::WriteInt(out, K(RecorderKeywords::kFileID), at.metFileID);
-  out.Write(K(RecorderKeywords::kBuildingID), at.buildingID);
-  out.Write(K(RecorderKeywords::kFloorID), at.floorID);
-  values::WriteDouble(out, K(RecorderKeywords::kBx), at.Crt[0]);
-  values::WriteDouble(out, K(RecorderKeywords::kBy), at.Crt[1]);
-  values::WriteDouble(out, K(RecorderKeywords::kTx), at.Crt[2]);
-  values::WriteDouble(out, K(RecorderKeywords::kTy), at.Crt[3]);
-  values::WriteDouble(out, K(RecorderKeywords::kCursorX), at.Cursor[0]);
-  values::WriteDouble(out, K(RecorderKeywords::kCursorY), at.Cursor[1]);
-  values::WriteDouble(out, K(RecorderKeywords::kCursorZ), at.Cursor[2]);
-  values::WriteBool(out, K(RecorderKeywords::kShiftDown), at.ShiftDown);
-  values::WriteDouble(out, K(RecorderKeywords::kFixDirection), at.FixDirection);
-  values::WriteInt(out, K(RecorderKeywords::kTime), m_time);
+  values::WriteInt(stream, K(RecorderKeywords::kFileID), at.metFileID);
+  stream.Write(K(RecorderKeywords::kBuildingID), at.buildingID);
+  stream.Write(K(RecorderKeywords::kFloorID), at.floorID);
+  values::WriteDouble(stream, K(RecorderKeywords::kBx), at.Crt[0]);
+  values::WriteDouble(stream, K(RecorderKeywords::kBy), at.Crt[1]);
+  values::WriteDouble(stream, K(RecorderKeywords::kTx), at.Crt[2]);
+  values::WriteDouble(stream, K(RecorderKeywords::kTy), at.Crt[3]);
+  values::WriteDouble(stream, K(RecorderKeywords::kCursorX), at.Cursor[0]);
+  values::WriteDouble(stream, K(RecorderKeywords::kCursorY), at.Cursor[1]);
+  values::WriteDouble(stream, K(RecorderKeywords::kCursorZ), at.Cursor[2]);
+  values::WriteBool(stream, K(RecorderKeywords::kShiftDown), at.ShiftDown);
+  values::WriteDouble(stream, K(RecorderKeywords::kFixDirection), at.FixDirection);
+  values::WriteInt(stream, K(RecorderKeywords::kTime), m_time);
 }
 
-void CommandHistory::Selection::toStream(Stream& out) const {
-  for (std::int32_t id : m_ids) values::WriteInt(out, K(RecorderKeywords::kSelected), id);
+void CommandHistory::Selection::toStream(Stream& stream) const {
+  for (std::int32_t id : m_ids) values::WriteInt(stream, K(RecorderKeywords::kSelected), id);
 }
 
-void CommandHistory::CheckItem::toStream(Stream& out) const {
-  values::WriteInt(out, K(RecorderKeywords::kElementID), m_elementID);
-  out.Write(K(RecorderKeywords::kCheckData), m_data);
+void CommandHistory::CheckItem::toStream(Stream& stream) const {
+  values::WriteInt(stream, K(RecorderKeywords::kElementID), m_elementID);
+  stream.Write(K(RecorderKeywords::kCheckData), m_data);
 }
 
 Stream CommandHistory::Command::toStream() const {

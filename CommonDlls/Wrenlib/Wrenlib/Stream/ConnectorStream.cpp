@@ -10,6 +10,7 @@
 #include <variant>
 
 #include "Types/Base/Convert.h"
+#include "Types/Base/internal/Conversions.h"
 #include "Types/MEP/ConnectorElement.h"
 #include "Types/MEP/ConnectorElementParams.h"
 #include "Wrenlib/Stream/Keywords.h"
@@ -398,12 +399,12 @@ Stream ConnectorElement::toStream() const {
   values::WriteInt(out, "PT", profileType);
   values::WriteInt(out, "SC", systemType);
   values::WriteInt(out, "D", direction);
-  out.Write("PS", Convert::UTF16ToUTF8(propertySets.ToString()));
+  out.Write("PS", Convert::internal::EncodeUtf8(propertySets.ToString().c_str()));
   values::WriteInt(out, "N", number);
   if (NL >= 0) values::WriteInt(out, "NL", NL);
   if (NP >= 0) values::WriteInt(out, "NP", NP);
   values::WriteDouble(out, "CH", CH);
-  if (name) out.Write("d", Convert::UTF16ToUTF8(*name));
+  if (name) out.Write("d", Convert::internal::EncodeUtf8(name->c_str()));
   // The trade record of the connector's domain, even when it holds nothing.
   switch (domain) {
     case DomainElectrical:
@@ -473,7 +474,7 @@ bool ConnectorElement::fromStream(const Stream& stream) {
         direction = Direction(stream.ReadInt(found.end));
         break;
       case key::PS:
-        propertySets.FromString(Convert::UTF8ToUTF16(found.ReadString()));
+        propertySets.FromString(Convert::internal::DecodeNarrow(found.ReadString().c_str()));
         break;
       case key::N:
         number = stream.ReadInt(found.end);
@@ -488,7 +489,7 @@ bool ConnectorElement::fromStream(const Stream& stream) {
         CH = values::ReadDouble(found);
         break;
       case key::d:
-        name = Convert::UTF8ToUTF16(found.ReadString());
+        name = Convert::internal::DecodeNarrow(found.ReadString().c_str());
         break;
       // Every trade record is read, whatever the domain.
       case key::P_PP:

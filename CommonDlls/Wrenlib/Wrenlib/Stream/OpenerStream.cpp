@@ -54,8 +54,8 @@ Stream OpenerElement::toStream() const {
   values::WriteGuid(out, "I", getGUID());
   values::WriteInt(out, "TS", stamp.value);
   values::WriteInt(out, "T", type);
-  out.WriteRecord("RAS", Convert::PointToString(startPoint));
-  out.WriteRecord("RAE", Convert::PointToString(endPoint));
+  out.WriteRecord("RAS", Convert::internal::PlainPointText(startPoint));
+  out.WriteRecord("RAE", Convert::internal::PlainPointText(endPoint));
   values::WriteBool(out, "D", dFlag);
   WriteFixed(out, "L", lValue);
   WriteFixed(out, "AO", aoValue);

@@ -5,9 +5,9 @@
 #include <string>
 #include <utility>
 
-#include "Types/Base/Convert.h"
 #include "Types/Base/Guid.h"
 #include "Types/Base/GuidConvert.h"
+#include "Types/Base/internal/Conversions.h"
 #include "Types/Elements/PropertySet.h"
 #include "Types/Elements/PropertySets.h"
 #include "Types/Elements/PropertyValue.h"
@@ -43,7 +43,7 @@ Value::Value(const std::wstring& text, IFC_Type::eType ifcType)
     : valueText(text), type(IFC_Type::GetTypeName(ifcType)) {}
 
 Value::Value(const std::string& text, const std::wstring& typeName)
-    : valueText(Convert::UTF8ToUTF16(text)), type(typeName) {}
+    : valueText(Convert::internal::DecodeNarrow(text.c_str())), type(typeName) {}
 
 IFC_Type::eType Value::GetIfcType() const { return IFC_Type::GetTypeID(type); }
 
@@ -52,7 +52,7 @@ void Set::GenerateID() {
   ID.assign(compact.begin(), compact.end());
 }
 
-void Set::SetID(const std::string& text) { ID = Convert::ASCIIToUTF16(text); }
+void Set::SetID(const std::string& ID) { this->ID = Convert::internal::DecodeNarrow(ID.c_str()); }
 
 void Set::DeleteNotIfcPropertiesByType(IFC_Type::eType ifcType) {
   const std::wstring name = IFC_Type::GetTypeName(ifcType);

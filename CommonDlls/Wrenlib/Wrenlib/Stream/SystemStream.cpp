@@ -14,6 +14,7 @@
 #include "Types/Base/Convert.h"
 #include "Types/Base/Geometry.h"
 #include "Types/Base/Guid.h"
+#include "Types/Base/internal/Conversions.h"
 #include "Types/MEP/ConnectorID.h"
 #include "Types/MEP/System.h"
 #include "Types/MEP/SystemManager.h"
@@ -177,12 +178,14 @@ Stream System::toStream() const {
   Stream out;
   values::WriteGuid(out, "I", guid);
   values::WriteInt(out, "TS", stamp.value);
-  out.Write("n", Convert::UTF16ToUTF8(name));
-  out.Write("d", Convert::UTF16ToUTF8(description));
+  out.Write("n", Convert::internal::EncodeUtf8(name.c_str()));
+  out.Write("d", Convert::internal::EncodeUtf8(description.c_str()));
   values::WriteInt(out, "o", domain);
   values::WriteInt(out, "SC", systemType);
   values::WriteGuid(out, "t", systemTypeID);
-  if (!propertySets.Empty()) out.Write("PS", Convert::UTF16ToUTF8(propertySets.ToString()));
+  if (!propertySets.Empty()) {
+    out.Write("PS", Convert::internal::EncodeUtf8(propertySets.ToString().c_str()));
+  }
   values::WriteInt(out, "ne", ne);
   values::WriteInt(out, "nen", nen);
   values::WriteInt(out, "ss", ss);
@@ -207,10 +210,10 @@ bool System::fromStream(const Stream& stream) {
         stamp.value = stream.ReadInt(found.end);
         break;
       case key::n:
-        name = Convert::UTF8ToUTF16(found.ReadString());
+        name = Convert::internal::DecodeNarrow(found.ReadString().c_str());
         break;
       case key::d:
-        description = Convert::UTF8ToUTF16(found.ReadString());
+        description = Convert::internal::DecodeNarrow(found.ReadString().c_str());
         break;
       case key::o:
         domain = Domain(stream.ReadInt(found.end));
@@ -223,7 +226,7 @@ bool System::fromStream(const Stream& stream) {
         systemTypeID.FromCompactString(found.ReadString());
         break;
       case key::PS:
-        propertySets.FromString(Convert::UTF8ToUTF16(found.ReadString()));
+        propertySets.FromString(Convert::internal::DecodeNarrow(found.ReadString().c_str()));
         break;
       case key::ne:
         ne = stream.ReadInt(found.end);

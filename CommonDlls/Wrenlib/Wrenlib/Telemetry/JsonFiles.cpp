@@ -9,6 +9,8 @@
 
 #include "Types/Base/Convert.h"
 #include "Types/Base/File.h"
+#include "Types/Base/internal/Conversions.h"
+#include "Types/Base/internal/PathRules.h"
 #include "Types/Platform/PathMapper.h"
 #include "Wrenlib/Telemetry/Grouping.h"
 #include "Wrenlib/Telemetry/internal/Grouping.h"
@@ -286,12 +288,14 @@ std::wstring write_json_text(const std::string& folder, const std::string& text,
   for (const std::string* part : {&folder, &name, &extension}) {
     if (part->find('\0') != std::string::npos) ThrowWriteError(folder + name + extension);
   }
-  std::wstring path = TypesDll::Convert::UTF8ToUTF16(folder);
-  File::add_slash_to_path(path);
-  path += TypesDll::Convert::UTF8ToUTF16(name);
-  path += TypesDll::Convert::UTF8ToUTF16(extension);
+  // Made through the forms that let running out of memory through: a part
+  // that cannot be had never leaves a path naming another file.
+  std::wstring path = TypesDll::Convert::internal::DecodeNarrow(folder.c_str());
+  TypesDll::path_rules::AddSlash(path);
+  path += TypesDll::Convert::internal::DecodeNarrow(name.c_str());
+  path += TypesDll::Convert::internal::DecodeNarrow(extension.c_str());
   if (!File::save_to_file(path, text.data(), text.size(), true)) {
-    ThrowWriteError(TypesDll::Convert::UTF16ToUTF8(path));
+    ThrowWriteError(TypesDll::Convert::internal::EncodeUtf8(path.c_str()));
   }
   return path;
 }
@@ -306,17 +310,18 @@ std::string save_daily_statistics_json(const TelemetricRecords& records, const s
   // Without a folder table there is no statistics folder; the file would
   // land at the root of the drive.
   if (folder.empty()) ThrowWriteError(name + ".json");
-  return TypesDll::Convert::UTF16ToUTF8(write_json_file(folder, tree, name, ".json"));
+  return TypesDll::Convert::internal::EncodeUtf8(
+      write_json_file(folder, tree, name, ".json").c_str());
 }
 
 std::string save_json_for_crash(const std::string& folder, const TelemetricRecords& records) {
-  return TypesDll::Convert::UTF16ToUTF8(
-      write_json_file(folder, session_tree(crash_window(records)), "crash_output", ".crh"));
+  return TypesDll::Convert::internal::EncodeUtf8(
+      write_json_file(folder, session_tree(crash_window(records)), "crash_output", ".crh").c_str());
 }
 
 std::string save_detailed_json(const std::string& folder, const TelemetricRecords& records) {
-  return TypesDll::Convert::UTF16ToUTF8(
-      write_json_file(folder, detailed_tree(records), "detailed_output", ".json"));
+  return TypesDll::Convert::internal::EncodeUtf8(
+      write_json_file(folder, detailed_tree(records), "detailed_output", ".json").c_str());
 }
 
 void delete_daily_statistics_files() {

@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "Types/Base/Convert.h"
+#include "Types/Base/internal/Conversions.h"
 
 namespace Telemetrics {
 namespace {
@@ -149,7 +149,7 @@ void JsonTree::put_wide(const std::string& path, std::wstring value) {
 }
 
 void JsonTree::put_text(const std::string& path, const std::string& value) {
-  put_node(path).value_ = TypesDll::Convert::UTF8ToUTF16(value);
+  put_node(path).value_ = TypesDll::Convert::internal::DecodeNarrow(value.c_str());
 }
 
 void JsonTree::put_number(const std::string& path, int64_t value) {

@@ -1,6 +1,8 @@
 #include "Wrenlib/bSDD/ClassTree.h"
 
 #include <mutex>
+#include <type_traits>
+#include <utility>
 
 #include "Wrenlib/bSDD/ClassRecords.h"
 #include "Wrenlib/bSDD/DictionaryList.h"
@@ -67,27 +69,34 @@ Class* FindOrLoad(ClassTreeState& state, const std::wstring& request, const std:
 
 }  // namespace
 
+// Both assignments build the new value apart before they swap it in:
+// `other` may lie in the children that the swap hands over to the local,
+// and would go with them. Given itself, the copy does nothing, so its nodes
+// stay where they are.
+static_assert(std::is_nothrow_move_constructible<Class>::value,
+              "the move assignment takes its source out without throwing");
+
 Class& Class::operator=(const Class& other) {
-  // Copied first: `other` may lie in the children that the assignment
-  // replaces.
-  if (this != &other) *this = Class(other);
+  if (this == &other) return *this;
+  Class copy(other);
+  swap(copy);
   return *this;
 }
 
-Class& Class::operator=(Class&& other) {
-  // Taken out first: `other` may lie in the children that the assignment
-  // replaces, which go before its other fields would be read.
-  if (this != &other) {
-    Class taken(std::move(other));
-    uri = std::move(taken.uri);
-    code = std::move(taken.code);
-    name = std::move(taken.name);
-    dictionary_uri = std::move(taken.dictionary_uri);
-    children = std::move(taken.children);
-    properties = std::move(taken.properties);
-    visible = taken.visible;
-  }
+Class& Class::operator=(Class&& other) noexcept {
+  Class taken(std::move(other));
+  swap(taken);
   return *this;
+}
+
+void Class::swap(Class& other) noexcept {
+  uri.swap(other.uri);
+  code.swap(other.code);
+  name.swap(other.name);
+  dictionary_uri.swap(other.dictionary_uri);
+  children.swap(other.children);
+  properties.swap(other.properties);
+  std::swap(visible, other.visible);
 }
 
 Class& Class::operator=(const ClassListItemContract_v1_Classes& item) {
@@ -102,12 +111,12 @@ Class& Class::operator=(const ClassListItemContract_v1_Classes& item) {
   return *this;
 }
 
-Class* Class::find_code(std::wstring key) {
-  const auto found = children.find(key);
+Class* Class::find_code(std::wstring code) {
+  const auto found = children.find(code);
   return found != children.end() ? &found->second : nullptr;
 }
 
-const Class* Class::find_uri(std::wstring text) const { return FindUri(*this, text); }
+const Class* Class::find_uri(std::wstring uri) const { return FindUri(*this, uri); }
 
 const TypesDll::Property::Sets& Class::get_properties() const {
   if (!properties) {
@@ -123,27 +132,27 @@ const TypesDll::Property::Sets& Class::get_properties() const {
   return *properties;
 }
 
-void Class::set_visible(bool shown) {
-  visible = shown;
-  for (auto& child : children) child.second.set_visible(shown);
+void Class::set_visible(bool visible) {
+  this->visible = visible;
+  for (auto& child : children) child.second.set_visible(visible);
 }
 
-bool Class::set_visible(const std::wstring& text) {
-  if (uri == text) visible = true;
+bool Class::set_visible(const std::wstring& uri) {
+  if (this->uri == uri) visible = true;
   for (auto& child : children) {
-    if (child.second.set_visible(text)) visible = true;
+    if (child.second.set_visible(uri)) visible = true;
   }
   return visible;
 }
 
-bool getListOfClasses(const std::wstring& given_uri, const Filter& filter,
+bool getListOfClasses(const std::wstring& uri, const Filter& filter,
                       std::map<std::wstring, ClassNode>& classes) {
   // Read before `classes` is emptied: the URI may be one of its nodes'.
-  const std::wstring uri = given_uri;
+  const std::wstring listed_uri = uri;
   classes.clear();
   ClassTreeState& state = State();
   std::lock_guard<std::mutex> hold(state.lock);
-  Class* node = FindOrLoad(state, dictionaryUriOf(uri), uri);
+  Class* node = FindOrLoad(state, dictionaryUriOf(listed_uri), listed_uri);
   if (node == nullptr) return false;
 
   if (!filter.search_texts.empty()) {
@@ -154,7 +163,7 @@ bool getListOfClasses(const std::wstring& given_uri, const Filter& filter,
       TextSearchResponseContract_v1 answer;
       // A failed search says nothing about the classes: keep the level as
       // it was rather than hiding everything below it.
-      if (!searchText(text, uri, answer)) return false;
+      if (!searchText(text, listed_uri, answer)) return false;
       node->set_visible(false);
       for (const SearchClass& found : answer.classes) node->set_visible(found.uri);
     }
@@ -178,13 +187,13 @@ bool getClass(const std::wstring& uri, Class& node) {
   return true;
 }
 
-bool getListOfClassProperties(const std::wstring& given_uri, TypesDll::Property::Sets& sets) {
+bool getListOfClassProperties(const std::wstring& uri, TypesDll::Property::Sets& sets) {
   // Read before `sets` is emptied: the URI may be a text the sets hold.
-  const std::wstring uri = given_uri;
+  const std::wstring class_uri = uri;
   sets = TypesDll::Property::Sets();
   ClassTreeState& state = State();
   std::lock_guard<std::mutex> hold(state.lock);
-  const Class* node = FindOrLoad(state, uri, uri);
+  const Class* node = FindOrLoad(state, class_uri, class_uri);
   if (node == nullptr) return false;
   const TypesDll::Property::Sets& found = node->get_properties();
   if (!node->properties) return false;

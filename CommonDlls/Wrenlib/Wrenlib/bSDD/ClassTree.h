@@ -42,9 +42,12 @@ class WRENLIB_API Class {
   Class() = default;
   Class(const Class&) = default;
   Class(Class&&) = default;
-  // `other` may lie in this class's own subtree.
+  // `other` may lie in this class's own subtree. A failed copy leaves this
+  // class as it was.
   Class& operator=(const Class& other);
-  Class& operator=(Class&& other);
+  Class& operator=(Class&& other) noexcept;
+  // Exchanges every member with `other`.
+  void swap(Class& other) noexcept;
 
   // Copies "uri", "code" and "name", then assigns each nested item, in
   // order, to the child stored under its "uri" (created when missing, its

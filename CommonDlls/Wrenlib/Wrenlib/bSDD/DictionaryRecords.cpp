@@ -1,6 +1,7 @@
 #include "Wrenlib/bSDD/DictionaryRecords.h"
 
 #include <array>
+#include <type_traits>
 #include <utility>
 
 #include "Wrenlib/bSDD/internal/MemberTable.h"
@@ -135,29 +136,38 @@ bool Read(DictionaryPropertiesResponseContract_v1& record, const Node& node) {
 void LanguageItem::read(const ReplyTree& node) { Read(*this, node); }
 bool DictionaryContract_v1::read(const ReplyTree& node) { return Read(*this, node); }
 bool DictionaryResponseContract_v1::read(const ReplyTree& node) { return Read(*this, node); }
+
+// Both assignments build the new value apart before they swap it in:
+// `other` may lie in the nested classes that the swap hands over to the
+// local, and would go with them. Given itself, the copy does nothing, so its
+// nested classes stay where they are.
+static_assert(std::is_nothrow_move_constructible<ClassListItemContract_v1_Classes>::value,
+              "the move assignment takes its source out without throwing");
+
 ClassListItemContract_v1_Classes& ClassListItemContract_v1_Classes::operator=(
     const ClassListItemContract_v1_Classes& other) {
-  // Copied first: `other` may lie in the children that the assignment
-  // replaces.
-  if (this != &other) *this = ClassListItemContract_v1_Classes(other);
+  if (this == &other) return *this;
+  ClassListItemContract_v1_Classes copy(other);
+  swap(copy);
   return *this;
 }
 
 ClassListItemContract_v1_Classes& ClassListItemContract_v1_Classes::operator=(
     ClassListItemContract_v1_Classes&& other) noexcept {
-  // Taken out first: `other` may lie in the children that the assignment
-  // replaces, which a list may free before it reads the list it takes over.
-  if (this == &other) return *this;
   ClassListItemContract_v1_Classes taken(std::move(other));
-  uri.swap(taken.uri);
-  code.swap(taken.code);
-  name.swap(taken.name);
-  classType.swap(taken.classType);
-  referenceCode.swap(taken.referenceCode);
-  parentClassCode.swap(taken.parentClassCode);
-  descriptionPart.swap(taken.descriptionPart);
-  children.swap(taken.children);
+  swap(taken);
   return *this;
+}
+
+void ClassListItemContract_v1_Classes::swap(ClassListItemContract_v1_Classes& other) noexcept {
+  uri.swap(other.uri);
+  code.swap(other.code);
+  name.swap(other.name);
+  classType.swap(other.classType);
+  referenceCode.swap(other.referenceCode);
+  parentClassCode.swap(other.parentClassCode);
+  descriptionPart.swap(other.descriptionPart);
+  children.swap(other.children);
 }
 
 bool ClassListItemContract_v1_Classes::read(const ReplyTree& node) { return Read(*this, node); }

@@ -85,9 +85,12 @@ struct WRENLIB_API ClassListItemContract_v1_Classes {
   ClassListItemContract_v1_Classes() = default;
   ClassListItemContract_v1_Classes(const ClassListItemContract_v1_Classes&) = default;
   ClassListItemContract_v1_Classes(ClassListItemContract_v1_Classes&&) = default;
-  // `other` may lie among this class's own nested classes.
+  // `other` may lie among this class's own nested classes. A failed copy
+  // leaves this class as it was.
   ClassListItemContract_v1_Classes& operator=(const ClassListItemContract_v1_Classes& other);
   ClassListItemContract_v1_Classes& operator=(ClassListItemContract_v1_Classes&& other) noexcept;
+  // Exchanges every member with `other`.
+  void swap(ClassListItemContract_v1_Classes& other) noexcept;
 
   std::wstring uri;
   std::wstring code;

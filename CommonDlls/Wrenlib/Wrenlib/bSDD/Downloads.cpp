@@ -164,15 +164,15 @@ ReplyDocument Parse(const CachedReply& reply) {
 // A list download other than the dictionary list: cache, bridge, reader,
 // then the further pages unless the filter asks for one page.
 template <typename List>
-bool CachedListDownload(const std::wstring& given_uri, const Filter& filter,
+bool CachedListDownload(const std::wstring& uri, const Filter& filter,
                         typename List::Record& record) {
   // Kept apart for the later pages: the URI may be a text of `record`, which
   // reading the first page changes.
-  const std::wstring uri = given_uri;
-  const std::wstring key = makeCacheKey(List::kKind, uri, filter);
+  const std::wstring list_uri = uri;
+  const std::wstring key = makeCacheKey(List::kKind, list_uri, filter);
   CachedReply reply;
   if (!loadCachedReply(key, reply)) {
-    if (!List::Fetch(uri, filter, reply.text)) {
+    if (!List::Fetch(list_uri, filter, reply.text)) {
       logDownloadFailure(List::kFailure, reply.text);
       return false;
     }
@@ -180,7 +180,7 @@ bool CachedListDownload(const std::wstring& given_uri, const Filter& filter,
   }
   const bool result = readReply(record, Parse(reply).root());
   if (filter.offset || filter.limit) return result;
-  return FetchRemainingPages<List>(uri, filter, record, reply) && result;
+  return FetchRemainingPages<List>(list_uri, filter, record, reply) && result;
 }
 
 // A download without cache or pages.
@@ -200,11 +200,11 @@ void logDownloadFailure(const char* text, const std::wstring& reply) {
   LogError(std::string(text) + ": " + TypesDll::Convert::UTF16ToUTF8(reply), false);
 }
 
-bool downloadDictionaries(const std::wstring& given_uri, const DictionaryFilter& filter,
+bool downloadDictionaries(const std::wstring& uri, const DictionaryFilter& filter,
                           DictionaryResponseContract_v1& reply) {
   // Kept apart for the later pages: the URI may be a text of `reply`, which
   // reading the first page changes.
-  const std::wstring uri = given_uri;
+  const std::wstring list_uri = uri;
   const int64_t now = Now();
   const int64_t last_update = ReadSetting(kLastUpdateValue).value_or(0);
   const bool include_test = (ReadSetting(kUseTestDictionariesValue).value_or(0) & 0xFFFFFFFF) != 0;
@@ -213,11 +213,11 @@ bool downloadDictionaries(const std::wstring& given_uri, const DictionaryFilter&
   bool refresh = static_cast<int64_t>(static_cast<uint64_t>(now) -
                                       static_cast<uint64_t>(last_update)) > kRefreshSeconds;
 
-  const std::wstring key = makeCacheKey(DictionaryList::kKind, uri, filter);
+  const std::wstring key = makeCacheKey(DictionaryList::kKind, list_uri, filter);
   CachedReply cached;
   if (refresh || !loadCachedReply(key, cached)) {
     refresh = true;
-    if (!Bridge::bSDD_API_GetDictionary(uri, include_test, OffsetOf(filter), LimitOf(filter),
+    if (!Bridge::bSDD_API_GetDictionary(list_uri, include_test, OffsetOf(filter), LimitOf(filter),
                                         cached.text)) {
       logDownloadFailure(DictionaryList::kFailure, cached.text);
       return false;
@@ -238,7 +238,7 @@ bool downloadDictionaries(const std::wstring& given_uri, const DictionaryFilter&
   try {
     result = first_read = readReply(reply, Parse(cached).root());
     if (!filter.offset && !filter.limit &&
-        !FetchRemainingPages<DictionaryList>(uri, filter, reply, cached)) {
+        !FetchRemainingPages<DictionaryList>(list_uri, filter, reply, cached)) {
       result = false;
     }
   } catch (...) {

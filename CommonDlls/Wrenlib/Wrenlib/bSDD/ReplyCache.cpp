@@ -9,6 +9,7 @@
 
 #include "Types/Base/Convert.h"
 #include "Types/Base/File.h"
+#include "Types/Base/internal/Conversions.h"
 
 namespace bSDD {
 namespace {
@@ -156,10 +157,12 @@ void saveCachedReply(const std::wstring& key, const std::wstring& reply) {
   const std::wstring path = EntryFileLocked(state, key);
   if (path.empty() || reply.find(L'\0') != std::wstring::npos) return;
   // A write that fails is silent, also one that runs out of memory for the
-  // file's bytes.
+  // file's bytes: their conversion lets it through, so that no empty file
+  // takes the place of the reply.
   try {
+    const std::string bytes = TypesDll::Convert::internal::EncodeUtf8(reply.c_str());
     File::create_directories(File::get_file_path(path));
-    File::save_to_file(path, TypesDll::Convert::UTF16ToUTF8(reply), true);
+    File::save_to_file(path, bytes, true);
   } catch (const std::exception&) {
   }
 }
@@ -199,8 +202,9 @@ void updateDictionaryTimes(const DictionaryResponseContract_v1& reply) {
   }
   if (times_path.empty()) return;
   try {
+    const std::string bytes = TypesDll::Convert::internal::EncodeUtf8(text.c_str());
     File::create_directories(folder);
-    File::save_to_file(times_path, TypesDll::Convert::UTF16ToUTF8(text), true);
+    File::save_to_file(times_path, bytes, true);
   } catch (const std::exception&) {
   }
 }

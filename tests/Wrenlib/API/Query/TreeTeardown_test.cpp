@@ -154,6 +154,10 @@ BOOST_AUTO_TEST_CASE(NodesTakeOverTheirOwnBranches) {
       const std::string expected = Describe(row.branch(tree));
       tree = std::move(row.branch(tree));
       BOOST_TEST(Describe(tree) == expected);
+      // Given itself, the node stays as it is.
+      API::FilterDto& same = tree;
+      tree = std::move(same);
+      BOOST_TEST(Describe(tree) == expected);
     }
   }
 
@@ -173,6 +177,14 @@ BOOST_AUTO_TEST_CASE(NodesTakeOverTheirOwnBranches) {
   BOOST_TEST((root->condition.propertyName == L"a property name longer than a short text"));
   BOOST_REQUIRE(root->children.size() == 2u);
   BOOST_TEST(root->children[1] == grandchild);
+  // Given itself, the node stays as it is, its list of children too.
+  const ExprNode& same = *root;
+  const ExprNode::Ptr* const listed = root->children.data();
+  *root = same;
+  BOOST_TEST(root->cost == 7);
+  BOOST_REQUIRE(root->children.size() == 2u);
+  BOOST_TEST(root->children[1] == grandchild);
+  BOOST_TEST(root->children.data() == listed);
 }
 
 // A subtree held elsewhere, read and dropped on another thread while the

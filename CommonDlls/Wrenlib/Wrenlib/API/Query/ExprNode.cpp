@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -13,19 +14,23 @@ namespace DBQuery {
 ExprNode::Ptr ExprNode::create() { return std::make_shared<ExprNode>(Token{}); }
 
 ExprNode& ExprNode::operator=(const ExprNode& other) {
-  // Every field is copied before any is set: `other` may be held only through
-  // the children that the assignment replaces, and go with them.
-  if (this != &other) {
-    const NodeType copied_type = other.type;
-    Condition copied_condition = other.condition;
-    std::vector<Ptr> copied_children = other.children;
-    const int32_t copied_cost = other.cost;
-    type = copied_type;
-    condition = std::move(copied_condition);
-    children = std::move(copied_children);
-    cost = copied_cost;
-  }
+  // Built apart before it is swapped in: `other` may be held only through
+  // the children that the swap hands over to the local, and would go with
+  // them. Given itself, it does nothing.
+  if (this == &other) return *this;
+  ExprNode copy(other);
+  swap(copy);
   return *this;
+}
+
+static_assert(std::is_nothrow_swappable<Condition>::value,
+              "a condition is swapped without throwing");
+
+void ExprNode::swap(ExprNode& other) noexcept {
+  std::swap(type, other.type);
+  std::swap(condition, other.condition);
+  children.swap(other.children);
+  std::swap(cost, other.cost);
 }
 
 ExprNode::~ExprNode() {

@@ -67,8 +67,11 @@ class WRENLIB_API ExprNode {
   explicit ExprNode(Token) {}
   ExprNode(const ExprNode&) = default;
   // A copy of `other`'s fields; its children are shared, not copied.
-  // `other` may be a node of this node's own subtree.
+  // `other` may be a node of this node's own subtree. A failed copy leaves
+  // this node as it was.
   ExprNode& operator=(const ExprNode& other);
+  // Exchanges every field with `other`.
+  void swap(ExprNode& other) noexcept;
   // Releases the subtree without recursing once per level, so chains of any
   // depth can be dropped on a small stack.
   ~ExprNode();

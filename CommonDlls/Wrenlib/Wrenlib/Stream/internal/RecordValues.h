@@ -14,6 +14,7 @@
 #include "Types/Base/Guid.h"
 #include "Types/Base/NumberText.h"
 #include "Types/Base/PointText.h"
+#include "Types/Base/internal/ValueTexts.h"
 #include "Types/Elements/KeywordTable.h"
 #include "Wrenlib/Stream/Stream.h"
 
@@ -34,8 +35,10 @@ inline void WriteBool(Stream& stream, const std::string& key, bool value) {
 }
 
 // The unsigned decimal text of the double's 64 bits; written in every case.
+// The texts of values are those that let running out of memory through: a
+// record never holds an empty text in place of a value.
 inline void WriteDouble(Stream& stream, const std::string& key, double value) {
-  stream.WriteRecord(key, TypesDll::Convert::DoubleToAccurateString(value));
+  stream.WriteRecord(key, TypesDll::Convert::internal::AccurateDoubleText(value));
 }
 
 // The block's value as an accurate double (bit for bit); a value that holds
@@ -60,7 +63,7 @@ inline TypesDll::VELGUID ReadGuid(const Stream::block& found) {
 // The unsigned decimal texts of the 64 bits of x, y and z, separated by
 // blanks; written in every case.
 inline void WritePoint(Stream& stream, const std::string& key, const TypesDll::Point_base& point) {
-  stream.WriteRecord(key, TypesDll::Convert::PointToAccurateString(point));
+  stream.WriteRecord(key, TypesDll::Convert::internal::AccuratePointText(point));
 }
 
 // The block's value as an accurate point (bit for bit), also accepting three

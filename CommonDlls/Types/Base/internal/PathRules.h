@@ -1,0 +1,50 @@
+// The path rules of File.h that other operations of the library build on,
+// in the form that lets running out of memory throw std::bad_alloc. The
+// exported forms give their failure result then (an empty text, false, a
+// path left as it was), which a caller would take for a real answer: a
+// missing file, a name without folder or extension. Otherwise the same
+// rules give the same answers. Exported for the tools library, which builds
+// on them in the same way.
+//
+// Thread safety: no shared state; any thread may call.
+#ifndef TYPES_BASE_INTERNAL_PATHRULES_H_
+#define TYPES_BASE_INTERNAL_PATHRULES_H_
+
+#include <string>
+
+#include "Types/TypesExport.h"
+
+namespace TypesDll {
+namespace path_rules {
+
+// As File::get_file_name, get_file_name_cut_extension, get_file_path,
+// get_root, get_extension and to_lower.
+TYPES_API std::string FileName(const std::string& path);
+TYPES_API std::wstring FileName(const std::wstring& path);
+TYPES_API std::string FileNameCutExtension(const std::string& path);
+TYPES_API std::wstring FileNameCutExtension(const std::wstring& path);
+TYPES_API std::string FilePath(const std::string& path);
+TYPES_API std::wstring FilePath(const std::wstring& path);
+TYPES_API std::string Root(const std::string& path);
+TYPES_API std::wstring Root(const std::wstring& path);
+TYPES_API std::string Extension(const std::string& path);
+TYPES_API std::wstring Extension(const std::wstring& path);
+TYPES_API std::string ToLower(const std::string& text);
+TYPES_API std::wstring ToLower(const std::wstring& text);
+
+// As File::add_slash_to_path.
+TYPES_API void AddSlash(std::string& path);
+TYPES_API void AddSlash(std::wstring& path);
+
+// As File::is_exists, is_directory and create_directories.
+TYPES_API bool Exists(const std::string& path);
+TYPES_API bool Exists(const std::wstring& path);
+TYPES_API bool IsDirectory(const std::string& path);
+TYPES_API bool IsDirectory(const std::wstring& path);
+TYPES_API bool CreateDirectories(const std::string& path);
+TYPES_API bool CreateDirectories(const std::wstring& path);
+
+}  // namespace path_rules
+}  // namespace TypesDll
+
+#endif  // TYPES_BASE_INTERNAL_PATHRULES_H_
