@@ -6,7 +6,9 @@
 #include <boost/filesystem.hpp>
 #include <boost/test/unit_test.hpp>
 #include <cstdint>
+#include <cstring>
 #include <ctime>
+#include <cwchar>
 #include <deque>
 #include <functional>
 #include <initializer_list>
@@ -1521,22 +1523,53 @@ BOOST_FIXTURE_TEST_CASE(BinaryFileOperationsRaiseNothing, FreshLog) {
     if (!failed) BOOST_TEST(ok);
     handle.Close();
   };
-  const std::shared_ptr<wchar_t[]> shared_wide(new wchar_t[wide.size() + 1]());
-  std::copy(wide.begin(), wide.end(), shared_wide.get());
+  // The file to be made holds "old"; the backup name buffers hold a name
+  // that no call gives.
   char backup[64] = "";
   wchar_t wide_backup[64] = L"";
+  const auto old_file = [&] {
+    Write("made.bin", "old");
+    boost::filesystem::remove(dir.File("made.bi$"));
+    std::strcpy(backup, "unset");
+    std::wcscpy(wide_backup, L"unset");
+  };
+  // A Create that opens the file has moved the old one to the backup name
+  // it gives; one that fails has left it in its place or at that name.
+  const auto backed_up = [&](const std::function<std::string()>& given) {
+    return [&, given](bool ok, bool failed) {
+      if (!failed) BOOST_TEST(ok);
+      if (ok) {
+        BOOST_TEST(given() == "D:\\made.bi$");
+        BOOST_TEST(Read("made.bi$") == "old");
+      } else {
+        BOOST_TEST((Read("made.bin") == "old" || Read("made.bi$") == "old"));
+      }
+      handle.Close();
+    };
+  };
+  // An Open to create that succeeds gives an empty file; one that fails
+  // leaves the old file.
+  const auto emptied = [&](bool ok, bool failed) {
+    if (!failed) BOOST_TEST(ok);
+    BOOST_TEST(Read("made.bin") == (ok ? "" : "old"));
+    handle.Close();
+  };
+  const std::shared_ptr<wchar_t[]> shared_wide(new wchar_t[wide.size() + 1]());
+  std::copy(wide.begin(), wide.end(), shared_wide.get());
   const std::vector<std::uint8_t> beyond(200000, 'b');
   const std::vector<Operation> table = {
-      {"Create with a backup", [&] { Write("made.bin", "old"); },
-       [&] { return handle.Create("D:\\made.bin", backup, true); }, opened},
-      {"Create with a backup, wide", [&] { Write("made.bin", "old"); },
-       [&] { return handle.Create(L"D:\\made.bin", wide_backup, true); }, opened},
+      {"Create with a backup", old_file,
+       [&] { return handle.Create("D:\\made.bin", backup, true); },
+       backed_up([&] { return std::string(backup); })},
+      {"Create with a backup, wide", old_file,
+       [&] { return handle.Create(L"D:\\made.bin", wide_backup, true); },
+       backed_up([&] { return std::string(wide_backup, wide_backup + std::wcslen(wide_backup)); })},
       {"Create with a vector", [&] { vector.clear(), vector.shrink_to_fit(); },
        [&] { return handle.Create(nullptr, nullptr, true, &vector); }, opened},
-      {"Open to create", [&] { Write("made.bin", "old"); },
-       [&] { return handle.Open("D:\\made.bin", VELFileID::eCreate); }, opened},
-      {"Open to create, wide", [&] { Write("made.bin", "old"); },
-       [&] { return handle.Open(L"D:\\made.bin", VELFileID::eCreate); }, opened},
+      {"Open to create", old_file, [&] { return handle.Open("D:\\made.bin", VELFileID::eCreate); },
+       emptied},
+      {"Open to create, wide", old_file,
+       [&] { return handle.Open(L"D:\\made.bin", VELFileID::eCreate); }, emptied},
       {"Open with an unknown mode",
        {},
        [&] { return !handle.Open("D:\\made.bin", static_cast<VELFileID::eMode>(3)); },

@@ -11,11 +11,11 @@
 #include <limits>
 #include <utility>
 
-#include "Types/Base/File.h"
 #include "Types/Base/MessageStore.h"
 #include "Types/Base/TextLog.h"
 #include "Types/Base/internal/LiesIn.h"
 #include "Types/Base/internal/OrOnException.h"
+#include "Types/Base/internal/PathRules.h"
 #include "Types/Platform/PathMapper.h"
 
 namespace TypesDll {
@@ -96,11 +96,13 @@ bool VELFileID::Create(const char* path, char* backupName, bool truncate,
       _nPosition = static_cast<std::uint32_t>(vector->size());
     }
     if (!target.empty()) {
-      if (backupName != nullptr && File::is_exists(target)) {
-        const std::string moved = File::create_backup_file(target);
+      // The native path is made before the file moves, so that nothing is
+      // left to allocate between the move and the opening.
+      const std::string native = platform::ToNativePath(target);
+      if (backupName != nullptr && path_rules::Exists(target)) {
+        const std::string moved = path_rules::CreateBackup(target);
         std::memcpy(backupName, moved.c_str(), moved.size() + 1);
       }
-      const std::string native = platform::ToNativePath(target);
       if (!native.empty()) {
         _nFileID =
             ::open(native.c_str(), O_RDWR | O_CREAT | (truncate ? O_TRUNC : 0) | kOpenFlags, 0666);
@@ -125,11 +127,11 @@ bool VELFileID::Create(const wchar_t* path, wchar_t* backupName, bool truncate) 
     ClearErrorAndTellHost();
     ResetFields();
     if (wide.empty()) return false;
-    if (backupName != nullptr && File::is_exists(wide)) {
-      const std::wstring moved = File::create_backup_file(wide);
+    const std::string native = platform::ToNativePath(wide);
+    if (backupName != nullptr && path_rules::Exists(wide)) {
+      const std::wstring moved = path_rules::CreateBackup(wide);
       std::wmemcpy(backupName, moved.c_str(), moved.size() + 1);
     }
-    const std::string native = platform::ToNativePath(wide);
     if (native.empty()) return false;
     _nFileID =
         ::open(native.c_str(), O_RDWR | O_CREAT | (truncate ? O_TRUNC : 0) | kOpenFlags, 0666);
@@ -167,9 +169,12 @@ bool VELFileID::Open(const char* path, eMode mode, std::uint32_t size, const voi
     }
     bool opened = false;
     if (hasPath) {
+      // The native path is made before the file is deleted, so that nothing
+      // is left to allocate between the deletion and the opening.
       const std::string narrow(path);
-      if (mode == eCreate && File::is_exists(narrow)) File::delete_file(narrow);
-      opened = OpenNative(platform::ToNativePath(narrow), mode);
+      const std::string native = platform::ToNativePath(narrow);
+      if (mode == eCreate && path_rules::Exists(narrow)) path_rules::DeleteFile(narrow);
+      opened = OpenNative(native, mode);
     }
     if (_bMemory) {
       _bVerify = opened;
@@ -191,8 +196,9 @@ bool VELFileID::Open(const wchar_t* path, eMode mode) {
     }
     if (path == nullptr || *path == 0) return false;
     const std::wstring wide(path);
-    if (mode == eCreate && File::is_exists(wide)) File::delete_file(wide);
-    return OpenNative(platform::ToNativePath(wide), mode);
+    const std::string native = platform::ToNativePath(wide);
+    if (mode == eCreate && path_rules::Exists(wide)) path_rules::DeleteFile(wide);
+    return OpenNative(native, mode);
   });
 }
 
