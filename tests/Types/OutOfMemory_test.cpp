@@ -1337,6 +1337,32 @@ BOOST_FIXTURE_TEST_CASE(MessageStoreOperationsRaiseNothing, FreshStore) {
   store_file[0] = 1;
   store_file[4] = 2;
   store_file.append(record.begin(), record.end());
+  // A whole store file holding one message.
+  std::string whole_file(12, '\0');
+  whole_file[0] = 1;
+  whole_file[4] = 1;
+  {
+    std::vector<std::uint8_t> bytes;
+    TypesDll::VELFileID out;
+    out.Create(nullptr, nullptr, true, &bytes);
+    BOOST_REQUIRE(VELMessage(eThemeCrash, site, 0, std::string("from the file")).Save(out));
+    whole_file.append(bytes.begin(), bytes.end());
+  }
+  // The first report loads the store file, or leaves it to the next one: the
+  // file's message is stored by the next report at the latest, unless the
+  // load reported the file damaged (a record that could not be held).
+  const auto file_loaded = [&](bool, bool) {
+    LogErrorForVelorin(eThemeCrash, site, 0, std::string("after"));
+    const std::list<std::string> stored = Exported();
+    const std::vector<std::string> lines = MainLines();
+    const bool kept = std::any_of(stored.begin(), stored.end(), [](const std::string& text) {
+      return EndsWith(text, "from the file");
+    });
+    const bool damaged = std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+      return line.find("is damaged") != std::string::npos;
+    });
+    BOOST_TEST((kept || damaged));
+  };
   const std::vector<Operation> table = {
       {"LogErrorForVelorin, narrow text",
        {},
@@ -1376,6 +1402,14 @@ BOOST_FIXTURE_TEST_CASE(MessageStoreOperationsRaiseNothing, FreshStore) {
        [&] { return TypesDll::Log::setLogFilter(1, 64), true; },
        [&](bool, bool failed) {
          if (!failed) BOOST_TEST(TypesDll::Log::detail::StoredMessageCount() == 1u);
+       }},
+      {"LogErrorForVelorin, loading the store file", [&] { Write("store.bin", whole_file); },
+       [&] { return LogErrorForVelorin(eThemeCrash, site, 0, narrow), true; }, file_loaded},
+      {"SaveVelorinLogs with the theme filter 0", [&] { Write("store.bin", "old"); },
+       [] { return TypesDll::Log::SaveVelorinLogs(); },
+       [&](bool ok, bool failed) {
+         if (!failed) BOOST_TEST(ok);
+         BOOST_TEST(boost::filesystem::exists(dir.File("store.bin")) == !ok);
        }},
       {"SaveVelorinLogs", [&] { RestartWithOneMessage(); },
        [] { return TypesDll::Log::SaveVelorinLogs(); },

@@ -150,38 +150,40 @@ bool VELFileID::OpenNative(const std::string& native, eMode mode) {
 }
 
 bool VELFileID::Open(const char* path, eMode mode, std::uint32_t size, const void* block) {
-  return OrOnException(false, [&] {
-    if (!IsClosed()) Close();
-    ClearErrorAndTellHost();
-    ResetFields();
-    const bool hasPath = path != nullptr && *path != 0;
-    if (block != nullptr && size != 0) {
-      _bMemory = true;
-      _pMemory = static_cast<const std::uint8_t*>(block);
-      _nMemorySize = size;
-      _nPosition = 0;
-      if (!hasPath) return true;
-    }
-    if (!IsKnownMode(mode)) {
-      LogErrorForVelorin(Log::eThemeFileIO, "B5E89FDB-5E2A-4C69-8A10-A7E5DF59D315", 128,
-                         static_cast<const char*>(nullptr));
-      return false;
-    }
-    bool opened = false;
-    if (hasPath) {
-      // The native path is made before the file is deleted, so that nothing
-      // is left to allocate between the deletion and the opening.
-      const std::string narrow(path);
-      const std::string native = platform::ToNativePath(narrow);
-      if (mode == eCreate && path_rules::Exists(narrow)) path_rules::DeleteFile(narrow);
-      opened = OpenNative(native, mode);
-    }
-    if (_bMemory) {
-      _bVerify = opened;
-      return true;
-    }
-    return opened;
-  });
+  return OrOnException(false, [&] { return OpenUnguarded(path, mode, size, block); });
+}
+
+bool VELFileID::OpenUnguarded(const char* path, eMode mode, std::uint32_t size, const void* block) {
+  if (!IsClosed()) Close();
+  ClearErrorAndTellHost();
+  ResetFields();
+  const bool hasPath = path != nullptr && *path != 0;
+  if (block != nullptr && size != 0) {
+    _bMemory = true;
+    _pMemory = static_cast<const std::uint8_t*>(block);
+    _nMemorySize = size;
+    _nPosition = 0;
+    if (!hasPath) return true;
+  }
+  if (!IsKnownMode(mode)) {
+    LogErrorForVelorin(Log::eThemeFileIO, "B5E89FDB-5E2A-4C69-8A10-A7E5DF59D315", 128,
+                       static_cast<const char*>(nullptr));
+    return false;
+  }
+  bool opened = false;
+  if (hasPath) {
+    // The native path is made before the file is deleted, so that nothing
+    // is left to allocate between the deletion and the opening.
+    const std::string narrow(path);
+    const std::string native = platform::ToNativePath(narrow);
+    if (mode == eCreate && path_rules::Exists(narrow)) path_rules::DeleteFile(narrow);
+    opened = OpenNative(native, mode);
+  }
+  if (_bMemory) {
+    _bVerify = opened;
+    return true;
+  }
+  return opened;
 }
 
 bool VELFileID::Open(const wchar_t* path, eMode mode) {

@@ -45,6 +45,10 @@
 
 namespace TypesDll {
 
+namespace internal {
+struct FileIDAccess;
+}  // namespace internal
+
 class TYPES_API VELFileID {
  public:
   // The opening modes of Open. Any other value is refused.
@@ -142,6 +146,9 @@ class TYPES_API VELFileID {
   std::vector<std::uint8_t>* _pVector = nullptr;
 
  private:
+  friend struct internal::FileIDAccess;
+  // The body of Open (narrow form), which lets running out of memory out.
+  bool OpenUnguarded(const char* path, eMode mode, std::uint32_t size, const void* block);
   bool IsClosed() const;
   void ResetFields();
   void ClearErrorAndTellHost();

@@ -11,9 +11,11 @@
 #include "Types/Base/FileID.h"
 #include "Types/Base/TextLog.h"
 #include "Types/Base/internal/Conversions.h"
+#include "Types/Base/internal/FileID.h"
 #include "Types/Base/internal/LogLine.h"
 #include "Types/Base/internal/MessageStore.h"
 #include "Types/Base/internal/OrOnException.h"
+#include "Types/Base/internal/PathRules.h"
 #include "Types/Base/internal/TextLog.h"
 
 namespace TypesDll {
@@ -92,12 +94,12 @@ std::string FirstUseLoad(StoreState& state) {
                                ? VELMessageFilterIO::_fnLoadBinLogFilePath()
                                : std::string();
   // Loaded apart and handed over whole (nothing is stored before this load):
-  // a load that runs out of memory leaves the store empty and unloaded, to
-  // be loaded on the next use. A record whose text does not fit ends the
-  // load as a damaged one does (VELMessage::Load).
+  // a load that runs out of memory, also while it opens the file, leaves the
+  // store empty and unloaded, to be loaded on the next use. A record whose
+  // text does not fit ends the load as a damaged one does (VELMessage::Load).
   std::deque<VELMessage> loaded;
   VELFileID file;
-  if (!path.empty() && file.Open(path.c_str(), VELFileID::eRead)) {
+  if (!path.empty() && internal::FileIDAccess::Open(file, path.c_str(), VELFileID::eRead)) {
     const ClosedAtEnd closing(file);
     if (!detail::LoadStoreFile(file, Now(), loaded)) {
       report = "Diagnostic message store file is damaged, loaded as far as it is whole: " + path;
@@ -308,7 +310,7 @@ bool SaveVelorinLogs() {
                                  ? VELMessageFilterIO::_fnLoadBinLogFilePath()
                                  : std::string();
     if (state.themeFilter == 0) {
-      if (File::is_exists(path)) File::delete_file(path);
+      if (path_rules::Exists(path)) path_rules::DeleteFile(path);
       return true;
     }
     if (path.empty()) return false;
