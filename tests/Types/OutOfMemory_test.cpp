@@ -774,8 +774,8 @@ BOOST_AUTO_TEST_CASE(Identifiers) {
 
 // Operations that convert a text on the way and pass running out of memory
 // to their caller: a conversion that cannot be made is never taken for an
-// empty text (a key without its root, a text emptied, a log line without
-// its message).
+// empty text (a key without its root, a text emptied). The log, which lets
+// nothing out, never writes a line without its message either.
 BOOST_FIXTURE_TEST_CASE(ConversionsOnTheWay, tessaron_test::LogCapture) {
   namespace Registry = TypesDll::Registry;
   Registry::setRegistryRoot("Software\\Velorin\\OutOfMemoryTest\\");
