@@ -2,7 +2,8 @@
 // run where memory runs out: a text of kSize bytes fits in memory once, and
 // the budget of bytes (FailingAllocations) leaves no room for a second copy
 // of it; or each allocation of a call is made to fail in turn. Each gives its
-// failure result instead of an exception.
+// failure result instead of an exception; a stream's text reader, which has
+// no failure result, lets the exception through to the reader of its record.
 #include <unistd.h>
 #include <zip.h>
 #include <zlib.h>
@@ -34,10 +35,12 @@
 #include "Types/Base/Initialize.h"
 #include "Types/Base/Registry.h"
 #include "Types/Base/Test.h"
+#include "Types/Elements/ElementList.h"
 #include "Types/Elements/PropertyInfo.h"
 #include "Types/Elements/PropertySet.h"
 #include "Types/Elements/PropertySets.h"
 #include "Types/Elements/PropertyValue.h"
+#include "Types/MEP/ConnectorElement.h"
 #include "Types/Platform/PathMapper.h"
 #include "Types/Platform/Process.h"
 #include "Types/Platform/RegistryStore.h"
@@ -72,6 +75,7 @@
 #include "Wrenlib/Tools/internal/System.h"
 #include "Wrenlib/bSDD/DictionaryRecords.h"
 #include "bSDD/CacheFolderFixture.h"
+#include "support/ElementFixtures.h"
 #include "support/FailingAllocations.h"
 #include "support/FakeBridges.h"
 #include "support/FileProtocolService.h"
@@ -91,6 +95,7 @@ using tessaron_test::FailEachAllocation;
 using tessaron_test::ReadFileBytes;
 using tessaron_test::WithBudget;
 using tessaron_test::WriteFileBytes;
+using TypesDll::VELGUID;
 
 namespace {
 
@@ -1380,6 +1385,48 @@ BOOST_FIXTURE_TEST_CASE(PythonSampleSettings, tessaron_test::MappedDrive) {
         const std::string written = Read("python.xml");
         BOOST_TEST((written == "old settings" || written.size() > 100u));
         BOOST_TEST(FilesBelow(dir.path()) == std::set<std::string>{"python.xml"});
+      });
+}
+
+BOOST_AUTO_TEST_SUITE_END()
+
+// ---- A stream's text value that does not fit in the memory left.
+
+BOOST_AUTO_TEST_SUITE(OutOfMemory)
+
+// A text value that cannot be copied lets the failure through to the reader
+// of its record, which never takes it for an empty value: a list of elements
+// read with each allocation failing in turn either lets std::bad_alloc out
+// or holds the element written, never one made from an empty text.
+BOOST_AUTO_TEST_CASE(StreamTextValues) {
+  auto written = std::make_shared<TypesDll::MEP::ConnectorElement>(VELGUID());
+  tessaron_test::FillConnector(*written, TypesDll::MEP::DomainPiping);
+  const std::string element = written->toStream().GetText();
+  TypesDll::TMLElementList list;
+  list.add(written);
+  const Wrenlib::TML::Stream stream = list.toStream();
+  Wrenlib::TML::Stream reader;
+  TypesDll::TMLElementList read;
+  FailEachAllocation(
+      [&] {
+        reader = stream;  // at its start
+        read = TypesDll::TMLElementList();
+      },
+      [&] {
+        try {
+          return read.fromStream(reader);
+        } catch (const std::bad_alloc&) {
+          return false;
+        }
+      },
+      [&](bool ok, bool failed) {
+        if (!failed) BOOST_TEST(ok);
+        if (!ok) return;
+        std::vector<std::string> elements;
+        read.for_each([&](const std::shared_ptr<TypesDll::ITMLElement>& e) {
+          elements.push_back(e->toStream().GetText());
+        });
+        BOOST_TEST(elements == std::vector<std::string>{element}, boost::test_tools::per_element());
       });
 }
 

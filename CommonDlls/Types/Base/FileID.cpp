@@ -4,19 +4,23 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <functional>
 #include <limits>
-#include <new>
-#include <stdexcept>
+#include <utility>
 
-#include "Types/Base/File.h"
 #include "Types/Base/MessageStore.h"
 #include "Types/Base/TextLog.h"
+#include "Types/Base/internal/LiesIn.h"
+#include "Types/Base/internal/OrOnException.h"
+#include "Types/Base/internal/PathRules.h"
 #include "Types/Platform/PathMapper.h"
 
 namespace TypesDll {
+
+using internal::OrOnException;
 
 std::function<void(bool)> VELFileID::_fnSetIoBinErr;
 VELFileID actFileId;
@@ -45,6 +49,17 @@ bool IsKnownMode(VELFileID::eMode mode) {
   return mode == VELFileID::eRead || mode == VELFileID::eReadWrite || mode == VELFileID::eCreate;
 }
 
+// The guard of every transfer: one that lets an exception out (memory
+// running out for a text read or the bytes of a wide text written, a vector
+// that cannot grow) fails as any transfer does, with the error flag set. A
+// transfer that gives false has set the flag already.
+template <typename Body>
+bool Transfer(bool& error, Body&& body) noexcept {
+  const bool ok = OrOnException(false, std::forward<Body>(body));
+  if (!ok) error = true;
+  return ok;
+}
+
 }  // namespace
 
 bool VELFileID::IsClosed() const { return _nFileID == -1 && !_bMemory && _pVector == nullptr; }
@@ -67,56 +82,63 @@ void VELFileID::ClearErrorAndTellHost() {
 
 bool VELFileID::Create(const char* path, char* backupName, bool truncate,
                        std::vector<std::uint8_t>* vector) {
-  // Read before the backup name is written: it may be the same buffer.
-  const std::string target = path != nullptr ? path : "";
-  if (backupName != nullptr) backupName[0] = 0;
-  if (!IsClosed()) Close();
-  ClearErrorAndTellHost();
-  ResetFields();
-  _pVector = vector;
-  if (vector != nullptr) {
-    if (truncate) vector->clear();
-    if (vector->capacity() < 10000) vector->reserve(100000);
-    _nPosition = static_cast<std::uint32_t>(vector->size());
-  }
-  if (!target.empty()) {
-    if (backupName != nullptr && File::is_exists(target)) {
-      const std::string moved = File::create_backup_file(target);
-      std::memcpy(backupName, moved.c_str(), moved.size() + 1);
+  return OrOnException(false, [&] {
+    // Read before the backup name is written: it may be the same buffer.
+    const std::string target = path != nullptr ? path : "";
+    if (backupName != nullptr) backupName[0] = 0;
+    if (!IsClosed()) Close();
+    ClearErrorAndTellHost();
+    ResetFields();
+    _pVector = vector;
+    if (vector != nullptr) {
+      if (truncate) vector->clear();
+      if (vector->capacity() < 10000) vector->reserve(100000);
+      _nPosition = static_cast<std::uint32_t>(vector->size());
     }
-    const std::string native = platform::ToNativePath(target);
-    if (!native.empty()) {
-      _nFileID =
-          ::open(native.c_str(), O_RDWR | O_CREAT | (truncate ? O_TRUNC : 0) | kOpenFlags, 0666);
+    if (!target.empty()) {
+      // The native path is made before the file moves, so that nothing is
+      // left to allocate between the move and the opening.
+      const std::string native = platform::ToNativePath(target);
+      if (backupName != nullptr && path_rules::Exists(target)) {
+        const std::string moved = path_rules::CreateBackup(target);
+        std::memcpy(backupName, moved.c_str(), moved.size() + 1);
+      }
+      if (!native.empty()) {
+        _nFileID =
+            ::open(native.c_str(), O_RDWR | O_CREAT | (truncate ? O_TRUNC : 0) | kOpenFlags, 0666);
+      }
     }
-  }
-  if (vector != nullptr) {
-    _bVerify = _nFileID != -1;
-  } else if (_nFileID == -1) {
-    return false;
-  }
-  ClearErrorAndTellHost();
-  return true;
+    if (vector != nullptr) {
+      _bVerify = _nFileID != -1;
+    } else if (_nFileID == -1) {
+      return false;
+    }
+    ClearErrorAndTellHost();
+    return true;
+  });
 }
 
 bool VELFileID::Create(const wchar_t* path, wchar_t* backupName, bool truncate) {
-  // Read before the backup name is written: it may be the same buffer.
-  const std::wstring wide = path != nullptr ? path : L"";
-  if (backupName != nullptr) backupName[0] = 0;
-  if (!IsClosed()) Close();
-  ClearErrorAndTellHost();
-  ResetFields();
-  if (wide.empty()) return false;
-  if (backupName != nullptr && File::is_exists(wide)) {
-    const std::wstring moved = File::create_backup_file(wide);
-    std::wmemcpy(backupName, moved.c_str(), moved.size() + 1);
-  }
-  const std::string native = platform::ToNativePath(wide);
-  if (native.empty()) return false;
-  _nFileID = ::open(native.c_str(), O_RDWR | O_CREAT | (truncate ? O_TRUNC : 0) | kOpenFlags, 0666);
-  if (_nFileID == -1) return false;
-  ClearErrorAndTellHost();
-  return true;
+  return OrOnException(false, [&] {
+    // Read before the backup name is written: it may be the same buffer.
+    const std::wstring wide = path != nullptr ? path : L"";
+    if (backupName != nullptr) backupName[0] = 0;
+    if (!IsClosed()) Close();
+    ClearErrorAndTellHost();
+    ResetFields();
+    if (wide.empty()) return false;
+    const std::string native = platform::ToNativePath(wide);
+    if (backupName != nullptr && path_rules::Exists(wide)) {
+      const std::wstring moved = path_rules::CreateBackup(wide);
+      std::wmemcpy(backupName, moved.c_str(), moved.size() + 1);
+    }
+    if (native.empty()) return false;
+    _nFileID =
+        ::open(native.c_str(), O_RDWR | O_CREAT | (truncate ? O_TRUNC : 0) | kOpenFlags, 0666);
+    if (_nFileID == -1) return false;
+    ClearErrorAndTellHost();
+    return true;
+  });
 }
 
 bool VELFileID::OpenNative(const std::string& native, eMode mode) {
@@ -128,6 +150,10 @@ bool VELFileID::OpenNative(const std::string& native, eMode mode) {
 }
 
 bool VELFileID::Open(const char* path, eMode mode, std::uint32_t size, const void* block) {
+  return OrOnException(false, [&] { return OpenUnguarded(path, mode, size, block); });
+}
+
+bool VELFileID::OpenUnguarded(const char* path, eMode mode, std::uint32_t size, const void* block) {
   if (!IsClosed()) Close();
   ClearErrorAndTellHost();
   ResetFields();
@@ -146,9 +172,12 @@ bool VELFileID::Open(const char* path, eMode mode, std::uint32_t size, const voi
   }
   bool opened = false;
   if (hasPath) {
+    // The native path is made before the file is deleted, so that nothing
+    // is left to allocate between the deletion and the opening.
     const std::string narrow(path);
-    if (mode == eCreate && File::is_exists(narrow)) File::delete_file(narrow);
-    opened = OpenNative(platform::ToNativePath(narrow), mode);
+    const std::string native = platform::ToNativePath(narrow);
+    if (mode == eCreate && path_rules::Exists(narrow)) path_rules::DeleteFile(narrow);
+    opened = OpenNative(native, mode);
   }
   if (_bMemory) {
     _bVerify = opened;
@@ -158,30 +187,31 @@ bool VELFileID::Open(const char* path, eMode mode, std::uint32_t size, const voi
 }
 
 bool VELFileID::Open(const wchar_t* path, eMode mode) {
-  if (!IsClosed()) Close();
-  ClearErrorAndTellHost();
-  ResetFields();
-  if (!IsKnownMode(mode)) {
-    LogErrorForVelorin(Log::eThemeFileIO, "B5E89FDB-5E2A-4C69-8A10-A7E5DF59D316", 128,
-                       static_cast<const char*>(nullptr));
-    return false;
-  }
-  if (path == nullptr || *path == 0) return false;
-  const std::wstring wide(path);
-  if (mode == eCreate && File::is_exists(wide)) File::delete_file(wide);
-  return OpenNative(platform::ToNativePath(wide), mode);
+  return OrOnException(false, [&] {
+    if (!IsClosed()) Close();
+    ClearErrorAndTellHost();
+    ResetFields();
+    if (!IsKnownMode(mode)) {
+      LogErrorForVelorin(Log::eThemeFileIO, "B5E89FDB-5E2A-4C69-8A10-A7E5DF59D316", 128,
+                         static_cast<const char*>(nullptr));
+      return false;
+    }
+    if (path == nullptr || *path == 0) return false;
+    const std::wstring wide(path);
+    const std::string native = platform::ToNativePath(wide);
+    if (mode == eCreate && path_rules::Exists(wide)) path_rules::DeleteFile(wide);
+    return OpenNative(native, mode);
+  });
 }
 
 bool VELFileID::Close() {
-  bool result;
-  if (_nFileID == -1) {
-    result = _bMemory || _pVector != nullptr;
-    if (!result) LogError(std::string("VELFileID::Close - _nFileID is -1 !"));
-  } else {
-    result = ::close(_nFileID) == 0;
-  }
-  ResetFields();
-  return result;
+  return OrOnException(false, [&] {
+    const bool wasClosed = IsClosed();
+    const bool result = _nFileID == -1 ? !wasClosed : ::close(_nFileID) == 0;
+    ResetFields();
+    if (wasClosed) LogError(std::string("VELFileID::Close - _nFileID is -1 !"));
+    return result;
+  });
 }
 
 bool VELFileID::ReadFile(void* dst, std::uint64_t count) {
@@ -208,77 +238,89 @@ bool VELFileID::WriteFile(const void* src, std::uint64_t count) {
   return true;
 }
 
+bool VELFileID::FileAgrees(void* dst, const std::uint8_t* expected, std::uint64_t count) {
+  // Apart from the block, the file's bytes go to the destination, as a read
+  // from the file puts them.
+  if (!internal::LiesIn(dst, expected, count) && !internal::LiesIn(expected, dst, count)) {
+    return !ReadFile(dst, count) || std::memcmp(dst, expected, count) == 0;
+  }
+  // Over the block, they would change it before it is compared: they are
+  // compared piece by piece through a buffer of their own.
+  std::uint8_t piece[4096];
+  bool differs = false;
+  for (std::uint64_t done = 0; done < count;) {
+    const std::uint64_t size = std::min<std::uint64_t>(sizeof piece, count - done);
+    if (!ReadFile(piece, size)) return true;  // a shortfall: the block decides
+    differs = differs || std::memcmp(piece, expected + done, size) != 0;
+    done += size;
+  }
+  return !differs;
+}
+
 bool VELFileID::Read(void* dst, std::int32_t count) {
-  if (count == 0) return true;
-  if (count < 0) _bError = true;
-  if (_bError) return false;
-  const auto bytes = static_cast<std::uint64_t>(count);
-  if (_pVector != nullptr) {
-    if (!_bVerify) {
-      _bError = true;
-      return false;
+  return Transfer(_bError, [&] {
+    if (count == 0) return true;
+    if (count < 0) _bError = true;
+    if (_bError) return false;
+    const auto bytes = static_cast<std::uint64_t>(count);
+    if (_pVector != nullptr) {
+      if (!_bVerify) {
+        _bError = true;
+        return false;
+      }
+      _bError = !ReadFile(dst, bytes);
+      return !_bError;
     }
-    _bError = !ReadFile(dst, bytes);
-    return !_bError;
-  }
-  if (!_bMemory) {
-    _bError = !ReadFile(dst, bytes);
-    return !_bError;
-  }
-  // The memory state: the block decides; a file beside it must agree.
-  bool failed = static_cast<std::uint64_t>(_nPosition) + bytes > _nMemorySize;
-  if (!failed && _bVerify && ReadFile(dst, bytes)) {
-    failed = std::memcmp(dst, _pMemory + _nPosition, bytes) != 0;
-  }
-  if (!failed) {
-    std::memcpy(dst, _pMemory + _nPosition, bytes);
-    _nPosition += static_cast<std::uint32_t>(bytes);
-  }
-  _bError = failed;
-  return !failed;
+    if (!_bMemory) {
+      _bError = !ReadFile(dst, bytes);
+      return !_bError;
+    }
+    // The memory state: the block decides; a file beside it must agree.
+    // `dst` may lie in the block: the bytes are moved, not copied.
+    bool failed = static_cast<std::uint64_t>(_nPosition) + bytes > _nMemorySize;
+    if (!failed && _bVerify) failed = !FileAgrees(dst, _pMemory + _nPosition, bytes);
+    if (!failed) {
+      std::memmove(dst, _pMemory + _nPosition, bytes);
+      _nPosition += static_cast<std::uint32_t>(bytes);
+    }
+    _bError = failed;
+    return !failed;
+  });
 }
 
 bool VELFileID::Write(const void* src, std::uint64_t count) {
-  if (count == 0) return true;
-  if (_bError) return false;
-  if (_bMemory) {
-    _bError = !_bVerify || !WriteFile(src, count);
-    return !_bError;
-  }
-  if (_pVector == nullptr) {
-    _bError = !WriteFile(src, count);
-    return !_bError;
-  }
-  // The vector state: the vector decides; a file beside it must stay in step.
-  // `src` may lie in the vector itself (a record copied within it): growing
-  // the vector moves it, and the two places may overlap.
-  const auto* const bytes = static_cast<const std::uint8_t*>(src);
-  const std::less<const std::uint8_t*> before;
-  const bool inside =
-      !before(bytes, _pVector->data()) && before(bytes, _pVector->data() + _pVector->size());
-  const std::size_t offset = inside ? static_cast<std::size_t>(bytes - _pVector->data()) : 0;
-  bool failed = _nPosition > _pVector->size() || count > kMaxU32 || _nPosition + count > kMaxU32;
-  if (!failed && _bVerify && WriteFile(src, count)) {
-    const off_t at = ::lseek(_nFileID, 0, SEEK_CUR);
-    failed = at < 0 || static_cast<std::uint64_t>(at) != _nPosition + count;
-  }
-  if (!failed) {
-    try {
-      if (_pVector->size() < _nPosition + count) _pVector->resize(_nPosition + count);
-    } catch (const std::bad_alloc&) {
-      failed = true;
-    } catch (const std::length_error&) {
-      failed = true;
+  return Transfer(_bError, [&] {
+    if (count == 0) return true;
+    if (_bError) return false;
+    if (_bMemory) {
+      _bError = !_bVerify || !WriteFile(src, count);
+      return !_bError;
     }
-  }
-  if (failed) {
-    _bError = true;
-    return false;
-  }
-  std::memmove(_pVector->data() + _nPosition, inside ? _pVector->data() + offset : bytes, count);
-  _nPosition += static_cast<std::uint32_t>(count);
-  _bError = false;
-  return true;
+    if (_pVector == nullptr) {
+      _bError = !WriteFile(src, count);
+      return !_bError;
+    }
+    // The vector state: the vector decides; a file beside it must stay in
+    // step. `src` may lie in the vector itself (a record copied within it):
+    // growing the vector moves it, and the two places may overlap.
+    const auto* const bytes = static_cast<const std::uint8_t*>(src);
+    const bool inside = internal::LiesIn(bytes, _pVector->data(), _pVector->size());
+    const std::size_t offset = inside ? static_cast<std::size_t>(bytes - _pVector->data()) : 0;
+    bool failed = _nPosition > _pVector->size() || count > kMaxU32 || _nPosition + count > kMaxU32;
+    if (!failed && _bVerify && WriteFile(src, count)) {
+      const off_t at = ::lseek(_nFileID, 0, SEEK_CUR);
+      failed = at < 0 || static_cast<std::uint64_t>(at) != _nPosition + count;
+    }
+    if (failed) {
+      _bError = true;
+      return false;
+    }
+    if (_pVector->size() < _nPosition + count) _pVector->resize(_nPosition + count);
+    std::memmove(_pVector->data() + _nPosition, inside ? _pVector->data() + offset : bytes, count);
+    _nPosition += static_cast<std::uint32_t>(count);
+    _bError = false;
+    return true;
+  });
 }
 
 std::int64_t VELFileID::BytesLeft() const {
@@ -318,20 +360,6 @@ bool VELFileID::ReadWideUnits(wchar_t* dst, std::uint32_t count) {
 
 namespace {
 
-// Runs a text transfer; one that runs out of memory (for the text read or
-// for the bytes of a wide text written) fails as any transfer does: the
-// error flag is set and the result is false.
-template <typename Transfer>
-bool OrFailedTransfer(bool& error, const Transfer& transfer) {
-  try {
-    return transfer();
-  } catch (const std::bad_alloc&) {
-  } catch (const std::length_error&) {
-  }
-  error = true;
-  return false;
-}
-
 // The UTF-16 units of `text`, 2 bytes each, little-endian.
 std::string WideBytes(const wchar_t* text, std::uint32_t count) {
   std::string bytes(static_cast<std::size_t>(count) * 2, '\0');
@@ -346,72 +374,88 @@ std::string WideBytes(const wchar_t* text, std::uint32_t count) {
 }  // namespace
 
 bool VELFileID::Write(const std::string& text) {
-  const auto count = static_cast<std::uint32_t>(text.size());
-  if (!Write(&count, sizeof count)) return false;
-  return count == 0 || Write(text.data(), count);
+  return Transfer(_bError, [&] {
+    const auto count = static_cast<std::uint32_t>(text.size());
+    if (!Write(&count, sizeof count)) return false;
+    return count == 0 || Write(text.data(), count);
+  });
 }
 
 bool VELFileID::Write(const std::wstring& text) {
-  const auto count = static_cast<std::uint32_t>(text.size());
-  if (!Write(&count, sizeof count)) return false;
-  if (count == 0) return true;
-  return OrFailedTransfer(_bError, [&] {
+  return Transfer(_bError, [&] {
+    const auto count = static_cast<std::uint32_t>(text.size());
+    if (!Write(&count, sizeof count)) return false;
+    if (count == 0) return true;
     const std::string bytes = WideBytes(text.data(), count);
     return Write(bytes.data(), bytes.size());
   });
 }
 
 bool VELFileID::Write(const std::shared_ptr<char[]>& text) {
-  const std::uint32_t count =
-      text ? static_cast<std::uint32_t>(std::strlen(text.get())) : std::uint32_t{0};
-  if (!Write(&count, sizeof count)) return false;
-  return count == 0 || Write(text.get(), count);
+  return Transfer(_bError, [&] {
+    const std::uint32_t count =
+        text ? static_cast<std::uint32_t>(std::strlen(text.get())) : std::uint32_t{0};
+    if (!Write(&count, sizeof count)) return false;
+    return count == 0 || Write(text.get(), count);
+  });
 }
 
 bool VELFileID::Write(const std::shared_ptr<wchar_t[]>& text) {
-  const std::uint32_t count =
-      text ? static_cast<std::uint32_t>(std::wcslen(text.get())) : std::uint32_t{0};
-  if (!Write(&count, sizeof count)) return false;
-  if (count == 0) return true;
-  return OrFailedTransfer(_bError, [&] {
+  return Transfer(_bError, [&] {
+    const std::uint32_t count =
+        text ? static_cast<std::uint32_t>(std::wcslen(text.get())) : std::uint32_t{0};
+    if (!Write(&count, sizeof count)) return false;
+    if (count == 0) return true;
     const std::string bytes = WideBytes(text.get(), count);
     return Write(bytes.data(), bytes.size());
   });
 }
 
+// A text read goes into new storage, which the text takes over once it is
+// read: the text may hold the very block the handle reads from, which must
+// not change before it is read.
+
 bool VELFileID::Read(std::string& text) {
-  std::uint32_t count = 0;
-  if (!ReadCount(count, 1)) return false;
-  return OrFailedTransfer(_bError, [&] {
-    text.assign(count, '\0');
-    return Read(text.data(), static_cast<std::int32_t>(count));
+  return Transfer(_bError, [&] {
+    std::uint32_t count = 0;
+    if (!ReadCount(count, 1)) return false;
+    std::string read(count, '\0');
+    const bool ok = Read(read.data(), static_cast<std::int32_t>(count));
+    text.swap(read);
+    return ok;
   });
 }
 
 bool VELFileID::Read(std::wstring& text) {
-  std::uint32_t count = 0;
-  if (!ReadCount(count, 2)) return false;
-  return OrFailedTransfer(_bError, [&] {
-    text.assign(count, L'\0');
-    return ReadWideUnits(text.data(), count);
+  return Transfer(_bError, [&] {
+    std::uint32_t count = 0;
+    if (!ReadCount(count, 2)) return false;
+    std::wstring read(count, L'\0');
+    const bool ok = ReadWideUnits(read.data(), count);
+    text.swap(read);
+    return ok;
   });
 }
 
 bool VELFileID::Read(std::shared_ptr<char[]>& text) {
-  std::uint32_t count = 0;
-  if (!ReadCount(count, 1)) return false;
-  return OrFailedTransfer(_bError, [&] {
-    text = std::shared_ptr<char[]>(new char[count + std::size_t{1}]());
-    return Read(text.get(), static_cast<std::int32_t>(count));
+  return Transfer(_bError, [&] {
+    std::uint32_t count = 0;
+    if (!ReadCount(count, 1)) return false;
+    std::shared_ptr<char[]> read(new char[count + std::size_t{1}]());
+    const bool ok = Read(read.get(), static_cast<std::int32_t>(count));
+    text = std::move(read);
+    return ok;
   });
 }
 
 bool VELFileID::Read(std::shared_ptr<wchar_t[]>& text) {
-  std::uint32_t count = 0;
-  if (!ReadCount(count, 2)) return false;
-  return OrFailedTransfer(_bError, [&] {
-    text = std::shared_ptr<wchar_t[]>(new wchar_t[count + std::size_t{1}]());
-    return ReadWideUnits(text.get(), count);
+  return Transfer(_bError, [&] {
+    std::uint32_t count = 0;
+    if (!ReadCount(count, 2)) return false;
+    std::shared_ptr<wchar_t[]> read(new wchar_t[count + std::size_t{1}]());
+    const bool ok = ReadWideUnits(read.get(), count);
+    text = std::move(read);
+    return ok;
   });
 }
 

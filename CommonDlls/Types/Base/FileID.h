@@ -21,7 +21,10 @@
 // Errors are sticky: a failed transfer sets the error flag and every later
 // transfer of a size other than 0 fails until the handle is opened again or,
 // in the memory and vector states, until the position is set again. No
-// transfer failure is logged; the caller learns of it from the results.
+// transfer failure is logged; the caller learns of it from the results. No
+// operation lets an exception out: a transfer that runs out of memory (for a
+// text read, for the bytes of a wide text written, for a vector that must
+// grow) fails as any transfer does; Create, Open and Close give false.
 //
 // Narrow paths follow the one UTF-8 rule of narrow path names (the path
 // mapper's); wide paths are UTF-16.
@@ -41,6 +44,10 @@
 #include "Types/TypesExport.h"
 
 namespace TypesDll {
+
+namespace internal {
+struct FileIDAccess;
+}  // namespace internal
 
 class TYPES_API VELFileID {
  public:
@@ -89,7 +96,8 @@ class TYPES_API VELFileID {
   bool Close();
 
   // Reads `count` bytes to `dst`. A count of 0 gives true at once; a
-  // negative count sets the error flag.
+  // negative count sets the error flag. In the memory state `dst` may lie in
+  // the block itself.
   bool Read(void* dst, std::int32_t count);
   // Writes `count` bytes from `src`. A count of 0 gives true at once. In the
   // vector state `src` may lie in the vector itself.
@@ -98,9 +106,8 @@ class TYPES_API VELFileID {
   // Length-prefixed texts. A write gives false when a part fails. A read
   // gives false, the text unchanged, when the count cannot be read or is
   // more than the bytes left; else the text is resized to the count and the
-  // characters read into it. Running out of memory for the text (or for the
-  // bytes of a wide text written) is a failed transfer: the error flag is
-  // set and the result is false.
+  // characters read into it. The text read into may be the memory block
+  // itself: the block is read before the text changes.
   bool Write(const std::string& text);
   bool Write(const std::wstring& text);
   bool Write(const std::shared_ptr<char[]>& text);
@@ -139,6 +146,9 @@ class TYPES_API VELFileID {
   std::vector<std::uint8_t>* _pVector = nullptr;
 
  private:
+  friend struct internal::FileIDAccess;
+  // The body of Open (narrow form), which lets running out of memory out.
+  bool OpenUnguarded(const char* path, eMode mode, std::uint32_t size, const void* block);
   bool IsClosed() const;
   void ResetFields();
   void ClearErrorAndTellHost();
@@ -147,6 +157,10 @@ class TYPES_API VELFileID {
   // shortfall.
   bool ReadFile(void* dst, std::uint64_t count);
   bool WriteFile(const void* src, std::uint64_t count);
+  // Reads `count` bytes from the descriptor; false only when they all
+  // arrived and differ from `expected`. `dst` gets them unless it overlaps
+  // `expected`, the block they are compared with.
+  bool FileAgrees(void* dst, const std::uint8_t* expected, std::uint64_t count);
   // The bytes a read can still deliver: the block's rest in the memory
   // state, else the file's size beyond its position; -1 when unknown (a
   // pipe or device).

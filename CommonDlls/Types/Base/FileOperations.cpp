@@ -288,12 +288,10 @@ bool UniqueNameAt(Text<Char>& path, const std::function<bool(const Text<Char>&)>
 // gives false, an empty name, or the count so far.
 
 bool File::delete_file(const std::string& path) {
-  return OrOnException(false,
-                       [&] { return platform::DeleteFileNative(platform::ToNativePath(path)); });
+  return OrOnException(false, [&] { return path_rules::DeleteFile(path); });
 }
 bool File::delete_file(const std::wstring& path) {
-  return OrOnException(false,
-                       [&] { return platform::DeleteFileNative(platform::ToNativePath(path)); });
+  return OrOnException(false, [&] { return path_rules::DeleteFile(path); });
 }
 
 bool File::copy_file_with_deadlock_check(const std::string& source, const std::string& target,
@@ -325,10 +323,10 @@ std::wstring File::makeBackupFileName(const std::wstring& path) {
   return OrOnException(std::wstring(), [&] { return BackupName(path); });
 }
 std::string File::create_backup_file(const std::string& path) {
-  return OrOnException(std::string(), [&] { return Backup(path); });
+  return OrOnException(std::string(), [&] { return path_rules::CreateBackup(path); });
 }
 std::wstring File::create_backup_file(const std::wstring& path) {
-  return OrOnException(std::wstring(), [&] { return Backup(path); });
+  return OrOnException(std::wstring(), [&] { return path_rules::CreateBackup(path); });
 }
 
 bool File::create_unique_countered_name(std::string& path,
@@ -414,5 +412,20 @@ int32_t File::move_files(const std::string& pattern, const std::string& target,
     });
   });
 }
+
+// ---- The forms for the library's own operations, letting exceptions out.
+
+namespace path_rules {
+
+bool DeleteFile(const std::string& path) {
+  return platform::DeleteFileNative(platform::ToNativePath(path));
+}
+bool DeleteFile(const std::wstring& path) {
+  return platform::DeleteFileNative(platform::ToNativePath(path));
+}
+std::string CreateBackup(const std::string& path) { return Backup(path); }
+std::wstring CreateBackup(const std::wstring& path) { return Backup(path); }
+
+}  // namespace path_rules
 
 }  // namespace TypesDll

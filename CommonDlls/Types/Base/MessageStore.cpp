@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <atomic>
 #include <ctime>
-#include <exception>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -12,12 +11,17 @@
 #include "Types/Base/FileID.h"
 #include "Types/Base/TextLog.h"
 #include "Types/Base/internal/Conversions.h"
+#include "Types/Base/internal/FileID.h"
 #include "Types/Base/internal/LogLine.h"
 #include "Types/Base/internal/MessageStore.h"
+#include "Types/Base/internal/OrOnException.h"
+#include "Types/Base/internal/PathRules.h"
 #include "Types/Base/internal/TextLog.h"
 
 namespace TypesDll {
 namespace Log {
+
+using internal::OrOnException;
 
 std::function<std::int32_t()> VELMessageFilterIO::_fnLoadPriorityFilter;
 std::function<std::int32_t()> VELMessageFilterIO::_fnLoadThemeFilter;
@@ -62,6 +66,19 @@ std::int64_t Now() {
 bool YoungerThanMaxAge(std::int64_t time, std::int64_t now) { return time > now - kMaxAgeSeconds; }
 bool AtMostMaxAge(std::int64_t time, std::int64_t now) { return time >= now - kMaxAgeSeconds; }
 
+// Closes a handle however the scope is left: a handle keeps its descriptor
+// until Close, also when a load that runs out of memory ends early.
+class ClosedAtEnd {
+ public:
+  explicit ClosedAtEnd(VELFileID& file) : file_(file) {}
+  ~ClosedAtEnd() { file_.Close(); }
+  ClosedAtEnd(const ClosedAtEnd&) = delete;
+  ClosedAtEnd& operator=(const ClosedAtEnd&) = delete;
+
+ private:
+  VELFileID& file_;
+};
+
 // The first-use load; the caller holds the store lock. Gives the line that
 // reports a damaged store file, empty when there is none: the caller writes
 // it after releasing the lock.
@@ -76,20 +93,26 @@ std::string FirstUseLoad(StoreState& state) {
   const std::string path = VELMessageFilterIO::_fnLoadBinLogFilePath
                                ? VELMessageFilterIO::_fnLoadBinLogFilePath()
                                : std::string();
+  // Loaded apart and handed over whole (nothing is stored before this load):
+  // a load that runs out of memory, also while it opens the file, leaves the
+  // store empty and unloaded, to be loaded on the next use. A record whose
+  // text does not fit ends the load as a damaged one does (VELMessage::Load).
+  std::deque<VELMessage> loaded;
   VELFileID file;
-  if (!path.empty() && file.Open(path.c_str(), VELFileID::eRead)) {
-    if (!detail::LoadStoreFile(file, Now(), state.messages)) {
+  if (!path.empty() && internal::FileIDAccess::Open(file, path.c_str(), VELFileID::eRead)) {
+    const ClosedAtEnd closing(file);
+    if (!detail::LoadStoreFile(file, Now(), loaded)) {
       report = "Diagnostic message store file is damaged, loaded as far as it is whole: " + path;
     }
-    file.Close();
   }
   if (state.themeFilter == 0) {
     std::deque<VELMessage> crashes;
-    for (VELMessage& message : state.messages) {
+    for (VELMessage& message : loaded) {
       if (message.theme == eThemeCrash) crashes.push_back(std::move(message));
     }
-    state.messages.swap(crashes);
+    loaded.swap(crashes);
   }
+  state.messages.swap(loaded);
   state.loaded = true;
   return report;
 }
@@ -103,6 +126,8 @@ bool Admitted(const StoreState& state, std::uint16_t theme, std::int32_t priorit
 }
 
 void Report(eTheme theme, std::int32_t code, const VELMessage& message) {
+  // A message whose text could not be built (memory running out) has none.
+  if (message.text.empty()) return;
   bool copy = (code & 0x80) != 0;
   std::string damage;
   {
@@ -128,9 +153,11 @@ void Report(eTheme theme, std::int32_t code, const VELMessage& message) {
 
 std::int32_t PriorityOf(std::int32_t code) { return code & ~std::int32_t{0x180}; }
 
+// The body of every LogErrorForVelorin: `value` gives the message's value,
+// made under the guard.
 template <typename Value>
 void ReportValue(eTheme theme, const LocationID& site, std::int32_t code, const Value& value) {
-  Report(theme, code, VELMessage(theme, site, PriorityOf(code), value));
+  OrOnException([&] { Report(theme, code, VELMessage(theme, site, PriorityOf(code), value())); });
 }
 
 template <typename T>
@@ -143,30 +170,58 @@ bool ReadValue(VELFileID& file, T& value) {
   return file.Read(&value, static_cast<std::int32_t>(sizeof value));
 }
 
-}  // namespace
+// The text of a site given no identifier.
+constexpr char kNoId[] = "No ID";
 
-LocationID::LocationID(const std::string& text) : text_(text) {}
-LocationID::LocationID(std::int32_t number) : text_(std::to_string(number)) {}
-LocationID::LocationID(const char* text) : text_(text != nullptr && *text != 0 ? text : "No ID") {}
-LocationID::LocationID(const std::string& file, std::int32_t line, const char* function)
-    : text_(file + " in line: " + std::to_string(line)) {
-  if (function != nullptr) text_ += std::string(": ") + function;
+// The text of a site as `make` gives it, or kNoId when memory runs out: a
+// message then names no site rather than an empty one. kNoId is short
+// enough to need no allocation.
+template <typename Make>
+std::string SiteText(const Make& make) noexcept {
+  std::string text;
+  if (!OrOnException(false, [&] { return text = make(), true; })) text = kNoId;
+  return text;
 }
 
+}  // namespace
+
+LocationID::LocationID(const std::string& text) : text_(SiteText([&] { return text; })) {}
+LocationID::LocationID(std::int32_t number)
+    : text_(SiteText([number] { return std::to_string(number); })) {}
+LocationID::LocationID(const char* text)
+    : text_(
+          SiteText([text] { return std::string(text != nullptr && *text != 0 ? text : kNoId); })) {}
+LocationID::LocationID(const std::string& file, std::int32_t line, const char* function)
+    : text_(SiteText([&] {
+        std::string whole = file + " in line: " + std::to_string(line);
+        if (function != nullptr) whole += std::string(": ") + function;
+        return whole;
+      })) {}
+
+LocationID::operator std::string() const {
+  return OrOnException(std::string(), [this] { return text_; });
+}
+
+// A message text that cannot be built (memory running out) is left empty;
+// the text is assigned only once it is whole.
 VELMessage::VELMessage(eTheme theme, const LocationID& site, ePriority priority,
                        const char* value) {
-  Build(theme, site, priority,
-        value != nullptr ? Convert::internal::NarrowToUtf8(value) : std::string());
+  OrOnException([&] {
+    Build(theme, site, priority,
+          value != nullptr ? Convert::internal::NarrowToUtf8(value) : std::string());
+  });
 }
 
 VELMessage::VELMessage(eTheme theme, const LocationID& site, ePriority priority,
                        const std::string& value) {
-  Build(theme, site, priority, Convert::internal::NarrowToUtf8(value.c_str()));
+  OrOnException(
+      [&] { Build(theme, site, priority, Convert::internal::NarrowToUtf8(value.c_str())); });
 }
 
 VELMessage::VELMessage(eTheme theme, const LocationID& site, ePriority priority,
                        const std::wstring& value) {
-  Build(theme, site, priority, Convert::internal::EncodeUtf8(value.c_str()));
+  OrOnException(
+      [&] { Build(theme, site, priority, Convert::internal::EncodeUtf8(value.c_str())); });
 }
 
 void VELMessage::Build(eTheme messageTheme, const LocationID& site, ePriority messagePriority,
@@ -174,11 +229,14 @@ void VELMessage::Build(eTheme messageTheme, const LocationID& site, ePriority me
   time = Now();
   theme = static_cast<std::uint16_t>(messageTheme);
   priority = messagePriority;
-  append_time();
-  text +=
-      std::to_string(theme) + "-" + static_cast<std::string>(site) + "-" + std::to_string(priority);
-  if (!value.empty()) text += ": " + value;
-  remove_enters();
+  // Composed in a message of its own and handed over whole.
+  VELMessage whole;
+  whole.time = time;
+  whole.append_time();
+  whole.text += std::to_string(theme) + "-" + site.text_ + "-" + std::to_string(priority);
+  if (!value.empty()) whole.text += ": " + value;
+  whole.remove_enters();
+  text = std::move(whole.text);
 }
 
 void VELMessage::append_time() {
@@ -194,86 +252,102 @@ void VELMessage::remove_enters() {
 }
 
 bool VELMessage::Save(VELFileID& file) const {
-  const std::uint64_t length = text.size();
-  return WriteValue(file, 'c') && WriteValue(file, time) && WriteValue(file, theme) &&
-         WriteValue(file, priority) && WriteValue(file, length) &&
-         file.Write(text.data(), length) && WriteValue(file, '-');
+  return OrOnException(false, [&] {
+    const std::uint64_t length = text.size();
+    return WriteValue(file, 'c') && WriteValue(file, time) && WriteValue(file, theme) &&
+           WriteValue(file, priority) && WriteValue(file, length) &&
+           file.Write(text.data(), length) && WriteValue(file, '-');
+  });
 }
 
+// A record whose text cannot be held in the memory left fails as a damaged
+// one does.
 bool VELMessage::Load(VELFileID& file) {
-  char mark = 0;
-  if (!ReadValue(file, mark) || mark != 'c') return false;
-  std::uint64_t length = 0;
-  if (!ReadValue(file, time) || !ReadValue(file, theme) || !ReadValue(file, priority) ||
-      !ReadValue(file, length)) {
-    return false;
-  }
-  text.clear();
-  while (text.size() < length) {
-    const std::uint64_t piece = std::min(kTextPiece, length - text.size());
-    const std::size_t at = text.size();
-    text.resize(at + piece);
-    if (!file.Read(&text[at], static_cast<std::int32_t>(piece))) return false;
-  }
-  return ReadValue(file, mark) && mark == '-';
+  return OrOnException(false, [&] {
+    char mark = 0;
+    if (!ReadValue(file, mark) || mark != 'c') return false;
+    std::uint64_t length = 0;
+    if (!ReadValue(file, time) || !ReadValue(file, theme) || !ReadValue(file, priority) ||
+        !ReadValue(file, length)) {
+      return false;
+    }
+    text.clear();
+    while (text.size() < length) {
+      const std::uint64_t piece = std::min(kTextPiece, length - text.size());
+      const std::size_t at = text.size();
+      text.resize(at + piece);
+      if (!file.Read(&text[at], static_cast<std::int32_t>(piece))) return false;
+    }
+    return ReadValue(file, mark) && mark == '-';
+  });
 }
 
 void setLogFilter(std::int32_t priorityFilter, std::uint32_t themeFilter) {
-  std::string damage;
-  {
-    StoreState& state = Store();
-    std::lock_guard<std::mutex> guard(state.lock);
-    if (!state.loaded) damage = FirstUseLoad(state);
-    state.priorityFilter = priorityFilter;
-    state.themeFilter = themeFilter;
-  }
-  if (!damage.empty()) LogError(damage);
-  if (VELMessageFilterIO::_fnSavePriorityFilter) {
-    VELMessageFilterIO::_fnSavePriorityFilter(priorityFilter);
-  }
-  if (VELMessageFilterIO::_fnSaveThemeFilter) {
-    VELMessageFilterIO::_fnSaveThemeFilter(static_cast<std::int32_t>(themeFilter));
-  }
+  OrOnException([&] {
+    std::string damage;
+    {
+      StoreState& state = Store();
+      std::lock_guard<std::mutex> guard(state.lock);
+      if (!state.loaded) damage = FirstUseLoad(state);
+      state.priorityFilter = priorityFilter;
+      state.themeFilter = themeFilter;
+    }
+    if (!damage.empty()) LogError(damage);
+    if (VELMessageFilterIO::_fnSavePriorityFilter) {
+      VELMessageFilterIO::_fnSavePriorityFilter(priorityFilter);
+    }
+    if (VELMessageFilterIO::_fnSaveThemeFilter) {
+      VELMessageFilterIO::_fnSaveThemeFilter(static_cast<std::int32_t>(themeFilter));
+    }
+  });
 }
 
 bool SaveVelorinLogs() {
-  StoreState& state = Store();
-  std::lock_guard<std::mutex> guard(state.lock);
-  const std::string path = VELMessageFilterIO::_fnLoadBinLogFilePath
-                               ? VELMessageFilterIO::_fnLoadBinLogFilePath()
-                               : std::string();
-  if (state.themeFilter == 0) {
-    if (File::is_exists(path)) File::delete_file(path);
-    return true;
-  }
-  if (path.empty()) return false;
-  // The records are gathered in memory and the file replaced in one step
-  // (temporary file, flush, rename), so a failed save keeps the old file.
-  const std::int64_t now = Now();
-  std::uint64_t count = 0;
-  for (const VELMessage& message : state.messages) {
-    if (AtMostMaxAge(message.time, now)) ++count;
-  }
-  std::vector<std::uint8_t> bytes;
-  VELFileID out;
-  out.Create(nullptr, nullptr, true, &bytes);
-  bool ok = WriteValue(out, kStoreVersion) && WriteValue(out, count);
-  for (auto it = state.messages.begin(); ok && it != state.messages.end(); ++it) {
-    if (AtMostMaxAge(it->time, now)) ok = it->Save(out);
-  }
-  out.Close();
-  return ok && File::save_to_file(path, bytes.data(), bytes.size(), true);
+  return OrOnException(false, [] {
+    StoreState& state = Store();
+    std::lock_guard<std::mutex> guard(state.lock);
+    const std::string path = VELMessageFilterIO::_fnLoadBinLogFilePath
+                                 ? VELMessageFilterIO::_fnLoadBinLogFilePath()
+                                 : std::string();
+    if (state.themeFilter == 0) {
+      if (path_rules::Exists(path)) path_rules::DeleteFile(path);
+      return true;
+    }
+    if (path.empty()) return false;
+    // The records are gathered in memory and the file replaced in one step
+    // (temporary file, flush, rename), so a failed save keeps the old file.
+    const std::int64_t now = Now();
+    std::uint64_t count = 0;
+    for (const VELMessage& message : state.messages) {
+      if (AtMostMaxAge(message.time, now)) ++count;
+    }
+    std::vector<std::uint8_t> bytes;
+    VELFileID out;
+    out.Create(nullptr, nullptr, true, &bytes);
+    bool ok = WriteValue(out, kStoreVersion) && WriteValue(out, count);
+    for (auto it = state.messages.begin(); ok && it != state.messages.end(); ++it) {
+      if (AtMostMaxAge(it->time, now)) ok = it->Save(out);
+    }
+    out.Close();
+    return ok && File::save_to_file(path, bytes.data(), bytes.size(), true);
+  });
 }
 
+// The list is emptied first and filled whole or, when memory runs out, not
+// at all.
 void ExportLogs(std::list<std::string>& messages) {
   messages.clear();
-  StoreState& state = Store();
-  std::lock_guard<std::mutex> guard(state.lock);
-  const std::int64_t now = Now();
-  for (const VELMessage& message : state.messages) {
-    if (!AtMostMaxAge(message.time, now)) continue;
-    messages.push_back(message.theme == eThemeCrash ? "Crash: " + message.text : message.text);
-  }
+  OrOnException([&] {
+    std::list<std::string> exported;
+    StoreState& state = Store();
+    std::lock_guard<std::mutex> guard(state.lock);
+    const std::int64_t now = Now();
+    for (const VELMessage& message : state.messages) {
+      if (!AtMostMaxAge(message.time, now)) continue;
+      exported.push_back(message.theme == eThemeCrash ? "Crash: " + message.text : message.text);
+    }
+    messages.swap(exported);
+  });
 }
 
 namespace detail {
@@ -285,15 +359,9 @@ bool LoadStoreFile(VELFileID& file, std::int64_t now, std::deque<VELMessage>& me
     return false;
   }
   for (std::uint64_t read = 0; read < count && read < kMaxMessages; ++read) {
-    // A record that cannot be held in the memory left ends the loading as
-    // a damaged one does.
-    try {
-      VELMessage message;
-      if (!message.Load(file)) return false;
-      if (YoungerThanMaxAge(message.time, now)) messages.push_back(std::move(message));
-    } catch (const std::exception&) {
-      return false;
-    }
+    VELMessage message;
+    if (!message.Load(file)) return false;
+    if (YoungerThanMaxAge(message.time, now)) messages.push_back(std::move(message));
   }
   return true;
 }
@@ -324,26 +392,27 @@ using TypesDll::Log::LocationID;
 
 void LogErrorForVelorin(eTheme theme, const LocationID& site, std::int32_t code,
                         const std::string& value) {
-  TypesDll::Log::ReportValue(theme, site, code, value);
+  TypesDll::Log::ReportValue(theme, site, code, [&]() -> const std::string& { return value; });
 }
 void LogErrorForVelorin(eTheme theme, const LocationID& site, std::int32_t code,
                         const std::wstring& value) {
-  TypesDll::Log::ReportValue(theme, site, code, value);
+  TypesDll::Log::ReportValue(theme, site, code, [&]() -> const std::wstring& { return value; });
 }
 void LogErrorForVelorin(eTheme theme, const LocationID& site, std::int32_t code,
                         const char* value) {
-  TypesDll::Log::ReportValue(theme, site, code, value);
+  TypesDll::Log::ReportValue(theme, site, code, [=] { return value; });
 }
 void LogErrorForVelorin(eTheme theme, const LocationID& site, std::int32_t code,
                         std::int32_t value) {
-  TypesDll::Log::ReportValue(theme, site, code, std::to_string(value));
+  TypesDll::Log::ReportValue(theme, site, code, [=] { return std::to_string(value); });
 }
 void LogErrorForVelorin(eTheme theme, const LocationID& site, std::int32_t code, bool value) {
-  TypesDll::Log::ReportValue(theme, site, code, std::string(value ? "true" : "false"));
+  TypesDll::Log::ReportValue(theme, site, code,
+                             [=] { return std::string(value ? "true" : "false"); });
 }
 void LogErrorForVelorin(eTheme theme, const LocationID& site, std::int32_t code,
                         const std::int64_t& value) {
-  TypesDll::Log::ReportValue(theme, site, code, std::to_string(value));
+  TypesDll::Log::ReportValue(theme, site, code, [&] { return std::to_string(value); });
 }
 
 void GetLogErrorsForVelorin(std::list<std::string>& messages) {

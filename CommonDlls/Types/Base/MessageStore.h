@@ -26,6 +26,10 @@
 // file atomically: a failed save keeps the old file (a file with more than
 // one name is written in place, as File::save_to_file says).
 //
+// No operation lets an exception out: a message that cannot be built or
+// stored for want of memory is dropped, a save gives false, an export gives
+// an empty list.
+//
 // Threads: one process-wide lock guards the store, the filters' writes and
 // the first-use load; the host's load and path hooks run under it, its save
 // hooks after it. The text log's lock is only ever taken after it.
@@ -59,7 +63,9 @@ enum eTheme : std::uint16_t {
 using ePriority = std::int32_t;
 
 // The call site of a message. Callers pass a fixed identifier per site, in
-// the upper-case hexadecimal group form of a GUID without braces.
+// the upper-case hexadecimal group form of a GUID without braces. A site
+// whose text cannot be held for want of memory reads "No ID", as one given
+// no identifier does; a text that cannot be copied converts to an empty one.
 class TYPES_API LocationID {
  public:
   LocationID(const std::string& text);  // NOLINT: a site is its text
@@ -68,9 +74,12 @@ class TYPES_API LocationID {
   LocationID(const char* text);  // NOLINT
   // file + " in line: " + line + (": " + function when function is not null).
   LocationID(const std::string& file, std::int32_t line, const char* function);
-  operator std::string() const { return text_; }  // NOLINT
+  operator std::string() const;  // NOLINT
 
  private:
+  // A message takes the text as it builds its own, where running out of
+  // memory must fail the whole message, not leave the site out.
+  friend class VELMessage;
   std::string text_;
 };
 
@@ -81,15 +90,16 @@ class TYPES_API VELMessage {
   // The text: process id + " : " + thread id + " \t" + the 24-character
   // local time of `time` + " " + theme + "-" + site + "-" + priority, then
   // ": " + the value (as UTF-8) when it is not empty; every line feed and
-  // carriage return turned into a blank. The time is now.
+  // carriage return turned into a blank. The time is now. A text that
+  // cannot be built for want of memory is left empty.
   VELMessage(eTheme theme, const LocationID& site, ePriority priority, const char* value);
   VELMessage(eTheme theme, const LocationID& site, ePriority priority, const std::string& value);
   VELMessage(eTheme theme, const LocationID& site, ePriority priority, const std::wstring& value);
 
   // The record form; false at the first write or read that fails. Load
   // fails, consuming at most the bytes it looked at, on a record that does
-  // not start with "c", does not end with "-" or states more text than the
-  // file holds.
+  // not start with "c", does not end with "-", states more text than the
+  // file holds or holds more than the memory left.
   bool Save(VELFileID& file) const;
   bool Load(VELFileID& file);
 

@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <ctime>
 #include <deque>
-#include <exception>
 #include <mutex>
 #include <optional>
 
@@ -19,12 +18,17 @@
 #include "Types/Base/Registry.h"
 #include "Types/Base/internal/Conversions.h"
 #include "Types/Base/internal/LogLine.h"
+#include "Types/Base/internal/OrOnException.h"
 #include "Types/Base/internal/PathRules.h"
 #include "Types/Base/internal/TextLog.h"
 #include "Types/Platform/PathMapper.h"
+#include "Types/Platform/internal/Descriptor.h"
 
 namespace TypesDll {
 namespace Log {
+
+using internal::OrOnException;
+
 namespace {
 
 // Process-wide state of the text log, under one lock. Never destroyed, so
@@ -36,6 +40,8 @@ struct LogState {
   std::string commandFile;  // the log folder + "command.log", once computed
   std::deque<std::string> pending;
   std::uint64_t rotationCounter = 0;
+  // What a path getter gives when its path cannot be computed.
+  const std::string none;
 };
 
 LogState& State() {
@@ -60,6 +66,7 @@ std::string JoinToLogFolder(const std::string& name) {
 // The kept default path `member` (computed on first use as the log folder
 // + `name`). The registry is read outside the log lock, which stays
 // innermost; of two threads that compute it at once the first one's stays.
+// One that fails is computed again on the next use.
 const std::string& DefaultPath(std::string LogState::*member, const char* name) {
   LogState& state = State();
   {
@@ -79,6 +86,11 @@ const std::string& MainPath() {
     if (!state.localFile.empty()) return state.localFile;
   }
   return DefaultPath(&LogState::defaultFile, "unnamed.log");
+}
+
+// A writer's path as wide text; empty for a null path.
+std::wstring WidePath(const char* path) {
+  return path != nullptr ? Convert::internal::DecodeNarrow(path) : std::wstring();
 }
 
 void ReplaceLineFeeds(std::string& line) {
@@ -112,16 +124,15 @@ int OpenForAppend(const std::wstring& path) {
 }
 
 // Writes `bytes` in one write call where the system allows, so lines of
-// concurrent writers (other processes too) never interleave; closes `fd`.
-void WriteAndClose(int fd, const std::string& bytes) {
+// concurrent writers (other processes too) never interleave.
+void WriteAll(const platform::Descriptor& file, const std::string& bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    const ssize_t n = ::write(file.get(), bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     done += static_cast<std::size_t>(n);
   }
-  ::close(fd);
 }
 
 void QueueLine(std::string line) {
@@ -164,42 +175,51 @@ std::size_t PendingLineCount() {
 
 VELError::VELError(const char* path, const char* message, std::int32_t maxKB, bool timeStamp,
                    bool splitLines, bool raw)
-    : path(path != nullptr ? Convert::internal::DecodeNarrow(path) : std::wstring()),
-      maxKB(maxKB),
-      timeStamp(timeStamp),
-      splitLines(splitLines),
-      raw(raw) {
-  if (message != nullptr) WriteMessage(message);
+    : maxKB(maxKB), timeStamp(timeStamp), splitLines(splitLines), raw(raw) {
+  OrOnException([&] {
+    this->path = WidePath(path);
+    Write(message);
+  });
 }
 
 VELError::VELError(const char* path, const std::uint8_t* bytes, std::uint64_t count,
                    std::int32_t maxKB, bool timeStamp)
-    : path(path != nullptr ? Convert::internal::DecodeNarrow(path) : std::wstring()),
-      maxKB(maxKB),
-      timeStamp(timeStamp),
-      splitLines(false),
-      raw(false) {
-  if (bytes != nullptr && count > 0) WriteBinaryDump(bytes, count);
+    : maxKB(maxKB), timeStamp(timeStamp), splitLines(false), raw(false) {
+  OrOnException([&] {
+    this->path = WidePath(path);
+    Dump(bytes, count);
+  });
 }
 
 VELError::VELError(const char* path, const wchar_t* message, std::int32_t maxKB, bool timeStamp)
-    : path(path != nullptr ? Convert::internal::DecodeNarrow(path) : std::wstring()),
-      maxKB(maxKB),
-      timeStamp(timeStamp),
-      splitLines(false),
-      raw(false) {
-  if (message != nullptr) WriteMessage(message);
+    : maxKB(maxKB), timeStamp(timeStamp), splitLines(false), raw(false) {
+  OrOnException([&] {
+    this->path = WidePath(path);
+    Write(message);
+  });
 }
 
 VELError::~VELError() = default;
 
-void VELError::WriteMessage(const wchar_t* message) {
-  if (message == nullptr) return;
-  const std::string text = Convert::internal::EncodeUtf8(message);
-  WriteMessage(text.c_str());
+void VELError::WriteMessage(const char* message) {
+  OrOnException([&] { Write(message); });
 }
 
-void VELError::WriteMessage(const char* message) {
+void VELError::WriteMessage(const wchar_t* message) {
+  OrOnException([&] { Write(message); });
+}
+
+void VELError::WriteBinaryDump(const std::uint8_t* bytes, std::uint64_t count) {
+  OrOnException([&] { Dump(bytes, count); });
+}
+
+void VELError::Write(const wchar_t* message) {
+  if (message == nullptr) return;
+  const std::string text = Convert::internal::EncodeUtf8(message);
+  Write(text.c_str());
+}
+
+void VELError::Write(const char* message) {
   if (message == nullptr || *message == 0) return;
   std::string prefix;
   if (!raw) {
@@ -227,16 +247,16 @@ void VELError::FlushPending() const {
   LogState& state = State();
   if (state.pending.empty()) return;
   // The file is opened first: while it cannot be, the queue is left as it
-  // is without formatting it.
-  const int fd = OpenForAppend(path);
-  if (fd < 0) return;
+  // is without formatting it. It is written once the bytes are whole.
+  const platform::Descriptor file(OpenForAppend(path));
+  if (!file.valid()) return;
   std::string bytes;
   for (const std::string& line : state.pending) {
     AppendTextMode(bytes, line);
     bytes += "\r\n";
   }
   state.pending.clear();
-  WriteAndClose(fd, bytes);
+  WriteAll(file, bytes);
 }
 
 void VELError::CutLogFile() const {
@@ -250,7 +270,7 @@ void VELError::CutLogFile() const {
   File::rename_file(path, backup);
 }
 
-void VELError::WriteBinaryDump(const std::uint8_t* bytes, std::uint64_t count) {
+void VELError::Dump(const std::uint8_t* bytes, std::uint64_t count) {
   if (bytes == nullptr || count == 0) return;
   std::string dump = detail::AscTimeText(static_cast<std::int64_t>(std::time(nullptr)));
   char hex[16];
@@ -265,48 +285,57 @@ void VELError::WriteBinaryDump(const std::uint8_t* bytes, std::uint64_t count) {
   AppendTextMode(line, head + dump + "\n");
   std::lock_guard<std::mutex> guard(State().lock);
   CutLogFile();
-  const int fd = OpenForAppend(path);
-  if (fd >= 0) WriteAndClose(fd, line);
+  const platform::Descriptor file(OpenForAppend(path));
+  if (file.valid()) WriteAll(file, line);
 }
 
 bool VELError::FindMessage(const wchar_t* text) {
-  if (text == nullptr || *text == 0) return false;
-  std::string bytes;
-  {
-    std::lock_guard<std::mutex> guard(State().lock);
-    if (!File::load_file(path, bytes)) return false;
-  }
   // A log too large to convert in the memory left reads as unreadable.
-  try {
+  return OrOnException(false, [&] {
+    if (text == nullptr || *text == 0) return false;
+    std::string bytes;
+    {
+      std::lock_guard<std::mutex> guard(State().lock);
+      if (!File::load_file(path, bytes)) return false;
+    }
     const std::wstring content =
         path_rules::ToLower(Convert::internal::DecodeNarrow(bytes.c_str()));
     return content.find(path_rules::ToLower(std::wstring(text))) != std::wstring::npos;
-  } catch (const std::exception&) {
-    return false;
-  }
+  });
 }
 
-const std::string& getLocalFile() { return MainPath(); }
+// A path that cannot be computed (memory running out) is given as an empty
+// text, and computed again on the next use.
+const std::string& getLocalFile() {
+  return OrOnException<const std::string&>(State().none,
+                                           []() -> const std::string& { return MainPath(); });
+}
 
 const std::string& getLocalCommandFile() {
-  return DefaultPath(&LogState::commandFile, "command.log");
+  return OrOnException<const std::string&>(State().none, []() -> const std::string& {
+    return DefaultPath(&LogState::commandFile, "command.log");
+  });
 }
 
 void setLocalFile(const std::wstring& path) {
-  const std::string narrow = Convert::internal::EncodeUtf8(path.c_str());
-  std::string full = File::is_absolute_path(narrow) ? narrow : JoinToLogFolder(narrow);
-  std::lock_guard<std::mutex> guard(State().lock);
-  State().localFile = std::move(full);
+  OrOnException([&] {
+    const std::string narrow = Convert::internal::EncodeUtf8(path.c_str());
+    std::string full = File::is_absolute_path(narrow) ? narrow : JoinToLogFolder(narrow);
+    std::lock_guard<std::mutex> guard(State().lock);
+    State().localFile = std::move(full);
+  });
 }
 
 void LogCommand(const std::string& message) {
-  std::string path;
-  {
-    const std::string& kept = getLocalCommandFile();
-    std::lock_guard<std::mutex> guard(State().lock);
-    path = kept;
-  }
-  VELError(path.c_str(), message.c_str(), detail::DefaultLimitKB());
+  OrOnException([&] {
+    std::string path;
+    {
+      const std::string& kept = DefaultPath(&LogState::commandFile, "command.log");
+      std::lock_guard<std::mutex> guard(State().lock);
+      path = kept;
+    }
+    VELError(path.c_str(), message.c_str(), detail::DefaultLimitKB());
+  });
 }
 
 }  // namespace Log
@@ -315,13 +344,17 @@ void LogCommand(const std::string& message) {
 void LogError(const std::string& message) { LogError(message, false); }
 
 void LogError(const std::string& message, bool splitLines) {
-  const std::string path = TypesDll::Log::detail::MainLogPath();
-  TypesDll::Log::VELError(path.c_str(), message.c_str(), TypesDll::Log::detail::DefaultLimitKB(),
-                          false, splitLines, false);
+  TypesDll::internal::OrOnException([&] {
+    const std::string path = TypesDll::Log::detail::MainLogPath();
+    TypesDll::Log::VELError(path.c_str(), message.c_str(), TypesDll::Log::detail::DefaultLimitKB(),
+                            false, splitLines, false);
+  });
 }
 
 void LogError(const std::wstring& message) {
-  const std::string path = TypesDll::Log::detail::MainLogPath();
-  TypesDll::Log::VELError(path.c_str(), message.c_str(), TypesDll::Log::detail::DefaultLimitKB(),
-                          false);
+  TypesDll::internal::OrOnException([&] {
+    const std::string path = TypesDll::Log::detail::MainLogPath();
+    TypesDll::Log::VELError(path.c_str(), message.c_str(), TypesDll::Log::detail::DefaultLimitKB(),
+                            false);
+  });
 }

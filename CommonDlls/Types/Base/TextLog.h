@@ -21,9 +21,12 @@
 // all files) tests the file's size; a file larger than the limit is renamed
 // to its name + ".bak", replacing an older one.
 //
-// Failures are never reported or thrown. Any thread may log; the log lock
-// is innermost (nothing else is locked under it), so a component may log
-// while it holds its own lock.
+// Failures are never reported or thrown: no operation lets an exception
+// out. Running out of memory drops the line being built (a line already
+// queued waits for the next write), makes FindMessage false and leaves a
+// path that cannot be computed empty. Any thread may log; the log lock is
+// innermost (nothing else is locked under it), so a component may log while
+// it holds its own lock.
 #ifndef TYPES_BASE_TEXTLOG_H_
 #define TYPES_BASE_TEXTLOG_H_
 
@@ -74,6 +77,11 @@ class TYPES_API VELError {
   void WriteBinaryDump(const std::uint8_t* bytes, std::uint64_t count);
 
  private:
+  // WriteMessage and WriteBinaryDump without the guard that keeps their
+  // exceptions in (the constructors run them under their own).
+  void Write(const char* message);
+  void Write(const wchar_t* message);
+  void Dump(const std::uint8_t* bytes, std::uint64_t count);
   // The rotation step, run under the log lock before each append or dump.
   void CutLogFile() const;
   // Appends the pending queue to the file (under the log lock).
@@ -87,11 +95,12 @@ class TYPES_API VELError {
 };
 
 // The main-log path: the one set by setLocalFile, else the log folder +
-// "unnamed.log" (computed on first use and kept). The reference names
-// process-wide text: set the path before other threads log.
+// "unnamed.log" (computed on first use and kept; an empty text while it
+// cannot be computed). The reference names process-wide text: set the path
+// before other threads log.
 TYPES_API const std::string& getLocalFile();
 // The command-log path: the log folder + "command.log", computed on first
-// use and kept.
+// use and kept (an empty text while it cannot be computed).
 TYPES_API const std::string& getLocalCommandFile();
 // Sets the main-log path: an absolute path as it is (as UTF-8), a relative
 // one below the log folder (the registry value read again).

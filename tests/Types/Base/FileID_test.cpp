@@ -203,6 +203,15 @@ BOOST_FIXTURE_TEST_CASE(FileBesideMemoryMustAgree, LogCapture) {
   char buffer[6];
   BOOST_TEST(memory.Read(buffer, 2));
   BOOST_TEST(!memory.Read(buffer, 2));
+  // A read that disagrees leaves the file's bytes, as a read from the file
+  // does; so does a text read.
+  BOOST_TEST(std::string(buffer, 2) == "Xd");
+  const char record[7] = {3, 0, 0, 0, 'a', 'b', 'c'};
+  WriteFileBytes(dir.File("record.bin"), std::string("\x03\0\0\0aXc", 7));
+  BOOST_REQUIRE(memory.Open("D:\\record.bin", VELFileID::eRead, 7, record));
+  std::string text = "old";
+  BOOST_TEST(!memory.Read(text));
+  BOOST_TEST(text == "aXc");
 
   BOOST_REQUIRE(memory.Open("D:\\short.bin", VELFileID::eRead, 6, block));
   BOOST_TEST(memory.Read(buffer, 6));  // the block decides
@@ -327,6 +336,104 @@ BOOST_FIXTURE_TEST_CASE(WritingBytesOfItsOwnVector, LogCapture) {
             BOOST_TEST(handle.Write(bytes.data() + row.from, row.count));
           });
       BOOST_TEST((aliased == copied));
+    }
+  }
+}
+
+// A read into the memory block itself acts as the same read from a copy of
+// the block: a text read into the text or array that holds the block (the
+// text changes only after the block is read), bytes read to a place that
+// overlaps the block, also with a file beside the block that agrees with it.
+BOOST_FIXTURE_TEST_CASE(ReadingIntoItsOwnBlock, LogCapture) {
+  const std::string narrow = "a record read into its own block";
+  std::vector<std::uint8_t> narrow_record;
+  std::vector<std::uint8_t> wide_record;
+  {
+    VELFileID out;
+    out.Create(nullptr, nullptr, true, &narrow_record);
+    BOOST_REQUIRE(out.Write(narrow));
+    out.Create(nullptr, nullptr, true, &wide_record);
+    BOOST_REQUIRE(out.Write(std::wstring(narrow.begin(), narrow.end())));
+  }
+  const std::string record = Bytes(narrow_record);
+  const auto size = static_cast<std::uint32_t>(record.size());
+  WriteFileBytes(dir.File("beside.bin"), record);
+  // What a read left: its result and the characters it read into.
+  const auto left = [](bool ok, const auto* begin, std::size_t count) {
+    std::string text = ok ? "true: " : "false: ";
+    for (std::size_t i = 0; i < count; ++i) text += static_cast<char>(begin[i]);
+    return text;
+  };
+  // Bytes read to `to` from `from` in a buffer that holds the record at
+  // `from`, the file `beside` opened beside the block when not empty.
+  const auto overlapping = [&](std::size_t from, std::size_t to, const char* beside) {
+    return [&, from, to, beside](bool own) {
+      std::string buffer(record.size() + 3, ' ');
+      buffer.replace(from, record.size(), record);
+      const std::string copy = buffer;
+      VELFileID file;
+      BOOST_REQUIRE(file.Open(beside, VELFileID::eRead, size, (own ? buffer : copy).data() + from));
+      const bool ok = file.Read(&buffer[to], static_cast<std::int32_t>(size));
+      return left(ok, buffer.data(), buffer.size());
+    };
+  };
+  const struct {
+    const char* what;
+    std::function<std::string(bool own)> read;
+  } rows[] = {
+      {"a narrow text read into the text that is the block",
+       [&](bool own) {
+         std::string text = record;
+         const std::string copy = text;
+         VELFileID file;
+         BOOST_REQUIRE(file.Open("", VELFileID::eRead, size, (own ? text : copy).data()));
+         const bool ok = file.Read(text);
+         return left(ok, text.data(), text.size());
+       }},
+      {"a wide text read into the text whose units hold the block",
+       [&](bool own) {
+         std::wstring text(wide_record.size() / sizeof(wchar_t) + 1, L'\0');
+         std::memcpy(text.data(), wide_record.data(), wide_record.size());
+         const std::wstring copy = text;
+         VELFileID file;
+         BOOST_REQUIRE(file.Open("", VELFileID::eRead,
+                                 static_cast<std::uint32_t>(wide_record.size()),
+                                 (own ? text : copy).data()));
+         const bool ok = file.Read(text);
+         return left(ok, text.data(), text.size());
+       }},
+      {"a shared narrow text read into the pointer that holds the block",
+       [&](bool own) {
+         std::shared_ptr<char[]> text(new char[record.size()]);
+         std::memcpy(text.get(), record.data(), record.size());
+         const std::string copy = record;
+         VELFileID file;
+         BOOST_REQUIRE(file.Open("", VELFileID::eRead, size, own ? text.get() : copy.data()));
+         const bool ok = file.Read(text);
+         return left(ok, text.get(), std::strlen(text.get()));
+       }},
+      {"a shared wide text read into the pointer that holds the block",
+       [&](bool own) {
+         std::shared_ptr<wchar_t[]> text(new wchar_t[wide_record.size()]);
+         std::memcpy(text.get(), wide_record.data(), wide_record.size());
+         const std::vector<std::uint8_t> copy = wide_record;
+         VELFileID file;
+         BOOST_REQUIRE(file.Open("", VELFileID::eRead,
+                                 static_cast<std::uint32_t>(wide_record.size()),
+                                 own ? static_cast<const void*>(text.get()) : copy.data()));
+         const bool ok = file.Read(text);
+         return left(ok, text.get(), std::wcslen(text.get()));
+       }},
+      {"bytes read to a later, overlapping place", overlapping(0, 3, "")},
+      {"bytes read to an earlier, overlapping place", overlapping(3, 0, "")},
+      {"bytes read to an overlapping place, an agreeing file beside the block",
+       overlapping(0, 3, "D:\\beside.bin")},
+  };
+  for (const auto& row : rows) {
+    BOOST_TEST_CONTEXT(row.what) {
+      const std::string from_copy = row.read(false);
+      BOOST_TEST(from_copy.rfind("true: ", 0) == 0u);
+      BOOST_TEST(row.read(true) == from_copy);
     }
   }
 }

@@ -58,6 +58,13 @@ struct StoreFixture : tessaron_test::LogCapture {
     TypesDll::Log::detail::SetMessageStoreClock(nullptr);
   }
 
+  // The store and the text log afresh, as the fixture starts them.
+  void Restart() {
+    Reset();
+    TypesDll::Log::setLocalFile(L"D:\\main.log");
+    InstallHooks();
+  }
+
   void InstallHooks() {
     FakeHost::Get().Reset();
     VELMessageFilterIO::_fnLoadBinLogFilePath = [] {
@@ -203,9 +210,7 @@ BOOST_FIXTURE_TEST_CASE(ThemeAndPriorityFilters, StoreFixture) {
   for (const Row& row : rows) {
     BOOST_TEST_CONTEXT("filter " << row.themeFilter << "/" << row.priorityFilter << " theme "
                                  << row.theme << " code " << row.code) {
-      Reset();
-      InstallHooks();
-      TypesDll::Log::setLocalFile(L"D:\\main.log");
+      Restart();
       WriteFileBytes(dir.File("main.log"), "");
       Filters(row.priorityFilter, row.themeFilter);
       LogErrorForVelorin(row.theme, kSite, row.code, std::string());
@@ -308,8 +313,7 @@ BOOST_FIXTURE_TEST_CASE(AgeFiltersAtTheirBoundary, StoreFixture) {
   };
   for (const Row& row : rows) {
     BOOST_TEST_CONTEXT("age " << row.age) {
-      Reset();
-      InstallHooks();
+      Restart();
       Filters(0, 0xFFFF);
       boost::filesystem::remove(dir.File("store.bin"));
       g_now = kStart;
@@ -321,8 +325,7 @@ BOOST_FIXTURE_TEST_CASE(AgeFiltersAtTheirBoundary, StoreFixture) {
 
       // The same message read from a store file at that age.
       WriteFileBytes(dir.File("store.bin"), StoreBytes({Aged("aging", row.age)}));
-      Reset();
-      InstallHooks();
+      Restart();
       Filters(0, 0xFFFF);
       TypesDll::Log::setLogFilter(0, 0xFFFF);  // runs the first-use load
       BOOST_TEST(TypesDll::Log::detail::StoredMessageCount() == (row.loaded ? 1u : 0u));
@@ -379,9 +382,7 @@ BOOST_FIXTURE_TEST_CASE(DamagedFilesLoadWhatIsWhole, StoreFixture) {
   };
   for (const Row& row : rows) {
     BOOST_TEST_CONTEXT(row.name) {
-      Reset();
-      InstallHooks();
-      TypesDll::Log::setLocalFile(L"D:\\main.log");
+      Restart();
       WriteFileBytes(dir.File("main.log"), "");
       WriteFileBytes(dir.File("store.bin"), row.bytes);
       Filters(0, 0xFFFF);

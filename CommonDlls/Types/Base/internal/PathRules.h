@@ -47,6 +47,12 @@ TYPES_API bool IsDirectory(const std::wstring& path);
 TYPES_API bool CreateDirectories(const std::string& path);
 TYPES_API bool CreateDirectories(const std::wstring& path);
 
+// As File::delete_file and create_backup_file.
+TYPES_API bool DeleteFile(const std::string& path);
+TYPES_API bool DeleteFile(const std::wstring& path);
+TYPES_API std::string CreateBackup(const std::string& path);
+TYPES_API std::wstring CreateBackup(const std::wstring& path);
+
 // As File::enumerate_files: `kinds` is one of File::eFiles. An exception
 // `callback` raises ends the walk and reaches the caller, as does one of
 // the walk's own.

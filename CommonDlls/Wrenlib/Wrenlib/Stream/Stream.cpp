@@ -2,15 +2,18 @@
 
 #include <charconv>
 #include <cstdint>
-#include <exception>
 #include <limits>
 
 #include "Types/Base/File.h"
+#include "Types/Base/internal/LiesIn.h"
+#include "Types/Base/internal/OrOnException.h"
 #include "Wrenlib/Stream/internal/RecordHeaders.h"
 #include "Wrenlib/internal/SoleOwner.h"
 
 namespace Wrenlib {
 namespace TML {
+
+using TypesDll::internal::OrOnException;
 
 namespace {
 
@@ -348,13 +351,9 @@ std::string Stream::GetSeparator() const { return std::string(1, GetSeparatorCha
 namespace {
 
 // Whether `bytes` begin within the characters of `text`, its end included
-// (a null `text` holds none): bytes read from a text always do. The
-// pointers belong to unrelated objects in general, so they are compared as
-// numbers.
-bool LiesIn(std::string_view bytes, const std::string* text) {
-  return text != nullptr && reinterpret_cast<std::uintptr_t>(bytes.data()) -
-                                    reinterpret_cast<std::uintptr_t>(text->data()) <=
-                                text->size();
+// (a null `text` holds none): bytes read from a text always do.
+bool BeginIn(std::string_view bytes, const std::string* text) {
+  return text != nullptr && TypesDll::internal::LiesIn(bytes.data(), text->data(), text->size());
 }
 
 // WriteRecord with copies of its arguments; kept out of line, so that the
@@ -372,8 +371,8 @@ void Stream::WriteRecord(const std::string& key, std::string_view value) {
   // read from it, also from the buffer a view was read from before GetText):
   // reserving room and letting go of the previous buffer may move or free
   // them, so they are copied first.
-  if (&key == buffer_.get() || &key == previous_.get() || LiesIn(value, buffer_.get()) ||
-      LiesIn(value, previous_.get())) {
+  if (&key == buffer_.get() || &key == previous_.get() || BeginIn(value, buffer_.get()) ||
+      BeginIn(value, previous_.get())) {
     WriteCopies(*this, key, value);
     return;
   }
@@ -397,16 +396,26 @@ void Stream::Write(const std::string& key, const std::string& value) {
 
 namespace {
 
-// The file operations report every failure through their result, running
-// out of memory too (for a sub-stream's own copy of its text, say).
+// The bodies of toFile and fromFile, which report every failure through
+// their result, running out of memory too (for a sub-stream's own copy of
+// its text, for the text read).
 template <class Path>
 bool SaveText(const Path& path, const Stream& stream) {
-  try {
+  return OrOnException(false, [&] {
     TypesDll::File::create_directories(TypesDll::File::get_file_path(path));
     return TypesDll::File::save_to_file(path, stream.GetText(), true);
-  } catch (const std::exception&) {
-    return false;
-  }
+  });
+}
+
+// `take` gets the text read; the stream is left as it was when it fails.
+template <class Path, class Take>
+bool LoadText(const Path& path, Take take) {
+  return OrOnException(false, [&] {
+    std::string loaded;
+    if (!TypesDll::File::load_file(path, loaded)) return false;
+    take(std::move(loaded));
+    return true;
+  });
 }
 
 }  // namespace
@@ -415,25 +424,11 @@ bool Stream::toFile(const std::string& path) const { return SaveText(path, *this
 bool Stream::toFile(const std::wstring& path) const { return SaveText(path, *this); }
 
 bool Stream::fromFile(const std::string& path) {
-  std::string loaded;
-  if (!TypesDll::File::load_file(path, loaded)) return false;
-  try {
-    Assign(std::move(loaded));
-  } catch (const std::exception&) {
-    return false;
-  }
-  return true;
+  return LoadText(path, [this](std::string text) { Assign(std::move(text)); });
 }
 
 bool Stream::fromFile(const std::wstring& path) {
-  std::string loaded;
-  if (!TypesDll::File::load_file(path, loaded)) return false;
-  try {
-    Assign(std::move(loaded));
-  } catch (const std::exception&) {
-    return false;
-  }
-  return true;
+  return LoadText(path, [this](std::string text) { Assign(std::move(text)); });
 }
 
 }  // namespace TML

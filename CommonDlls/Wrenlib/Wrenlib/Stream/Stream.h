@@ -25,10 +25,12 @@
 // values they know; unknown keys, malformed headers and values a reader left
 // partly unread are skipped when the block that Find returned is destroyed.
 //
-// Failure: no operation throws on any input text (only memory exhaustion
-// propagates). Malformed headers are skipped, malformed numbers read as 0, a
-// "{" without a "}" after it ends the stream, and a value cut short by the end
-// of the text reads as the bytes present.
+// Failure: no operation throws on any input text. Malformed headers are
+// skipped, malformed numbers read as 0, a "{" without a "}" after it ends the
+// stream, and a value cut short by the end of the text reads as the bytes
+// present. toFile and fromFile give false when memory runs out; every other
+// operation lets memory exhaustion propagate, the readers too: a value that
+// cannot be copied is never read as an empty one.
 //
 // Threads: a stream belongs to one thread at a time. Find and the readers are
 // const but move the cursor, so two threads must not read one stream object

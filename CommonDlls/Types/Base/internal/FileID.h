@@ -1,0 +1,23 @@
+// Internal to Types: the binary file handle's opening for the library's own
+// operations that build on it and give their own failure result (the
+// message store's first load). It opens as VELFileID::Open does, but running
+// out of memory throws std::bad_alloc, where Open gives false, which such a
+// caller would take for a file that does not open.
+#ifndef TYPES_BASE_INTERNAL_FILEID_H_
+#define TYPES_BASE_INTERNAL_FILEID_H_
+
+#include "Types/Base/FileID.h"
+
+namespace TypesDll {
+namespace internal {
+
+struct FileIDAccess {
+  static bool Open(VELFileID& file, const char* path, VELFileID::eMode mode) {
+    return file.OpenUnguarded(path, mode, 0, nullptr);
+  }
+};
+
+}  // namespace internal
+}  // namespace TypesDll
+
+#endif  // TYPES_BASE_INTERNAL_FILEID_H_
