@@ -2,13 +2,13 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <new>
 
 #include "Types/Base/Convert.h"
 #include "Types/Base/File.h"
 #include "Types/Base/Registry.h"
 #include "Types/Base/StandardErrors.h"
 #include "Types/Base/TextLog.h"
+#include "Types/Base/internal/OrOnException.h"
 #include "Types/Base/internal/ProductIdentity.h"
 #include "Vorezuz/NetworkJobs.h"
 #include "Wrenlib/Tools/VersionStamp.h"
@@ -17,6 +17,7 @@ namespace vorezuz {
 namespace {
 
 using TypesDll::File;
+using TypesDll::internal::OrOnException;
 
 bool BeginsWith(const std::string& text, const char* head) { return text.rfind(head, 0) == 0; }
 
@@ -66,14 +67,13 @@ std::string SetupLogKey() { return SetupKey(TypesDll::internal::kProductYearText
 
 SetupResultWriter::~SetupResultWriter() {
   // Runs while an exception may be leaving the job: nothing may escape.
-  try {
+  OrOnException([this] {
     const std::string key = SetupKey(year_);
     TypesDll::Registry::WriteValue(platform::HKEY_CURRENT_USER, key, kSetupResultValue,
                                    result_.Passed(), TypesDll::Registry::getRegSamModifier());
     TypesDll::Registry::WriteString(platform::HKEY_CURRENT_USER, key, kSetupResultErrorValue,
                                     result_.message, 0, 0);
-  } catch (...) {
-  }
+  });
 }
 
 void LogSetupError(const std::string& message) {
@@ -149,12 +149,10 @@ bool UpdateRcFile(const std::string& path, const Parameters& params, SetupResult
   // fit in the memory left fail as the read or the write of the file.
   std::string bytes;
   std::wstring text;
-  bool loaded = File::load_file(path, bytes);
-  try {
-    if (loaded) text = Utf16Units(bytes);
-  } catch (const std::bad_alloc&) {
-    loaded = false;
-  }
+  const bool loaded = File::load_file(path, bytes) && OrOnException(false, [&] {
+                        text = Utf16Units(bytes);
+                        return true;
+                      });
   if (!loaded) {
     state.Fail("cannot open file: " + path);
     return false;
@@ -168,14 +166,12 @@ bool UpdateRcFile(const std::string& path, const Parameters& params, SetupResult
     return false;
   }
   std::string stamped;
-  bool made = true;
-  try {
+  const bool made = OrOnException(false, [&] {
     stamped = Utf16Bytes(text);
     // A file of an odd length keeps its last byte, which is no whole unit.
     if (bytes.size() % 2 != 0) stamped += bytes.back();
-  } catch (const std::bad_alloc&) {
-    made = false;
-  }
+    return true;
+  });
   if (!made || !File::save_to_file(path, stamped.data(), stamped.size(), true)) {
     state.Fail("cannot save file: " + path);
     return false;

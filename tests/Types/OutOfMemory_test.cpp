@@ -15,6 +15,7 @@
 #include <iterator>
 #include <list>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -300,6 +301,31 @@ BOOST_FIXTURE_TEST_CASE(Utf8CorrectionFile, CorrectionFolder) {
   }
   TypesDll::Convert::InitializeUtf8Correction("en");
   BOOST_TEST(TypesDll::Convert::Utf8Correction().active.load());
+}
+
+// A registry write cut short by an allocation that fails inside its
+// transaction leaves the store as usable as before: the next write of the
+// process is made, and no transaction is left holding the store's lock.
+BOOST_AUTO_TEST_CASE(RegistryWriteCutShort) {
+  const tessaron_test::TempRegistry registry;
+  const std::string key = "Software\\Velorin\\OutOfMemoryTest";
+  const std::string value = "a value beyond the short text";
+  BOOST_REQUIRE(TypesDll::Registry::WriteString(platform::HKEY_CURRENT_USER, key, "v", "old", 0));
+  tessaron_test::FailEachAllocation(
+      [] {},
+      [&] {
+        // The registry's own guard is no matter here: only what the write
+        // leaves behind.
+        try {
+          return TypesDll::Registry::WriteString(platform::HKEY_CURRENT_USER, key, "v", value, 0);
+        } catch (const std::bad_alloc&) {
+          return false;
+        }
+      },
+      [&](bool, bool) {
+        BOOST_TEST(
+            TypesDll::Registry::WriteString(platform::HKEY_CURRENT_USER, key, "next", value, 0));
+      });
 }
 
 BOOST_AUTO_TEST_SUITE_END()

@@ -4,26 +4,92 @@
 // of it; or each allocation of a call is made to fail in turn. Each gives its
 // failure result instead of an exception; a stream's text reader, which has
 // no failure result, lets the exception through to the reader of its record.
+#include <unistd.h>
+#include <zip.h>
+#include <zlib.h>
+
+#include <algorithm>
 #include <boost/filesystem.hpp>
+#include <boost/property_tree/json_parser/error.hpp>
 #include <boost/test/unit_test.hpp>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <new>
+#include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "Net/BrowserFixture.h"
+#include "Telemetry/RecordingFixture.h"
+#include "Types/Base/Convert.h"
+#include "Types/Base/File.h"
+#include "Types/Base/FileID.h"
+#include "Types/Base/Initialize.h"
+#include "Types/Base/Registry.h"
+#include "Types/Base/Test.h"
 #include "Types/Elements/ElementList.h"
+#include "Types/Elements/PropertyInfo.h"
+#include "Types/Elements/PropertySet.h"
+#include "Types/Elements/PropertySets.h"
+#include "Types/Elements/PropertyValue.h"
 #include "Types/MEP/ConnectorElement.h"
+#include "Types/Platform/PathMapper.h"
+#include "Types/Platform/Process.h"
+#include "Types/Platform/RegistryStore.h"
+#include "Wrenlib/API/DynamicFlag.h"
+#include "Wrenlib/Crypt/Crc.h"
+#include "Wrenlib/Crypt/TwoKeyWeb.h"
+#include "Wrenlib/IFC/Revit.h"
+#include "Wrenlib/Net/BrowserInput.h"
 #include "Wrenlib/Net/BrowserResult.h"
+#include "Wrenlib/Net/Clipboard.h"
+#include "Wrenlib/Net/Compress.h"
+#include "Wrenlib/Net/Credential.h"
+#include "Wrenlib/Net/Firewall.h"
+#include "Wrenlib/Net/Internet.h"
+#include "Wrenlib/Net/TestLogUpload.h"
+#include "Wrenlib/Net/UrlSwitch.h"
 #include "Wrenlib/Net/internal/BrowserResult.h"
+#include "Wrenlib/Net/internal/CompressModule.h"
 #include "Wrenlib/Net/internal/InstallerCommands.h"
+#include "Wrenlib/Net/internal/SecretSettings.h"
 #include "Wrenlib/Stream/Stream.h"
+#include "Wrenlib/Tools/Diagnostics.h"
+#include "Wrenlib/Tools/GptClient.h"
 #include "Wrenlib/Tools/NamePairs.h"
+#include "Wrenlib/Tools/PythonHandler.h"
+#include "Wrenlib/Tools/System.h"
+#include "Wrenlib/Tools/TextureChecks.h"
+#include "Wrenlib/Tools/Translator.h"
+#include "Wrenlib/Tools/Vectorizer.h"
+#include "Wrenlib/Tools/VersionStamp.h"
+#include "Wrenlib/Tools/internal/Diagnostics.h"
+#include "Wrenlib/Tools/internal/System.h"
+#include "Wrenlib/bSDD/DictionaryRecords.h"
 #include "bSDD/CacheFolderFixture.h"
 #include "support/ElementFixtures.h"
 #include "support/FailingAllocations.h"
+#include "support/FakeBridges.h"
+#include "support/FileProtocolService.h"
+#include "support/FolderValues.h"
+#include "support/ForkedProcesses.h"
+#include "support/FramedPipePeer.h"
+#include "support/LogCapture.h"
 #include "support/MappedDrive.h"
+#include "support/MemoryClipboard.h"
+#include "support/NetworkFixture.h"
+#include "support/Scratch.h"
+#include "support/ScratchTree.h"
+#include "support/TcpListener.h"
+#include "support/TempRegistry.h"
 
 using tessaron_test::FailEachAllocation;
 using tessaron_test::ReadFileBytes;
@@ -139,6 +205,1187 @@ BOOST_FIXTURE_TEST_CASE(StreamFiles, tessaron_test::MappedDrive) {
                          });
     }
   }
+}
+
+BOOST_AUTO_TEST_SUITE_END()
+
+// ---- Operations that report failure through their result alone, each run
+// with its 1st, 2nd, ... allocation failing: none lets an exception out;
+// each gives its failure result or its whole result, a file it writes
+// holds its old content or its new one, and nothing is left beside it.
+
+BOOST_AUTO_TEST_SUITE(GuardedOperations)
+
+namespace {
+
+// One operation of a table. `call` runs it and tells whether it gave its
+// whole result; `whole` (when given) holds after such a call, `old` (when
+// given) after a call that gave the failure result.
+struct Operation {
+  const char* name;
+  std::function<bool()> call;
+  std::function<bool()> whole = nullptr;
+  std::function<bool()> old = nullptr;
+  // Whether the run without a failed allocation gives the whole result (a
+  // setting may make the operation fail anyway).
+  bool succeeds = true;
+  // Whether a run with a failed allocation may still give true with part of
+  // the result (a call without a result, whose effect a failed allocation
+  // may leave undone): `whole` then holds in the run without one only.
+  bool partial = false;
+  // Only every such allocation is made to fail (FailEachAllocation), for a
+  // call whose allocations are mostly one loop's.
+  long every = 1;
+};
+
+// Runs each operation with each of its allocations failing in turn, after
+// `prepare`; `after` (when given) checks what must hold after every run.
+void FailEachOperation(const std::vector<Operation>& operations,
+                       const std::function<void(const Operation&)>& prepare,
+                       const std::function<void(const Operation&)>& after = nullptr) {
+  for (const Operation& operation : operations) {
+    BOOST_TEST_CONTEXT(operation.name) {
+      FailEachAllocation([&] { prepare(operation); }, operation.call,
+                         [&](bool ok, bool failed) {
+                           if (ok && operation.whole && !(operation.partial && failed)) {
+                             BOOST_TEST(operation.whole());
+                           }
+                           if (!ok && operation.old) BOOST_TEST(operation.old());
+                           if (!failed) BOOST_TEST(ok == operation.succeeds);
+                           if (after) after(operation);
+                         },
+                         operation.every);
+    }
+  }
+}
+
+bool Is(const Operation& operation, const char* name) {
+  return std::string(operation.name) == name;
+}
+
+// Opens the registry's stores for reading and writing where nothing fails:
+// a store whose opening or reopening an allocation failure cuts short stays
+// without its values for the rest of the process, which no table here is
+// about. Stores found unusable are opened afresh.
+void OpenRegistryStores(bool machine = true) {
+  for (platform::HKEY root : {platform::HKEY_CURRENT_USER, platform::HKEY_LOCAL_MACHINE}) {
+    if (root == platform::HKEY_LOCAL_MACHINE && !machine) break;
+    if (!TypesDll::Registry::WriteString(root, "Software\\Velorin\\MemoryTest", "open", "1", 0) ||
+        TypesDll::Registry::ReadString(root, "Software\\Velorin\\MemoryTest", "open", nullptr, 0,
+                                       false) != "1") {
+      platform::ResetRegistryStores();
+      OpenRegistryStores();
+      return;
+    }
+  }
+}
+
+// Where the files that every run writes again are kept: memory-backed
+// storage where there is one, as each file written is synced to its disk.
+std::string FastFolder() {
+  return std::filesystem::is_directory("/dev/shm")
+             ? std::string("/dev/shm")
+             : std::filesystem::temp_directory_path().string();
+}
+
+// The names of the files below the native folder `root`.
+std::set<std::string> FilesBelow(const std::string& root) {
+  std::set<std::string> names;
+  for (const auto& entry : boost::filesystem::recursive_directory_iterator(root)) {
+    if (boost::filesystem::is_regular_file(entry.path())) {
+      names.insert(entry.path().lexically_relative(root).generic_string());
+    }
+  }
+  return names;
+}
+
+}  // namespace
+
+BOOST_AUTO_TEST_CASE(BitSetTextThatCannotBeRead) {
+  Wrenlib::DynamicFlag flags;
+  FailEachOperation(
+      {{"fromString",
+        [&] {
+          flags.fromString("2;1;2");
+          return !flags.IsClear();
+        },
+        [&] { return flags.toString() == "2;1;2"; }, [&] { return flags.toString() == "0"; }}},
+      [&](const Operation&) { flags.SetBit(30, true); });
+  // A text without ";" that fits in memory once but not twice.
+  const std::string text(kSize, '7');
+  bool clear = false;
+  if (WithBudget(kSize + kSize / 2, clear, [&] {
+        flags.fromString(text);
+        return flags.IsClear();
+      })) {
+    BOOST_TEST(clear);
+  }
+}
+
+BOOST_AUTO_TEST_CASE(PropertySetTextReaders) {
+  using namespace TypesDll::Property;
+  const std::wstring property = L"{n}Width{v}3.5#-#IfcLengthMeasure{u}mm{k}T{r}R{/p}";
+  const std::wstring set = L"{i}A1{n}Walls{sk}C{p}" + property + L"{/ps}";
+  const std::wstring sets = L"{ps}" + set;
+  const std::wstring old_sets = L"{ps}{i}B1{n}Old{sk}S{/ps}{ps}{i}B2{n}Older{sk}S{/ps}";
+  const std::wstring stored = L"3.5#-#IfcLengthMeasure#-#=a+b";
+  Info info;
+  Set one;
+  Sets all;
+  Value value;
+  std::size_t position = 0;
+  std::size_t count = 0;
+  FailEachOperation(
+      {{"Info::FromString", [&] { return info.FromString(property, position); },
+        [&] { return info.name == L"Width" && info.value.type == L"IfcLengthMeasure"; },
+        [&] { return info.name == L"old"; }},
+       {"Set::FromString", [&] { return one.FromString(set, position); },
+        [&] { return one.name == L"Walls" && one.properties.size() == 1; },
+        [&] { return one.name == L"old" && one.properties.empty(); }},
+       {"Sets::FromString", [&] { return (count = all.FromString(sets)) == 1; },
+        [&] { return all.sets.size() == 1 && all.sets.count(L"A1") == 1; },
+        [&] { return count == 2 && all.sets.count(L"B1") == 1 && all.sets.count(L"B2") == 1; }},
+       {"Value::SetDataFromStore",
+        [&] {
+          value.SetDataFromStore(stored);
+          return value.valueText == L"3.5";
+        },
+        [&] { return value.type == L"IfcLengthMeasure" && value.formula == L"=a+b"; },
+        [&] { return value.valueText == L"old" && value.type.empty(); }}},
+      [&](const Operation&) {
+        info = Info();
+        info.name = L"old";
+        one = Set();
+        one.name = L"old";
+        all.FromString(old_sets);
+        value = Value();
+        value.valueText = L"old";
+        position = 0;
+      });
+}
+
+namespace {
+
+std::int64_t ZeroClock() { return 0; }
+
+// The network client with two service base URLs known and the host's
+// download callback answering `reply` for every URL.
+struct ServiceUrlFixture : tessaron_test::NetworkFixture {
+  std::string reply = "https://link.test/page";
+  ServiceUrlFixture() {
+    TypesDll::initialize(TypesDll::Functions(
+        TypesDll::ePrdRV, 2026, 49, 123, "eng",
+        [this](const std::string&, std::string& text, bool) {
+          text = reply;
+          return true;
+        },
+        nullptr, nullptr, nullptr, ""));
+    Wrenlib::Net::URLs urls;
+    urls.urls = {"https://a.test/sw.php?", "https://b.test/sw.php?"};
+    Wrenlib::Net::ServiceDiscovery::detail::SetServiceURLsForTesting(urls);
+  }
+  ~ServiceUrlFixture() {
+    TypesDll::initialize(TypesDll::Functions(TypesDll::ePrdNone, 0, 0, 0, "", nullptr, nullptr,
+                                             nullptr, nullptr, ""));
+  }
+};
+
+}  // namespace
+
+BOOST_FIXTURE_TEST_CASE(ServiceUrlsAndBrowsers, ServiceUrlFixture) {
+  namespace Net = Wrenlib::Net;
+  tessaron_test::TcpListener site;
+  SetSetting(Net::Settings::kPublicSite, "http://127.0.0.1:" + std::to_string(site.port()) + "/");
+  // An opener that cannot be started, and a registered browser that writes
+  // the address it is given as one line of a record.
+  SetSetting(Net::Settings::kBrowserOpener, common.File("no-opener"));
+  const std::string browser = common.File("browser.sh");
+  const std::string record = common.File("opened.txt");
+  WriteFileBytes(browser, "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + record + "'\n");
+  std::filesystem::permissions(browser, std::filesystem::perms::owner_all);
+  TypesDll::Registry::WriteString(platform::HKEY_CURRENT_USER, "Software\\Classes\\.htm", "",
+                                  "webpage", 0);
+  TypesDll::Registry::WriteString(platform::HKEY_CURRENT_USER,
+                                  "Software\\Classes\\webpage\\shell\\open\\command", "",
+                                  "\"" + browser + "\" \"%1\"", 0);
+  const std::string address = "https://x.test/page";
+  int started = 0;
+  OpenRegistryStores();
+  Net::UrlParameters parameters;
+  parameters.emplace_back("a", "b");
+  Net::URLs urls;
+  std::string link;
+  FailEachOperation(
+      {{"get",
+        [&] {
+          urls = Net::UrlSwitch::get(Net::UrlSwitch::Redirect, parameters);
+          return !urls.urls.empty();
+        },
+        [&] { return urls.urls.size() == 2 && urls.urls[1].find("&param=") != std::string::npos; },
+        [&] { return urls.urls.empty(); }},
+       {"getRedirectesLink",
+        [&] {
+          link = Net::UrlSwitch::getRedirectesLink(Net::UrlSwitch::RedirectCodes{7});
+          return !link.empty();
+        },
+        [&] { return link == reply; }, [&] { return link.empty(); }},
+       {"isAvalailable", [] { return Net::isAvalailable(); }},
+       {"callExternalBrowser",
+        [&] {
+          const bool opened = Net::callExternalBrowser(address);
+          started += opened ? 1 : 0;
+          return opened;
+        }}},
+      [&](const Operation&) {
+        urls = Net::URLs();
+        link = "old";
+        Net::detail::SetReachabilityClockForTesting(&ZeroClock);
+      });
+  // Each browser started was given the whole address. The browsers run on
+  // by themselves: their lines are awaited, at least one for each call that
+  // gave true (one that ran out after the start gave false), and a moment
+  // more for the others.
+  const auto opened_lines = [&] {
+    std::vector<std::string> lines;
+    std::istringstream opened(ReadFileBytes(record));
+    for (std::string line; std::getline(opened, line);) lines.push_back(line);
+    return lines;
+  };
+  for (int wait = 0; wait < 1000 && static_cast<int>(opened_lines().size()) < started; ++wait) {
+    ::usleep(10000);
+  }
+  ::usleep(50000);
+  const std::vector<std::string> lines = opened_lines();
+  BOOST_TEST(static_cast<int>(lines.size()) >= started);
+  for (const std::string& line : lines) BOOST_TEST(line == address);
+}
+
+namespace {
+
+// The file-transfer endpoint fetched once (the form runs its threads then)
+// and kept for the process, as every later call finds it.
+struct CredentialFixture : tessaron_test::LogCapture {
+  tessaron_test::FileProtocolSurroundings net{
+      "Software\\Velorin\\MemoryTest\\", {"http://one.test/sw.php?"}, "SER-9", 12};
+  CredentialFixture() {
+    BOOST_TEST_REQUIRE(Wrenlib::Net::Secrets::Write(Wrenlib::Net::Secrets::kCommonKey, "key"));
+    net.service.Answer("{PR:3}ftp{SV:4}host");
+    BOOST_TEST_REQUIRE(!Wrenlib::Net::Credential::getCommon("S").empty());
+  }
+};
+
+}  // namespace
+
+BOOST_FIXTURE_TEST_CASE(CredentialsFirewallAndTestLog, CredentialFixture) {
+  namespace TwoKeyWeb = Wrenlib::Crypt::TwoKeyWeb;
+  OpenRegistryStores();
+  // The harness's result folder is made here, where nothing fails: the
+  // file-system library ends the process where making it runs out.
+  TypesDll::Test::settings::get_result_filepath(TypesDll::Test::settings::log_filename());
+  std::string record;
+  FailEachOperation(
+      {{"getCommon",
+        [&] {
+          record = Wrenlib::Net::Credential::getCommon("S");
+          return !record.empty();
+        },
+        [&] {
+          return TwoKeyWeb::quick_decode(TwoKeyWeb::getPrivateKey(), "key", record) ==
+                 "{PR:3}ftp{SV:4}host";
+        }},
+       // No firewall objects are registered: false in every run.
+       {"addToFirewallCollectionList",
+        [] { return Wrenlib::Net::addToFirewallCollectionList(L"C:\\app.exe", L"App"); }, nullptr,
+        nullptr, false},
+       // No uploader is registered: false in every run, the log's temporary
+       // copy made and deleted again.
+       {"upload_log_file", [] { return TypesDll::Test::upload_log_file(); }, nullptr, nullptr,
+        false}},
+      [&](const Operation&) { record = "old"; });
+}
+
+BOOST_FIXTURE_TEST_CASE(ChecksumsOfFiles, tessaron_test::MappedDrive) {
+  using Wrenlib::Crypt::CRC;
+  Write("data.bin", "123456789");
+  const std::string path = "D:\\data.bin";
+  const std::wstring wide_path = L"D:\\data.bin";
+  uint32_t crc = 0;
+  uint32_t sum = 0;
+  uint64_t size = 0;
+  int code = -1;
+  const auto file_crc = [&] { return crc == 0xCBF43926u; };
+  // Success is the numbers of every byte: a size or an existence look-up
+  // that runs out of memory is no empty or missing file.
+  const auto file_sums = [&] { return crc == 0xCBF43926u && sum == 477u && size == 9u; };
+  const auto no_memory = [&] { return code == 8; };
+  FailEachOperation(
+      {{"FileCrc32Win32", [&] { return (code = CRC::FileCrc32Win32(path.c_str(), crc)) == 0; },
+        file_crc, no_memory},
+       {"FileCrc32Assembly",
+        [&] { return (code = CRC::FileCrc32Assembly(path.c_str(), crc)) == 0; }, file_crc,
+        no_memory},
+       {"FileCrc32Filemap", [&] { return (code = CRC::FileCrc32Filemap(path.c_str(), crc)) == 0; },
+        file_crc, no_memory},
+       {"FileCrc32AndCheckSumAssembly narrow",
+        [&] {
+          return (code = CRC::FileCrc32AndCheckSumAssembly(path.c_str(), crc, sum, size)) == 0;
+        },
+        file_sums, no_memory},
+       {"FileCrc32AndCheckSumAssembly wide",
+        [&] {
+          return (code = CRC::FileCrc32AndCheckSumAssembly(wide_path.c_str(), crc, sum, size)) == 0;
+        },
+        file_sums, no_memory}},
+      [&](const Operation&) { code = -1; });
+}
+
+BOOST_AUTO_TEST_CASE(WebFormCipher) {
+  namespace TwoKeyWeb = Wrenlib::Crypt::TwoKeyWeb;
+  const std::string key = "0123456789abcdefghijkl";
+  const std::string session = "ABCDEFGHIJKLMNOPQRSTUV";
+  // A text beyond the short-string buffer, so the results are allocated.
+  const std::string plain = "a plain text of forty-four bytes, say, here";
+  const std::string cipher = TwoKeyWeb::quick_encode(key, session, plain);
+  BOOST_TEST_REQUIRE(cipher.size() == 2 * plain.size());
+  std::string out;
+  char* block = nullptr;
+  const auto none = [&] { return out.empty(); };
+  FailEachOperation(
+      {{"quick_encode",
+        [&] { return !(out = TwoKeyWeb::quick_encode(key, session, plain)).empty(); },
+        [&] { return out == cipher; }, none},
+       {"encode", [&] { return !(out = TwoKeyWeb::encode(key, session, plain)).empty(); },
+        [&] { return out == cipher; }, none},
+       {"quick_decode",
+        [&] { return !(out = TwoKeyWeb::quick_decode(key, session, cipher)).empty(); },
+        [&] { return out == plain; }, none},
+       {"decode", [&] { return !(out = TwoKeyWeb::decode(key, session, cipher)).empty(); },
+        [&] { return out == plain; }, none},
+       // A block, or none where memory runs out.
+       {"dll_decode",
+        [&] { return (block = dll_decode(session.c_str(), cipher.c_str())) != nullptr; }}},
+      [&](const Operation&) {
+        out = "old";
+        block = nullptr;
+      },
+      [&](const Operation&) { std::free(block); });
+}
+
+BOOST_AUTO_TEST_CASE(ClipboardTexts) {
+  namespace Clipboard = Wrenlib::Clipboard;
+  tessaron_test::MemoryClipboard clipboard;
+  const std::string text = "a clipboard text beyond the short buffer";
+  const std::wstring wide = L"a clipboard text beyond the short buffer";
+  std::string narrow_out;
+  std::wstring wide_out;
+  const auto untouched = [&] { return narrow_out == "old" && wide_out == L"old"; };
+  FailEachOperation(
+      {{"Copy", [&] { return Clipboard::Copy(text); }, [&] { return clipboard.text == text; }},
+       {"CopyW", [&] { return Clipboard::CopyW(wide); }, [&] { return clipboard.text == text; }},
+       {"Paste", [&] { return Clipboard::Paste(narrow_out); }, [&] { return narrow_out == text; },
+        untouched},
+       {"PasteW", [&] { return Clipboard::PasteW(wide_out); }, [&] { return wide_out == wide; },
+        untouched},
+       {"PasteIfFind", [&] { return Clipboard::PasteIfFind("short", narrow_out); },
+        [&] { return narrow_out == text; }, untouched},
+       {"ClearClipboard",
+        [&] {
+          Clipboard::ClearClipboard(nullptr);
+          return !clipboard.has_text;
+        }}},
+      [&](const Operation& operation) {
+        // The copies find another text there, the others this one.
+        clipboard.has_text = true;
+        clipboard.text = Is(operation, "Copy") || Is(operation, "CopyW") ? "previous" : text;
+        narrow_out = "old";
+        wide_out = L"old";
+      });
+}
+
+BOOST_FIXTURE_TEST_CASE(CompressionAndArchives, tessaron_test::MappedDrive) {
+  namespace Zlib = Wrenlib::Compress::Zlib;
+  Wrenlib::Compress::SetModuleFolder(COMPRESS_MODULE_DIR);
+  const std::vector<unsigned char> data(1000, 'z');
+  unsigned char* packed = nullptr;
+  const uint32_t packed_size = Zlib::Compress(data.data(), 1000, packed);
+  BOOST_TEST_REQUIRE(packed_size > 4u);
+  const std::vector<unsigned char> compressed(packed, packed + packed_size);
+  delete[] packed;
+  zipFile zip = zipOpen(dir.File("a.zip").c_str(), APPEND_STATUS_CREATE);
+  BOOST_TEST_REQUIRE(zip != nullptr);
+  zip_fileinfo info{};
+  BOOST_TEST_REQUIRE(zipOpenNewFileInZip(zip, "a.txt", &info, nullptr, 0, nullptr, 0, nullptr,
+                                         Z_DEFLATED, Z_DEFAULT_COMPRESSION) == ZIP_OK);
+  BOOST_TEST_REQUIRE(zipWriteInFileInZip(zip, data.data(), 1000) == ZIP_OK);
+  BOOST_TEST_REQUIRE(zipCloseFileInZip(zip) == ZIP_OK);
+  BOOST_TEST_REQUIRE(zipClose(zip, nullptr) == ZIP_OK);
+
+  unsigned char* out = nullptr;
+  uint32_t result = 0;
+  const auto nothing = [&] { return result == 0 && out == nullptr; };
+  FailEachOperation(
+      {{"Compress", [&] { return (result = Zlib::Compress(data.data(), 1000, out)) != 0; },
+        [&] { return result == packed_size; }, nothing},
+       {"Decompress",
+        [&] { return (result = Zlib::Decompress(compressed.data(), packed_size, out)) != 0; },
+        [&] { return result == 1000u && out[999] == 'z'; }, nothing},
+       {"TestZipFile", [&] { return Zlib::TestZipFile("D:\\a.zip", 0); }}},
+      [&](const Operation&) {
+        // The module is loaded again in every run, as on its first use.
+        Wrenlib::Compress::SetModuleFolder(COMPRESS_MODULE_DIR);
+        out = nullptr;
+        result = 0;
+      },
+      [&](const Operation&) { delete[] out; });
+  Wrenlib::Compress::SetModuleFolder("");
+}
+
+namespace {
+
+// The browser's working folder in fast storage: its request and result
+// files are written in every run. The browser ends without a result, so
+// that the runs of a call failing after it started read none: the reading
+// of a result is the row of processResult.
+struct FastBrowserFixture : tessaron_test::BrowserFixture {
+  FastBrowserFixture() : BrowserFixture(FastFolder()) { Script(""); }
+};
+
+}  // namespace
+
+BOOST_FIXTURE_TEST_CASE(BrowserRequestsAndResults, FastBrowserFixture) {
+  using namespace Wrenlib::Browser;
+  OpenRegistryStores();
+  std::optional<GeneralInput> input(std::in_place, L"title", 0, L"https://u.test/", L"", work,
+                                    false);
+  GeneralResult result;
+  ShowroomResult showroom;
+  // The browser program: a file that exists.
+  const std::wstring program =
+      platform::FromNativePathW(dir.File("app/TSBrowser.WPF/TSBrowser.WPF.exe"));
+  std::wstring text;
+  const std::wstring session = input->sessionID;
+  const std::string stem = work_native + "/" + TypesDll::Convert::UTF16ToUTF8(session);
+  const std::string request = stem + "_in.xml";
+  const std::string answer = stem + "_result.xml";
+  const auto no_text = [&] { return text.empty() || text == L"old"; };
+  const std::wstring command_line =
+      L"7 0 " + BrowserInput::getWithQuotes(work + L"\\" + session + L"_in.xml") + L" " +
+      BrowserInput::getWithQuotes(work + L"\\" + session + L"_result.xml") + L" " + session;
+  FailEachOperation(
+      {{"getExecutablePath", [&] { return !(text = BrowserInput::getExecutablePath()).empty(); },
+        [&] { return text.find(L"TSBrowser.WPF.exe") != std::wstring::npos; }, no_text},
+       {"getWithQuotes", [&] { return !(text = BrowserInput::getWithQuotes(L"a\\b")).empty(); },
+        [&] { return text == L"\"a\\\\b\""; }, no_text},
+       {"getInputFileName", [&] { return !(text = input->getInputFileName()).empty(); },
+        [&] { return text == work + L"\\" + session + L"_in.xml"; }, no_text},
+       {"getResultFileName", [&] { return !(text = input->getResultFileName()).empty(); },
+        [&] { return text == work + L"\\" + session + L"_result.xml"; }, no_text},
+       {"generateInputFile", [&] { return !(text = input->generateInputFile()).empty(); },
+        [&] { return ReadFileBytes(request).find("<sessionID>") != std::string::npos; }, no_text},
+       // The command line names the request and the result, each whole.
+       {"getParamString", [&] { return !(text = input->getParamString()).empty(); },
+        [&] { return text == command_line; }, no_text},
+       // A browser that gives no result: false in every run.
+       {"callBrowser", [&] { return input->callBrowser(result); }, nullptr, nullptr, false},
+       {"processResult", [&] { return result.processResult(*input); },
+        [&] { return result.selectedButton == 3; }},
+       // A result that names a file: its path whole, and whether it exists.
+       {"processResult (a file)", [&] { return showroom.processResult(*input); },
+        [&] { return showroom.downloaded == program && showroom.exists; }}},
+      [&](const Operation& operation) {
+        result = GeneralResult();
+        showroom = ShowroomResult();
+        text = L"old";
+        std::filesystem::remove(answer);
+        if (Is(operation, "processResult")) {
+          WriteFileBytes(answer,
+                         "<generalResult><selectedButton>3</selectedButton></generalResult>");
+        }
+        if (Is(operation, "processResult (a file)")) {
+          WriteFileBytes(answer, "<showroomResult><downloaded>" +
+                                     TypesDll::Convert::UTF16ToUTF8(program) +
+                                     "</downloaded><url>u</url></showroomResult>");
+        }
+        WriteFileBytes(request, "old request");
+      },
+      [&](const Operation&) {
+        // The request file holds the old request or a whole new one (or is
+        // gone with a processed result), and nothing but the two files of
+        // the session is left.
+        if (std::filesystem::exists(request)) {
+          const std::string written = ReadFileBytes(request);
+          BOOST_TEST(
+              (written == "old request" || written.find("</browserData>") != std::string::npos));
+        }
+        for (const std::string& name : FilesBelow(work_native)) {
+          BOOST_TEST((name == std::filesystem::path(request).filename().string() ||
+                      name == std::filesystem::path(answer).filename().string()));
+        }
+      });
+  // The object's going cleans its session's cache folder, or leaves it
+  // where memory runs out; it never throws.
+  FailEachOperation({{"~BrowserInput",
+                      [&] {
+                        input.reset();
+                        return true;
+                      }}},
+                    [&](const Operation&) { input.emplace(L"t", 0, L"u", work, work, false); });
+}
+
+BOOST_FIXTURE_TEST_CASE(UsageRecording, tessaron_test::RecordingFixture) {
+  using namespace Telemetrics;
+  // The table writes the registry thousands of times.
+  const tessaron_test::TempRegistry fast_registry(FastFolder());
+  OpenRegistryStores();
+  // Every argument is made before the runs: only the call may allocate.
+  std::string dialog = "Open";
+  const std::string command = "ID_LONG;COMMAND#NAME";
+  const std::string cleaned = "ID_LONGCOMMANDNAME";
+  const std::string hotkey = "ID_HOTKEY_COMMAND";
+  const std::wstring licence = L"a licence text of some length";
+  const std::string user = "a user identifier of some length";
+  const std::string serial = "a serial number of some length";
+  const std::string application = "An application name";
+  const std::wstring file = L"D:\\model.tsq";
+  const int32_t numbers[] = {1, 2, 3};
+  Telemetrics::set_process_getter([](std::vector<uint32_t>& ids) { ids = {7, 8, 9}; });
+  char system_name[56];
+  char system_version[56];
+  BOOST_TEST_REQUIRE(Wrenlib::System::GetWinVer(system_name, system_version));
+  const std::string platform_text = std::string(system_name) + " - " + system_version;
+  const auto recorded_platform = [] {
+    const std::vector<UserDataRecord> records = load_user_data();
+    return records.empty() ? std::string() : records.back().platform;
+  };
+  // A recording function gives no result: true when it returned.
+  const auto done = [](const std::function<void()>& record) {
+    return [record] {
+      record();
+      return true;
+    };
+  };
+  bool first = true;
+  FailEachOperation(
+      {// The first call of a process makes and opens the store.
+       {"add_session_start (initialising)", done([] { add_session_start(); })},
+       {"add_command", done([&] { add_command(TOOLBAR, command, 5); })},
+       // The loaders while the store holds little.
+       {"load_command_data", [] { return !load_command_data().empty(); }},
+       {"load_dialog_data", [] { return load_dialog_data().empty(); }},
+       {"load_file_operation_data", [] { return load_file_operation_data().empty(); }},
+       {"load_user_data", [] { return load_user_data().size() < 2; }},
+       {"load_session_data", [] { return !load_session_data().empty(); }},
+       {"load_telemetric_data_for_current_session",
+        [] { return !load_telemetric_data_for_current_session().commands.empty(); }},
+       {"getCrashedInstance", [] { return !getCrashedInstance().crashed; }},
+       {"get_used_uids", [] { return get_used_uids().count(5) == 1; }},
+       {"add_command_if_hotkey_recording_active",
+        done([&] { add_command_if_hotkey_recording_active(hotkey, 6); })},
+       {"set_command_end_time", done([&] { set_command_end_time(cleaned, 5); })},
+       {"last_command_ended", done([] { last_command_ended(); })},
+       {"start_sign_in", done([] { start_sign_in(USER_SIGN_IN); })},
+       {"finish_sign_in", done([] { finish_sign_in(); })},
+       {"add_dialog", done([&] { add_dialog(COMMAND, 120, 9, dialog); })},
+       {"set_dialog_end_time", done([&] { set_dialog_end_time(120, dialog, 1); })},
+       {"add_file_operation (load flag)", done([&] { add_file_operation(file, true, 10); })},
+       {"add_file_operation (complexity)", done([&] {
+          add_file_operation(file, FileComplexity{1, 2, 3, 4}, 11, true);
+        })},
+       {"set_file_operation_end_time_and_complexity", done([&] {
+          set_file_operation_end_time_and_complexity(file, FileComplexity{5, 6, 7, 8});
+        })},
+       {"set_file_operation_end_time", done([&] { set_file_operation_end_time(file, true); })},
+       {"add_license", done([&] { add_license(licence); })},
+       {"add_user_id", done([&] { add_user_id(user); })},
+       {"add_serial_number", done([&] { add_serial_number(serial); })},
+       {"add_version", done([&] { add_version(application, numbers, 3, 45); })},
+       // The platform the system names, or none where memory runs out.
+       {"add_platform", done([] { add_platform(); }),
+        [&] { return recorded_platform() == platform_text; }, nullptr, true, true},
+       {"add_pid_to_session", done([] { add_pid_to_session(1234); })},
+       {"reset_session_idle_time", done([] { reset_session_idle_time(); })},
+       {"refresh_running_processes", done([] { refresh_running_processes(); })},
+       {"create_uid", [] { return create_uid() > 0; }},
+       {"add_session_end", done([] { add_session_end(); })},
+       {"add_crash", done([] { add_crash(false); })},
+       {"clear_daily_telemetry", done([] { clear_daily_telemetry("2026.03.01"); })},
+       {"clear", done([] { clear(); })}},
+      [&](const Operation& operation) {
+        if (first) clean_up();
+        first = first && Is(operation, "add_session_start (initialising)");
+        if (Is(operation, "add_platform")) telemetry_store().add_platform("old");
+      },
+      [&](const Operation& operation) {
+        if (Is(operation, "add_platform")) {
+          const std::string recorded = recorded_platform();
+          BOOST_TEST((recorded == "old" || recorded == platform_text), recorded);
+        }
+      });
+}
+
+BOOST_AUTO_TEST_CASE(RevitLookUps) {
+  namespace DB = Revit::DB;
+  std::wstring label;
+  std::wstring wide_name;
+  std::string name;
+  DB::BuiltInParameterGroup group{};
+  ElemTipusa kind = 0;
+  // Each table is filled on its first use, which the first runs make fail.
+  FailEachOperation(
+      {{"FindInParameterGroups",
+        [&] { return DB::FindInParameterGroups(DB::BuiltInParameterGroup{-5000195}, label); },
+        [&] { return label.size() > 15; }, [&] { return label == L"old"; }},
+       {"GetParameterFromString", [&] { return DB::GetParameterFromString("PG_GEOMETRY", group); },
+        [&] { return group == DB::BuiltInParameterGroup{-5000101}; },
+        [&] { return group == DB::BuiltInParameterGroup{1}; }},
+       {"GetParameterName",
+        [&] { return !(wide_name = DB::GetParameterName(DB::ParameterType{115})).empty(); },
+        [&] { return wide_name == L"HVAC_AIR_FLOW"; }, [&] { return wide_name.empty(); }},
+       {"GetParameterNameUTF8",
+        [&] { return !(name = DB::GetParameterNameUTF8(DB::ParameterType{115})).empty(); },
+        [&] { return name == "HVAC_AIR_FLOW"; }, [&] { return name.empty(); }},
+       // Its table's thousand rows are one loop: every 25th allocation.
+       {"FindCategories",
+        [&] {
+          DB::FindCategories("OST_Walls", kind);
+          return kind != 0;
+        },
+        [&] { return kind == 27; }, [&] { return kind == 0; }, true, false, 25}},
+      [&](const Operation&) {
+        label = L"old";
+        group = DB::BuiltInParameterGroup{1};
+        wide_name = L"old";
+        name = "old";
+        kind = 5;
+      });
+}
+
+BOOST_FIXTURE_TEST_CASE(DictionaryReplyCacheOperations, tessaron_test::CacheFolderFixture) {
+  OpenRegistryStores();
+  const std::wstring key = L"class_http://d.test/dict/1";
+  const std::wstring uri = L"http://d.test/dict/1";
+  const std::wstring reply = L"a reply text longer than the short buffer";
+  const std::wstring old_reply = L"the old reply text, also a long one";
+  const std::string entry =
+      NativeCache(TypesDll::Convert::UTF16ToUTF8(bSDD::cacheFileStem(key)) + ".json");
+  bSDD::DictionaryResponseContract_v1 dictionaries;
+  dictionaries.dictionaries.resize(1);
+  dictionaries.dictionaries[0].uri = uri;
+  dictionaries.dictionaries[0].lastUpdatedUtc = L"2026-03-02T00:00:00Z";
+  std::wstring held;
+  bSDD::CachedReply cached;
+  const auto miss = [&] { return held == L"old" && cached.Text().empty(); };
+  const auto entry_gone = [&] { return !std::filesystem::exists(entry); };
+  // The saves and the invalidations give no result: true when they
+  // returned, and their effect is there when nothing failed.
+  FailEachOperation(
+      {{"loadCachedReply", [&] { return bSDD::loadCachedReply(key, held); },
+        [&] { return held == old_reply; }, miss},
+       {"loadCachedReply (bytes)", [&] { return bSDD::loadCachedReply(key, cached); },
+        [&] { return cached.Text() == old_reply; }, miss},
+       {"saveCachedReply",
+        [&] {
+          bSDD::saveCachedReply(key, reply);
+          return true;
+        },
+        [&] { return ReadFileBytes(entry) == TypesDll::Convert::UTF16ToUTF8(reply); }, nullptr,
+        true, true},
+       {"updateDictionaryTimes",
+        [&] {
+          bSDD::updateDictionaryTimes(dictionaries);
+          return true;
+        },
+        entry_gone, nullptr, true, true},
+       {"invalidateDictionaryCache",
+        [&] {
+          bSDD::invalidateDictionaryCache(uri);
+          return true;
+        },
+        entry_gone, nullptr, true, true}},
+      [&](const Operation&) {
+        bSDD::internal::ResetReplyCache();
+        std::filesystem::create_directories(NativeCache());
+        WriteFileBytes(entry, TypesDll::Convert::UTF16ToUTF8(old_reply));
+        WriteFileBytes(NativeCache("times.dat"), "http://d.test/dict/1\n2026-03-01T00:00:00Z");
+        held = L"old";
+        cached = bSDD::CachedReply();
+      },
+      [&](const Operation&) {
+        // The entry file holds the old reply or the new one, or is gone by
+        // an invalidation; the times file the old times or the new.
+        const std::string bytes = ReadFileBytes(entry);
+        BOOST_TEST((bytes.empty() || bytes == TypesDll::Convert::UTF16ToUTF8(old_reply) ||
+                    bytes == TypesDll::Convert::UTF16ToUTF8(reply)));
+        const std::string times = ReadFileBytes(NativeCache("times.dat"));
+        BOOST_TEST((times.find("2026-03-01") != std::string::npos ||
+                    times.find("2026-03-02") != std::string::npos));
+        // A new time is recorded only once the entry it makes stale is gone:
+        // one left behind with it would never be invalidated again.
+        if (times.find("2026-03-02") != std::string::npos) BOOST_TEST(bytes.empty());
+        for (const std::string& name : CacheFiles()) {
+          BOOST_TEST(
+              (name == "times.dat" || name == std::filesystem::path(entry).filename().string()));
+        }
+      });
+}
+
+namespace {
+
+// A small old machine: 4 GiB of memory, 1 GiB free everywhere, Windows 7.
+bool SmallMemory(platform::MEMORYSTATUSEX* status) {
+  status->ullTotalPhys = uint64_t{4} << 30;
+  return true;
+}
+bool LittleSpace(const std::string&, uint64_t* free) {
+  *free = uint64_t{1} << 30;
+  return true;
+}
+bool OldWindows(platform::OsVersion* version) {
+  *version = platform::OsVersion{2, 6, 1, 7601};
+  return true;
+}
+bool UnknownWindows(platform::OsVersion* version) {
+  *version = platform::OsVersion{2, 99, 0, 1};
+  return true;
+}
+// Windows 10, read from a version text as the system's own source reads its
+// kernel's: the query allocates.
+bool ParsedWindows10(platform::OsVersion* version) {
+  *version = platform::ParseKernelRelease(std::string("10.0.19045 and a long build text"));
+  version->family = 2;
+  return true;
+}
+
+}  // namespace
+
+BOOST_FIXTURE_TEST_CASE(SystemQueriesAndDiagnostics, tessaron_test::MappedDrive) {
+  namespace System = Wrenlib::System;
+  namespace Diag = Wrenlib::Diagnostics;
+  tessaron_test::TempRegistry registry;
+  OpenRegistryStores();
+  tessaron_test::UseFolderValues(
+      "Software\\Velorin\\MemoryTest\\",
+      {{"COMMONAPPDATADIR", "D:\\common"}, {"USERAPPDATADIR", "D:\\user"}});
+  Diag::internal::Probes probes;
+  probes.memoryStatus = &SmallMemory;
+  probes.freeSpace = &LittleSpace;
+  const Diag::internal::Probes previous_probes = Diag::internal::SetProbes(probes);
+  const platform::OsVersionSource previous_version = platform::SetOsVersionSource(&OldWindows);
+  const uint32_t own = static_cast<uint32_t>(::getpid());
+  // The system may cut a process name short.
+  const std::wstring own_name = L"Wrenlib_OutOf.*";
+  const std::wstring set_name = L"a computer name beyond the short buffer";
+  const std::wstring command_line = L"/bin/true";
+  wchar_t wide_name[56];
+  wchar_t wide_version[56];
+  char name[56];
+  char version[56];
+  std::vector<uint32_t> ids;
+  std::wstring computer;
+  std::unique_ptr<Diag::BaseEntry> entry;
+  // The collector lives for the process: made here, where nothing fails.
+  Diag::getGlobalCollector();
+  FailEachOperation(
+      {{"GetWinVer (wide)", [&] { return System::GetWinVer(wide_name, wide_version); },
+        [&] { return std::wstring(wide_name) == L"Windows 7"; }},
+       // A version the table does not name: the longest name.
+       {"GetWinVer (narrow)", [&] { return System::GetWinVer(name, version); },
+        [&] {
+          return std::string(name) == "unknown Windows version" && std::string(version) == "99.0.1";
+        }},
+       {"IsWindows10OrGreater", [] { return !System::IsWindows10OrGreater(); }},
+       // A few allocations for each running process: every 5th.
+       {"getRunningProcessPIDS",
+        [&] { return !(ids = System::getRunningProcessPIDS(own_name, false)).empty(); },
+        [&] { return std::find(ids.begin(), ids.end(), own) != ids.end(); }, nullptr, true, false,
+        5},
+       {"getProcessStartTime", [] { return System::getProcessStartTime(::getpid()) > 0; }},
+       {"setComputerName",
+        [&] {
+          System::setComputerName(set_name);
+          return true;
+        }},
+       {"getComputerName", [&] { return !(computer = System::getComputerName()).empty(); },
+        [&] { return computer == set_name; }},
+       {"CreateProc", [&] { return System::CreateProc(command_line, true); }},
+       {"NotEnoughRAM::generateError",
+        [&] { return (entry.reset(Diag::NotEnoughRAM::generateError()), entry != nullptr); },
+        [&] { return entry->key == "TOTAL"; }},
+       {"NotEnoughDrive::generateError",
+        [&] { return (entry.reset(Diag::NotEnoughDrive::generateError()), entry != nullptr); },
+        [&] { return entry->key == "USER"; }},
+       // A finding names the version; one that cannot be made is none.
+       {"Windows::generateError",
+        [&] { return (entry.reset(Diag::Windows::generateError()), entry != nullptr); },
+        [&] { return entry->message == L"Windows version: Windows 7 6.1.7601"; }},
+       // Windows 10 is never a finding, however the query fares.
+       {"Windows::generateError (Windows 10)",
+        [&] { return (entry.reset(Diag::Windows::generateError()), entry == nullptr); }, nullptr,
+        [&] { return entry == nullptr; }},
+       {"doQuickTest",
+        [] {
+          Diag::doQuickTest();
+          return !Diag::getGlobalCollector().empty();
+        }}},
+      [&](const Operation& operation) {
+        entry.reset();
+        platform::SetOsVersionSource(Is(operation, "Windows::generateError (Windows 10)")
+                                         ? &ParsedWindows10
+                                     : Is(operation, "GetWinVer (narrow)") ? &UnknownWindows
+                                                                           : &OldWindows);
+      });
+  System::internal::ForgetComputerName();
+  platform::SetOsVersionSource(previous_version);
+  Diag::internal::SetProbes(previous_probes);
+  tessaron_test::ForgetFolderValues();
+}
+
+BOOST_AUTO_TEST_CASE(TextureChecksOfMaterialsAndTemplates) {
+  namespace Check = Wrenlib::Check;
+  using Names = std::set<std::wstring>;
+  const tessaron_test::ScratchTree tree(FastFolder());
+  tree.Write("mat/wall.mtr", "<bitmapfile>Brick.jpg</bitmapfile><bitmapfile>gone.png</bitmapfile>");
+  tree.Write("mat/wall.tex/brick.jpg", "b");
+  // The template's one missing texture is nowhere to be had: the check
+  // copies nothing (each copy is synced to the disk, in every run).
+  tree.Write("tpl/house/a.set", "m_strFile=\"lost.png\"");
+  tree.Folder("tpl/house.tex");
+  tree.Write("tpl/other/roof.png", "r");
+  tree.Folder("bump");
+  Names missing;
+  Check::TextureFileMap files;
+  // Every argument is made before the runs: only the call may allocate.
+  const std::wstring material = tree.Path("mat/wall.mtr");
+  const std::wstring material_textures = tree.Path("mat/wall.tex");
+  const std::wstring templates = tree.Path("tpl");
+  const std::wstring house_textures = tree.Path("tpl/house.tex");
+  const std::wstring materials = tree.Path("mat");
+  const std::wstring bump = tree.Path("bump");
+  const Names extensions = {L"mtr"};
+  const Names wanted = {L"roof.png", L"lost.png"};
+  const Check::TextureFileMap map{
+      {L"roof.png", TypesDll::File::to_lower(tree.Path("tpl/other/roof.png"))}};
+  const std::function<std::wstring()> texture_folder = [&] { return material_textures; };
+  // The checks take their folder by value: a copy made before each run.
+  std::wstring folder;
+  // True only with the whole answer: a file that cannot be read, a folder
+  // that cannot be walked for want of memory is no unreadable file, no
+  // folder without entries.
+  FailEachOperation(
+      {{"searchingForMissingTextures",
+        [&] {
+          return Check::searchingForMissingTextures(material, extensions, texture_folder, missing);
+        },
+        [&] { return missing == Names{L"gone.png"}; }},
+       {"collectAllTextureFiles",
+        [&] { return Check::collectAllTextureFiles(templates, bump, files); },
+        [&] { return files.size() == 1; }},
+       {"copyMissingTemplateTextures",
+        [&] { return Check::copyMissingTemplateTextures(house_textures, wanted, map, missing); },
+        [&] {
+          return missing == Names{L"lost.png"} && tree.Read("tpl/house.tex/roof.png") == "r";
+        }},
+       {"checkAndCorrectTemplateTextures",
+        [&] { return Check::checkAndCorrectTemplateTextures(std::move(folder), bump, missing); },
+        [&] { return missing == Names{L"lost.png"}; }},
+       {"checkMaterialTextures",
+        [&] { return Check::checkMaterialTextures(std::move(folder), bump, missing); },
+        [&] { return missing == Names{L"gone.png"}; }}},
+      [&](const Operation& operation) {
+        missing.clear();
+        files.clear();
+        folder = Is(operation, "checkMaterialTextures") ? materials : templates;
+        // The companion folder starts empty, also of what a copy cut short
+        // left behind.
+        std::filesystem::remove_all(tree.Native("tpl/house.tex"));
+        std::filesystem::create_directories(tree.Native("tpl/house.tex"));
+      },
+      [&](const Operation&) {
+        // A texture copied in place is whole. (A copy cut short leaves the
+        // file system's copy helper's temporary beside it, which is that
+        // helper's to remove.)
+        if (tree.Exists("tpl/house.tex/roof.png")) {
+          BOOST_TEST(tree.Read("tpl/house.tex/roof.png") == "r");
+        }
+      });
+}
+
+BOOST_AUTO_TEST_CASE(VersionStamps) {
+  namespace Check = Wrenlib::Check;
+  const std::string assembly =
+      "#elif RV_EDITION\n[assembly: AssemblyVersion(\"1.0\")]\n"
+      "[assembly: AssemblyFileVersion(\"1.0\")]\n#endif\n";
+  const std::wstring script =
+      L"#elif RV_EDITION\r\n#define TYPES_LOCAL_VERSION \"2025.2.1.100\"\r\n#endif\r\n";
+  std::string text;
+  std::wstring wide_text;
+  std::string message;
+  FailEachOperation(
+      {{"modifyAssembyVersions",
+        [&] { return Check::modifyAssembyVersions(text, "rv", 2026, 237, message); },
+        [&] { return text.find("AssemblyFileVersion(\"2026.2.1.237\")") != std::string::npos; },
+        [&] { return text == assembly; }},
+       {"modifyRcVersions",
+        [&] { return Check::modifyRcVersions(wide_text, L"rv", 2026, 237, message); },
+        [&] { return wide_text.find(L"\t\"2026.2.1.237\"") != std::wstring::npos; },
+        [&] { return wide_text == script; }}},
+      [&](const Operation&) {
+        text = assembly;
+        wide_text = script;
+        message.clear();
+      });
+}
+
+BOOST_FIXTURE_TEST_CASE(NamePairLists, tessaron_test::MappedDrive) {
+  using Wrenlib::Translat::NamePairW;
+  NamePairW pairs[2];
+  pairs[0].SetEng(L"a door beyond the short text");
+  pairs[0].SetNat(L"eine T\u00FCr");
+  pairs[1].SetEng("a window");
+  BOOST_TEST_REQUIRE(Wrenlib::Translat::saveList("D:\\new.bin", pairs, 2));
+  const std::string saved = Read("new.bin");
+  NamePairW* list = nullptr;
+  int count = -1;
+  NamePairW pair;
+  // A handle for the records: writing into memory, or reading the list's
+  // first record.
+  TypesDll::VELFileID file;
+  bool file_open = false;
+  std::vector<std::uint8_t> bytes;
+  FailEachOperation(
+      {{"saveList", [&] { return Wrenlib::Translat::saveList("D:\\list.bin", pairs, 2); },
+        [&] { return Read("list.bin") == saved; }, [&] { return Read("list.bin") == "old list"; }},
+       {"readList", [&] { return Wrenlib::Translat::readList("D:\\new.bin", list, count); },
+        [&] {
+          return count == 2 &&
+                 std::wstring(list[0].m_engW.get()) == L"a door beyond the short text";
+        },
+        [&] { return list == nullptr && count == -1; }},
+       {"WriteBin", [&] { return pairs[0].WriteBin(file); },
+        [&] {
+          return bytes.size() > 25u &&
+                 std::string(bytes.begin(), bytes.end()) == saved.substr(8, bytes.size());
+        }},
+       {"ReadBin", [&] { return pair.ReadBin(file); },
+        [&] { return pair.m_engHash == pairs[0].m_engHash; }}},
+      [&](const Operation& operation) {
+        Write("list.bin", "old list");
+        list = nullptr;
+        count = -1;
+        file = TypesDll::VELFileID();
+        file_open = Is(operation, "WriteBin") || Is(operation, "ReadBin");
+        if (Is(operation, "WriteBin")) file.Create(nullptr, nullptr, true, &bytes);
+        if (Is(operation, "ReadBin")) {
+          file.Open("D:\\new.bin", TypesDll::VELFileID::eRead);
+          file.SetPosition(8);
+        }
+      },
+      [&](const Operation&) {
+        BOOST_TEST(FilesBelow(dir.path()) == (std::set<std::string>{"list.bin", "new.bin"}));
+        delete[] list;
+        if (file_open) file.Close();
+      });
+}
+
+namespace {
+
+// The general bridge, whose translation answers the test sets.
+struct TranslatorFixture : tessaron_test::BridgeCallFixture {
+  tessaron_test::FakeGeneralBridge bridge;
+};
+
+}  // namespace
+
+BOOST_FIXTURE_TEST_CASE(TranslationAndVectorising, TranslatorFixture) {
+  using Wrenlib::AI::Translator;
+  OpenRegistryStores();
+  const std::wstring text = L"Haus";
+  const std::wstring target = L"EN-US";
+  const std::wstring unchanged = L"as it was";
+  const std::wstring program = L"C:\\no such folder\\vectoriser";
+  const std::wstring input = L"C:\\in.png";
+  const std::wstring output = L"C:\\out.svg";
+  std::wstring translation;
+  // An answer that is not JSON raises the reader's error; any other
+  // failure gives false.
+  const auto raises = [&] {
+    try {
+      Translator::DeepLTranslate(text, target, translation);
+    } catch (const boost::property_tree::json_parser::json_parser_error&) {
+      return true;
+    }
+    return false;
+  };
+  FailEachOperation(
+      {{"DeepLTranslate", [&] { return Translator::DeepLTranslate(text, target, translation); },
+        [&] { return translation == L"House"; }, [&] { return translation == unchanged; }},
+       {"TranslateAnyToEnglish",
+        [&] { return Translator::TranslateAnyToEnglish(text, translation); },
+        [&] { return translation == L"House"; }, [&] { return translation == unchanged; }},
+       {"DeepLTranslate (not JSON)", raises, [&] { return translation == unchanged; },
+        [&] { return translation == unchanged; }},
+       // No program to start: false in every run.
+       {"Vectorize", [&] { return Wrenlib::AI::Vectorizer::Vectorize(program, input, output); },
+        nullptr, nullptr, false}},
+      [&](const Operation& operation) {
+        translation = unchanged;
+        bridge.Answer(tessaron_test::GeneralSlot::kDeepLTranslate,
+                      {platform::S_OK,
+                       Is(operation, "DeepLTranslate (not JSON)")
+                           ? std::wstring(L"<html>502 Bad Gateway</html>")
+                           : std::wstring(L"{\"translations\":[{\"text\":\"House\"}]}"),
+                       1});
+      });
+}
+
+// Commands of the AI assistant's client without a connection: each fails,
+// and its callback hears of that on the command's thread whatever runs out
+// there; a command whose thread cannot be started raises to the caller
+// instead. The counts of allocations are shared with that thread, on which
+// alone anything allocates while this thread waits.
+BOOST_FIXTURE_TEST_CASE(AssistantCommandsReachTheirCallbacks, tessaron_test::LogCapture) {
+  using Wrenlib::AI::Gpt::GPT;
+  Wrenlib::Python::Handler::GetInstance();
+  GPT client;
+  const std::wstring argument = L"an argument beyond the short text";
+  std::mutex lock;
+  std::condition_variable came;
+  bool called = false;
+  bool answer = true;
+  std::wstring reply;
+  // Whether the command raised, or its callback came with false and no
+  // reply.
+  const auto fails = [&](void (GPT::*command)(const std::wstring&, GPT::ReplyCallback)) {
+    return [&, command] {
+      try {
+        (client.*command)(argument, [&](bool ok, const std::wstring& text) {
+          const std::lock_guard<std::mutex> hold(lock);
+          called = true;
+          answer = ok;
+          reply = text;
+          came.notify_all();
+        });
+      } catch (const std::bad_alloc&) {
+        return true;
+      }
+      std::unique_lock<std::mutex> hold(lock);
+      return came.wait_for(hold, std::chrono::seconds(30), [&] { return called; }) && !answer &&
+             reply.empty();
+    };
+  };
+  // No run leaves its command unheard.
+  const auto unheard = [] { return false; };
+  FailEachOperation({{"SetLanguage", fails(&GPT::SetLanguage), nullptr, unheard},
+                     {"InitGPT", fails(&GPT::InitGPT), nullptr, unheard},
+                     {"Complete", fails(&GPT::Complete), nullptr, unheard}},
+                    [&](const Operation&) {
+                      called = false;
+                      answer = true;
+                      reply = L"old";
+                    });
+}
+
+// Commands answered by a server in a child process (whose allocations are
+// its own), each reply read in several pieces. A command that gives true
+// has its own reply, whatever ran out on the way; and the next command,
+// with memory, has its own too, also after one that gave up part way
+// through a reply (the connection is made again where one went).
+BOOST_FIXTURE_TEST_CASE(AssistantRepliesAreTheirCommands, tessaron_test::LogCapture) {
+  using Wrenlib::AI::Gpt::GPT;
+  Wrenlib::Python::Handler& handler = Wrenlib::Python::Handler::GetInstance();
+  const Wrenlib::Python::Handler saved = handler;
+  handler.pyEXE = L"/bin/true";  // names the pipe, starts no server
+  handler.pipeBufferSize = 8;
+  std::optional<GPT> client(std::in_place);
+  BOOST_REQUIRE(client->InitServer(L"C:\\script.py", L""));
+  tessaron_test::FramedPipePeer peer(client->pipeName());
+  BOOST_REQUIRE(peer.ok());
+  const pid_t server = ::fork();
+  if (server == 0) {
+    std::string request;
+    while (peer.Accept()) {
+      while (peer.ReadFrame(&request) && peer.WriteFrame("re:" + request)) {
+      }
+      peer.server().Disconnect();
+    }
+    ::_exit(0);
+  }
+  std::mutex lock;
+  std::condition_variable came;
+  bool called = false;
+  bool answer = false;
+  // Room made before the runs: the callbacks allocate nothing.
+  std::wstring reply;
+  reply.reserve(128);
+  const auto wait = [&] {
+    std::unique_lock<std::mutex> hold(lock);
+    return came.wait_for(hold, std::chrono::seconds(30), [&] { return called; }) && answer;
+  };
+  const auto start = [&] {
+    called = false;
+    answer = false;
+    reply = L"old";
+    if (client->IsPipeClientInitialized()) return;
+    client->InitClient([&](bool ok) {
+      const std::lock_guard<std::mutex> hold(lock);
+      answer = ok;
+      called = true;
+      came.notify_all();
+    });
+    BOOST_REQUIRE(wait());
+    called = false;
+    answer = false;
+  };
+  const std::wstring prompt = L"a prompt beyond the short text";
+  const std::wstring expected = L"re:$askGPT " + prompt;
+  // Whether the command gave true (a command whose thread could not be
+  // started gives false).
+  const auto complete = [&] {
+    try {
+      client->Complete(prompt, [&](bool ok, const std::wstring& text) {
+        const std::lock_guard<std::mutex> hold(lock);
+        reply.assign(text, 0, std::min(text.size(), reply.capacity()));
+        answer = ok;
+        called = true;
+        came.notify_all();
+      });
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    return wait();
+  };
+  FailEachOperation(
+      {{"Complete", complete, [&] { return reply == expected; }}},
+      [&](const Operation&) { start(); },
+      [&](const Operation&) {
+        start();
+        BOOST_TEST((complete() && reply == expected));
+      });
+  client.reset();
+  ::kill(server, SIGKILL);
+  tessaron_test::WaitExit(server);
+  handler = saved;
+}
+
+BOOST_FIXTURE_TEST_CASE(PythonSampleSettings, tessaron_test::MappedDrive) {
+  Wrenlib::Python::Handler handler;
+  handler.configPath = L"D:\\python.xml";
+  handler.pyVersion = L"3.11";
+  // No result: the old settings or the whole sample, the whole sample when
+  // nothing failed.
+  FailEachOperation(
+      {{"WriteSampleConfig",
+        [&] {
+          handler.WriteSampleConfig();
+          return true;
+        },
+        [&] { return Read("python.xml").size() > 100u; }, nullptr, true, true}},
+      [&](const Operation&) { Write("python.xml", "old settings"); },
+      [&](const Operation&) {
+        const std::string written = Read("python.xml");
+        BOOST_TEST((written == "old settings" || written.size() > 100u));
+        BOOST_TEST(FilesBelow(dir.path()) == std::set<std::string>{"python.xml"});
+      });
 }
 
 BOOST_AUTO_TEST_SUITE_END()

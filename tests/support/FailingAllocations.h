@@ -105,11 +105,15 @@ bool WithBudget(long long bytes, Result& result, const Call& call) {
 // and so on, until a run in which none failed (the call needs no more).
 // `prepare` sets the stage before each run; `check` gets the call's result
 // and whether an allocation failed in the run. No run may let an exception
-// out: one that does is reported with the allocation that failed.
+// out: one that does is reported with the allocation that failed. With
+// `every` above 1 only the first allocation and every `every`-th after it
+// fail: for a call whose allocations are mostly one loop's, each taking
+// the same way out.
 inline void FailEachAllocation(const std::function<void()>& prepare,
                                const std::function<bool()>& call,
-                               const std::function<void(bool ok, bool failed)>& check) {
-  for (long n = 0; n < 100000; ++n) {
+                               const std::function<void(bool ok, bool failed)>& check,
+                               long every = 1) {
+  for (long n = 0; n < 100000; n += every) {
     prepare();
     bool ok = false;
     bool failed = false;

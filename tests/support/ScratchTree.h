@@ -12,6 +12,10 @@ namespace tessaron_test {
 
 class ScratchTree {
  public:
+  ScratchTree() = default;
+  // The folder inside `parent` rather than the test's scratch folder.
+  explicit ScratchTree(const std::string& parent) : dir_(parent) {}
+
   // The Windows form of the folder, or of `relative` inside it.
   std::wstring Path(const std::string& relative = "") const;
   // The same as narrow text (UTF-8 names).

@@ -16,6 +16,7 @@
 // failure of that kind leaves a file half written or a temporary file
 // behind.
 #include <boost/filesystem.hpp>
+#include <new>
 #include <set>
 
 #include "Types/Base/File.h"
@@ -141,6 +142,9 @@ void Walk(const Text<Char>& pattern, bool recursive, int kinds, Visit visit) {
       if (!offer(*it, [] {})) return;
     }
   }
+  // The iterators report running out of memory as an error code; it is no
+  // error of the folder that ends its walk.
+  if (ec == boost::system::errc::not_enough_memory) throw std::bad_alloc();
 }
 
 // Exceptions raised by a caller's callback, carried past the guard.
@@ -159,14 +163,23 @@ int32_t CountSoFar(Walk walk) {
   return count;
 }
 
+// Counts into `count` each entry of the walk that `take` takes (gives true
+// for); the walk stops at the first it refuses.
+template <typename Char, typename Take>
+void CountTaken(const Text<Char>& pattern, bool recursive, int kinds, int32_t& count, Take take) {
+  Walk(pattern, recursive, kinds, [&](const Entry<Char>& entry) {
+    if (!take(entry.path)) return false;
+    ++count;
+    return true;
+  });
+}
+
 template <typename Char>
 int32_t Enumerate(const Text<Char>& pattern, const std::function<bool(const Text<Char>&)>& callback,
                   bool recursive, int kinds) {
   return CountSoFar([&](int32_t& count, CallbackExceptions& callbacks) {
-    Walk(pattern, recursive, kinds, [&](const Entry<Char>& entry) {
-      if (callback && !callbacks.Run([&] { return callback(entry.path); })) return false;
-      ++count;
-      return true;
+    CountTaken(pattern, recursive, kinds, count, [&](const Text<Char>& path) {
+      return !callback || callbacks.Run([&] { return callback(path); });
     });
   });
 }
@@ -339,6 +352,15 @@ int32_t File::enumerate_files(const std::wstring& pattern,
                               const std::function<bool(const std::wstring&)>& callback,
                               bool recursive, eFiles kinds) {
   return Enumerate(pattern, callback, recursive, kinds);
+}
+
+int32_t path_rules::EnumerateFiles(const std::wstring& pattern,
+                                   const std::function<bool(const std::wstring&)>& callback,
+                                   bool recursive, int kinds) {
+  int32_t count = 0;
+  CountTaken(pattern, recursive, kinds, count,
+             [&](const std::wstring& path) { return !callback || callback(path); });
+  return count;
 }
 
 int32_t File::delete_files(const std::string& pattern) { return DeleteFiles(pattern); }

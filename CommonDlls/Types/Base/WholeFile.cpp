@@ -41,6 +41,7 @@ namespace {
 using internal::LastModify;
 using internal::LoadBytes;
 using internal::OrOnException;
+using internal::Size;
 using platform::Descriptor;
 using platform::FolderOf;
 using platform::NameOf;
@@ -202,12 +203,14 @@ std::int64_t LastModify(const std::string& native) {
   return static_cast<std::int64_t>(info.st_mtim.tv_sec);
 }
 
-}  // namespace internal
+std::int64_t Size(const std::string& native) {
+  struct stat info {};
+  if (native.empty() || ::stat(native.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return 0;
+  return static_cast<std::int64_t>(info.st_size);
+}
 
-namespace {
-
-// The narrow form: up to `max_bytes` bytes, read straight into the text,
-// so that a large file is held once, not twice.
+// Read straight into the text, so that a large file is held once, not
+// twice.
 bool LoadText(const std::string& native, std::string& text, std::uint64_t max_bytes) {
   text.clear();
   std::uint64_t count = 0;
@@ -216,6 +219,13 @@ bool LoadText(const std::string& native, std::string& text, std::uint64_t max_by
     return &text[0];
   });
 }
+
+}  // namespace internal
+
+namespace {
+
+// The narrow form: up to `max_bytes` bytes.
+using internal::LoadText;
 
 // The wide form: up to `max_chars` UTF-16LE units.
 bool LoadText(const std::string& native, std::wstring& text, std::uint64_t max_chars) {
@@ -229,12 +239,6 @@ bool LoadText(const std::string& native, std::wstring& text, std::uint64_t max_c
                                    static_cast<unsigned char>(bytes[2 * i + 1]) << 8);
   }
   return true;
-}
-
-std::int64_t Size(const std::string& native) {
-  struct stat info {};
-  if (native.empty() || ::stat(native.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return 0;
-  return static_cast<std::int64_t>(info.st_size);
 }
 
 std::vector<int> VersionPieces(const std::string& text) {

@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <system_error>
 #include <thread>
 
@@ -514,9 +515,10 @@ void ChildProcess::Release() {
 
 bool ListProcesses(std::vector<ProcessEntry>* processes) {
   processes->clear();
-  DIR* dir = ::opendir("/proc");
+  // Closed on every way out, that of an allocation failing included.
+  const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir("/proc"), &::closedir);
   if (dir == nullptr) return false;
-  while (const dirent* entry = ::readdir(dir)) {
+  while (const dirent* entry = ::readdir(dir.get())) {
     const std::string name = entry->d_name;
     std::size_t pos = 0;
     uint64_t id = 0;
@@ -527,7 +529,6 @@ bool ListProcesses(std::vector<ProcessEntry>* processes) {
     // A process that ended while the list was read has no name left.
     if (!process.name.empty()) processes->push_back(std::move(process));
   }
-  ::closedir(dir);
   std::sort(processes->begin(), processes->end(),
             [](const ProcessEntry& a, const ProcessEntry& b) { return a.pid < b.pid; });
   return true;

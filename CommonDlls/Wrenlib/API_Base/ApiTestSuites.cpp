@@ -9,6 +9,7 @@
 // so programs that link the static core do not read the registry or the
 // file system when they start.
 #include "Types/Base/Test.h"
+#include "Types/Base/internal/OrOnException.h"
 #include "Wrenlib/API/internal/ApiTestRunner.h"
 
 namespace API {
@@ -22,10 +23,7 @@ struct Registration {
     // initialiser would end the process. Unreadable recorded files already
     // come back as failing cases; what remains is a result folder that
     // cannot be made, which leaves the suites empty.
-    try {
-      RunApiTests();
-    } catch (...) {
-    }
+    TypesDll::internal::OrOnException([] { RunApiTests(); });
     TypesDll::Test::PopTestSuite();
     TypesDll::Test::PopTestSuite();
   }

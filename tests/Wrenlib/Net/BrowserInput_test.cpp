@@ -12,6 +12,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "BrowserFixture.h"
 #include "Types/Base/Convert.h"
 #include "Types/Base/Registry.h"
 #include "Types/Platform/PathMapper.h"
@@ -30,44 +31,7 @@ using tessaron_test::WriteFileBytes;
 
 std::wstring Windows(const std::string& native) { return platform::FromNativePathW(native); }
 
-// A temporary store with the fake browser registered as the installed
-// program, a working folder, and the script the fake browser follows.
-struct BrowserFixture {
-  tessaron_test::TempRegistry registry;
-  ScratchDir dir;
-  std::string script = dir.File("script");
-  std::wstring work = Windows(dir.File("work"));
-
-  BrowserFixture() {
-    const std::filesystem::path program =
-        std::filesystem::path(dir.path()) / "app" / "TSBrowser.WPF" / "TSBrowser.WPF.exe";
-    std::filesystem::create_directories(program.parent_path());
-    std::filesystem::copy_file(FAKE_BROWSER_PATH, program);
-    std::filesystem::create_directories(dir.File("work"));
-    BOOST_REQUIRE(TypesDll::Registry::WriteString(
-        platform::HKEY_LOCAL_MACHINE,
-        "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\" +
-            TypesDll::Registry::GET_EXECUTABLE_NAME(2026),
-        "Path", platform::FromNativePath(dir.File("app")) + "\\", 0));
-    ::setenv("TESSARON_FAKE_BROWSER_SCRIPT", script.c_str(), 1);
-  }
-  ~BrowserFixture() { ::unsetenv("TESSARON_FAKE_BROWSER_SCRIPT"); }
-
-  void Script(const std::string& steps) const { WriteFileBytes(script, steps); }
-  bool Started() const { return ::access((script + ".args").c_str(), F_OK) == 0; }
-  // The arguments the fake browser recorded.
-  std::vector<std::string> Args() const {
-    const std::string bytes = ReadFileBytes(script + ".args");
-    std::vector<std::string> args;
-    std::size_t start = 0;
-    for (std::size_t end; (end = bytes.find('\0', start)) != std::string::npos; start = end + 1)
-      args.push_back(bytes.substr(start, end - start));
-    return args;
-  }
-  static bool Exists(const std::wstring& path) {
-    return ::access(platform::ToNativePath(path).c_str(), F_OK) == 0;
-  }
-};
+using tessaron_test::BrowserFixture;
 
 const char kWarehouseResult[] =
     "result <tsWarehouseResult><downloaded>D</downloaded><source>S</source><url>U</url>"
@@ -285,7 +249,7 @@ BOOST_AUTO_TEST_CASE(MultipleResultsOverThePipe) {
   Script(std::string("record\n") + kWarehouseResult +
          "\nconnect\nsend multiple\nexpect\n"
          "result <tsWarehouseResult><downloaded>" +
-         dir.File("work") +
+         work_native +
          "</downloaded><source>S2</source><url>U2</url><multipleDownload>false"
          "</multipleDownload><recentUrl>R2</recentUrl></tsWarehouseResult>\n"
          "send done\nexit 0\n");

@@ -1,13 +1,20 @@
 #include "Wrenlib/Net/UrlSwitch.h"
 
+#include <sys/resource.h>
+
 #include <boost/test/unit_test.hpp>
+#include <fstream>
 #include <map>
+#include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "Types/Base/Initialize.h"
 #include "Wrenlib/Crypt/Base64.h"
 #include "support/ArgvRecord.h"
+#include "support/ForkedProcesses.h"
 #include "support/LocalDnsServer.h"
 #include "support/NetworkFixture.h"
 
@@ -139,6 +146,37 @@ BOOST_AUTO_TEST_CASE(ErrorPageOpensTheFirstUrl) {
   const std::string param = Wrenlib::Crypt::Base64::encode("error_code=5");
   BOOST_TEST(args.back() == std::string("https://1.test/?id=14&") + kIdentity +
                                 "&param=" + param.substr(0, param.find_last_not_of('=') + 1));
+}
+
+// A discovery thread that cannot be started is the caller's error, as it is
+// that of the discovery's own entry; only running out of memory gives the
+// empty list. Run in a child whose address space has room for what the
+// call allocates but not for a thread's stack.
+BOOST_AUTO_TEST_CASE(ADiscoveryThreadThatCannotStartRaises) {
+  const pid_t child = tessaron_test::SpawnChild([] {
+    Wrenlib::Net::ServiceDiscovery::detail::ResetForTesting();
+    // The stacks the thread library keeps for reuse (those of the parent's
+    // ended threads) go to threads that wait for ever, so that the
+    // discovery's thread needs a new one.
+    static std::mutex never;
+    never.lock();
+    for (int i = 0; i < 16; ++i)
+      std::thread([] { const std::lock_guard<std::mutex> wait(never); }).detach();
+    long pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    const rlim_t room = static_cast<rlim_t>(pages) * ::sysconf(_SC_PAGESIZE) + (6 << 20);
+    const rlimit limit{room, room};
+    if (::setrlimit(RLIMIT_AS, &limit) != 0) return 3;
+    try {
+      UrlSwitch::get(UrlSwitch::Redirect, UrlParameters());
+      return 1;
+    } catch (const std::system_error&) {
+      return 0;
+    } catch (...) {
+      return 2;
+    }
+  });
+  BOOST_TEST(tessaron_test::WaitExit(child) == 0);
 }
 
 BOOST_AUTO_TEST_SUITE_END()

@@ -1,15 +1,18 @@
-// The path rules of File.h that other operations of the library build on,
-// in the form that lets running out of memory throw std::bad_alloc. The
-// exported forms give their failure result then (an empty text, false, a
-// path left as it was), which a caller would take for a real answer: a
-// missing file, a name without folder or extension. Otherwise the same
-// rules give the same answers. Exported for the tools library, which builds
-// on them in the same way.
+// The path rules and the folder walk of File.h that other operations of
+// the system build on, in the form that lets running out of memory throw
+// std::bad_alloc. The exported forms give their failure result then (an
+// empty text, false, a path left as it was, the count of a walk so far),
+// which a caller would take for a real answer: a missing file, a name
+// without folder or extension, a folder without the entries left. Otherwise
+// the same rules give the same answers. Exported for the tools library,
+// which builds on them in the same way.
 //
 // Thread safety: no shared state; any thread may call.
 #ifndef TYPES_BASE_INTERNAL_PATHRULES_H_
 #define TYPES_BASE_INTERNAL_PATHRULES_H_
 
+#include <cstdint>
+#include <functional>
 #include <string>
 
 #include "Types/TypesExport.h"
@@ -49,6 +52,13 @@ TYPES_API bool DeleteFile(const std::string& path);
 TYPES_API bool DeleteFile(const std::wstring& path);
 TYPES_API std::string CreateBackup(const std::string& path);
 TYPES_API std::wstring CreateBackup(const std::wstring& path);
+
+// As File::enumerate_files: `kinds` is one of File::eFiles. An exception
+// `callback` raises ends the walk and reaches the caller, as does one of
+// the walk's own.
+TYPES_API int32_t EnumerateFiles(const std::wstring& pattern,
+                                 const std::function<bool(const std::wstring&)>& callback,
+                                 bool recursive, int kinds);
 
 }  // namespace path_rules
 }  // namespace TypesDll

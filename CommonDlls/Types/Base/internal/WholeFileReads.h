@@ -1,8 +1,10 @@
-// Whole-file reads for the library's own operations that build on them and
-// give their own failure result (the file cache). They read as load_file's
-// byte form and get_last_modify of File.h, on a native path, but running out
+// Whole-file reads for the operations of the system that build on them and
+// give their own failure result (the file cache, the tools library's
+// checks). They read as load_file's byte and narrow text forms,
+// get_last_modify and get_size of File.h, on a native path, but running out
 // of memory throws std::bad_alloc: the exported forms give false or 0 then,
-// which such a caller would take for an unreadable or a missing file.
+// which such a caller would take for an unreadable, a missing or an empty
+// file.
 //
 // Thread safety: no shared state; any thread may call.
 #ifndef TYPES_BASE_INTERNAL_WHOLEFILEREADS_H_
@@ -11,6 +13,8 @@
 #include <cstdint>
 #include <string>
 
+#include "Types/TypesExport.h"
+
 namespace TypesDll {
 namespace internal {
 
@@ -18,13 +22,22 @@ namespace internal {
 // since 1970; 0 when it cannot be examined.
 std::int64_t LastModify(const std::string& native);
 
+// The size in bytes of the regular file at `native`; 0 when it cannot be
+// examined or is no regular file.
+TYPES_API std::int64_t Size(const std::string& native);
+
 // Reads the file at `native` whole, or its first `max_bytes` when that is
 // not 0. `buffer` is null until an array of that amount plus one byte is
 // made; it then gets the array, which the caller releases with delete[],
 // holding the `count` bytes read and a zero byte after them. True when
 // every byte asked for was read.
-bool LoadBytes(const std::string& native, char*& buffer, std::uint64_t& count,
-               std::uint64_t max_bytes);
+TYPES_API bool LoadBytes(const std::string& native, char*& buffer, std::uint64_t& count,
+                         std::uint64_t max_bytes);
+
+// Reads the file at `native` as load_file's narrow text form does: whole,
+// or its first `max_bytes` when that is not 0, into `text`, which is
+// emptied first. True when every byte asked for was read.
+TYPES_API bool LoadText(const std::string& native, std::string& text, std::uint64_t max_bytes);
 
 }  // namespace internal
 }  // namespace TypesDll

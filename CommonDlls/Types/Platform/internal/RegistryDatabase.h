@@ -196,7 +196,14 @@ class Store {
     if (db_ == nullptr || read_only_) return ERROR_ACCESS_DENIED;
     LONG status = Exec(kBegin);
     if (status != ERROR_SUCCESS) return status;
-    status = body();
+    try {
+      status = body();
+    } catch (...) {
+      // A body that throws (memory runs out) must not leave its transaction,
+      // and the store's write lock with it, to every later write.
+      Exec(kRollback);
+      throw;
+    }
     if (status == ERROR_SUCCESS) {
       status = Exec(kCommit);
       if (status == ERROR_SUCCESS) return ERROR_SUCCESS;

@@ -8,6 +8,7 @@
 
 #include "Types/Base/ForEachToken.h"
 #include "Types/Base/NumberText.h"
+#include "Types/Base/internal/OrOnException.h"
 
 namespace Wrenlib {
 
@@ -284,26 +285,30 @@ std::string DynamicFlag::toString() const {
 
 void DynamicFlag::fromString(const std::string& text) {
   clear();
-  // The splitter reads a C text; a zero byte would silently cut the text, so
-  // such a text is not read at all.
-  if (text.find('\0') != std::string::npos) return;
-  long long count = 0;
-  std::uint64_t pieces = 0;
-  std::vector<std::uint8_t> bytes;
-  TypesDll::String::ForEachToken(
-      ';',
-      [&](const char* piece) {
-        if (pieces++ == 0) {
-          count = TypesDll::Convert::StringToInt(piece);
-        } else {
-          bytes.push_back(static_cast<std::uint8_t>(TypesDll::Convert::StringToUInt(piece)));
-        }
-      },
-      text);
-  if (pieces < 2 || static_cast<long long>(pieces) != count + 1) return;
-  data = std::make_unique<std::uint8_t[]>(bytes.size());
-  std::memcpy(data.get(), bytes.data(), bytes.size());
-  len = bytes.size();
+  // A text that cannot be read for want of memory is one it cannot read:
+  // the bytes are taken only once all of them are at hand.
+  TypesDll::internal::OrOnException([&] {
+    // The splitter reads a C text; a zero byte would silently cut the text,
+    // so such a text is not read at all.
+    if (text.find('\0') != std::string::npos) return;
+    long long count = 0;
+    std::uint64_t pieces = 0;
+    std::vector<std::uint8_t> bytes;
+    TypesDll::String::ForEachToken(
+        ';',
+        [&](const char* piece) {
+          if (pieces++ == 0) {
+            count = TypesDll::Convert::StringToInt(piece);
+          } else {
+            bytes.push_back(static_cast<std::uint8_t>(TypesDll::Convert::StringToUInt(piece)));
+          }
+        },
+        text);
+    if (pieces < 2 || static_cast<long long>(pieces) != count + 1) return;
+    data = std::make_unique<std::uint8_t[]>(bytes.size());
+    std::memcpy(data.get(), bytes.data(), bytes.size());
+    len = bytes.size();
+  });
 }
 
 }  // namespace Wrenlib

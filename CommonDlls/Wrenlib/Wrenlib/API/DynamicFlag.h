@@ -91,8 +91,8 @@ class WRENLIB_API DynamicFlag {
   std::string toString() const;
   // Reads the form toString writes. Never fails: a text it cannot read (a
   // count that does not match the number of fields, a text holding a zero
-  // byte) leaves the set empty. A field that is not a number gives byte 0; a
-  // number gives its low 8 bits.
+  // byte, one too large for the memory left) leaves the set empty. A field
+  // that is not a number gives byte 0; a number gives its low 8 bits.
   void fromString(const std::string& text);
 
  protected:

@@ -15,7 +15,9 @@
 #include <cstring>
 #include <memory>
 
-#include "Types/Base/File.h"
+#include "Types/Base/internal/OrOnException.h"
+#include "Types/Base/internal/PathRules.h"
+#include "Types/Base/internal/WholeFileReads.h"
 #include "Types/Platform/PathMapper.h"
 #include "Types/Platform/internal/Descriptor.h"
 #include "Types/Platform/internal/FileOpen.h"
@@ -25,6 +27,7 @@ namespace Crypt {
 namespace {
 
 using platform::Descriptor;
+using TypesDll::internal::OrOnException;
 
 // Windows system error codes the file functions return.
 constexpr int kErrorSuccess = 0;
@@ -373,70 +376,88 @@ int CRC::StringCrc32(const char* text, uint32_t& crc) {
 
 int CRC::FileCrc32Streams(const char*, uint32_t&) { return kErrorNotSupported; }
 
-int CRC::FileCrc32Win32(const char* path, uint32_t& crc) { return ReadFileCrc(path, crc); }
+// The file functions give the system's code for a lack of memory (mapping a
+// path, telling a missing file from a missing folder) rather than let an
+// exception out.
 
-int CRC::FileCrc32Assembly(const char* path, uint32_t& crc) { return ReadFileCrc(path, crc); }
+int CRC::FileCrc32Win32(const char* path, uint32_t& crc) {
+  return OrOnException(kErrorNotEnoughMemory, [&] { return ReadFileCrc(path, crc); });
+}
+
+int CRC::FileCrc32Assembly(const char* path, uint32_t& crc) {
+  return OrOnException(kErrorNotEnoughMemory, [&] { return ReadFileCrc(path, crc); });
+}
 
 int CRC::FileCrc32Filemap(const char* path, uint32_t& crc) {
-  crc = 0xFFFFFFFFu;
-  int fd;
-  int code = OpenForReading(platform::ToNativePath(std::string(path != nullptr ? path : "")), fd);
-  if (code != kErrorSuccess) {
+  return OrOnException(kErrorNotEnoughMemory, [&] {
+    crc = 0xFFFFFFFFu;
+    int fd;
+    int code = OpenForReading(platform::ToNativePath(std::string(path != nullptr ? path : "")), fd);
+    if (code != kErrorSuccess) {
+      crc = ~crc;
+      return code;
+    }
+    Descriptor file(fd);
+    int64_t size = 0;
+    if (!GetFileSizeQW(file.get(), size)) {
+      crc = ~crc;
+      return kErrorBadLength;
+    }
+    for (uint64_t offset = 0; offset < static_cast<uint64_t>(size); offset += kViewSize) {
+      size_t view = static_cast<size_t>(std::min<uint64_t>(kViewSize, size - offset));
+      void* bytes =
+          ::mmap(nullptr, view, PROT_READ, MAP_SHARED, file.get(), static_cast<off_t>(offset));
+      if (bytes == MAP_FAILED) {
+        code = SystemCode(errno);
+        break;
+      }
+      ::madvise(bytes, view, MADV_SEQUENTIAL);
+      crc = UpdateCrc(crc, static_cast<const unsigned char*>(bytes), view);
+      ::munmap(bytes, view);
+    }
     crc = ~crc;
     return code;
-  }
-  Descriptor file(fd);
-  int64_t size = 0;
-  if (!GetFileSizeQW(file.get(), size)) {
-    crc = ~crc;
-    return kErrorBadLength;
-  }
-  for (uint64_t offset = 0; offset < static_cast<uint64_t>(size); offset += kViewSize) {
-    size_t view = static_cast<size_t>(std::min<uint64_t>(kViewSize, size - offset));
-    void* bytes =
-        ::mmap(nullptr, view, PROT_READ, MAP_SHARED, file.get(), static_cast<off_t>(offset));
-    if (bytes == MAP_FAILED) {
-      code = SystemCode(errno);
-      break;
-    }
-    ::madvise(bytes, view, MADV_SEQUENTIAL);
-    crc = UpdateCrc(crc, static_cast<const unsigned char*>(bytes), view);
-    ::munmap(bytes, view);
-  }
-  crc = ~crc;
-  return code;
+  });
 }
 
 int CRC::FileCrc32AndCheckSumAssembly(const char* path, uint32_t& crc, uint32_t& sum,
                                       uint64_t& size) {
-  crc = 0xFFFFFFFFu;
-  sum = 0;
-  size = 0;
-  std::string windows_path(path != nullptr ? path : "");
-  if (!TypesDll::File::is_exists(windows_path)) return kErrorFileNotFound;
-  size = static_cast<uint64_t>(TypesDll::File::get_size(windows_path));
-  FILE* opened;
-  int code = OpenStream(platform::ToNativePath(windows_path), opened);
-  if (code != 0) return code;
-  Stream stream(opened, &std::fclose);
-  return StreamFileCrc(stream.get(), size, crc, sum);
+  return OrOnException(kErrorNotEnoughMemory, [&] {
+    crc = 0xFFFFFFFFu;
+    sum = 0;
+    size = 0;
+    std::string windows_path(path != nullptr ? path : "");
+    // The forms that let running out of memory through: the exported ones
+    // would report a missing file, or a size of 0 and so the sums of no
+    // bytes as a success.
+    if (!TypesDll::path_rules::Exists(windows_path)) return kErrorFileNotFound;
+    const std::string native = platform::ToNativePath(windows_path);
+    size = static_cast<uint64_t>(TypesDll::internal::Size(native));
+    FILE* opened;
+    int code = OpenStream(native, opened);
+    if (code != 0) return code;
+    Stream stream(opened, &std::fclose);
+    return StreamFileCrc(stream.get(), size, crc, sum);
+  });
 }
 
 int CRC::FileCrc32AndCheckSumAssembly(const wchar_t* path, uint32_t& crc, uint32_t& sum,
                                       uint64_t& size) {
-  crc = 0xFFFFFFFFu;
-  sum = 0;
-  size = 0;
-  FILE* opened;
-  uint64_t measured = 0;
-  int code = OpenStream(platform::ToNativePath(std::wstring(path != nullptr ? path : L"")), opened,
-                        &measured);
-  if (code != 0) return code;
-  Stream stream(opened, &std::fclose);
-  // The size of the open regular file is where a seek to its end would
-  // land; the stream stays at its start.
-  size = measured;
-  return StreamFileCrc(stream.get(), size, crc, sum);
+  return OrOnException(kErrorNotEnoughMemory, [&] {
+    crc = 0xFFFFFFFFu;
+    sum = 0;
+    size = 0;
+    FILE* opened;
+    uint64_t measured = 0;
+    int code = OpenStream(platform::ToNativePath(std::wstring(path != nullptr ? path : L"")),
+                          opened, &measured);
+    if (code != 0) return code;
+    Stream stream(opened, &std::fclose);
+    // The size of the open regular file is where a seek to its end would
+    // land; the stream stays at its start.
+    size = measured;
+    return StreamFileCrc(stream.get(), size, crc, sum);
+  });
 }
 
 int CRC::StreamCrc32AndCheckSumAssembly(FILE* stream, uint64_t size, uint32_t& crc, uint32_t& sum) {

@@ -12,8 +12,10 @@
 // C stream cannot be opened: then the C library's error number is returned.
 // A read that fails part way (an error, not the end of the file) returns the
 // system error code of that failure; the outputs then hold the partial
-// values and must not be used. Nothing throws or logs; every handle and
-// mapping opened is closed on every path.
+// values and must not be used. A path that cannot be handled for want of
+// memory gives 8 (not enough memory), the outputs then as the failure left
+// them. Nothing throws or logs; every handle and mapping opened is closed on
+// every path.
 //
 // Paths are Windows-form text (narrow: UTF-8 or the ANSI code page; wide:
 // UTF-16), mapped to the native file system by the platform's path mapper.

@@ -14,6 +14,7 @@
 #include "Types/Base/Guid.h"
 #include "Types/Base/Registry.h"
 #include "Types/Base/StringHelpers.h"
+#include "Types/Base/internal/OrOnException.h"
 #include "Types/Platform/internal/System.h"
 #include "Wrenlib/Crypt/Scrambler.h"
 #include "Wrenlib/Crypt/Sha1.h"
@@ -22,6 +23,8 @@
 namespace Wrenlib {
 namespace Crypt {
 namespace TwoKeyWeb {
+
+using TypesDll::internal::OrOnException;
 
 const char kPrivateKeyRegistryKey[] = "Software\\Velorin\\Web";
 const char kPrivateKeyRegistryValue[] = "FormKey";
@@ -99,8 +102,10 @@ std::string getPrivateKey() {
   return key;
 }
 
-std::string quick_encode(const std::string& privateKey, const std::string& secondKey,
-                         const std::string& plain) {
+namespace {
+
+std::string QuickEncode(const std::string& privateKey, const std::string& secondKey,
+                        const std::string& plain) {
   std::string k = CombinedKey(privateKey, secondKey);
   if (k.empty()) return std::string();
   const size_t length = k.size();
@@ -119,7 +124,7 @@ std::string quick_encode(const std::string& privateKey, const std::string& secon
   return out;
 }
 
-std::string encode(const std::string& privateKey, const std::string& secondKey,
+std::string Encode(const std::string& privateKey, const std::string& secondKey,
                    const std::string& plain) {
   std::string k = CombinedKey(privateKey, secondKey);
   if (k.empty()) return std::string();
@@ -136,8 +141,8 @@ std::string encode(const std::string& privateKey, const std::string& secondKey,
   return out;
 }
 
-std::string quick_decode(const std::string& privateKey, const std::string& secondKey,
-                         const std::string& cipher) {
+std::string QuickDecode(const std::string& privateKey, const std::string& secondKey,
+                        const std::string& cipher) {
   std::string k = CombinedKey(privateKey, secondKey);
   if (k.empty()) return std::string();
   const size_t length = k.size();
@@ -152,7 +157,7 @@ std::string quick_decode(const std::string& privateKey, const std::string& secon
   return out;
 }
 
-std::string decode(const std::string& privateKey, const std::string& secondKey,
+std::string Decode(const std::string& privateKey, const std::string& secondKey,
                    const std::string& cipher) {
   std::string k = CombinedKey(privateKey, secondKey);
   if (k.empty()) return std::string();
@@ -172,31 +177,58 @@ std::string decode(const std::string& privateKey, const std::string& secondKey,
   return out;
 }
 
+}  // namespace
+
+// Every cipher function gives "" where memory runs out: a text it could
+// not make is one its caller cannot read, as one made with a wrong key.
+
+std::string quick_encode(const std::string& privateKey, const std::string& secondKey,
+                         const std::string& plain) {
+  return OrOnException(std::string(), [&] { return QuickEncode(privateKey, secondKey, plain); });
+}
+
+std::string encode(const std::string& privateKey, const std::string& secondKey,
+                   const std::string& plain) {
+  return OrOnException(std::string(), [&] { return Encode(privateKey, secondKey, plain); });
+}
+
+std::string quick_decode(const std::string& privateKey, const std::string& secondKey,
+                         const std::string& cipher) {
+  return OrOnException(std::string(), [&] { return QuickDecode(privateKey, secondKey, cipher); });
+}
+
+std::string decode(const std::string& privateKey, const std::string& secondKey,
+                   const std::string& cipher) {
+  return OrOnException(std::string(), [&] { return Decode(privateKey, secondKey, cipher); });
+}
+
 bool test() {
-  std::srand(static_cast<unsigned>(platform::CurrentProcessId()) *
-             static_cast<unsigned>(std::time(nullptr)));
-  const std::string private_key = getPrivateKey();
-  int key_count = std::rand() % 55;
-  if (key_count < 1) key_count = 1;
-  std::vector<std::string> keys;
-  for (int i = 0; i < key_count; ++i)
-    keys.push_back(TypesDll::VELGUID::generate().ToCompactString());
-  int text_count = 1000 + std::rand() % 555;
-  std::vector<std::string> texts;
-  texts.reserve(static_cast<size_t>(text_count));
-  for (int i = 0; i < text_count; ++i) {
-    texts.push_back(TypesDll::String::generate_random(1000 + std::rand() % 2048, false));
-  }
-  bool all_equal = true;
-  for (size_t i = 0; i < texts.size(); ++i) {
-    const std::string& key = keys[i % keys.size()];
-    all_equal &= decode(private_key, key, quick_encode(private_key, key, texts[i])) == texts[i];
-  }
-  for (size_t i = 0; i < texts.size(); ++i) {
-    const std::string& key = keys[i % keys.size()];
-    all_equal &= quick_decode(private_key, key, encode(private_key, key, texts[i])) == texts[i];
-  }
-  return all_equal;
+  return OrOnException(false, [] {
+    std::srand(static_cast<unsigned>(platform::CurrentProcessId()) *
+               static_cast<unsigned>(std::time(nullptr)));
+    const std::string private_key = getPrivateKey();
+    int key_count = std::rand() % 55;
+    if (key_count < 1) key_count = 1;
+    std::vector<std::string> keys;
+    for (int i = 0; i < key_count; ++i)
+      keys.push_back(TypesDll::VELGUID::generate().ToCompactString());
+    int text_count = 1000 + std::rand() % 555;
+    std::vector<std::string> texts;
+    texts.reserve(static_cast<size_t>(text_count));
+    for (int i = 0; i < text_count; ++i) {
+      texts.push_back(TypesDll::String::generate_random(1000 + std::rand() % 2048, false));
+    }
+    bool all_equal = true;
+    for (size_t i = 0; i < texts.size(); ++i) {
+      const std::string& key = keys[i % keys.size()];
+      all_equal &= Decode(private_key, key, QuickEncode(private_key, key, texts[i])) == texts[i];
+    }
+    for (size_t i = 0; i < texts.size(); ++i) {
+      const std::string& key = keys[i % keys.size()];
+      all_equal &= QuickDecode(private_key, key, Encode(private_key, key, texts[i])) == texts[i];
+    }
+    return all_equal;
+  });
 }
 
 }  // namespace TwoKeyWeb
@@ -204,12 +236,16 @@ bool test() {
 }  // namespace Wrenlib
 
 char* dll_decode(const char* secondKey, const char* cipher) {
-  std::string plain = Wrenlib::Crypt::TwoKeyWeb::quick_decode(
-      Wrenlib::Crypt::TwoKeyWeb::getPrivateKey(), secondKey != nullptr ? secondKey : "",
-      cipher != nullptr ? cipher : "");
-  size_t length = std::strlen(plain.c_str());  // up to the first zero byte
-  char* block = static_cast<char*>(std::malloc(length + 1));
-  if (block == nullptr) return nullptr;
-  std::memcpy(block, plain.c_str(), length + 1);
-  return block;
+  return TypesDll::internal::OrOnException<char*>(nullptr, [&]() -> char* {
+    // Deciphered without the cipher's own guard: a text that cannot be made
+    // is no block at all, not an empty one.
+    std::string plain = Wrenlib::Crypt::TwoKeyWeb::QuickDecode(
+        Wrenlib::Crypt::TwoKeyWeb::getPrivateKey(), secondKey != nullptr ? secondKey : "",
+        cipher != nullptr ? cipher : "");
+    size_t length = std::strlen(plain.c_str());  // up to the first zero byte
+    char* block = static_cast<char*>(std::malloc(length + 1));
+    if (block == nullptr) return nullptr;
+    std::memcpy(block, plain.c_str(), length + 1);
+    return block;
+  });
 }

@@ -12,7 +12,8 @@
 //
 // Texts are bytes in std::string; zero bytes are data. The cipher reports
 // nothing: a wrong key or damaged text gives wrong bytes. Two empty keys (an
-// empty K) give "" from every cipher function. The decoders ignore a
+// empty K) give "" from every cipher function, and so does a text that
+// cannot be made for want of memory; no cipher function throws. The decoders ignore a
 // trailing odd character, and read a character outside the alphabet as the
 // digit -1 (the byte then comes out of the same 8-bit arithmetic), so they
 // never read outside their tables and quick_decode and decode agree on every
@@ -60,7 +61,8 @@ WRENLIB_API std::string decode(const std::string& privateKey, const std::string&
 // Self test: reseeds the C library's rand() from the process id times the
 // time, then enciphers and deciphers between 1000 and 1554 random texts of
 // 1000 to 3047 characters under 1 to 54 new session keys through both
-// encoder and decoder pairs; true when every text comes back unchanged.
+// encoder and decoder pairs; true when every text comes back unchanged
+// (false when memory runs out on the way).
 WRENLIB_API bool test();
 
 }  // namespace TwoKeyWeb
@@ -72,7 +74,7 @@ extern "C" {
 // (zero-terminated; null counts as empty) and returns the plain text up to
 // its first zero byte in a new zero-terminated block, which the caller
 // releases with free(): on this platform the task allocator is the C heap.
-// Null when the block cannot be allocated.
+// Null when the block, or the text on the way, cannot be allocated.
 WRENLIB_API char* dll_decode(const char* secondKey, const char* cipher);
 }
 

@@ -28,20 +28,23 @@ enum BuiltInParameterGroup : int64_t {};
 enum ParameterType : int32_t {};
 
 // The English label of `group` ("Dimensions" for PG_GEOMETRY) into `label`,
-// true; false with `label` untouched when the group is not listed.
+// true; false with `label` untouched when the group is not listed, or when
+// memory runs out (nothing of these look-ups throws).
 WRENLIB_API bool FindInParameterGroups(const BuiltInParameterGroup& group, std::wstring& label);
 
 // The group named `name` ("PG_GEOMETRY", "INVALID") into `group`, true; false
-// with `group` untouched when the name is not listed.
+// with `group` untouched when the name is not listed or memory runs out.
 WRENLIB_API bool GetParameterFromString(const std::string& name, BuiltInParameterGroup& group);
 
-// The name of `type` ("LENGTH" for 4); empty when the type has no name.
+// The name of `type` ("LENGTH" for 4); empty when the type has no name or
+// memory runs out.
 WRENLIB_API std::wstring GetParameterName(const ParameterType& type);
 // GetParameterName as UTF-8.
 WRENLIB_API std::string GetParameterNameUTF8(const ParameterType& type);
 
 // Stores the element kind of the built-in category named `name` ("OST_Walls")
-// into `kind`, and 0 (no kind) for a name that is not listed or has no kind.
+// into `kind`, and 0 (no kind) for a name that is not listed or has no kind,
+// and when memory runs out.
 // `kind` is always written.
 WRENLIB_API void FindCategories(const std::string& name, ElemTipusa& kind);
 

@@ -2,6 +2,7 @@
 // first use.
 #include <map>
 
+#include "Types/Base/internal/OrOnException.h"
 #include "Wrenlib/IFC/Revit.h"
 #include "Wrenlib/IFC/internal/RevitTables.h"
 
@@ -1005,9 +1006,13 @@ const std::map<std::string, ElemTipusa>& Categories() {
 }  // namespace
 
 void FindCategories(const std::string& name, ElemTipusa& kind) {
-  const auto& categories = Categories();
-  auto found = categories.find(name);
-  kind = found != categories.end() ? found->second : 0;
+  // A table that cannot be filled for want of memory answers as for a name
+  // it lacks; it is filled again on the next call.
+  kind = TypesDll::internal::OrOnException(ElemTipusa{0}, [&] {
+    const auto& categories = Categories();
+    auto found = categories.find(name);
+    return found != categories.end() ? found->second : ElemTipusa{0};
+  });
 }
 
 }  // namespace DB

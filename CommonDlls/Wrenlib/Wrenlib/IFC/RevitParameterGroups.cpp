@@ -2,6 +2,7 @@
 // name to group number. Each map is filled on its own first use.
 #include <map>
 
+#include "Types/Base/internal/OrOnException.h"
 #include "Wrenlib/IFC/Revit.h"
 #include "Wrenlib/IFC/internal/RevitTables.h"
 
@@ -147,20 +148,27 @@ const std::map<std::string, int64_t>& Names() {
 
 }  // namespace
 
+// A table that cannot be filled for want of memory answers as one without
+// the row; it is filled again on the next call.
+
 bool FindInParameterGroups(const BuiltInParameterGroup& group, std::wstring& label) {
-  const auto& labels = Labels();
-  auto found = labels.find(static_cast<int64_t>(group));
-  if (found == labels.end()) return false;
-  label = found->second;
-  return true;
+  return TypesDll::internal::OrOnException(false, [&] {
+    const auto& labels = Labels();
+    auto found = labels.find(static_cast<int64_t>(group));
+    if (found == labels.end()) return false;
+    label = found->second;
+    return true;
+  });
 }
 
 bool GetParameterFromString(const std::string& name, BuiltInParameterGroup& group) {
-  const auto& names = Names();
-  auto found = names.find(name);
-  if (found == names.end()) return false;
-  group = static_cast<BuiltInParameterGroup>(found->second);
-  return true;
+  return TypesDll::internal::OrOnException(false, [&] {
+    const auto& names = Names();
+    auto found = names.find(name);
+    if (found == names.end()) return false;
+    group = static_cast<BuiltInParameterGroup>(found->second);
+    return true;
+  });
 }
 
 }  // namespace DB

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "Types/Base/Convert.h"
+#include "Types/Base/internal/OrOnException.h"
 #include "Wrenlib/IFC/Revit.h"
 #include "Wrenlib/IFC/internal/RevitTables.h"
 
@@ -156,14 +157,19 @@ const std::map<int32_t, std::wstring>& Names() {
 
 }  // namespace
 
+// A name that cannot be had for want of memory is no name: the empty text.
+
 std::wstring GetParameterName(const ParameterType& type) {
-  const auto& names = Names();
-  auto found = names.find(static_cast<int32_t>(type));
-  return found != names.end() ? found->second : std::wstring();
+  return TypesDll::internal::OrOnException(std::wstring(), [&] {
+    const auto& names = Names();
+    auto found = names.find(static_cast<int32_t>(type));
+    return found != names.end() ? found->second : std::wstring();
+  });
 }
 
 std::string GetParameterNameUTF8(const ParameterType& type) {
-  return TypesDll::Convert::UTF16ToUTF8(GetParameterName(type));
+  return TypesDll::internal::OrOnException(
+      std::string(), [&] { return TypesDll::Convert::UTF16ToUTF8(GetParameterName(type)); });
 }
 
 }  // namespace DB

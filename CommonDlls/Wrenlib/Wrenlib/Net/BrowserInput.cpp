@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <boost/property_tree/xml_parser.hpp>
-#include <exception>
 #include <iomanip>
 #include <locale>
 #include <sstream>
@@ -14,6 +13,9 @@
 #include "Types/Base/File.h"
 #include "Types/Base/Guid.h"
 #include "Types/Base/Registry.h"
+#include "Types/Base/internal/Conversions.h"
+#include "Types/Base/internal/OrOnException.h"
+#include "Types/Base/internal/PathRules.h"
 #include "Types/Platform/PathMapper.h"
 #include "Types/Platform/RegistryStore.h"
 #include "Types/Platform/internal/FileOps.h"
@@ -31,6 +33,7 @@ namespace {
 
 namespace pt = boost::property_tree;
 using TypesDll::File;
+using TypesDll::internal::OrOnException;
 
 constexpr int32_t kRegistryYear = 2026;
 constexpr std::size_t kMaxPipeMessage = 8191;
@@ -39,8 +42,25 @@ constexpr wchar_t kPipePrefix[] = L"\\\\.\\pipe\\TSBrowserWPF_";
 constexpr char kContinue[] = "CONTINUE\n";
 
 std::wstring InFolder(std::wstring folder, const std::wstring& name) {
-  File::add_slash_to_path(folder);
+  TypesDll::path_rules::AddSlash(folder);
   return folder + name;
+}
+
+// getWithQuotes and getResultFileName without their guards, for the
+// command line, which must not take the empty text they give where memory
+// runs out for a name.
+std::wstring Quoted(const std::wstring& text) {
+  std::wstring quoted = L"\"";
+  for (wchar_t c : text) {
+    if (c == L'"' || c == L'\\') quoted.push_back(L'\\');
+    quoted.push_back(c);
+  }
+  quoted.push_back(L'"');
+  return quoted;
+}
+
+std::wstring ResultFile(const BrowserInput& input) {
+  return InFolder(input.workingFolder, input.sessionID + L"_result.xml");
 }
 
 void AddChild(pt::ptree& node, const char* key, const std::string& value) {
@@ -48,7 +68,7 @@ void AddChild(pt::ptree& node, const char* key, const std::string& value) {
 }
 
 void AddChild(pt::ptree& node, const char* key, const std::wstring& value) {
-  AddChild(node, key, TypesDll::Convert::UTF16ToUTF8(value));
+  AddChild(node, key, TypesDll::Convert::internal::EncodeUtf8(value.c_str()));
 }
 
 void AddChild(pt::ptree& node, const char* key, bool value) {
@@ -82,44 +102,49 @@ BrowserInput::BrowserInput(const std::wstring& title, BrowserType type, int64_t 
       hwndRegPath(TypesDll::Registry::GET_REGISTRY_HKEY_ROOTNAMEW(kRegistryYear) +
                   TypesDll::Registry::getInstanceKeyW()) {}
 
+// Every operation below gives its failure result (false, an empty text)
+// for any exception on the way, memory running out included: nothing of
+// the exchange with the browser throws.
+
 BrowserInput::~BrowserInput() {
-  // Without a cache folder the session folder would be a relative path in
-  // whatever the current folder is: nothing is deleted then.
-  if (!cacheFolder.empty() && !sessionID.empty()) {
-    const std::wstring session = InFolder(cacheFolder, sessionID);
-    File::delete_file(InFolder(session, L"Visited Links"));
-    platform::RemoveEmptyFolder(platform::ToNativePath(session));
-  }
+  // A cache folder that cannot be cleaned for want of memory stays.
+  OrOnException([this] {
+    // Without a cache folder the session folder would be a relative path in
+    // whatever the current folder is: nothing is deleted then.
+    if (!cacheFolder.empty() && !sessionID.empty()) {
+      const std::wstring session = InFolder(cacheFolder, sessionID);
+      File::delete_file(InFolder(session, L"Visited Links"));
+      platform::RemoveEmptyFolder(platform::ToNativePath(session));
+    }
+  });
   // The pipe closes and a browser still running is reaped in the
   // background as the members go.
 }
 
 std::wstring BrowserInput::getExecutablePath() {
-  const std::wstring folder = File::getExeDirW(nullptr);
-  // Without a registered folder the name alone would be looked up from the
-  // current folder: no path then.
-  if (folder.empty()) return std::wstring();
-  return folder + L"TSBrowser.WPF\\TSBrowser.WPF.exe";
+  return OrOnException(std::wstring(), [] {
+    const std::wstring folder = File::getExeDirW(nullptr);
+    // Without a registered folder the name alone would be looked up from
+    // the current folder: no path then.
+    if (folder.empty()) return std::wstring();
+    return folder + L"TSBrowser.WPF\\TSBrowser.WPF.exe";
+  });
 }
 
 std::wstring BrowserInput::getWithQuotes(const std::wstring& text) {
-  std::wstring quoted = L"\"";
-  for (wchar_t c : text) {
-    if (c == L'"' || c == L'\\') quoted.push_back(L'\\');
-    quoted.push_back(c);
-  }
-  quoted.push_back(L'"');
-  return quoted;
+  return OrOnException(std::wstring(), [&] { return Quoted(text); });
 }
 
 std::wstring BrowserInput::getInputFileName() const {
-  if (workingFolder.empty() || sessionID.empty() || !File::is_directory(workingFolder))
-    return std::wstring();
-  return InFolder(workingFolder, sessionID + L"_in.xml");
+  return OrOnException(std::wstring(), [this] {
+    if (workingFolder.empty() || sessionID.empty() || !File::is_directory(workingFolder))
+      return std::wstring();
+    return InFolder(workingFolder, sessionID + L"_in.xml");
+  });
 }
 
 std::wstring BrowserInput::getResultFileName() const {
-  return InFolder(workingFolder, sessionID + L"_result.xml");
+  return OrOnException(std::wstring(), [this] { return ResultFile(*this); });
 }
 
 void BrowserInput::setFocusToCaller() const {
@@ -127,9 +152,9 @@ void BrowserInput::setFocusToCaller() const {
 }
 
 std::wstring BrowserInput::generateInputFile() {
-  const std::wstring path = getInputFileName();
-  if (path.empty()) return std::wstring();
-  try {
+  return OrOnException(std::wstring(), [this] {
+    const std::wstring path = getInputFileName();
+    if (path.empty()) return std::wstring();
     pt::ptree tree;
     pt::ptree& root = tree.push_back(pt::ptree::value_type(getRootKey(), pt::ptree()))->second;
     AddChild(root, "title", title);
@@ -150,17 +175,17 @@ std::wstring BrowserInput::generateInputFile() {
     writeClassData(stream, root);
     pt::write_xml(stream, tree, pt::xml_writer_make_settings<std::string>(' ', 3, "utf-8"));
     if (!stream || !File::save_to_file(path, stream.str(), true)) return std::wstring();
-  } catch (const std::exception&) {
-    return std::wstring();
-  }
-  return path;
+    return path;
+  });
 }
 
 std::wstring BrowserInput::getParamString() {
-  const std::wstring input = generateInputFile();
-  if (input.empty()) return std::wstring();
-  return std::to_wstring(static_cast<int32_t>(type)) + L" " + std::to_wstring(hwnd) + L" " +
-         getWithQuotes(input) + L" " + getWithQuotes(getResultFileName()) + L" " + sessionID;
+  return OrOnException(std::wstring(), [this] {
+    const std::wstring input = generateInputFile();
+    if (input.empty()) return std::wstring();
+    return std::to_wstring(static_cast<int32_t>(type)) + L" " + std::to_wstring(hwnd) + L" " +
+           Quoted(input) + L" " + Quoted(ResultFile(*this)) + L" " + sessionID;
+  });
 }
 
 bool BrowserInput::browserRunning() const { return !processInfo.HasEnded(); }
@@ -177,51 +202,57 @@ bool BrowserInput::awaitBrowser() {
 }
 
 bool BrowserInput::executeBrowser() {
-  const std::wstring executable = getExecutablePath();
-  if (executable.empty() || !File::is_exists(executable)) return false;
-  const std::wstring parameters = getParamString();
-  if (parameters.empty()) return false;
+  return OrOnException(false, [this] {
+    const std::wstring executable = getExecutablePath();
+    if (executable.empty() || !File::is_exists(executable)) return false;
+    const std::wstring parameters = getParamString();
+    if (parameters.empty()) return false;
 
-  // An earlier run's pipe closes and its browser is reaped in the background.
-  closePipe();
-  processInfo.Release();
-  if (needsPipe()) {
-    auto pipe = std::make_unique<platform::PipeServer>();
-    if (!pipe->Create(kPipePrefix + sessionID)) return false;
-    pipeHandle = std::move(pipe);
-  }
-  if (!processInfo.Start(executable, parameters)) {
+    // An earlier run's pipe closes and its browser is reaped in the background.
     closePipe();
-    return false;
-  }
-  if (pipeHandle) {
-    // The wait ends when the browser connects or ends without connecting.
-    if (pipeHandle->WaitForClient([this] { return browserRunning(); }) ==
-        platform::PipeServer::Wait::kConnected) {
-      if (!handlePipe(*pipeHandle)) {
-        // "multiple": the browser goes on, pipe and process are kept.
-        return File::is_exists(getResultFileName());
-      }
+    processInfo.Release();
+    if (needsPipe()) {
+      auto pipe = std::make_unique<platform::PipeServer>();
+      if (!pipe->Create(kPipePrefix + sessionID)) return false;
+      pipeHandle = std::move(pipe);
     }
-    closePipe();
-  }
-  return awaitBrowser() && File::is_exists(getResultFileName());
+    if (!processInfo.Start(executable, parameters)) {
+      closePipe();
+      return false;
+    }
+    if (pipeHandle) {
+      // The wait ends when the browser connects or ends without connecting.
+      if (pipeHandle->WaitForClient([this] { return browserRunning(); }) ==
+          platform::PipeServer::Wait::kConnected) {
+        if (!handlePipe(*pipeHandle)) {
+          // "multiple": the browser goes on, pipe and process are kept.
+          return File::is_exists(getResultFileName());
+        }
+      }
+      closePipe();
+    }
+    return awaitBrowser() && File::is_exists(getResultFileName());
+  });
 }
 
 bool BrowserInput::callBrowser(BrowserResultBase& result) {
-  if (!executeBrowser()) return false;
-  result.processResult(*this);
-  return true;
+  return OrOnException(false, [&] {
+    if (!executeBrowser()) return false;
+    result.processResult(*this);
+    return true;
+  });
 }
 
 void BrowserInput::continueBrowserExecution(BrowserResultBase& result) {
-  if (!pipeHandle) return;
-  const bool written = pipeHandle->Write(kContinue, sizeof kContinue);
-  if (handlePipe(*pipeHandle)) {
-    closePipe();
-    if (!awaitBrowser()) return;
-  }
-  if (written) result.processResult(*this);
+  OrOnException([&] {
+    if (!pipeHandle) return;
+    const bool written = pipeHandle->Write(kContinue, sizeof kContinue);
+    if (handlePipe(*pipeHandle)) {
+      closePipe();
+      if (!awaitBrowser()) return;
+    }
+    if (written) result.processResult(*this);
+  });
 }
 
 bool BrowserInput::readPipeMessage(platform::PipeServer& pipe) {
@@ -270,9 +301,12 @@ std::wstring Trimble3DWarehouseInput::getStartPage() {
 }
 
 std::unique_ptr<WarehouseResult> Trimble3DWarehouseInput::continueBrowserExecution() {
-  auto result = std::make_unique<WarehouseResult>();
-  continueBrowserExecution(*result);
-  return result;
+  // Null when the result object cannot be made.
+  return OrOnException(std::unique_ptr<WarehouseResult>(), [this] {
+    auto result = std::make_unique<WarehouseResult>();
+    BrowserInput::continueBrowserExecution(*result);
+    return result;
+  });
 }
 
 void Trimble3DWarehouseInput::writeClassData(std::ostream&, pt::ptree& tree) {
@@ -290,9 +324,12 @@ ShowroomInput::ShowroomInput(const std::wstring& title, int64_t hwnd, const std:
     : BrowserInput(title, ShowroomType, hwnd, cacheFolder, workingFolder, url, dark) {}
 
 std::unique_ptr<ShowroomResult> ShowroomInput::continueBrowserExecution() {
-  auto result = std::make_unique<ShowroomResult>();
-  continueBrowserExecution(*result);
-  return result;
+  // Null when the result object cannot be made.
+  return OrOnException(std::unique_ptr<ShowroomResult>(), [this] {
+    auto result = std::make_unique<ShowroomResult>();
+    BrowserInput::continueBrowserExecution(*result);
+    return result;
+  });
 }
 
 bool ShowroomInput::needsPipe() const { return true; }
@@ -315,18 +352,21 @@ GoogleMapsBrowserInput::GoogleMapsBrowserInput(
     const std::string& text, unsigned int count)
     : BrowserInput(title, type, hwnd, cacheFolder, workingFolder, url, dark) {
   navToolBar = true;
-  const std::string folder = File::getLocalTempDir();
-  if (folder.empty()) return;
-  std::ostringstream side;
-  side.imbue(std::locale::classic());
-  side << std::fixed << std::setprecision(15) << first << ' ' << second << ' ' << number << ' '
-       << count << '\n'
-       << text << '\n';
-  for (const auto& entry : values) side << entry.first << ';' << entry.second << '\n';
-  // The folder is shared with other users' processes: a link planted under
-  // the name is replaced, never written through.
-  platform::ReplaceFileNoFollow(platform::ToNativePath(folder + kSideFileName),
-                                TextMode(side.str()));
+  // A side file that cannot be written, for want of memory too, is skipped.
+  OrOnException([&] {
+    const std::string folder = File::getLocalTempDir();
+    if (folder.empty()) return;
+    std::ostringstream side;
+    side.imbue(std::locale::classic());
+    side << std::fixed << std::setprecision(15) << first << ' ' << second << ' ' << number << ' '
+         << count << '\n'
+         << text << '\n';
+    for (const auto& entry : values) side << entry.first << ';' << entry.second << '\n';
+    // The folder is shared with other users' processes: a link planted under
+    // the name is replaced, never written through.
+    platform::ReplaceFileNoFollow(platform::ToNativePath(folder + kSideFileName),
+                                  TextMode(side.str()));
+  });
 }
 
 }  // namespace Browser

@@ -19,7 +19,9 @@
 //
 // Failures: nothing logs or throws; a missing program, an unwritable request,
 // a pipe that cannot be made, a program that cannot start, a non-zero exit
-// code or a missing result file give false (or an empty text).
+// code, a missing result file or memory that runs out give false (or an
+// empty text, or no result object). Only the constructors, which have no
+// result to give, let an allocation failure out.
 //
 // Threads: an object belongs to one thread at a time; objects share nothing.
 #ifndef WRENLIB_NET_BROWSERINPUT_H_

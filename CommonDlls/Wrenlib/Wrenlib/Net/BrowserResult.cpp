@@ -5,11 +5,13 @@
 #include <boost/property_tree/xml_parser.hpp>
 #include <cstddef>
 #include <locale>
-#include <new>
 #include <sstream>
 
 #include "Types/Base/Convert.h"
 #include "Types/Base/File.h"
+#include "Types/Base/internal/Conversions.h"
+#include "Types/Base/internal/OrOnException.h"
+#include "Types/Base/internal/PathRules.h"
 #include "Wrenlib/Net/BrowserInput.h"
 #include "Wrenlib/Net/internal/BrowserResult.h"
 #include "Wrenlib/internal/XmlNesting.h"
@@ -40,8 +42,24 @@ T Get(const pt::ptree& tree, const char* key) {
 
 std::string GetText(const pt::ptree& tree, const char* key) { return tree.get<std::string>(key); }
 
+// Decoded by the conversion that lets running out of memory through: a
+// text that could not be had is no empty member of a result read whole.
 std::wstring GetWide(const pt::ptree& tree, const char* key) {
-  return TypesDll::Convert::UTF8ToUTF16(GetText(tree, key));
+  return TypesDll::Convert::internal::DecodeNarrow(GetText(tree, key).c_str());
+}
+
+// Whether `path` exists, by the rule that lets running out of memory
+// through: a look-up that could not be made is no missing file.
+bool Exists(const std::wstring& path) { return TypesDll::path_rules::Exists(path); }
+
+// Parses `text` and lets `result` read its keys; throws what the parse and
+// the reading throw (the property tree's errors, an allocation failure).
+void ReadTree(const std::string& text, BrowserResultBase& result) {
+  Wrenlib::internal::CheckXmlNesting(text, internal::kMaxResultDepth);
+  std::istringstream stream(text);
+  pt::ptree tree;
+  pt::read_xml(stream, tree);
+  internal::ResultAccess::ProcessTree(result, tree);
 }
 
 }  // namespace
@@ -49,19 +67,10 @@ std::wstring GetWide(const pt::ptree& tree, const char* key) {
 namespace internal {
 
 bool ReadResultText(const std::string& text, BrowserResultBase& result) {
-  try {
-    Wrenlib::internal::CheckXmlNesting(text, kMaxResultDepth);
-    std::istringstream stream(text);
-    pt::ptree tree;
-    pt::read_xml(stream, tree);
-    ResultAccess::ProcessTree(result, tree);
+  return TypesDll::internal::OrOnException(false, [&] {
+    ReadTree(text, result);
     return true;
-  } catch (const pt::ptree_error&) {
-    return false;
-  } catch (const std::bad_alloc&) {
-    // A result too large for the memory left is no result either.
-    return false;
-  }
+  });
 }
 
 }  // namespace internal
@@ -69,13 +78,18 @@ bool ReadResultText(const std::string& text, BrowserResultBase& result) {
 BrowserResultBase::~BrowserResultBase() = default;
 
 bool BrowserResultBase::processResult(const BrowserInput& request) {
-  request.setFocusToCaller();
-  const std::wstring result_file = request.getResultFileName();
-  std::string text;
-  if (!TypesDll::File::load_file(result_file, text)) return false;
-  TypesDll::File::delete_file(result_file);
-  TypesDll::File::delete_file(request.getInputFileName());
-  return internal::ReadResultText(text, *this);
+  // A result that cannot be read, a malformed one or one too large for the
+  // memory left, is no result: false.
+  return TypesDll::internal::OrOnException(false, [&] {
+    request.setFocusToCaller();
+    const std::wstring result_file = request.getResultFileName();
+    std::string text;
+    if (!TypesDll::File::load_file(result_file, text)) return false;
+    TypesDll::File::delete_file(result_file);
+    TypesDll::File::delete_file(request.getInputFileName());
+    ReadTree(text, *this);
+    return true;
+  });
 }
 
 void WarehouseResult::processResult(const pt::ptree& tree) {
@@ -84,7 +98,7 @@ void WarehouseResult::processResult(const pt::ptree& tree) {
   url = GetText(tree, "tsWarehouseResult.url");
   multipleDownload = Get<bool>(tree, "tsWarehouseResult.multipleDownload");
   recentUrl = GetWide(tree, "tsWarehouseResult.recentUrl");
-  exists = TypesDll::File::is_exists(downloaded);
+  exists = Exists(downloaded);
 }
 
 void GoogleMapsResult::processResult(const pt::ptree& tree) {
@@ -108,13 +122,13 @@ void WebformResult::processResult(const pt::ptree& tree) {
 void TessaronWarehouseResult::processResult(const pt::ptree& tree) {
   downloaded = GetWide(tree, "tessaronWarehouseResult.downloaded");
   recentUrl = GetWide(tree, "tessaronWarehouseResult.recentUrl");
-  exists = TypesDll::File::is_exists(downloaded);
+  exists = Exists(downloaded);
 }
 
 void ShowroomResult::processResult(const pt::ptree& tree) {
   downloaded = GetWide(tree, "showroomResult.downloaded");
   url = GetText(tree, "showroomResult.url");
-  exists = TypesDll::File::is_exists(downloaded);
+  exists = Exists(downloaded);
 }
 
 void ProjectStartResult::processResult(const pt::ptree& tree) {

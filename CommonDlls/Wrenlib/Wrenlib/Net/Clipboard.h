@@ -8,7 +8,8 @@
 //
 // Failures: nothing throws or logs; a clipboard that cannot be reached (no
 // desktop, no clipboard program, a program that fails or does not answer in
-// time) reads as holding no text and takes none.
+// time) reads as holding no text and takes none. Memory that runs out gives
+// false, a text to paste into left as it was.
 //
 // Threads: no state of its own; any thread may call. Each call reaches the
 // clipboard once.

@@ -18,9 +18,10 @@
 #include <limits>
 #include <memory>
 #include <mutex>
-#include <new>
 
+#include "Types/Base/internal/OrOnException.h"
 #include "Types/Platform/PathMapper.h"
+#include "Types/Platform/internal/Descriptor.h"
 #include "Wrenlib/Net/internal/CompressModule.h"
 
 namespace Wrenlib {
@@ -435,9 +436,8 @@ bool ReadEntry(const ModuleEntries& m, unzFile archive, const unz_file_info& inf
 bool ReadAllEntries(const ModuleEntries& m, unzFile archive, int fd) {
   if (m.unzGoToFirstFile(archive) != UNZ_OK) return true;  // no entries
   // Allocated once, and only for an archive that has entries.
-  std::unique_ptr<unsigned char[]> pieces(new (std::nothrow) unsigned char[2 * kReadChunk]);
-  std::unique_ptr<unsigned char[]> extra(new (std::nothrow) unsigned char[kMaxExtraField]);
-  if (!pieces || !extra) return false;
+  const std::unique_ptr<unsigned char[]> pieces(new unsigned char[2 * kReadChunk]);
+  const std::unique_ptr<unsigned char[]> extra(new unsigned char[kMaxExtraField]);
   struct stat file {};
   const uint64_t file_size =
       fd >= 0 && ::fstat(fd, &file) == 0 ? static_cast<uint64_t>(file.st_size) : 0;
@@ -537,73 +537,72 @@ bool ModuleLoaded() {
 
 namespace Zlib {
 
+using TypesDll::internal::OrOnException;
+
+// Every operation gives 0 or false where memory runs out, as for any other
+// failure.
+
 uint32_t Compress(const unsigned char* data, uint32_t length, unsigned char*& out) {
-  const ModuleEntries m = LoadModule();
-  if (m.compress == nullptr || m.compressBound == nullptr || data == nullptr || length == 0)
-    return 0;
-  const uLong bound = m.compressBound(length);
-  // The result counts in 32 bits, header included.
-  if (bound > UINT32_MAX - 4) {
+  return OrOnException<uint32_t>(0, [&]() -> uint32_t {
+    const ModuleEntries m = LoadModule();
+    if (m.compress == nullptr || m.compressBound == nullptr || data == nullptr || length == 0)
+      return 0;
+    const uLong bound = m.compressBound(length);
+    // From here on a failure leaves `out` null.
     out = nullptr;
-    return 0;
-  }
-  out = new (std::nothrow) unsigned char[bound + 4];
-  if (out == nullptr) return 0;
-  uLongf size = bound;
-  if (m.compress(out + 4, &size, data, length) != Z_OK) {
-    delete[] out;
-    out = nullptr;
-    return 0;
-  }
-  for (int i = 0; i < 4; ++i) out[i] = static_cast<unsigned char>(length >> (8 * i));
-  return static_cast<uint32_t>(size + 4);
+    // The result counts in 32 bits, header included.
+    if (bound > UINT32_MAX - 4) return 0;
+    std::unique_ptr<unsigned char[]> compressed(new unsigned char[bound + 4]);
+    uLongf size = bound;
+    if (m.compress(compressed.get() + 4, &size, data, length) != Z_OK) return 0;
+    for (int i = 0; i < 4; ++i) compressed[i] = static_cast<unsigned char>(length >> (8 * i));
+    out = compressed.release();
+    return static_cast<uint32_t>(size + 4);
+  });
 }
 
 uint32_t Decompress(const unsigned char* buffer, uint32_t length, unsigned char*& out) {
-  const ModuleEntries m = LoadModule();
-  if (m.uncompress == nullptr || buffer == nullptr || length < 4) return 0;
-  const uint32_t recorded =
-      static_cast<uint32_t>(buffer[0]) | static_cast<uint32_t>(buffer[1]) << 8 |
-      static_cast<uint32_t>(buffer[2]) << 16 | static_cast<uint32_t>(buffer[3]) << 24;
-  // A length the stream cannot expand to is refused before anything is
-  // allocated; 0 bytes are never compressed, so a 0 is no valid header.
-  const uint64_t stream = length - 4;
-  if (recorded == 0 || recorded > stream * kMaxExpansion) {
+  return OrOnException<uint32_t>(0, [&]() -> uint32_t {
+    const ModuleEntries m = LoadModule();
+    if (m.uncompress == nullptr || buffer == nullptr || length < 4) return 0;
+    const uint32_t recorded =
+        static_cast<uint32_t>(buffer[0]) | static_cast<uint32_t>(buffer[1]) << 8 |
+        static_cast<uint32_t>(buffer[2]) << 16 | static_cast<uint32_t>(buffer[3]) << 24;
+    // From here on a failure leaves `out` null.
     out = nullptr;
-    return 0;
-  }
-  out = new (std::nothrow) unsigned char[recorded];
-  if (out == nullptr) return 0;
-  uLongf size = recorded;
-  if (m.uncompress(out, &size, buffer + 4, static_cast<uLong>(stream)) != Z_OK ||
-      size != recorded) {
-    delete[] out;
-    out = nullptr;
-    return 0;
-  }
-  return recorded;
+    // A length the stream cannot expand to is refused before anything is
+    // allocated; 0 bytes are never compressed, so a 0 is no valid header.
+    const uint64_t stream = length - 4;
+    if (recorded == 0 || recorded > stream * kMaxExpansion) return 0;
+    std::unique_ptr<unsigned char[]> expanded(new unsigned char[recorded]);
+    uLongf size = recorded;
+    if (m.uncompress(expanded.get(), &size, buffer + 4, static_cast<uLong>(stream)) != Z_OK ||
+        size != recorded) {
+      return 0;
+    }
+    out = expanded.release();
+    return recorded;
+  });
 }
 
 bool TestZipFile(const std::string& path, uint64_t wait) {
-  const ModuleEntries m = LoadModule();
-  if (m.unzOpen == nullptr || m.unzClose == nullptr || m.unzGoToFirstFile == nullptr ||
-      m.unzOpenCurrentFile2 == nullptr || m.unzGetCurrentFileInfo == nullptr ||
-      m.unzReadCurrentFile == nullptr || m.unzGoToNextFile == nullptr ||
-      m.unzCloseCurrentFile == nullptr) {
-    return false;
-  }
-  const std::string native = platform::ToNativePath(path);
-  if (native.empty()) return false;
-  const int fd = OpenAfterLock(native, wait);
-  bool valid = false;
-  if (unzFile archive = m.unzOpen(native.c_str())) {
-    ArchiveCloser closer(archive, m.unzClose);
-    valid = ReadAllEntries(m, archive, fd);
-  } else {
-    valid = IsEmptyArchive(fd);
-  }
-  if (fd >= 0) ::close(fd);
-  return valid;
+  return OrOnException(false, [&] {
+    const ModuleEntries m = LoadModule();
+    if (m.unzOpen == nullptr || m.unzClose == nullptr || m.unzGoToFirstFile == nullptr ||
+        m.unzOpenCurrentFile2 == nullptr || m.unzGetCurrentFileInfo == nullptr ||
+        m.unzReadCurrentFile == nullptr || m.unzGoToNextFile == nullptr ||
+        m.unzCloseCurrentFile == nullptr) {
+      return false;
+    }
+    const std::string native = platform::ToNativePath(path);
+    if (native.empty()) return false;
+    const platform::Descriptor file(OpenAfterLock(native, wait));
+    if (unzFile archive = m.unzOpen(native.c_str())) {
+      ArchiveCloser closer(archive, m.unzClose);
+      return ReadAllEntries(m, archive, file.get());
+    }
+    return IsEmptyArchive(file.get());
+  });
 }
 
 }  // namespace Zlib

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <ctime>
 
+#include "Types/Base/internal/OrOnException.h"
 #include "Wrenlib/Crypt/TwoKeyWeb.h"
 #include "Wrenlib/Net/FileProtocolForm.h"
 #include "Wrenlib/Net/internal/Clock.h"
@@ -20,17 +21,19 @@ constexpr std::size_t kCommonKeyLength = 12;
 }  // namespace
 
 std::string getCommon(const std::string &serial) {
-  std::string server;
-  std::string user;
-  std::string password;
-  CRM::FileProtocol::QueryResponse record;
-  record.protocol = ServiceDiscovery::getFileProtocol(serial, server, user, password, false);
-  record.server = std::move(server);
-  record.account = std::move(user);
-  record.password = std::move(password);
-  const std::string key = Secrets::Read(Secrets::kCommonKey).substr(0, kCommonKeyLength);
-  return Crypt::TwoKeyWeb::quick_encode(Crypt::TwoKeyWeb::getPrivateKey(), key,
-                                        record.toStream().GetText());
+  return TypesDll::internal::OrOnException(std::string(), [&] {
+    std::string server;
+    std::string user;
+    std::string password;
+    CRM::FileProtocol::QueryResponse record;
+    record.protocol = ServiceDiscovery::getFileProtocol(serial, server, user, password, false);
+    record.server = std::move(server);
+    record.account = std::move(user);
+    record.password = std::move(password);
+    const std::string key = Secrets::Read(Secrets::kCommonKey).substr(0, kCommonKeyLength);
+    return Crypt::TwoKeyWeb::quick_encode(Crypt::TwoKeyWeb::getPrivateKey(), key,
+                                          record.toStream().GetText());
+  });
 }
 
 }  // namespace Credential

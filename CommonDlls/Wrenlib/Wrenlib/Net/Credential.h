@@ -19,7 +19,8 @@ namespace Credential {
 // as a file-protocol answer record, enciphered with the web-form private
 // key and the second key of the installation's settings (at most 12
 // characters of "CommonKey"). When the form failed, the fallback endpoint
-// is enciphered.
+// is enciphered. Always a text and never an exception: the empty text when
+// the record cannot be made (memory runs out).
 WRENLIB_API std::string getCommon(const std::string &serial);
 }  // namespace Credential
 

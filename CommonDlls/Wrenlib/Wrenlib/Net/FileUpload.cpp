@@ -5,6 +5,7 @@
 #include "Types/Base/File.h"
 #include "Types/Base/Guid.h"
 #include "Types/Base/Initialize.h"
+#include "Types/Base/internal/OrOnException.h"
 #include "Types/DotNet/FtpUploader.h"
 #include "Wrenlib/Net/FileProtocolForm.h"
 #include "Wrenlib/Net/Url.h"
@@ -13,11 +14,14 @@ namespace Wrenlib {
 namespace Net {
 namespace {
 
-// Deletes the file when it goes, whatever happened in between.
+// Deletes the file when it goes, whatever happened in between; a deletion
+// that raises (memory runs out) must not end the process from a destructor.
 class TemporaryCopy {
  public:
   explicit TemporaryCopy(std::string path) : path_(std::move(path)) {}
-  ~TemporaryCopy() { TypesDll::File::delete_file(path_); }
+  ~TemporaryCopy() {
+    TypesDll::internal::OrOnException([this] { TypesDll::File::delete_file(path_); });
+  }
   TemporaryCopy(const TemporaryCopy&) = delete;
   TemporaryCopy& operator=(const TemporaryCopy&) = delete;
   const std::string& path() const { return path_; }
@@ -50,9 +54,13 @@ bool upload_file(const std::string& path, const FileUploadKind& kind,
   const std::int32_t uploaded = TypesDll::DotNet2::FTPUploaderMultiFiles(
       {copy.path()}, remote.c_str(), user, password, protocol, false, true);
   if (uploaded != 0) {
-    const URLs urls = UrlSwitch::get(kind.notice, parameters(id));
-    std::string answer;
-    download(urls[0], answer, true);
+    // The notice is sent and forgotten: one that cannot be sent, for want of
+    // memory included, leaves the upload's result as it is.
+    TypesDll::internal::OrOnException([&] {
+      const URLs urls = UrlSwitch::get(kind.notice, parameters(id));
+      std::string answer;
+      download(urls[0], answer, true);
+    });
   }
   return uploaded == 1;
 }

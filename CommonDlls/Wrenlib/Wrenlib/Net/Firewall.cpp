@@ -1,5 +1,6 @@
 #include "Wrenlib/Net/Firewall.h"
 
+#include "Types/Base/internal/OrOnException.h"
 #include "Types/DotNet/internal/BridgeObjects.h"
 #include "Types/Platform/internal/Firewall.h"
 
@@ -99,7 +100,10 @@ bool addToFirewallCollectionList(const wchar_t* imagePath, const wchar_t* name) 
     return false;
   }
   const HRESULT initialised = CoInitialize(nullptr);
-  const bool result = AddWithCom(imagePath, name);
+  // Every failure is a false result, an exception of the objects included;
+  // COM is uninitialised on every path.
+  const bool result =
+      TypesDll::internal::OrOnException(false, [&] { return AddWithCom(imagePath, name); });
   if (SUCCEEDED(initialised)) CoUninitialize();
   return result;
 }

@@ -13,7 +13,8 @@ namespace Net {
 // True when the program `imagePath` is on the list and enabled, already or
 // after this call, which adds it under `name` when it is missing or
 // disabled. False for a null or empty text (COM untouched) and for every
-// failure of the firewall objects; nothing is logged or shown.
+// failure of the firewall objects, memory running out included; nothing is
+// logged, shown or thrown.
 WRENLIB_API bool addToFirewallCollectionList(const wchar_t* imagePath, const wchar_t* name);
 
 }  // namespace Net

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <exception>
 #include <map>
 #include <string_view>
 
 #include "Types/Base/File.h"
 #include "Types/Base/NumberText.h"
 #include "Types/Base/StringHelpers.h"
+#include "Types/Base/internal/OrOnException.h"
 #include "Wrenlib/Net/Url.h"
 
 namespace Wrenlib {
@@ -209,8 +209,8 @@ bool RunCommands(const std::string& text, const RunContext& context, CommandSink
     std::string_view line(text.data() + from, end - from);
     from = end + 1;
     // A command's failure is its own, also one of copying its line: the
-    // next line runs.
-    try {
+    // next line runs. Only the file's own stop ends the run.
+    const bool stopped = TypesDll::internal::OrOnException(false, [&] {
       // find_first_of tries each character against the set: two plain
       // scans are far cheaper.
       if (line.find('\r') != std::string_view::npos || line.find('\t') != std::string_view::npos) {
@@ -220,19 +220,19 @@ bool RunCommands(const std::string& text, const RunContext& context, CommandSink
         line = cleaned;
       }
       line = Trim(line);
-      if (line.empty()) continue;
+      if (line.empty()) return false;
       line = line.substr(0, line.find('#'));
       const std::size_t blank = line.find(' ');
       const std::string_view command = line.substr(0, blank);
       // Lower-casing keeps the length: a word longer than every command is
       // none of them.
-      if (command.size() > kLongestWord) continue;
+      if (command.size() > kLongestWord) return false;
       word = TypesDll::String::to_lower(std::string(command));
       const std::string_view argument =
           blank == std::string_view::npos ? std::string_view() : Trim(line.substr(blank + 1));
-      if (!interpreter.Run(word, argument)) return false;
-    } catch (const std::exception&) {
-    }
+      return !interpreter.Run(word, argument);
+    });
+    if (stopped) return false;
   }
   return true;
 }

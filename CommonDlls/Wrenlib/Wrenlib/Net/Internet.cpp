@@ -9,6 +9,8 @@
 #include "Types/Base/Convert.h"
 #include "Types/Base/File.h"
 #include "Types/Base/Registry.h"
+#include "Types/Base/internal/Conversions.h"
+#include "Types/Base/internal/OrOnException.h"
 #include "Types/Platform/Process.h"
 #include "Types/Platform/internal/Reachability.h"
 #include "Types/Platform/internal/UrlOpener.h"
@@ -87,30 +89,38 @@ bool isAvalailable() {
   const std::int64_t last = g_last_test.load();
   if (last != kNeverTested && NowMs() - last <= kReachabilityKeepMs) return g_last_result.load();
   g_last_result = false;
-  bool reachable = false;
-  std::string url;
-  const std::string test_file = TypesDll::File::getCommonAppDataDir(true).str() + "\\URLTest.txt";
-  if (TypesDll::File::load_file(test_file, url)) reachable = UrlConnects(url);
-  if (!reachable) {
-    reachable = UrlConnects(Settings::Read(Settings::kPublicSite, Settings::kPublicSiteDefault)) ||
-                UrlConnects(Settings::Read(Settings::kPublicFallbackSite,
-                                           Settings::kPublicFallbackSiteDefault));
-  }
-  g_last_result = reachable;
-  g_last_test = NowMs();
-  return reachable;
+  // A test that cannot be made is not stored: the next call tests again.
+  return TypesDll::internal::OrOnException(false, [] {
+    bool reachable = false;
+    std::string url;
+    const std::string test_file = TypesDll::File::getCommonAppDataDir(true).str() + "\\URLTest.txt";
+    if (TypesDll::File::load_file(test_file, url)) reachable = UrlConnects(url);
+    if (!reachable) {
+      reachable =
+          UrlConnects(Settings::Read(Settings::kPublicSite, Settings::kPublicSiteDefault)) ||
+          UrlConnects(
+              Settings::Read(Settings::kPublicFallbackSite, Settings::kPublicFallbackSiteDefault));
+    }
+    g_last_result = reachable;
+    g_last_test = NowMs();
+    return reachable;
+  });
 }
 
 bool callExternalBrowser(const std::string& url) {
-  // Only web addresses are handed on: any other text could name a file or
-  // a program that the opener would run.
-  if (!URL::isValid(url) || url.find('\0') != std::string::npos) return false;
-  const std::wstring wide = TypesDll::Convert::ASCIIToUTF16(url);
-  if (platform::OpenUrlWith(Settings::Read(Settings::kBrowserOpener, ""),
-                            TypesDll::Convert::UTF16ToUTF8(wide))) {
-    return true;
-  }
-  return StartRegisteredBrowser(wide);
+  return TypesDll::internal::OrOnException(false, [&] {
+    // Only web addresses are handed on: any other text could name a file or
+    // a program that the opener would run.
+    if (!URL::isValid(url) || url.find('\0') != std::string::npos) return false;
+    // Converted through the forms that let running out of memory through:
+    // an address that could not be had is no empty one to open.
+    const std::wstring wide = TypesDll::Convert::internal::DecodeNarrow(url.c_str());
+    if (platform::OpenUrlWith(Settings::Read(Settings::kBrowserOpener, ""),
+                              TypesDll::Convert::internal::EncodeUtf8(wide.c_str()))) {
+      return true;
+    }
+    return StartRegisteredBrowser(wide);
+  });
 }
 
 namespace detail {

@@ -19,7 +19,8 @@ namespace Net {
 // the common application data, its whole content), else of the maker's
 // public site, else of a widely used public site (both settings, see
 // NetworkSettings.h). The result is kept for 10000 ms: a call within that
-// time of the last test returns it without testing. Never logs.
+// time of the last test returns it without testing. Never logs or throws: a
+// test that cannot be made (memory runs out) gives false and is not kept.
 WRENLIB_API bool isAvalailable();
 
 // Opens `url` in the default browser. Only a text that URL::isValid accepts
@@ -29,7 +30,8 @@ WRENLIB_API bool isAvalailable();
 // registered for ".htm" (HKEY_CLASSES_ROOT ".htm", then its
 // "\shell\open\command") is cut before its "%1", split by the Windows
 // rules, and started with the URL added as one more argument. Never through
-// a shell. True when a program was started.
+// a shell. True when a program was started; false for any failure, memory
+// running out included (never throws).
 WRENLIB_API bool callExternalBrowser(const std::string& url);
 
 }  // namespace Net

@@ -10,6 +10,7 @@
 #include "Types/Base/Registry.h"
 #include "Types/Base/TextLog.h"
 #include "Types/Base/Thread.h"
+#include "Types/Base/internal/OrOnException.h"
 #include "Types/Platform/internal/Dns.h"
 #include "Types/Platform/internal/System.h"
 #include "Wrenlib/Net/internal/DiscoveryRecords.h"
@@ -97,22 +98,21 @@ void DiscoverAll(State& state, const Setup& setup) {
   using TypesDll::Registry::ReadString;
   DnsResolver resolver(setup.dns_server);
   for (int label = 1; label <= 2 && !state.stopping; ++label) {
-    try {
+    // One label's failure ends that label only.
+    TypesDll::internal::OrOnException([&] {
       std::string url;
       std::string errors;
       const bool made =
           detail::DiscoverLabel(label, setup.test, setup.defaults, resolver, &url, &errors);
       state.AppendError(errors);
-      if (!made) continue;
+      if (!made) return;
       const std::string replacement =
           ReadString(platform::HKEY_CURRENT_USER, DebugKey(),
                      "DMXRecord_URL" + std::to_string(label), nullptr, 0, false);
       if (!replacement.empty()) url = replacement;
       state.list.urls.push_back(url);
       state.list.cursor = 0;
-    } catch (...) {
-      // One label's failure ends that label only.
-    }
+    });
   }
 
   // The library is unloading: what is left undone stays undone.
@@ -151,17 +151,15 @@ void Finish(State& state, const std::string& fallback_url) {
 }
 
 void RunDiscovery(State* state, const Setup setup) {
-  try {
+  // Whatever ended the body, the finish below still runs; whatever ends the
+  // finish, the list is published as it stands.
+  TypesDll::internal::OrOnException([&] {
     TypesDll::Thread::SetName(platform::CurrentThreadId(), "Wrenlib::Net::ServiceDiscovery");
     DiscoverAll(*state, setup);
-  } catch (...) {
-    // Whatever ended the body, the finish below still runs.
-  }
-  try {
+  });
+  TypesDll::internal::OrOnException([&] {
     if (!state->stopping) Finish(*state, setup.defaults.fallback_url);
-  } catch (...) {
-    // Published as it stands.
-  }
+  });
   state->discovered = true;
   state->running = false;
 }

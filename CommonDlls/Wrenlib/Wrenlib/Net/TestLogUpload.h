@@ -18,8 +18,9 @@ namespace Test {
 // anything but 0, downloads the notice (function 36, "id" = the GUID text,
 // "result" = the last test result) through the host's download callback.
 // True only when the uploader reported full success (1). False without the
-// host's download callback, when the copy fails or when the upload gives 0;
-// a failed notice does not change the result.
+// host's download callback, when the copy fails or when the upload gives 0,
+// and for any other failure (memory running out, no result folder): never
+// throws. A failed notice does not change the result.
 WRENLIB_API bool upload_log_file();
 
 }  // namespace Test

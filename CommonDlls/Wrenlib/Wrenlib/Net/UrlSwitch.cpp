@@ -1,7 +1,11 @@
 #include "Wrenlib/Net/UrlSwitch.h"
 
+#include <system_error>
+
 #include "Types/Base/Initialize.h"
 #include "Types/Base/Registry.h"
+#include "Types/Base/internal/CarriedPastGuard.h"
+#include "Types/Base/internal/OrOnException.h"
 #include "Wrenlib/Crypt/Base64.h"
 #include "Wrenlib/Net/Internet.h"
 #include "Wrenlib/Net/ServiceDiscovery.h"
@@ -10,41 +14,54 @@ namespace Wrenlib {
 namespace Net {
 namespace UrlSwitch {
 
-URLs get(FunctionCodes code, const UrlParameters& parameters) {
-  using namespace TypesDll::Registry;
-  const bool test = ReadValue<bool>(platform::HKEY_CURRENT_USER, makeSubKeyVersionSpecific("Debug"),
-                                    "getServiceURL_testOn", false, getRegSamModifier());
-  URLs urls = ServiceDiscovery::getServiceURL(true, test);
+using TypesDll::internal::OrOnException;
 
-  UrlParameters identity;
-  identity.emplace_back("id", static_cast<std::int32_t>(code));
-  identity.emplace_back("prod", static_cast<std::int32_t>(TypesDll::getProduct()));
-  identity.emplace_back("ver", TypesDll::getVersion());
-  identity.emplace_back("cnt", TypesDll::getCountry());
-  identity.emplace_back("bld", TypesDll::getBuild());
-  identity.emplace_back("rgn", "Int");
-  if (!parameters.empty()) {
-    std::string encoded = Crypt::Base64::encode(parameters.str());
-    encoded.erase(encoded.find_last_not_of('=') + 1);
-    identity.emplace_back("param", std::move(encoded));
-  }
-  urls.appendParameters(identity.str());
-  urls.cursor = 0;
-  return urls;
+URLs get(FunctionCodes code, const UrlParameters& parameters) {
+  // A list that cannot be made is an empty one, which every caller takes as
+  // a request that cannot be sent. A discovery thread that cannot be
+  // started is the caller's error, as it is getServiceURL's.
+  TypesDll::internal::CarriedPastGuard<std::system_error> thread_start;
+  URLs made = OrOnException(URLs(), [&] {
+    using namespace TypesDll::Registry;
+    const bool test =
+        ReadValue<bool>(platform::HKEY_CURRENT_USER, makeSubKeyVersionSpecific("Debug"),
+                        "getServiceURL_testOn", false, getRegSamModifier());
+    URLs urls = thread_start.Run([&] { return ServiceDiscovery::getServiceURL(true, test); });
+
+    UrlParameters identity;
+    identity.emplace_back("id", static_cast<std::int32_t>(code));
+    identity.emplace_back("prod", static_cast<std::int32_t>(TypesDll::getProduct()));
+    identity.emplace_back("ver", TypesDll::getVersion());
+    identity.emplace_back("cnt", TypesDll::getCountry());
+    identity.emplace_back("bld", TypesDll::getBuild());
+    identity.emplace_back("rgn", "Int");
+    if (!parameters.empty()) {
+      std::string encoded = Crypt::Base64::encode(parameters.str());
+      encoded.erase(encoded.find_last_not_of('=') + 1);
+      identity.emplace_back("param", std::move(encoded));
+    }
+    urls.appendParameters(identity.str());
+    urls.cursor = 0;
+    return urls;
+  });
+  thread_start.RaiseIfAny();
+  return made;
 }
 
 std::string getRedirectesLink(RedirectCodes code, UrlParameters* extra) {
-  UrlParameters pairs;
-  pairs.emplace_back("fnid", static_cast<std::int32_t>(code));
-  if (extra != nullptr) pairs += *extra;
-  const URLs urls = get(Redirect, pairs);
-  const TypesDll::DownloadStreamFunction download = TypesDll::getDownloadStreamFunction();
-  if (!download) return std::string();
-  for (std::size_t i = 0; i < urls.urls.size(); ++i) {
-    std::string reply;
-    if (download(urls.getUrl().url, reply, true) && URL::isValid(reply)) return reply;
-  }
-  return std::string();
+  return OrOnException(std::string(), [&] {
+    UrlParameters pairs;
+    pairs.emplace_back("fnid", static_cast<std::int32_t>(code));
+    if (extra != nullptr) pairs += *extra;
+    const URLs urls = get(Redirect, pairs);
+    const TypesDll::DownloadStreamFunction download = TypesDll::getDownloadStreamFunction();
+    if (!download) return std::string();
+    for (std::size_t i = 0; i < urls.urls.size(); ++i) {
+      std::string reply;
+      if (download(urls.getUrl().url, reply, true) && URL::isValid(reply)) return reply;
+    }
+    return std::string();
+  });
 }
 
 }  // namespace UrlSwitch

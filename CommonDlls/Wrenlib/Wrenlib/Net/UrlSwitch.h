@@ -42,12 +42,16 @@ enum RedirectCodes : std::int32_t {};
 // One service URL of `code` for each discovered base URL, in discovery
 // order, cursor 0. The registry switch "getServiceURL_testOn" (HKEY_CURRENT_USER,
 // registry root + "Debug") makes the first discovery use the test names.
+// A list that cannot be made (memory runs out) is empty; a discovery thread
+// that cannot be started raises the thread library's resource error, as
+// ServiceDiscovery::getServiceURL does.
 WRENLIB_API URLs get(FunctionCodes code, const UrlParameters& parameters);
 
 // The redirect link for `code` ("fnid"), with the pairs of `extra` when
 // given: the first reply of the host's download callback, over the service
 // URLs in turn, that begins with "http://" or "https://". "" when the host
-// gave no download callback or no URL gives such a reply.
+// gave no download callback or no URL gives such a reply, and for any
+// failure (never throws, also not for the host callback's exceptions).
 WRENLIB_API std::string getRedirectesLink(RedirectCodes code, UrlParameters* extra = nullptr);
 
 }  // namespace UrlSwitch

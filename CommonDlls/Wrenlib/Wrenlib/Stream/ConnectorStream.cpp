@@ -16,6 +16,7 @@
 #include "Wrenlib/Stream/Keywords.h"
 #include "Wrenlib/Stream/Stream.h"
 #include "Wrenlib/Stream/internal/MEPKeyIndex.h"
+#include "Wrenlib/Stream/internal/PropertyText.h"
 #include "Wrenlib/Stream/internal/RecordValues.h"
 
 namespace TypesDll {
@@ -474,7 +475,10 @@ bool ConnectorElement::fromStream(const Stream& stream) {
         direction = Direction(stream.ReadInt(found.end));
         break;
       case key::PS:
-        propertySets.FromString(Convert::internal::DecodeNarrow(found.ReadString().c_str()));
+        // The reader that lets running out of memory through: sets that
+        // cannot be read for want of memory are no record without sets.
+        TypesDll::Property::ReadSets(propertySets,
+                                     Convert::internal::DecodeNarrow(found.ReadString().c_str()));
         break;
       case key::N:
         number = stream.ReadInt(found.end);

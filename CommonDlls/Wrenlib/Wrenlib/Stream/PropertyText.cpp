@@ -1,10 +1,15 @@
 // The property-set text form: writers and readers of Info, Set and Sets, and
-// the reading of a value's stored form.
+// the reading of a value's stored form. The readers never report an error:
+// a text that cannot be read for want of memory leaves the object as it was
+// (and gives false, or the number of sets it still holds).
+#include "Wrenlib/Stream/internal/PropertyText.h"
+
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "Types/Base/internal/OrOnException.h"
 #include "Types/Elements/PropertyInfo.h"
 #include "Types/Elements/PropertySet.h"
 #include "Types/Elements/PropertySets.h"
@@ -104,37 +109,43 @@ void AppendSet(std::wstring& out, const Set& set) {
 
 }  // namespace
 
-void Value::SetDataFromStore(const std::wstring& stored) {
+namespace {
+
+// Value::SetDataFromStore without its guard, for the readers below.
+void ReadStoredForm(Value& value, const std::wstring& stored) {
   // Build every field before assigning any: `stored` may be one of them.
   const size_t xml = stored.find(L"#-#XML");
-  if (xml != std::wstring::npos) {
-    valueText = stored.substr(0, xml);
-    type = IFC_Type::XML;
-    formula.clear();
-    return;
-  }
-  const size_t first = stored.find(kSeparator);
-  if (first == std::wstring::npos) {
-    std::wstring text = stored;
-    valueText = std::move(text);
-    type.clear();
-    formula.clear();
-    return;
-  }
-  const size_t rest = first + kSeparatorSize;
-  const size_t second = stored.find(kSeparator, rest);
-  std::wstring text = stored.substr(0, first);
+  std::wstring text;
   std::wstring typeName;
   std::wstring formulaText;
-  if (second == std::wstring::npos) {
-    typeName = stored.substr(rest);
+  if (xml != std::wstring::npos) {
+    text = stored.substr(0, xml);
+    typeName = IFC_Type::XML;
   } else {
-    typeName = stored.substr(rest, second - rest);
-    formulaText = stored.substr(second + kSeparatorSize);
+    const size_t first = stored.find(kSeparator);
+    if (first == std::wstring::npos) {
+      text = stored;
+    } else {
+      const size_t rest = first + kSeparatorSize;
+      const size_t second = stored.find(kSeparator, rest);
+      text = stored.substr(0, first);
+      if (second == std::wstring::npos) {
+        typeName = stored.substr(rest);
+      } else {
+        typeName = stored.substr(rest, second - rest);
+        formulaText = stored.substr(second + kSeparatorSize);
+      }
+    }
   }
-  valueText = std::move(text);
-  type = std::move(typeName);
-  formula = std::move(formulaText);
+  value.valueText = std::move(text);
+  value.type = std::move(typeName);
+  value.formula = std::move(formulaText);
+}
+
+}  // namespace
+
+void Value::SetDataFromStore(const std::wstring& stored) {
+  TypesDll::internal::OrOnException([&] { ReadStoredForm(*this, stored); });
 }
 
 std::wstring Info::ToString() const {
@@ -167,7 +178,7 @@ bool ReadProperty(Info& info, const std::wstring& text, size_t& position) {
         info.value.formula = Info::ConvertFromStore(text, position);
         break;
       case Constants::eValue:
-        info.value.SetDataFromStore(Info::ConvertFromStore(text, position));
+        ReadStoredForm(info.value, Info::ConvertFromStore(text, position));
         break;
       case Constants::eAllowedValue:
         info.value.allowedValues.push_back(Info::ConvertFromStore(text, position));
@@ -201,12 +212,14 @@ bool ReadProperty(Info& info, const std::wstring& text, size_t& position) {
 }  // namespace
 
 bool Info::FromString(const std::wstring& text, size_t& position) {
-  // Read into a new property, which then replaces this one: `text` may be
-  // one of this property's own texts, which resetting it first would lose.
-  Info read;
-  const bool complete = ReadProperty(read, text, position);
-  *this = std::move(read);
-  return complete;
+  return TypesDll::internal::OrOnException(false, [&] {
+    // Read into a new property, which then replaces this one: `text` may be
+    // one of this property's own texts, which resetting it first would lose.
+    Info read;
+    const bool complete = ReadProperty(read, text, position);
+    *this = std::move(read);
+    return complete;
+  });
 }
 
 std::wstring Set::ToString() const {
@@ -249,13 +262,15 @@ bool ReadSet(Set& set, const std::wstring& text, size_t& position) {
 }  // namespace
 
 bool Set::FromString(const std::wstring& text, size_t& position) {
-  // Read into a new set (the kind keeps its value until "{sk}"), which then
-  // replaces this one: `text` may be one of this set's own texts.
-  Set read;
-  read.kind = kind;
-  const bool complete = ReadSet(read, text, position);
-  *this = std::move(read);
-  return complete;
+  return TypesDll::internal::OrOnException(false, [&] {
+    // Read into a new set (the kind keeps its value until "{sk}"), which
+    // then replaces this one: `text` may be one of this set's own texts.
+    Set read;
+    read.kind = kind;
+    const bool complete = ReadSet(read, text, position);
+    *this = std::move(read);
+    return complete;
+  });
 }
 
 std::wstring Sets::ToString() const {
@@ -277,19 +292,23 @@ std::wstring Sets::ToString() const {
   return out;
 }
 
-size_t Sets::FromString(const std::wstring& text) {
+size_t ReadSets(Sets& sets, const std::wstring& text) {
   // Read into new sets, which then replace these: `text` may be a text held
   // by one of these sets, which emptying them first would free.
   Sets read;
   size_t position = 0;
   while (Constants::FindKeyWord(text, position) == Constants::eSetBegin) {
     Set set;
-    if (!set.FromString(text, position)) break;  // cut short: keep only complete sets
+    if (!ReadSet(set, text, position)) break;  // cut short: keep only complete sets
     read.Add(std::move(set));
   }
   read.initialised = true;
-  *this = std::move(read);
-  return sets.size();
+  sets = std::move(read);
+  return sets.sets.size();
+}
+
+size_t Sets::FromString(const std::wstring& text) {
+  return TypesDll::internal::OrOnException(sets.size(), [&] { return ReadSets(*this, text); });
 }
 
 }  // namespace Property

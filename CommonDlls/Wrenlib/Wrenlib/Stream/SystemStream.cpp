@@ -21,6 +21,7 @@
 #include "Wrenlib/Stream/Keywords.h"
 #include "Wrenlib/Stream/Stream.h"
 #include "Wrenlib/Stream/internal/MEPKeyIndex.h"
+#include "Wrenlib/Stream/internal/PropertyText.h"
 #include "Wrenlib/Stream/internal/RecordValues.h"
 
 namespace TypesDll {
@@ -226,7 +227,10 @@ bool System::fromStream(const Stream& stream) {
         systemTypeID.FromCompactString(found.ReadString());
         break;
       case key::PS:
-        propertySets.FromString(Convert::internal::DecodeNarrow(found.ReadString().c_str()));
+        // The reader that lets running out of memory through: sets that
+        // cannot be read for want of memory are no record without sets.
+        TypesDll::Property::ReadSets(propertySets,
+                                     Convert::internal::DecodeNarrow(found.ReadString().c_str()));
         break;
       case key::ne:
         ne = stream.ReadInt(found.end);

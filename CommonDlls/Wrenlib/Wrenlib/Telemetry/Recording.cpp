@@ -10,15 +10,19 @@
 #include "Types/Base/File.h"
 #include "Types/Base/ProcessSettings.h"
 #include "Types/Base/StringHelpers.h"
+#include "Types/Base/internal/Conversions.h"
+#include "Types/Base/internal/OrOnException.h"
 #include "Wrenlib/Telemetry/internal/RecordIds.h"
 #include "Wrenlib/Telemetry/internal/Recording.h"
 #include "Wrenlib/Telemetry/internal/Records.h"
 #include "Wrenlib/Telemetry/internal/RegistryStorage.h"
 #include "Wrenlib/Tools/IdParser.h"
-#include "Wrenlib/Tools/System.h"
+#include "Wrenlib/Tools/internal/System.h"
 
 namespace Telemetrics {
 namespace {
+
+using TypesDll::internal::OrOnException;
 
 // Commands that end as soon as they start.
 std::unordered_set<std::string> InstantaneousNames() {
@@ -88,6 +92,21 @@ RegistryStorage& Store() {
   return *GetState().store;
 }
 
+// refresh_running_processes without its guard: the crash and clean-up
+// logic must not take a set that could not be made for one in which every
+// other process has ended. The set is replaced only once the new one is
+// whole.
+void RefreshRunningProcesses() {
+  State& state = GetState();
+  std::unordered_set<uint32_t> running;
+  if (state.processGetter) {
+    std::vector<uint32_t> ids;
+    state.processGetter(ids);
+    running.insert(ids.begin(), ids.end());
+  }
+  state.runningProcesses.swap(running);
+}
+
 }  // namespace
 
 void initialize() {
@@ -107,36 +126,42 @@ RegistryStorage& telemetry_store() { return Store(); }
 // ---- Commands.
 
 void add_command(const CommandSource& source, const std::string& name, const int32_t& id) {
-  RegistryStorage& store = Store();
-  std::string cleaned = name;
-  TypesDll::String::Remove(cleaned, std::set<char>{';', '#'});
-  store.add_command(source, cleaned, id);
-  State& state = GetState();
-  if (state.instantaneous.count(cleaned) != 0 || source == RIBBON_MENU_TITLE) {
-    set_command_end_time(cleaned, id);
-  } else {
-    state.pending.emplace_back(std::move(cleaned), id);
-  }
+  OrOnException([&] {
+    RegistryStorage& store = Store();
+    std::string cleaned = name;
+    TypesDll::String::Remove(cleaned, std::set<char>{';', '#'});
+    store.add_command(source, cleaned, id);
+    State& state = GetState();
+    if (state.instantaneous.count(cleaned) != 0 || source == RIBBON_MENU_TITLE) {
+      set_command_end_time(cleaned, id);
+    } else {
+      state.pending.emplace_back(std::move(cleaned), id);
+    }
+  });
 }
 
 void set_command_end_time(const std::string& name, const int32_t& id) {
-  RegistryStorage& store = Store();
-  auto& pending = GetState().pending;
-  if (!pending.empty() && pending.back().first == name && pending.back().second == id) {
-    pending.pop_back();
-  }
-  store.set_command_end_time(name, id);
+  OrOnException([&] {
+    RegistryStorage& store = Store();
+    auto& pending = GetState().pending;
+    if (!pending.empty() && pending.back().first == name && pending.back().second == id) {
+      pending.pop_back();
+    }
+    store.set_command_end_time(name, id);
+  });
 }
 
 void last_command_ended() {
-  State& state = GetState();
-  if (!state.lastCommandEnds) return;
-  initialize();
-  if (state.pending.empty()) return;
-  // A copy, as the entry leaves the queue before the command ends.
-  const std::pair<std::string, int32_t> newest = state.pending.back();
-  state.pending.pop_back();
-  set_command_end_time(newest.first, newest.second);
+  OrOnException([&] {
+    State& state = GetState();
+    if (!state.lastCommandEnds) return;
+    initialize();
+    if (state.pending.empty()) return;
+    // A copy, as the entry leaves the queue before the command ends.
+    const std::pair<std::string, int32_t> newest = state.pending.back();
+    state.pending.pop_back();
+    set_command_end_time(newest.first, newest.second);
+  });
 }
 
 void start_recording_last_command_ends() { GetState().lastCommandEnds = true; }
@@ -145,129 +170,160 @@ void activate_hotkey_recording() { GetState().hotkeyRecording = true; }
 void deactivate_hotkey_recording() { GetState().hotkeyRecording = false; }
 
 void add_command_if_hotkey_recording_active(const std::string& name, const int32_t& id) {
-  initialize();
-  if (GetState().hotkeyRecording) add_command(HOTKEY, name, id);
+  OrOnException([&] {
+    initialize();
+    if (GetState().hotkeyRecording) add_command(HOTKEY, name, id);
+  });
 }
 
 void start_sign_in(const SignInType& type) {
-  initialize();
-  State& state = GetState();
-  state.signInId = next_record_id();
-  state.signInLabel = sign_in_label(type);
-  state.instantaneous.insert(state.signInLabel);
-  add_command(OTHER, state.signInLabel, state.signInId);
+  OrOnException([&] {
+    initialize();
+    State& state = GetState();
+    state.signInId = next_record_id();
+    state.signInLabel = sign_in_label(type);
+    state.instantaneous.insert(state.signInLabel);
+    add_command(OTHER, state.signInLabel, state.signInId);
+  });
 }
 
 void finish_sign_in() {
-  const State& state = GetState();
-  set_command_end_time(state.signInLabel, state.signInId);
+  OrOnException([&] {
+    const State& state = GetState();
+    set_command_end_time(state.signInLabel, state.signInId);
+  });
 }
 
 // ---- Dialogs.
 
 void add_dialog(const DialogSource& source, const int32_t& dialogId, const int32_t& id,
                 std::string& dialogName) {
-  Store().add_dialog(source, dialogId, id, dialogName);
-  GetState().openDialogs[dialogId] = id;
+  OrOnException([&] {
+    Store().add_dialog(source, dialogId, id, dialogName);
+    GetState().openDialogs[dialogId] = id;
+  });
 }
 
 void set_dialog_end_time(const int32_t& dialogId, std::string& dialogName, int32_t returnCode) {
-  RegistryStorage& store = Store();
-  const int32_t id = GetState().openDialogs[dialogId];
-  store.set_dialog_end_time(dialogId, id, dialogName, returnCode);
+  OrOnException([&] {
+    RegistryStorage& store = Store();
+    const int32_t id = GetState().openDialogs[dialogId];
+    store.set_dialog_end_time(dialogId, id, dialogName, returnCode);
+  });
 }
 
 // ---- File operations.
 
 void add_file_operation(const std::wstring& fileName, bool isFileLoad, const int32_t& id) {
-  RegistryStorage& store = Store();
-  GetState().primaryFileOperation = id;
-  store.add_file_operation(fileName, isFileLoad, id);
+  OrOnException([&] {
+    RegistryStorage& store = Store();
+    GetState().primaryFileOperation = id;
+    store.add_file_operation(fileName, isFileLoad, id);
+  });
 }
 
 void add_file_operation(const std::wstring& fileName, FileComplexity complexity, const int32_t& id,
                         bool secondary) {
-  RegistryStorage& store = Store();
-  State& state = GetState();
-  (secondary ? state.secondaryFileOperation : state.primaryFileOperation) = id;
-  store.add_file_operation(fileName, complexity, id);
+  OrOnException([&] {
+    RegistryStorage& store = Store();
+    State& state = GetState();
+    (secondary ? state.secondaryFileOperation : state.primaryFileOperation) = id;
+    store.add_file_operation(fileName, complexity, id);
+  });
 }
 
 void set_file_operation_end_time_and_complexity(const std::wstring& fileName,
                                                 FileComplexity complexity) {
-  RegistryStorage& store = Store();
-  store.set_file_operation_end_time_and_complexity(fileName, complexity,
-                                                   GetState().primaryFileOperation);
+  OrOnException([&] {
+    RegistryStorage& store = Store();
+    store.set_file_operation_end_time_and_complexity(fileName, complexity,
+                                                     GetState().primaryFileOperation);
+  });
 }
 
 void set_file_operation_end_time(const std::wstring& fileName, bool secondary) {
-  RegistryStorage& store = Store();
-  const State& state = GetState();
-  store.set_file_operation_end_time(
-      fileName, secondary ? state.secondaryFileOperation : state.primaryFileOperation);
+  OrOnException([&] {
+    RegistryStorage& store = Store();
+    const State& state = GetState();
+    store.set_file_operation_end_time(
+        fileName, secondary ? state.secondaryFileOperation : state.primaryFileOperation);
+  });
 }
 
 // ---- User data.
 
-void add_license(const std::wstring& license) { Store().add_license(license); }
-void add_user_id(const std::string& userId) { Store().add_user_id(userId); }
-void add_serial_number(const std::string& serialNumber) { Store().add_serial_number(serialNumber); }
+void add_license(const std::wstring& license) {
+  OrOnException([&] { Store().add_license(license); });
+}
+void add_user_id(const std::string& userId) {
+  OrOnException([&] { Store().add_user_id(userId); });
+}
+void add_serial_number(const std::string& serialNumber) {
+  OrOnException([&] { Store().add_serial_number(serialNumber); });
+}
 
 void add_version(const std::string& name, const int32_t* numbers, const int32_t& count,
                  const int32_t& build) {
-  RegistryStorage& store = Store();
-  std::string text = name + " - ";
-  // A null array holds no numbers, whatever the count says.
-  if (numbers != nullptr) {
-    for (int32_t i = 0; i < count; ++i) {
-      text += std::to_string(numbers[i]);
-      if (i < 2) text += '.';
+  OrOnException([&] {
+    RegistryStorage& store = Store();
+    std::string text = name + " - ";
+    // A null array holds no numbers, whatever the count says.
+    if (numbers != nullptr) {
+      for (int32_t i = 0; i < count; ++i) {
+        text += std::to_string(numbers[i]);
+        if (i < 2) text += '.';
+      }
     }
-  }
-  text += " - " + std::to_string(build);
-  store.add_version(text);
+    text += " - " + std::to_string(build);
+    store.add_version(text);
+  });
 }
 
 void add_platform() {
-  RegistryStorage& store = Store();
-  // Buffers as large as every caller of GetWinVer gives.
-  wchar_t name[56] = {};
-  wchar_t version[56] = {};
-  Wrenlib::System::GetWinVer(name, version);
-  store.add_platform(TypesDll::Convert::UTF16ToASCII(name) + " - " +
-                     TypesDll::Convert::UTF16ToASCII(version));
+  OrOnException([&] {
+    RegistryStorage& store = Store();
+    // Buffers as large as every caller of GetWinVer gives.
+    wchar_t name[56] = {};
+    wchar_t version[56] = {};
+    Wrenlib::System::internal::WindowsVersionText(name, version);
+    store.add_platform(TypesDll::Convert::internal::EncodeAnsi(name) + " - " +
+                       TypesDll::Convert::internal::EncodeAnsi(version));
+  });
 }
 
 // ---- Session.
 
-void add_pid_to_session(int32_t processId) { Store().add_pid_to_session(processId); }
+void add_pid_to_session(int32_t processId) {
+  OrOnException([&] { Store().add_pid_to_session(processId); });
+}
 
 void add_session_start() {
-  Store().add_session_start();
-  GetState().sessionStarted = true;
+  OrOnException([&] {
+    Store().add_session_start();
+    GetState().sessionStarted = true;
+  });
 }
 
-void add_session_end() { Store().add_session_end(); }
+void add_session_end() {
+  OrOnException([&] { Store().add_session_end(); });
+}
 
 void reset_session_idle_time() {
-  if (!GetState().sessionStarted) return;
-  Store().reset_session_idle_time();
+  OrOnException([&] {
+    if (!GetState().sessionStarted) return;
+    Store().reset_session_idle_time();
+  });
 }
 
-void add_crash(const bool& uploaded) { Store().add_crash(uploaded); }
+void add_crash(const bool& uploaded) {
+  OrOnException([&] { Store().add_crash(uploaded); });
+}
 
 // ---- Processes.
 
 void set_process_getter(ProcessGetter getter) { GetState().processGetter = std::move(getter); }
 
-void refresh_running_processes() {
-  State& state = GetState();
-  state.runningProcesses.clear();
-  if (!state.processGetter) return;
-  std::vector<uint32_t> ids;
-  state.processGetter(ids);
-  state.runningProcesses.insert(ids.begin(), ids.end());
-}
+void refresh_running_processes() { OrOnException(RefreshRunningProcesses); }
 
 bool is_running_process(uint32_t processId) {
   return GetState().runningProcesses.count(processId) != 0;
@@ -280,7 +336,7 @@ std::vector<uint32_t> running_processes() {
 
 std::vector<SessionDataRecord> get_finished_sessions(
     const std::vector<SessionDataRecord>& sessions) {
-  refresh_running_processes();
+  RefreshRunningProcesses();
   std::vector<SessionDataRecord> finished;
   for (const SessionDataRecord& session : sessions) {
     if (!is_running_process(static_cast<uint32_t>(session.processId))) {
@@ -292,28 +348,43 @@ std::vector<SessionDataRecord> get_finished_sessions(
 
 // ---- Loaders and queries.
 
-std::vector<CommandDataRecord> load_command_data() { return Store().load_command_data(); }
-std::vector<DialogDataRecord> load_dialog_data() { return Store().load_dialog_data(); }
-std::vector<FileOperationDataRecord> load_file_operation_data() {
-  return Store().load_file_operation_data();
+std::vector<CommandDataRecord> load_command_data() {
+  return OrOnException(std::vector<CommandDataRecord>(),
+                       [&] { return Store().load_command_data(); });
 }
-std::vector<UserDataRecord> load_user_data() { return Store().load_user_data(); }
-std::vector<SessionDataRecord> load_session_data() { return Store().load_session_data(); }
+std::vector<DialogDataRecord> load_dialog_data() {
+  return OrOnException(std::vector<DialogDataRecord>(), [&] { return Store().load_dialog_data(); });
+}
+std::vector<FileOperationDataRecord> load_file_operation_data() {
+  return OrOnException(std::vector<FileOperationDataRecord>(),
+                       [&] { return Store().load_file_operation_data(); });
+}
+std::vector<UserDataRecord> load_user_data() {
+  return OrOnException(std::vector<UserDataRecord>(), [&] { return Store().load_user_data(); });
+}
+std::vector<SessionDataRecord> load_session_data() {
+  return OrOnException(std::vector<SessionDataRecord>(),
+                       [&] { return Store().load_session_data(); });
+}
 
 TelemetricRecords load_telemetric_data_for_current_session() {
-  RegistryStorage& store = Store();
-  SessionKey key;
-  if (!store.find_session_key(TypesDll::getSessionID(), key)) return TelemetricRecords();
-  return store.load_session_records(key);
+  return OrOnException(TelemetricRecords(), [&] {
+    RegistryStorage& store = Store();
+    SessionKey key;
+    if (!store.find_session_key(TypesDll::getSessionID(), key)) return TelemetricRecords();
+    return store.load_session_records(key);
+  });
 }
 
 CrashedInstance getCrashedInstance() {
-  State& state = GetState();
-  if (!state.crashed) initialize();
-  CrashedInstance answer;
-  answer.crashed = state.crashed;
-  answer.sessionId = state.crashedSessionId;
-  return answer;
+  return OrOnException(CrashedInstance(), [&] {
+    State& state = GetState();
+    if (!state.crashed) initialize();
+    CrashedInstance answer;
+    answer.crashed = state.crashed;
+    answer.sessionId = state.crashedSessionId;
+    return answer;
+  });
 }
 
 void set_crashed_instance(const std::wstring& sessionId) {
@@ -323,20 +394,28 @@ void set_crashed_instance(const std::wstring& sessionId) {
 }
 
 std::unordered_set<int32_t> get_used_uids() {
-  RegistryStorage& store = Store();
-  std::unordered_set<int32_t> ids;
-  for (const CommandDataRecord& record : store.load_command_data()) ids.insert(record.uid);
-  for (const DialogDataRecord& record : store.load_dialog_data()) ids.insert(record.uid);
-  return ids;
+  return OrOnException(std::unordered_set<int32_t>(), [&] {
+    RegistryStorage& store = Store();
+    std::unordered_set<int32_t> ids;
+    for (const CommandDataRecord& record : store.load_command_data()) ids.insert(record.uid);
+    for (const DialogDataRecord& record : store.load_dialog_data()) ids.insert(record.uid);
+    return ids;
+  });
 }
 
 int32_t create_uid() {
-  initialize();
-  return next_record_id();
+  return OrOnException(int32_t{0}, [&] {
+    initialize();
+    return next_record_id();
+  });
 }
 
-void clear() { Store().clear(); }
-void clear_daily_telemetry(const std::string& date) { Store().clear_daily_telemetry(date); }
+void clear() {
+  OrOnException([&] { Store().clear(); });
+}
+void clear_daily_telemetry(const std::string& date) {
+  OrOnException([&] { Store().clear_daily_telemetry(date); });
+}
 
 void clean_up() {
   State& state = GetState();

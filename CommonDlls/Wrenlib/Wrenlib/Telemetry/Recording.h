@@ -12,7 +12,10 @@
 // after it initialises a new store.
 //
 // Failure: nothing is reported and nothing throws; the store swallows its
-// registry failures, and the loaders return what it reads.
+// registry failures, and the loaders return what it reads. Whatever else
+// fails on the way (memory runs out, the process getter or the store
+// throws) ends the call there: a recording is then lost, a loader gives no
+// records, create_uid gives 0.
 //
 // Threads: only the initialisation is guarded. Recording is
 // single-threaded: the pending-command queue, the switches, the sets, the
@@ -115,7 +118,9 @@ WRENLIB_API void add_crash(const bool& uploaded);
 // function means none.
 using ProcessGetter = std::function<void(std::vector<uint32_t>&)>;
 WRENLIB_API void set_process_getter(ProcessGetter getter);
-// Refills the running-process set from the getter; empty without one.
+// Refills the running-process set from the getter; empty without one. A
+// set that cannot be made (the getter throws, memory runs out) stays as it
+// was.
 WRENLIB_API void refresh_running_processes();
 
 // ---- Loaders and queries.

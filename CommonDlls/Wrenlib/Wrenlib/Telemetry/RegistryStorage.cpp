@@ -1,7 +1,6 @@
 #include "Wrenlib/Telemetry/internal/RegistryStorage.h"
 
 #include <algorithm>
-#include <exception>
 #include <filesystem>
 #include <functional>
 #include <limits>
@@ -12,6 +11,7 @@
 #include "Types/Base/ProcessSettings.h"
 #include "Types/Base/Registry.h"
 #include "Types/Base/TextLog.h"
+#include "Types/Base/internal/OrOnException.h"
 #include "Types/Platform/MessageBox.h"
 #include "Types/Platform/PathMapper.h"
 #include "Wrenlib/Telemetry/JsonFiles.h"
@@ -662,12 +662,10 @@ std::string NewCrashFolder(const std::string& sessionId) {
                        return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') ||
                               (c >= 'a' && c <= 'z') || c == '_' || c == '$' || c == '-';
                      });
-  std::string base;
-  try {
-    base = TypesDll::File::getUserTempDir();
-  } catch (const std::exception&) {
-    return std::string();  // no temporary folder to be found
-  }
+  // Empty when no temporary folder is to be found (its search raises).
+  std::string base = TypesDll::internal::OrOnException(
+      std::string(), [] { return TypesDll::File::getUserTempDir().str(); });
+  if (base.empty()) return std::string();
   TypesDll::File::add_slash_to_path(base);
   base += plain ? sessionId : std::string("crash");
   for (int attempt = 0; attempt < 100; ++attempt) {

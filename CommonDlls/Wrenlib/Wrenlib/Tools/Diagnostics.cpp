@@ -11,12 +11,17 @@
 #include "Types/Base/File.h"
 #include "Types/Base/Format.h"
 #include "Types/Base/TimeText.h"
-#include "Wrenlib/Tools/System.h"
+#include "Types/Base/internal/Conversions.h"
+#include "Types/Base/internal/Format.h"
+#include "Types/Base/internal/OrOnException.h"
 #include "Wrenlib/Tools/internal/Diagnostics.h"
+#include "Wrenlib/Tools/internal/System.h"
 
 namespace Wrenlib {
 namespace Diagnostics {
 namespace {
+
+using TypesDll::internal::OrOnException;
 
 constexpr uint64_t kGiB = uint64_t{1} << 30;
 constexpr uint64_t kEnoughGiB = 8;
@@ -51,6 +56,17 @@ internal::Probes CurrentProbes() {
   return probes;
 }
 
+// A finding's message: `pattern` with its placeholders replaced by format's
+// rule, without format's guard, so that a message that cannot be made for
+// want of memory ends the check instead of leaving the finding without one.
+template <typename... Args>
+std::wstring Message(const wchar_t* pattern, const Args&... args) {
+  std::wstring text = pattern;
+  const TypesDll::String::any* list[] = {&args...};
+  TypesDll::String::formatArguments(text, static_cast<int>(sizeof...(Args)), list);
+  return text;
+}
+
 // A drive entry when the volume of `path` answers with less than enough
 // free space; null when it has enough or cannot be queried.
 NotEnoughDrive* LowDrive(const internal::Probes& probes, const std::string& path,
@@ -60,7 +76,7 @@ NotEnoughDrive* LowDrive(const internal::Probes& probes, const std::string& path
   auto entry = std::make_unique<NotEnoughDrive>();
   entry->freeSpaceGB = static_cast<double>(free) / static_cast<double>(kGiB);
   entry->priority = kCheckPriority;
-  entry->message = TypesDll::String::format(pattern, TypesDll::String::any(entry->freeSpaceGB));
+  entry->message = Message(pattern, TypesDll::String::any(entry->freeSpaceGB));
   entry->key = key;
   return entry.release();
 }
@@ -101,20 +117,25 @@ NotEnoughRAM& NotEnoughRAM::operator=(const NotEnoughRAM& other) {
 
 NotEnoughRAM::~NotEnoughRAM() = default;
 
+// The checks report nothing but their entries: a check that cannot be made
+// (memory runs out) finds nothing, as a failed query does.
+
 NotEnoughRAM* NotEnoughRAM::generateError() {
-  platform::MEMORYSTATUSEX status{};
-  status.dwLength = sizeof(status);
-  // A failed query would read as no memory at all: no finding then, as a
-  // failed disk query counts as enough space.
-  if (!CurrentProbes().memoryStatus(&status)) return nullptr;
-  const uint64_t gib = status.ullTotalPhys / kGiB + (status.ullTotalPhys % kGiB != 0 ? 1 : 0);
-  if (gib >= kEnoughGiB) return nullptr;
-  auto entry = std::make_unique<NotEnoughRAM>();
-  entry->status_ = std::make_unique<platform::MEMORYSTATUSEX>(status);
-  entry->priority = kCheckPriority;
-  entry->message = TypesDll::String::format(L"Total RAM size: {0}GB", TypesDll::String::any(gib));
-  entry->key = "TOTAL";
-  return entry.release();
+  return OrOnException<NotEnoughRAM*>(nullptr, []() -> NotEnoughRAM* {
+    platform::MEMORYSTATUSEX status{};
+    status.dwLength = sizeof(status);
+    // A failed query would read as no memory at all: no finding then, as a
+    // failed disk query counts as enough space.
+    if (!CurrentProbes().memoryStatus(&status)) return nullptr;
+    const uint64_t gib = status.ullTotalPhys / kGiB + (status.ullTotalPhys % kGiB != 0 ? 1 : 0);
+    if (gib >= kEnoughGiB) return nullptr;
+    auto entry = std::make_unique<NotEnoughRAM>();
+    entry->status_ = std::make_unique<platform::MEMORYSTATUSEX>(status);
+    entry->priority = kCheckPriority;
+    entry->message = Message(L"Total RAM size: {0}GB", TypesDll::String::any(gib));
+    entry->key = "TOTAL";
+    return entry.release();
+  });
 }
 
 std::size_t NotEnoughRAM::getTypeId() const { return typeid(NotEnoughRAM).hash_code(); }
@@ -130,11 +151,14 @@ std::optional<bool> NotEnoughRAM::isMoreImportantThen(const NotEnoughRAM& other)
 // ---- NotEnoughDrive ----------------------------------------------------------
 
 NotEnoughDrive* NotEnoughDrive::generateError() {
-  const internal::Probes probes = CurrentProbes();
-  const std::string userData = TypesDll::File::folderA(TypesDll::USERAPPDATADIR, std::string());
-  NotEnoughDrive* entry = LowDrive(probes, userData, L"Free space at user app data: {0}GB", "USER");
-  if (entry == nullptr) entry = LowDrive(probes, "c:\\", L"Free space at drive c : {0}GB", "C");
-  return entry;
+  return OrOnException<NotEnoughDrive*>(nullptr, []() -> NotEnoughDrive* {
+    const internal::Probes probes = CurrentProbes();
+    const std::string userData = TypesDll::File::folderA(TypesDll::USERAPPDATADIR, std::string());
+    NotEnoughDrive* entry =
+        LowDrive(probes, userData, L"Free space at user app data: {0}GB", "USER");
+    if (entry == nullptr) entry = LowDrive(probes, "c:\\", L"Free space at drive c : {0}GB", "C");
+    return entry;
+  });
 }
 
 std::size_t NotEnoughDrive::getTypeId() const { return typeid(NotEnoughDrive).hash_code(); }
@@ -150,17 +174,20 @@ std::optional<bool> NotEnoughDrive::isMoreImportantThen(const NotEnoughDrive& ot
 // ---- Windows -----------------------------------------------------------------
 
 Windows* Windows::generateError() {
-  if (System::IsWindows10OrGreater()) return nullptr;
-  wchar_t name[56] = {};
-  wchar_t version[56] = {};
-  System::GetWinVer(name, version);
-  auto entry = std::make_unique<Windows>();
-  entry->priority = kCheckPriority;
-  entry->message = TypesDll::String::format(
-      L"Windows version: {0} {1}", TypesDll::String::any(TypesDll::Convert::UTF16ToASCII(name)),
-      TypesDll::String::any(TypesDll::Convert::UTF16ToASCII(version)));
-  entry->key = "VER";
-  return entry.release();
+  return OrOnException<Windows*>(nullptr, []() -> Windows* {
+    if (System::internal::Windows10OrGreater()) return nullptr;
+    wchar_t name[56] = {};
+    wchar_t version[56] = {};
+    System::internal::WindowsVersionText(name, version);
+    auto entry = std::make_unique<Windows>();
+    entry->priority = kCheckPriority;
+    entry->message =
+        Message(L"Windows version: {0} {1}",
+                TypesDll::String::any(TypesDll::Convert::internal::EncodeAnsi(name)),
+                TypesDll::String::any(TypesDll::Convert::internal::EncodeAnsi(version)));
+    entry->key = "VER";
+    return entry.release();
+  });
 }
 
 std::size_t Windows::getTypeId() const { return typeid(Windows).hash_code(); }
@@ -238,13 +265,15 @@ EntryCollector& getGlobalCollector() {
 }
 
 void doQuickTest() {
-  EntryCollector& collector = getGlobalCollector();
-  BaseEntry* entry = NotEnoughRAM::generateError();
-  collector.addEntry(entry);
-  entry = NotEnoughDrive::generateError();
-  collector.addEntry(entry);
-  entry = Windows::generateError();
-  collector.addEntry(entry);
+  OrOnException([] {
+    EntryCollector& collector = getGlobalCollector();
+    BaseEntry* entry = NotEnoughRAM::generateError();
+    collector.addEntry(entry);
+    entry = NotEnoughDrive::generateError();
+    collector.addEntry(entry);
+    entry = Windows::generateError();
+    collector.addEntry(entry);
+  });
 }
 
 void doProjectTest(const std::wstring& /*projectPath*/) { doQuickTest(); }

@@ -13,7 +13,9 @@
 // added.
 //
 // Failure: the checks report nothing but their entries; a memory or disk
-// query that fails counts as enough. Nothing is logged.
+// query that fails counts as enough, and so does a check that cannot be
+// made for want of memory (generateError gives null, doQuickTest adds what
+// it could). Nothing is logged, and the checks throw nothing.
 #ifndef WRENLIB_TOOLS_DIAGNOSTICS_H_
 #define WRENLIB_TOOLS_DIAGNOSTICS_H_
 

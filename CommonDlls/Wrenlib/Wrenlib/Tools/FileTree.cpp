@@ -3,12 +3,14 @@
 #include <cstddef>
 
 #include "Types/Base/File.h"
+#include "Types/Base/internal/PathRules.h"
 
 namespace Wrenlib {
 namespace Check {
 namespace {
 
 using TypesDll::File;
+namespace rules = TypesDll::path_rules;
 
 // The length of the root of `path` that is taken as spelled: "x:", the
 // "\\server\share" of a UNC path, or nothing for a path that starts with a
@@ -27,14 +29,14 @@ std::size_t RootLength(const std::wstring& path) {
 }  // namespace
 
 std::wstring JoinPath(std::wstring folder, const std::wstring& name) {
-  File::add_slash_to_path(folder);
+  rules::AddSlash(folder);
   return folder + name;
 }
 
 void ForEachFileBelow(const std::wstring& folder,
                       const std::function<void(const std::wstring&)>& visit) {
   if (folder.empty()) return;
-  File::enumerate_files(
+  rules::EnumerateFiles(
       JoinPath(folder, L"*.*"),
       [&](const std::wstring& path) {
         visit(path);
@@ -45,14 +47,14 @@ void ForEachFileBelow(const std::wstring& folder,
 
 std::wstring FindEntryNoCase(const std::wstring& folder, const std::wstring& name) {
   const std::wstring exact = JoinPath(folder, name);
-  if (File::is_exists(exact)) return exact;
-  const std::wstring wanted = File::to_lower(name);
+  if (rules::Exists(exact)) return exact;
+  const std::wstring wanted = rules::ToLower(name);
   std::wstring best;
-  File::enumerate_files(
+  rules::EnumerateFiles(
       JoinPath(folder, L"*.*"),
       [&](const std::wstring& entry) {
-        std::wstring real = File::get_file_name(entry);
-        if (File::to_lower(real) == wanted && (best.empty() || real < best)) best = real;
+        std::wstring real = rules::FileName(entry);
+        if (rules::ToLower(real) == wanted && (best.empty() || real < best)) best = real;
         return true;
       },
       false, File::folders_and_files);
@@ -60,7 +62,7 @@ std::wstring FindEntryNoCase(const std::wstring& folder, const std::wstring& nam
 }
 
 std::wstring RealPathNoCase(const std::wstring& path) {
-  if (File::is_exists(path)) return path;
+  if (rules::Exists(path)) return path;
   std::size_t at = RootLength(path);
   std::wstring resolved = path.substr(0, at);
   while (at < path.size()) {
@@ -70,7 +72,7 @@ std::wstring RealPathNoCase(const std::wstring& path) {
     if (end == std::wstring::npos) end = path.size();
     std::wstring name = path.substr(start, end - start);
     std::wstring next = resolved + path.substr(at, start - at) + name;
-    if (!name.empty() && !File::is_exists(next)) {
+    if (!name.empty() && !rules::Exists(next)) {
       // A name right after a leading backslash lies in the drive's root; the
       // first name of a relative path has no folder to look in.
       if (resolved.empty() && start == at) return path;

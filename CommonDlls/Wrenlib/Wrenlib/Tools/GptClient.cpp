@@ -11,6 +11,8 @@
 #include "Types/Base/Format.h"
 #include "Types/Base/Guid.h"
 #include "Types/Base/TextLog.h"
+#include "Types/Base/internal/Conversions.h"
+#include "Types/Base/internal/OrOnException.h"
 #include "Types/Platform/CodePage.h"
 #include "Types/Platform/PathMapper.h"
 #include "Types/Platform/Pipe.h"
@@ -101,7 +103,9 @@ bool GPT::InitServer(const std::wstring& scriptPath, const std::wstring& argumen
 
 void GPT::InitClient(ConnectCallback callback) {
   StartThread([this, name = pipe_name_, callback = std::move(callback)] {
-    const bool connected = initInternal(name);
+    // A connection that fails for want of memory is a failed one.
+    const bool connected =
+        TypesDll::internal::OrOnException(false, [&] { return initInternal(name); });
     if (callback) callback(connected);
   });
 }
@@ -153,23 +157,25 @@ void GPT::InitGPT(const std::wstring& argument, ReplyCallback callback) {
 }
 
 void GPT::Complete(const std::wstring& prompt, ReplyCallback callback) {
-  StartThread([this, request = L"$askGPT " + prompt, callback = std::move(callback)] {
-    std::wstring reply;
-    const bool ok = transactInternal(request, &reply);
-    if (callback) callback(ok, reply);
-  });
+  SendCmdToServer(L"$askGPT", prompt, std::move(callback));
 }
 
-void GPT::SendCmdToServer(const std::wstring& command, const std::wstring& argument,
+void GPT::SendCmdToServer(const wchar_t* command, const std::wstring& argument,
                           ReplyCallback callback) {
   StartThread([this, command, argument, callback = std::move(callback)] {
-    sendInternal(command + L" " + argument, callback);
+    sendInternal(command, argument, callback);
   });
 }
 
-void GPT::sendInternal(const std::wstring& request, const ReplyCallback& callback) {
+void GPT::sendInternal(const wchar_t* command, const std::wstring& argument,
+                       const ReplyCallback& callback) {
+  // An exchange that fails for want of memory, the making of its request
+  // included, is a failed one: the callback hears of it as of any other,
+  // with an empty reply.
   std::wstring reply;
-  const bool ok = transactInternal(request, &reply);
+  const bool ok = TypesDll::internal::OrOnException(
+      false, [&] { return transactInternal(command + (L" " + argument), &reply); });
+  if (!ok) reply.clear();
   if (callback) callback(ok, reply);
 }
 
@@ -182,27 +188,37 @@ bool GPT::transactInternal(const std::wstring& request, std::wstring* reply) {
   std::vector<char> buffer(
       std::min<std::size_t>(static_cast<std::size_t>(BufferSize()), platform::kMaxPipeMessage));
   const std::shared_ptr<PipeConnection> connection = Connection();
-  const std::string bytes = TypesDll::Convert::UTF16ToUTF8(request);
+  // Converted through the forms that let running out of memory through: a
+  // request or a reply that could not be had is no empty one.
+  const std::string bytes = TypesDll::Convert::internal::EncodeUtf8(request.c_str());
   int error = 0;
   if (!connection || !connection->WriteMessage(bytes.data(), bytes.size(), &error)) {
     LogError("WriteFile to pipe failed.");
     return false;
   }
   std::string message;
-  for (;;) {
-    std::size_t got = 0;
-    const PipeConnection::Read read =
-        connection->ReadMessage(buffer.data(), buffer.size(), &got, &error);
-    if (read == PipeConnection::Read::kFailed) {
-      LogError(TypesDll::String::format(L"ReadFile from pipe failed. {0} {1}",
-                                        static_cast<uint64_t>(got), error));
-      return false;
+  try {
+    for (;;) {
+      std::size_t got = 0;
+      const PipeConnection::Read read =
+          connection->ReadMessage(buffer.data(), buffer.size(), &got, &error);
+      if (read == PipeConnection::Read::kFailed) {
+        LogError(TypesDll::String::format(L"ReadFile from pipe failed. {0} {1}",
+                                          static_cast<uint64_t>(got), error));
+        return false;
+      }
+      message.append(buffer.data(), got);
+      if (read == PipeConnection::Read::kComplete) break;
     }
-    message.append(buffer.data(), got);
-    if (read == PipeConnection::Read::kComplete) break;
+  } catch (...) {
+    // A reply given up part way (memory ran out) leaves the rest of it in
+    // the pipe, which the next exchange would read as its own reply: the
+    // connection goes instead, and later commands fail at the write.
+    ReplaceConnection(nullptr);
+    throw;
   }
   message.resize(std::min(message.size(), message.find('\0')));
-  *reply = TypesDll::Convert::UTF8ToUTF16(message);
+  *reply = TypesDll::Convert::internal::DecodeNarrow(message.c_str());
   return true;
 }
 

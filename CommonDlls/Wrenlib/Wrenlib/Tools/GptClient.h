@@ -55,14 +55,16 @@ class WRENLIB_API GPT {
   // Connects to the pipe of the last InitServer on a new thread, then calls
   // `callback` (unless empty) there with the result. While the pipe does not
   // exist yet it tries again every second, without limit; while it is busy
-  // it waits up to 10 seconds for it. False at once without a pipe name.
-  // Throws std::system_error when the thread cannot be started.
+  // it waits up to 10 seconds for it. False at once without a pipe name,
+  // and when memory runs out on the way. Throws std::system_error when the
+  // thread cannot be started.
   void InitClient(ConnectCallback callback);
 
   // One exchange each on a new thread, then `callback` (unless empty) with
-  // the result and the reply (empty on failure). The requests are
-  // "$setGPTLang <language>", "$initGPT <argument>" and "$askGPT <prompt>".
-  // Throws std::system_error when the thread cannot be started.
+  // the result and the reply (empty on failure, running out of memory
+  // included). The requests are "$setGPTLang <language>", "$initGPT
+  // <argument>" and "$askGPT <prompt>". Throws std::system_error when the
+  // thread cannot be started.
   void SetLanguage(const std::wstring& language, ReplyCallback callback);
   void InitGPT(const std::wstring& argument, ReplyCallback callback);
   void Complete(const std::wstring& prompt, ReplyCallback callback);
@@ -90,9 +92,12 @@ class WRENLIB_API GPT {
   };
 
   bool initInternal(const std::wstring& pipeName);
-  void SendCmdToServer(const std::wstring& command, const std::wstring& argument,
+  void SendCmdToServer(const wchar_t* command, const std::wstring& argument,
                        ReplyCallback callback);
-  void sendInternal(const std::wstring& request, const ReplyCallback& callback);
+  // Sends `command`, a blank and `argument` and calls `callback` with the
+  // result, on the command's thread.
+  void sendInternal(const wchar_t* command, const std::wstring& argument,
+                    const ReplyCallback& callback);
   bool transactInternal(const std::wstring& request, std::wstring* reply);
 
   // Runs `work` on a new thread that this object joins.

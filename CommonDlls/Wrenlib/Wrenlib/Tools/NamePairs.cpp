@@ -3,13 +3,13 @@
 #include <cstring>
 #include <cwchar>
 #include <limits>
-#include <new>
 #include <type_traits>
 #include <vector>
 
 #include "Types/Base/Convert.h"
 #include "Types/Base/File.h"
 #include "Types/Base/StringHelpers.h"
+#include "Types/Base/internal/OrOnException.h"
 #include "Wrenlib/Crypt/Hash.h"
 #include "Wrenlib/Tools/internal/NamePairs.h"
 
@@ -18,6 +18,7 @@ namespace Translat {
 namespace {
 
 using TypesDll::VELFileID;
+using TypesDll::internal::OrOnException;
 
 // The smallest record: four zero counts, two hashes and the flag.
 constexpr std::uint64_t kMinRecordBytes = 4 * 4 + 4 + 4 + 1;
@@ -89,23 +90,30 @@ void NamePairW::clear() {
   m_natHash = 0;
 }
 
+// The list operations report every failure through their bool result,
+// memory running out included.
+
 bool NamePairW::WriteBin(VELFileID& file) const {
-  return ForEachField(*this, [&](const auto& field) {
-    if constexpr (std::is_arithmetic_v<std::decay_t<decltype(field)>>) {
-      return file.Write(&field, sizeof field);
-    } else {
-      return file.Write(field);
-    }
+  return OrOnException(false, [&] {
+    return ForEachField(*this, [&](const auto& field) {
+      if constexpr (std::is_arithmetic_v<std::decay_t<decltype(field)>>) {
+        return file.Write(&field, sizeof field);
+      } else {
+        return file.Write(field);
+      }
+    });
   });
 }
 
 bool NamePairW::ReadBin(VELFileID& file) {
-  return ForEachField(*this, [&](auto& field) {
-    if constexpr (std::is_arithmetic_v<std::decay_t<decltype(field)>>) {
-      return file.Read(&field, sizeof field);
-    } else {
-      return file.Read(field);
-    }
+  return OrOnException(false, [&] {
+    return ForEachField(*this, [&](auto& field) {
+      if constexpr (std::is_arithmetic_v<std::decay_t<decltype(field)>>) {
+        return file.Read(&field, sizeof field);
+      } else {
+        return file.Read(field);
+      }
+    });
   });
 }
 
@@ -121,9 +129,7 @@ bool readList(VELFileID& file, NamePairW*& list, int& count) {
   }
   std::unique_ptr<NamePairW[]> pairs;
   if (ok && stored != 0) {
-    // A list too long for the memory left fails as a damaged one does.
-    pairs.reset(new (std::nothrow) NamePairW[stored]);
-    ok = pairs != nullptr;
+    pairs.reset(new NamePairW[stored]);
     for (std::uint64_t i = 0; ok && i < stored; ++i) ok = pairs[i].ReadBin(file);
   }
   if (!ok) {
@@ -136,25 +142,31 @@ bool readList(VELFileID& file, NamePairW*& list, int& count) {
 }
 
 bool readList(const std::string& path, NamePairW*& list, int& count) {
-  VELFileID file;
-  if (HasZero(path) || !file.Open(path.c_str(), VELFileID::eRead)) return false;
-  const bool ok = readList(file, list, count);
-  file.Close();
-  return ok;
+  // A list too long for the memory left fails as a damaged one does.
+  return OrOnException(false, [&] {
+    VELFileID file;
+    if (HasZero(path) || !file.Open(path.c_str(), VELFileID::eRead)) return false;
+    // Closed on every way out, an exception's included.
+    const std::unique_ptr<VELFileID, void (*)(VELFileID*)> closing(
+        &file, [](VELFileID* open) { open->Close(); });
+    return readList(file, list, count);
+  });
 }
 
 bool saveList(const std::string& path, const NamePairW* list, int count) {
   if (count < 0 || (count > 0 && list == nullptr) || HasZero(path)) return false;
-  // The list is put together in memory and then replaces the file in one
-  // step, so a failure never leaves a partial list behind.
-  std::vector<std::uint8_t> bytes;
-  VELFileID file;
-  file.Create(nullptr, nullptr, true, &bytes);
-  const std::uint64_t stored = static_cast<std::uint64_t>(count);
-  bool ok = file.Write(&stored, sizeof stored);
-  for (int i = 0; ok && i < count; ++i) ok = list[i].WriteBin(file);
-  file.Close();
-  return ok && TypesDll::File::save_to_file(path, bytes.data(), bytes.size(), true);
+  return OrOnException(false, [&] {
+    // The list is put together in memory and then replaces the file in one
+    // step, so a failure never leaves a partial list behind.
+    std::vector<std::uint8_t> bytes;
+    VELFileID file;
+    file.Create(nullptr, nullptr, true, &bytes);
+    const std::uint64_t stored = static_cast<std::uint64_t>(count);
+    bool ok = file.Write(&stored, sizeof stored);
+    for (int i = 0; ok && i < count; ++i) ok = list[i].WriteBin(file);
+    file.Close();
+    return ok && TypesDll::File::save_to_file(path, bytes.data(), bytes.size(), true);
+  });
 }
 
 }  // namespace Translat

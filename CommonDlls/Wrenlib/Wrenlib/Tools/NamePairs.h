@@ -48,7 +48,8 @@ class WRENLIB_API NamePairW {
 
   // Write or read the record through a handle opened for writing or
   // reading; each attempts all seven fields and gives true only when every
-  // one was transferred. A read replaces every text with a new copy.
+  // one was transferred (false, never an exception, when memory runs out).
+  // A read replaces every text with a new copy.
   bool WriteBin(TypesDll::VELFileID& file) const;
   bool ReadBin(TypesDll::VELFileID& file);
 
@@ -75,7 +76,7 @@ WRENLIB_API bool readList(const std::string& path, NamePairW*& list, int& count)
 // replacing it atomically: a failed save leaves the old file whole (a file
 // with more than one name is written in place, as File::save_to_file
 // says). False, and nothing written, for a negative count or a null list
-// with pairs.
+// with pairs, and when the list does not fit in the memory left.
 WRENLIB_API bool saveList(const std::string& path, const NamePairW* list, int count);
 
 }  // namespace Translat

@@ -2,7 +2,6 @@
 
 #include <boost/property_tree/ptree.hpp>
 #include <boost/property_tree/xml_parser.hpp>
-#include <exception>
 #include <locale>
 #include <mutex>
 #include <sstream>
@@ -10,6 +9,7 @@
 #include "Types/Base/Convert.h"
 #include "Types/Base/File.h"
 #include "Types/Base/Registry.h"
+#include "Types/Base/internal/OrOnException.h"
 #include "Types/Base/internal/ProductIdentity.h"
 #include "Wrenlib/Tools/System.h"
 #include "Wrenlib/Tools/internal/PythonHandler.h"
@@ -116,9 +116,9 @@ bool Handler::RunPython(const std::wstring& argument) const {
 }
 
 void Handler::WriteSampleConfig() const {
-  if (configPath.empty()) return;
-  std::wstring text;
-  try {
+  // Reports nothing: a sample that cannot be made or written is left out.
+  TypesDll::internal::OrOnException([this] {
+    if (configPath.empty()) return;
     pt::wptree tree;
     tree.put(L"PyGeneral.tsPyPkgVersion", std::wstring(L"x.x"));
     tree.put(L"PyGeneral.pyVersion", pyVersion);
@@ -128,11 +128,8 @@ void Handler::WriteSampleConfig() const {
     std::wostringstream out;
     pt::write_xml(out, tree, pt::xml_writer_make_settings<std::wstring>(L' ', 3, L"utf-8"));
     if (!out) return;
-    text = out.str();
-  } catch (const std::exception&) {
-    return;
-  }
-  TypesDll::File::save_to_file(configPath, text, true);
+    TypesDll::File::save_to_file(configPath, out.str(), true);
+  });
 }
 
 bool Handler::ReadConfig() {

@@ -58,7 +58,8 @@ class WRENLIB_API Handler {
   // Writes the current settings, and "PyGeneral.tsPyPkgVersion" = "x.x"
   // first, to configPath (XML indented by 3 blanks, declaring "utf-8",
   // stored as UTF-16LE). Writes nothing while configPath is empty (Init has
-  // not found the file); reports nothing.
+  // not found the file); reports nothing and throws nothing (a sample that
+  // cannot be made for want of memory is not written).
   void WriteSampleConfig() const;
 
   // Reads the four settings from configPath in the order pyVersion,

@@ -11,6 +11,9 @@
 
 #include "Types/Base/Convert.h"
 #include "Types/Base/Registry.h"
+#include "Types/Base/internal/CarriedPastGuard.h"
+#include "Types/Base/internal/Conversions.h"
+#include "Types/Base/internal/OrOnException.h"
 #include "Types/Platform/CodePage.h"
 #include "Types/Platform/Process.h"
 #include "Wrenlib/Tools/internal/System.h"
@@ -18,6 +21,8 @@
 namespace Wrenlib {
 namespace System {
 namespace {
+
+using TypesDll::internal::OrOnException;
 
 constexpr wchar_t kUnknownVersion[] = L"unknown Windows version";
 // Terminator included: "unknown Windows version" and "65535.65535.65535".
@@ -97,10 +102,7 @@ void ForgetComputerName() {
   g_computer_name.reset();
 }
 
-}  // namespace internal
-
-bool GetWinVer(wchar_t* name, wchar_t* version) {
-  if (name == nullptr || version == nullptr) return false;
+void WindowsVersionText(wchar_t* name, wchar_t* version) {
   platform::OsVersion os;
   if (!platform::QueryOsVersion(&os)) os = platform::OsVersion();
   // The numbers come as 16-bit halves of the version words; kept within 16
@@ -108,71 +110,109 @@ bool GetWinVer(wchar_t* name, wchar_t* version) {
   const unsigned major = os.major & 0xFFFF;
   const unsigned minor = os.minor & 0xFFFF;
   const unsigned build = os.build & 0xFFFF;
-  CopyBounded(name, std::wstring(internal::ProductName(os.family, major, minor, build)),
-              kNameChars);
+  CopyBounded(name, std::wstring(ProductName(os.family, major, minor, build)), kNameChars);
   char text[kVersionChars + 8];
   std::snprintf(text, sizeof text, "%u.%u.%u", major, minor, build);
   CopyBounded(version, std::wstring(text, text + std::strlen(text)), kVersionChars);
-  return true;
 }
 
-bool GetWinVer(char* name, char* version) {
-  if (name == nullptr || version == nullptr) return false;
-  wchar_t wide_name[56];
-  wchar_t wide_version[56];
-  GetWinVer(wide_name, wide_version);
-  CopyBounded(name, TypesDll::Convert::UTF16ToASCII(wide_name), kNameChars);
-  CopyBounded(version, TypesDll::Convert::UTF16ToASCII(wide_version), kVersionChars);
-  return true;
-}
-
-bool IsWindows10OrGreater() {
+bool Windows10OrGreater() {
   platform::OsVersion os;
   if (!platform::QueryOsVersion(&os)) return false;
   // A system that is no Windows runs what Windows 10 and later run.
   if (os.family == 0) return true;
-  return internal::IsWindows10Version(os.major & 0xFFFF, os.build & 0xFFFF);
+  return IsWindows10Version(os.major & 0xFFFF, os.build & 0xFFFF);
 }
 
+}  // namespace internal
+
+// Every operation below reports a failure through its result alone (false,
+// an empty list or name, 0): memory running out included, nothing throws
+// but the error of an invalid process-name pattern.
+
+bool GetWinVer(wchar_t* name, wchar_t* version) {
+  if (name == nullptr || version == nullptr) return false;
+  return OrOnException(false, [&] {
+    internal::WindowsVersionText(name, version);
+    return true;
+  });
+}
+
+bool GetWinVer(char* name, char* version) {
+  if (name == nullptr || version == nullptr) return false;
+  return OrOnException(false, [&] {
+    wchar_t wide_name[56];
+    wchar_t wide_version[56];
+    internal::WindowsVersionText(wide_name, wide_version);
+    // Narrowed by the conversion that lets running out of memory through:
+    // a name that could not be had is no empty one.
+    CopyBounded(name, TypesDll::Convert::internal::EncodeAnsi(wide_name), kNameChars);
+    CopyBounded(version, TypesDll::Convert::internal::EncodeAnsi(wide_version), kVersionChars);
+    return true;
+  });
+}
+
+bool IsWindows10OrGreater() { return OrOnException(false, internal::Windows10OrGreater); }
+
 std::vector<uint32_t> getRunningProcessPIDS(const std::wstring& pattern, bool ignoreCase) {
-  std::vector<uint32_t> pids;
-  std::vector<platform::ProcessEntry> processes;
-  if (!platform::ListProcesses(&processes)) return pids;
-  const boost::wregex expression(
-      pattern, ignoreCase ? boost::regex::perl | boost::regex::icase : boost::regex::perl);
-  for (const platform::ProcessEntry& process : processes) {
-    const std::wstring name = platform::Utf8ToUtf16(process.name.data(), process.name.size());
-    if (NameMatches(name, expression)) pids.push_back(process.pid);
-  }
+  // An invalid pattern's error is carried past the guard to the caller.
+  TypesDll::internal::CarriedPastGuard<boost::regex_error> invalid_pattern;
+  std::vector<uint32_t> pids = OrOnException(std::vector<uint32_t>(), [&] {
+    std::vector<uint32_t> found;
+    std::vector<platform::ProcessEntry> processes;
+    if (!platform::ListProcesses(&processes)) return found;
+    const boost::wregex expression = invalid_pattern.Run([&] {
+      return boost::wregex(
+          pattern, ignoreCase ? boost::regex::perl | boost::regex::icase : boost::regex::perl);
+    });
+    for (const platform::ProcessEntry& process : processes) {
+      const std::wstring name = platform::Utf8ToUtf16(process.name.data(), process.name.size());
+      if (NameMatches(name, expression)) found.push_back(process.pid);
+    }
+    return found;
+  });
+  invalid_pattern.RaiseIfAny();
   return pids;
 }
 
-int64_t getProcessStartTime(int pid) { return platform::ProcessStartTime(pid); }
+int64_t getProcessStartTime(int pid) {
+  return OrOnException(int64_t{0}, [pid] { return platform::ProcessStartTime(pid); });
+}
 
 std::wstring getComputerName() {
-  std::lock_guard<std::mutex> hold(g_name_lock);
-  if (g_computer_name) return *g_computer_name;
-  std::wstring name = TypesDll::Registry::ReadStringW(
-      platform::HKEY_LOCAL_MACHINE, TypesDll::Registry::getRegistryRootW() + L"Environment Params",
-      L"ComputerName", nullptr, TypesDll::Registry::getRegSamModifier());
-  if (name.empty()) {
-    const std::string host = platform::HostName();
-    name = platform::Utf8ToUtf16(host.data(), host.size());
-  }
-  g_computer_name = name;
-  return name;
+  // A name that cannot be had for want of memory is not cached: the next
+  // call asks again.
+  return OrOnException(std::wstring(), [] {
+    std::lock_guard<std::mutex> hold(g_name_lock);
+    if (g_computer_name) return *g_computer_name;
+    std::wstring name = TypesDll::Registry::ReadStringW(
+        platform::HKEY_LOCAL_MACHINE,
+        TypesDll::Registry::getRegistryRootW() + L"Environment Params", L"ComputerName", nullptr,
+        TypesDll::Registry::getRegSamModifier());
+    if (name.empty()) {
+      const std::string host = platform::HostName();
+      name = platform::Utf8ToUtf16(host.data(), host.size());
+    }
+    g_computer_name = name;
+    return name;
+  });
 }
 
 void setComputerName(const std::wstring& name) {
-  std::lock_guard<std::mutex> hold(g_name_lock);
-  g_computer_name = name;
+  // A name that cannot be copied leaves the cache as it was.
+  OrOnException([&] {
+    std::lock_guard<std::mutex> hold(g_name_lock);
+    g_computer_name = name;
+  });
 }
 
 bool CreateProc(const std::wstring& commandLine, bool wait) {
-  // The command line went through a buffer of 4096 units, terminator
-  // included: a longer one is refused rather than cut or overrun.
-  if (commandLine.size() > internal::kMaxCommandLine) return false;
-  return platform::StartCommandLine(commandLine, wait, nullptr, nullptr);
+  return OrOnException(false, [&] {
+    // The command line went through a buffer of 4096 units, terminator
+    // included: a longer one is refused rather than cut or overrun.
+    if (commandLine.size() > internal::kMaxCommandLine) return false;
+    return platform::StartCommandLine(commandLine, wait, nullptr, nullptr);
+  });
 }
 
 }  // namespace System

@@ -5,6 +5,10 @@
 
 #include "Types/Base/Convert.h"
 #include "Types/Base/File.h"
+#include "Types/Base/internal/Conversions.h"
+#include "Types/Base/internal/OrOnException.h"
+#include "Types/Base/internal/PathRules.h"
+#include "Types/Base/internal/WholeFileReads.h"
 #include "Types/Platform/PathMapper.h"
 #include "Types/Platform/internal/FileOps.h"
 #include "Wrenlib/Tools/internal/FileTree.h"
@@ -13,11 +17,17 @@
 namespace Wrenlib {
 namespace Check {
 
+// The path rules that let running out of memory through: the checks never
+// take a name, an extension or an existence that could not be had for a
+// real one.
+namespace rules = TypesDll::path_rules;
+
 const wchar_t* const kBumpTemplate = L"BumpTemplate";
 
 namespace {
 
 using TypesDll::File;
+using TypesDll::internal::OrOnException;
 
 struct MarkerPair {
   const char* start;
@@ -37,7 +47,7 @@ const std::set<std::wstring>& TextureExtensions() {
 }
 
 std::wstring LowerExtension(const std::wstring& path) {
-  return File::to_lower(File::get_extension(path));
+  return rules::ToLower(rules::Extension(path));
 }
 
 bool IsTextureFile(const std::wstring& path) {
@@ -47,7 +57,7 @@ bool IsTextureFile(const std::wstring& path) {
 void AddBumpTemplates(const std::wstring& bumpFolder, TextureFileMap& textureFiles) {
   ForEachFileBelow(bumpFolder, [&](const std::wstring& path) {
     if (IsTextureFile(path)) {
-      textureFiles[File::to_lower(File::get_file_name_cut_extension(path))] = kBumpTemplate;
+      textureFiles[rules::ToLower(rules::FileNameCutExtension(path))] = kBumpTemplate;
     }
   });
 }
@@ -82,11 +92,11 @@ using NamedEntries = std::set<std::pair<std::wstring, std::wstring>>;
 
 NamedEntries ListEntries(const std::wstring& pattern, File::eFiles kinds) {
   NamedEntries entries;
-  File::enumerate_files(
+  rules::EnumerateFiles(
       pattern,
       [&](const std::wstring& path) {
-        std::wstring name = File::get_file_name(path);
-        entries.emplace(File::to_lower(name), name);
+        std::wstring name = rules::FileName(path);
+        entries.emplace(rules::ToLower(name), name);
         return true;
       },
       false, kinds);
@@ -104,11 +114,11 @@ void addTextureReferences(const std::string& text, std::set<std::wstring>& names
       const std::size_t from = at + start.size();
       const std::size_t to = text.find(end, from);
       if (to == std::string::npos) break;
-      std::string name = File::to_lower(text.substr(from, to - from));
+      std::string name = rules::ToLower(text.substr(from, to - from));
       // A zero byte would cut the name short in the conversion; no file
       // name holds one, so such a reference names nothing.
       if (!name.empty() && name.find('\0') == std::string::npos) {
-        names.insert(TypesDll::Convert::UTF8ToUTF16(name));
+        names.insert(TypesDll::Convert::internal::DecodeNarrow(name.c_str()));
       }
       at = text.find(start, to + end.size());
     }
@@ -116,23 +126,30 @@ void addTextureReferences(const std::string& text, std::set<std::wstring>& names
 }
 
 bool collectTextureReferences(const std::wstring& path, std::set<std::wstring>& names) {
+  // Read through the form that lets running out of memory through: a file
+  // that cannot be held is no unreadable one, which contributes nothing.
   std::string text;
-  if (!File::load_file(path, text)) return false;
+  if (!TypesDll::internal::LoadText(platform::ToNativePath(path), text, 0)) return false;
   addTextureReferences(text, names);
   return true;
 }
 
-bool searchingForMissingTextures(const std::wstring& path, const std::set<std::wstring>& extensions,
-                                 const std::function<std::wstring()>& textureFolder,
-                                 std::set<std::wstring>& missing) {
+namespace {
+
+// The three operations below without their guards, for the checks that
+// build on them: a failure part way fails the whole check.
+
+bool SearchMissing(const std::wstring& path, const std::set<std::wstring>& extensions,
+                   const std::function<std::wstring()>& textureFolder,
+                   std::set<std::wstring>& missing) {
   // The references are gathered apart and handed over at the end: `path`
   // and `extensions` may be held by `missing`.
-  if (!File::is_exists(path)) {
+  if (!rules::Exists(path)) {
     missing.clear();
     return false;
   }
   std::set<std::wstring> references;
-  if (File::is_directory(path)) {
+  if (rules::IsDirectory(path)) {
     ForEachFileBelow(path, [&](const std::wstring& file) {
       if (extensions.count(LowerExtension(file)) != 0) collectTextureReferences(file, references);
     });
@@ -141,36 +158,33 @@ bool searchingForMissingTextures(const std::wstring& path, const std::set<std::w
   }
   if (textureFolder) {
     ForEachFileBelow(textureFolder(), [&](const std::wstring& file) {
-      references.erase(File::to_lower(File::get_file_name(file)));
+      references.erase(rules::ToLower(rules::FileName(file)));
     });
   }
   missing.swap(references);
   return true;
 }
 
-bool collectAllTextureFiles(const std::wstring& folder, const std::wstring& bumpFolder,
-                            TextureFileMap& textureFiles) {
+bool CollectTextureFiles(const std::wstring& folder, const std::wstring& bumpFolder,
+                         TextureFileMap& textureFiles) {
   // The map is filled apart and handed over at the end: the folders may be
   // texts that `textureFiles` holds.
-  if (!File::is_exists(folder)) {
+  if (!rules::Exists(folder)) {
     textureFiles.clear();
     return false;
   }
   TextureFileMap found;
   ForEachFileBelow(folder, [&](const std::wstring& path) {
-    if (IsTextureFile(path))
-      found[File::to_lower(File::get_file_name(path))] = File::to_lower(path);
+    if (IsTextureFile(path)) found[rules::ToLower(rules::FileName(path))] = rules::ToLower(path);
   });
   AddBumpTemplates(bumpFolder, found);
   textureFiles.swap(found);
   return true;
 }
 
-bool copyMissingTemplateTextures(const std::wstring& textureFolder,
-                                 const std::set<std::wstring>& names,
-                                 const TextureFileMap& textureFiles,
-                                 std::set<std::wstring>& stillMissing) {
-  if (!File::is_exists(textureFolder)) {
+bool CopyMissing(const std::wstring& textureFolder, const std::set<std::wstring>& names,
+                 const TextureFileMap& textureFiles, std::set<std::wstring>& stillMissing) {
+  if (!rules::Exists(textureFolder)) {
     stillMissing.clear();
     return false;
   }
@@ -190,61 +204,91 @@ bool copyMissingTemplateTextures(const std::wstring& textureFolder,
   return true;
 }
 
+}  // namespace
+
+// The operations give false for any failure on the way, memory running out
+// included, with the sets as far as they got; nothing throws.
+
+bool searchingForMissingTextures(const std::wstring& path, const std::set<std::wstring>& extensions,
+                                 const std::function<std::wstring()>& textureFolder,
+                                 std::set<std::wstring>& missing) {
+  return OrOnException(false,
+                       [&] { return SearchMissing(path, extensions, textureFolder, missing); });
+}
+
+bool collectAllTextureFiles(const std::wstring& folder, const std::wstring& bumpFolder,
+                            TextureFileMap& textureFiles) {
+  return OrOnException(false,
+                       [&] { return CollectTextureFiles(folder, bumpFolder, textureFiles); });
+}
+
+bool copyMissingTemplateTextures(const std::wstring& textureFolder,
+                                 const std::set<std::wstring>& names,
+                                 const TextureFileMap& textureFiles,
+                                 std::set<std::wstring>& stillMissing) {
+  return OrOnException(
+      false, [&] { return CopyMissing(textureFolder, names, textureFiles, stillMissing); });
+}
+
 bool checkAndCorrectTemplateTextures(std::wstring folder, const std::wstring& bumpFolder,
                                      std::set<std::wstring>& missing) {
-  if (!File::is_exists(folder)) return false;
-  NamedEntries templates;
-  for (const auto& entry : ListEntries(JoinPath(folder, L"*.*"), File::folders)) {
-    if (LowerExtension(entry.first) != L"tex") templates.insert(entry);
-  }
-  if (templates.empty()) return false;
+  return OrOnException(false, [&] {
+    if (!rules::Exists(folder)) return false;
+    NamedEntries templates;
+    for (const auto& entry : ListEntries(JoinPath(folder, L"*.*"), File::folders)) {
+      if (LowerExtension(entry.first) != L"tex") templates.insert(entry);
+    }
+    if (templates.empty()) return false;
 
-  TextureFileMap textureFiles;
-  collectAllTextureFiles(folder, bumpFolder, textureFiles);
-  const std::set<std::wstring> extensions = {L"set", L"def"};
-  for (const auto& entry : templates) {
-    const std::wstring templatePath = JoinPath(folder, entry.second);
-    const std::wstring textureFolder = CompanionFolder(folder, entry.second + L".tex");
-    std::set<std::wstring> names;
-    searchingForMissingTextures(
-        templatePath, extensions, [&] { return textureFolder; }, names);
-    RemoveBumpTemplates(textureFiles, names);
-    if (names.empty()) continue;
-    std::set<std::wstring> stillMissing;
-    copyMissingTemplateTextures(textureFolder, names, textureFiles, stillMissing);
-    missing.insert(stillMissing.begin(), stillMissing.end());
-  }
-  return true;
+    TextureFileMap textureFiles;
+    CollectTextureFiles(folder, bumpFolder, textureFiles);
+    const std::set<std::wstring> extensions = {L"set", L"def"};
+    for (const auto& entry : templates) {
+      const std::wstring templatePath = JoinPath(folder, entry.second);
+      const std::wstring textureFolder = CompanionFolder(folder, entry.second + L".tex");
+      std::set<std::wstring> names;
+      SearchMissing(
+          templatePath, extensions, [&] { return textureFolder; }, names);
+      RemoveBumpTemplates(textureFiles, names);
+      if (names.empty()) continue;
+      std::set<std::wstring> stillMissing;
+      CopyMissing(textureFolder, names, textureFiles, stillMissing);
+      missing.insert(stillMissing.begin(), stillMissing.end());
+    }
+    return true;
+  });
 }
 
 bool checkMaterialTextures(std::wstring folder, const std::wstring& bumpFolder,
                            std::set<std::wstring>& missing) {
-  if (!File::is_exists(folder)) return false;
-  const NamedEntries materials = ListEntries(JoinPath(folder, L"*.mtr"), File::files);
-  if (materials.empty()) return false;
+  return OrOnException(false, [&] {
+    if (!rules::Exists(folder)) return false;
+    const NamedEntries materials = ListEntries(JoinPath(folder, L"*.mtr"), File::files);
+    if (materials.empty()) return false;
 
-  // Only the bump-map entries of a material's texture map can remove a
-  // missing name (its own textures are not missing), so the bump-map folder
-  // is walked once, and also serves materials without texture folder.
-  TextureFileMap bumpTemplates;
-  bool bumpTemplatesRead = false;
-  const std::set<std::wstring> extensions = {L"mtr"};
-  for (const auto& entry : materials) {
-    const std::wstring materialPath = JoinPath(folder, entry.second);
-    const std::wstring textureFolder =
-        CompanionFolder(folder, File::get_file_name_cut_extension(entry.second) + L".tex");
-    std::set<std::wstring> names;
-    searchingForMissingTextures(
-        materialPath, extensions, [&] { return textureFolder; }, names);
-    if (names.empty()) continue;
-    if (!bumpTemplatesRead) {
-      AddBumpTemplates(bumpFolder, bumpTemplates);
-      bumpTemplatesRead = true;
+    // Only the bump-map entries of a material's texture map can remove a
+    // missing name (its own textures are not missing), so the bump-map folder
+    // is walked once, and also serves materials without texture folder.
+    TextureFileMap bumpTemplates;
+    bool bumpTemplatesRead = false;
+    const std::set<std::wstring> extensions = {L"mtr"};
+    for (const auto& entry : materials) {
+      const std::wstring materialPath = JoinPath(folder, entry.second);
+      const std::wstring textureFolder =
+          CompanionFolder(folder, rules::FileNameCutExtension(entry.second) + L".tex");
+      std::set<std::wstring> names;
+      SearchMissing(
+          materialPath, extensions, [&] { return textureFolder; }, names);
+      if (names.empty()) continue;
+      if (!bumpTemplatesRead) {
+        AddBumpTemplates(bumpFolder, bumpTemplates);
+        bumpTemplatesRead = true;
+      }
+      RemoveBumpTemplates(bumpTemplates, names);
+      missing.insert(names.begin(), names.end());
     }
-    RemoveBumpTemplates(bumpTemplates, names);
-    missing.insert(names.begin(), names.end());
-  }
-  return true;
+    return true;
+  });
 }
 
 }  // namespace Check

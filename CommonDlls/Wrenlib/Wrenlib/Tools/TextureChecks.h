@@ -12,7 +12,9 @@
 // folder) are never reported as missing.
 //
 // Paths are Windows form. Results come only through the bool and the sets;
-// nothing is logged and nothing throws but allocation failures.
+// nothing is logged and nothing throws: a failure on the way (memory runs
+// out, the texture-folder function throws) gives false, the sets then as far
+// as the operation got.
 //
 // Thread safety: no shared state; calls on different sets may run at once.
 #ifndef WRENLIB_TOOLS_TEXTURECHECKS_H_

@@ -1,7 +1,11 @@
 #include "Wrenlib/Tools/Translator.h"
 
+#include <boost/property_tree/json_parser/error.hpp>
+
 #include "Types/Base/Convert.h"
 #include "Types/Base/Registry.h"
+#include "Types/Base/internal/CarriedPastGuard.h"
+#include "Types/Base/internal/OrOnException.h"
 #include "Types/DotNet/GeneralBridge.h"
 #include "Wrenlib/Tools/internal/Translator.h"
 #include "Wrenlib/bSDD/ReplyTree.h"
@@ -11,6 +15,9 @@ namespace Wrenlib {
 namespace AI {
 namespace {
 
+using MalformedAnswer =
+    TypesDll::internal::CarriedPastGuard<boost::property_tree::json_parser::json_parser_error>;
+
 // The service key of the installation; empty when none is set.
 std::wstring ServiceKey() {
   namespace Registry = TypesDll::Registry;
@@ -19,15 +26,35 @@ std::wstring ServiceKey() {
       internal::kKeyValue, "", Registry::getRegSamModifier(), false));
 }
 
-}  // namespace
-
-bool Translator::DeepLTranslate(const std::wstring& text, const std::wstring& targetLanguage,
-                                std::wstring& translation) {
+// A translation into `targetLanguage`, the answer's reader run through
+// `malformed`.
+bool TranslateText(const std::wstring& text, const std::wstring& targetLanguage,
+                   std::wstring& translation, MalformedAnswer& malformed) {
   std::wstring reply;
   if (!TypesDll::DotNetGeneral::DeepLTranslate(text, targetLanguage, true, ServiceKey(), reply)) {
     return false;
   }
-  return internal::ReadTranslation(reply, translation);
+  return malformed.Run([&] { return internal::ReadTranslation(reply, translation); });
+}
+
+// Runs `translate` under the one guard: any failure, memory running out
+// included, gives false with the out text unchanged; the error of an answer
+// that is not JSON is carried past the guard to the caller.
+template <typename Translate>
+bool Guarded(const Translate& translate) {
+  MalformedAnswer malformed;
+  const bool found = TypesDll::internal::OrOnException(false, [&] { return translate(malformed); });
+  malformed.RaiseIfAny();
+  return found;
+}
+
+}  // namespace
+
+bool Translator::DeepLTranslate(const std::wstring& text, const std::wstring& targetLanguage,
+                                std::wstring& translation) {
+  return Guarded([&](MalformedAnswer& malformed) {
+    return TranslateText(text, targetLanguage, translation, malformed);
+  });
 }
 
 bool Translator::Translate(const std::wstring& text, const std::wstring& targetLanguage,
@@ -36,7 +63,9 @@ bool Translator::Translate(const std::wstring& text, const std::wstring& targetL
 }
 
 bool Translator::TranslateAnyToEnglish(const std::wstring& text, std::wstring& translation) {
-  return DeepLTranslate(text, L"EN-GB", translation);
+  return Guarded([&](MalformedAnswer& malformed) {
+    return TranslateText(text, L"EN-GB", translation, malformed);
+  });
 }
 
 namespace internal {

@@ -28,9 +28,9 @@ class WRENLIB_API Translator {
   // "text" member among the elements of "translations", written to
   // `translation`. False, with `translation` unchanged, when the bridge
   // fails (no object, a failed call, the service refusing), the answer has
-  // no "translations" or no "text", or it nests deeper than the reader
-  // allows. An answer that is not JSON throws the reader's
-  // boost::property_tree::json_parser_error.
+  // no "translations" or no "text", it nests deeper than the reader allows,
+  // or memory runs out. An answer that is not JSON throws the reader's
+  // boost::property_tree::json_parser_error, the one exception let out.
   static bool DeepLTranslate(const std::wstring& text, const std::wstring& targetLanguage,
                              std::wstring& translation);
 

@@ -1,5 +1,6 @@
 #include "Wrenlib/Tools/Vectorizer.h"
 
+#include "Types/Base/internal/OrOnException.h"
 #include "Types/Platform/CodePage.h"
 #include "Types/Platform/PathMapper.h"
 #include "Types/Platform/Process.h"
@@ -21,14 +22,18 @@ std::wstring NativeArgument(const std::wstring& path) {
 
 bool Vectorizer::Vectorize(const std::wstring& programPath, const std::wstring& inputPath,
                            const std::wstring& outputPath) {
-  // The program's place on a command line ends at the next quote.
-  if (programPath.find(L'"') != std::wstring::npos) return false;
-  const std::wstring input = NativeArgument(inputPath);
-  const std::wstring output = NativeArgument(outputPath);
-  if (input.empty() || output.empty()) return false;
-  return System::CreateProc(L"\"" + programPath + L"\" --input " + input + L" --output " + output +
-                                L" --colormode bw --mode polygon",
-                            true);
+  // A command line that cannot be made for want of memory is a program that
+  // cannot be started: false.
+  return TypesDll::internal::OrOnException(false, [&] {
+    // The program's place on a command line ends at the next quote.
+    if (programPath.find(L'"') != std::wstring::npos) return false;
+    const std::wstring input = NativeArgument(inputPath);
+    const std::wstring output = NativeArgument(outputPath);
+    if (input.empty() || output.empty()) return false;
+    return System::CreateProc(L"\"" + programPath + L"\" --input " + input + L" --output " +
+                                  output + L" --colormode bw --mode polygon",
+                              true);
+  });
 }
 
 }  // namespace AI

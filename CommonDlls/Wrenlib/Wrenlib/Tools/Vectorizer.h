@@ -26,8 +26,9 @@ class WRENLIB_API Vectorizer {
   // True when the program started (and has ended); its exit code and the
   // output file are not looked at. False when it cannot be started: a
   // missing program, a program path holding a double quote (no file name
-  // can), a path that does not map to a native one, or a command line
-  // CreateProc refuses.
+  // can), a path that does not map to a native one, a command line
+  // CreateProc refuses, or one that cannot be made for want of memory.
+  // Never throws.
   static bool Vectorize(const std::wstring& programPath, const std::wstring& inputPath,
                         const std::wstring& outputPath);
 };

@@ -2,6 +2,7 @@
 
 #include "Types/Base/Convert.h"
 #include "Types/Base/StringHelpers.h"
+#include "Types/Base/internal/OrOnException.h"
 #include "Wrenlib/Tools/internal/VersionStamp.h"
 
 namespace Wrenlib {
@@ -91,63 +92,70 @@ bool modifyDefineValue(std::wstring& block, const std::wstring& name, int year, 
   return true;
 }
 
+// Both operations give false where memory runs out, the text unchanged (it
+// is replaced in one step at the end) and the message as it stood.
+
 bool modifyAssembyVersions(std::string& text, const std::string& editionName, int year, int build,
                            std::string& message) {
-  const Edition* edition = FindEdition(editionName, kEditionNames);
-  if (edition == nullptr) {
-    message = "unknown special edition";
-    return false;
-  }
-  const std::size_t begin = text.find(edition->marker);
-  if (begin == std::string::npos) {
-    message = "first define not found";
-    return false;
-  }
-  const std::size_t end = text.find('#', begin + 1);
-  if (end == std::string::npos) {
-    message = "next define not found";
-    return false;
-  }
-  std::string block = text.substr(begin, end - begin);
-  // Both names are looked for from the block's first "[assembly:", each at
-  // its first occurrence after it.
-  if (!modifyAssemblyAttribute(block, "AssemblyVersion", year, edition->number, build, message) ||
-      !modifyAssemblyAttribute(block, "AssemblyFileVersion", year, edition->number, build,
-                               message)) {
-    return false;
-  }
-  text.replace(begin, end - begin, block);
-  return true;
+  return TypesDll::internal::OrOnException(false, [&] {
+    const Edition* edition = FindEdition(editionName, kEditionNames);
+    if (edition == nullptr) {
+      message = "unknown special edition";
+      return false;
+    }
+    const std::size_t begin = text.find(edition->marker);
+    if (begin == std::string::npos) {
+      message = "first define not found";
+      return false;
+    }
+    const std::size_t end = text.find('#', begin + 1);
+    if (end == std::string::npos) {
+      message = "next define not found";
+      return false;
+    }
+    std::string block = text.substr(begin, end - begin);
+    // Both names are looked for from the block's first "[assembly:", each at
+    // its first occurrence after it.
+    if (!modifyAssemblyAttribute(block, "AssemblyVersion", year, edition->number, build, message) ||
+        !modifyAssemblyAttribute(block, "AssemblyFileVersion", year, edition->number, build,
+                                 message)) {
+      return false;
+    }
+    text.replace(begin, end - begin, block);
+    return true;
+  });
 }
 
 bool modifyRcVersions(std::wstring& text, const std::wstring& editionName, int year, int build,
                       std::string& message) {
-  const Edition* edition = FindEdition(editionName, kEditionNamesW);
-  if (edition == nullptr) {
-    message = "unknown special edition";
-    return false;
-  }
-  const std::size_t begin = text.find(edition->wide_marker);
-  if (begin == std::wstring::npos) {
-    message = "first define not found";
-    return false;
-  }
-  const std::size_t define = text.find(kDefine, begin + 1);
-  if (define == std::wstring::npos) {
-    message = "next define not found";
-    return false;
-  }
-  const std::size_t end = text.find(L'\n', define + 1);
-  if (end == std::wstring::npos) {
-    message = "next define not found 2";
-    return false;
-  }
-  std::wstring block = text.substr(begin, end - begin);
-  if (!modifyDefineValue(block, L"TYPES_LOCAL_VERSION", year, edition->number, build, message)) {
-    return false;
-  }
-  text.replace(begin, end - begin, block);
-  return true;
+  return TypesDll::internal::OrOnException(false, [&] {
+    const Edition* edition = FindEdition(editionName, kEditionNamesW);
+    if (edition == nullptr) {
+      message = "unknown special edition";
+      return false;
+    }
+    const std::size_t begin = text.find(edition->wide_marker);
+    if (begin == std::wstring::npos) {
+      message = "first define not found";
+      return false;
+    }
+    const std::size_t define = text.find(kDefine, begin + 1);
+    if (define == std::wstring::npos) {
+      message = "next define not found";
+      return false;
+    }
+    const std::size_t end = text.find(L'\n', define + 1);
+    if (end == std::wstring::npos) {
+      message = "next define not found 2";
+      return false;
+    }
+    std::wstring block = text.substr(begin, end - begin);
+    if (!modifyDefineValue(block, L"TYPES_LOCAL_VERSION", year, edition->number, build, message)) {
+      return false;
+    }
+    text.replace(begin, end - begin, block);
+    return true;
+  });
 }
 
 }  // namespace Check

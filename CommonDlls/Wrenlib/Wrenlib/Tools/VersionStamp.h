@@ -14,7 +14,8 @@
 // Failure: the text is left unchanged and `message` receives the text of
 // the first problem found (the messages are fixed; callers and build
 // scripts compare them). On success `message` is not touched. Nothing
-// throws but allocation failures.
+// throws: where memory runs out the result is false, the text unchanged and
+// `message` as it was or naming the problem found before.
 //
 // Thread safety: no shared state; any thread may call.
 #ifndef WRENLIB_TOOLS_VERSIONSTAMP_H_

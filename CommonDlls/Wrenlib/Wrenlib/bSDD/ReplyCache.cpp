@@ -1,7 +1,7 @@
 #include "Wrenlib/bSDD/internal/ReplyCache.h"
 
 #include <cstddef>
-#include <exception>
+#include <map>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -10,11 +10,17 @@
 #include "Types/Base/Convert.h"
 #include "Types/Base/File.h"
 #include "Types/Base/internal/Conversions.h"
+#include "Types/Base/internal/OrOnException.h"
+#include "Types/Base/internal/PathRules.h"
+#include "Types/Base/internal/WholeFileReads.h"
+#include "Types/Platform/PathMapper.h"
+#include "Types/Platform/internal/FileOps.h"
 
 namespace bSDD {
 namespace {
 
 using TypesDll::File;
+using TypesDll::internal::OrOnException;
 
 // The longest file name the file system takes, in bytes of its UTF-8 form.
 constexpr std::size_t kMaxFileNameBytes = 255;
@@ -67,9 +73,11 @@ std::wstring EntryFileLocked(CacheState& state, const std::wstring& key) {
   const std::wstring& folder = CacheFolderLocked(state);
   if (folder.empty()) return std::wstring();
   const std::wstring name = cacheFileStem(key) + L".json";
-  if (TypesDll::Convert::UTF16ToUTF8(name).size() > kMaxFileNameBytes) return std::wstring();
+  if (TypesDll::Convert::internal::EncodeUtf8(name.c_str()).size() > kMaxFileNameBytes) {
+    return std::wstring();
+  }
   std::wstring path = folder;
-  File::add_slash_to_path(path);
+  TypesDll::path_rules::AddSlash(path);
   return path + name;
 }
 
@@ -78,16 +86,21 @@ void InvalidateLocked(CacheState& state, const std::wstring& uri) {
   std::wstring folder = CacheFolderLocked(state);
   if (stem.empty() || folder.empty()) return;
   const std::wstring pattern = L"_" + stem;
-  File::add_slash_to_path(folder);
+  TypesDll::path_rules::AddSlash(folder);
+  // Walked and deleted through the forms that let running out of memory
+  // through: an invalidation cut short must not read as a whole one, which
+  // lets the new times be recorded.
   std::vector<std::wstring> doomed;
-  File::enumerate_files(
+  TypesDll::path_rules::EnumerateFiles(
       folder + L"*.json",
       [&](const std::wstring& path) {
-        if (File::get_file_name(path).find(pattern) != std::wstring::npos) doomed.push_back(path);
+        if (TypesDll::path_rules::FileName(path).find(pattern) != std::wstring::npos) {
+          doomed.push_back(path);
+        }
         return true;
       },
       true, File::files);
-  for (const std::wstring& path : doomed) File::delete_file(path);
+  for (const std::wstring& path : doomed) platform::DeleteFileNative(platform::ToNativePath(path));
 }
 
 // A URI or time that the times file cannot hold as one line.
@@ -124,14 +137,15 @@ std::wstring CachedReply::Text() const {
   return from_file ? TypesDll::Convert::UTF8ToUTF16(file_bytes) : text;
 }
 
-bool loadCachedReply(const std::wstring& key, std::wstring& reply) {
-  CachedReply cached;
-  if (!loadCachedReply(key, cached)) return false;
-  reply = cached.from_file ? cached.Text() : std::move(cached.text);
-  return true;
-}
+// Every operation of the cache below fails silently, memory running out
+// included: a reply that cannot be read is a cache miss (the out reply left
+// as it was), a write or an invalidation that cannot be made is left
+// undone.
 
-bool loadCachedReply(const std::wstring& key, CachedReply& reply) {
+namespace {
+
+// loadCachedReply without its guard.
+bool LoadReply(const std::wstring& key, CachedReply& reply) {
   CacheState& state = State();
   std::lock_guard<std::mutex> guard(state.lock);
   const auto held = state.entries.find(key);
@@ -150,63 +164,80 @@ bool loadCachedReply(const std::wstring& key, CachedReply& reply) {
   return true;
 }
 
+}  // namespace
+
+bool loadCachedReply(const std::wstring& key, std::wstring& reply) {
+  return OrOnException(false, [&] {
+    CachedReply cached;
+    if (!LoadReply(key, cached)) return false;
+    reply = cached.from_file ? cached.Text() : std::move(cached.text);
+    return true;
+  });
+}
+
+bool loadCachedReply(const std::wstring& key, CachedReply& reply) {
+  return OrOnException(false, [&] { return LoadReply(key, reply); });
+}
+
 void saveCachedReply(const std::wstring& key, const std::wstring& reply) {
-  CacheState& state = State();
-  std::lock_guard<std::mutex> guard(state.lock);
-  state.entries.emplace(key, reply);
-  const std::wstring path = EntryFileLocked(state, key);
-  if (path.empty() || reply.find(L'\0') != std::wstring::npos) return;
-  // A write that fails is silent, also one that runs out of memory for the
-  // file's bytes: their conversion lets it through, so that no empty file
-  // takes the place of the reply.
-  try {
+  OrOnException([&] {
+    CacheState& state = State();
+    std::lock_guard<std::mutex> guard(state.lock);
+    state.entries.emplace(key, reply);
+    const std::wstring path = EntryFileLocked(state, key);
+    if (path.empty() || reply.find(L'\0') != std::wstring::npos) return;
+    // The file's bytes come from the conversion that lets running out of
+    // memory through, so that no empty file takes the place of the reply.
     const std::string bytes = TypesDll::Convert::internal::EncodeUtf8(reply.c_str());
     File::create_directories(File::get_file_path(path));
     File::save_to_file(path, bytes, true);
-  } catch (const std::exception&) {
-  }
+  });
 }
 
 void invalidateDictionaryCache(const std::wstring& uri) {
-  CacheState& state = State();
-  std::lock_guard<std::mutex> guard(state.lock);
-  InvalidateLocked(state, uri);
+  OrOnException([&] {
+    CacheState& state = State();
+    std::lock_guard<std::mutex> guard(state.lock);
+    InvalidateLocked(state, uri);
+  });
 }
 
 void updateDictionaryTimes(const DictionaryResponseContract_v1& reply) {
-  CacheState& state = State();
-  std::lock_guard<std::mutex> guard(state.lock);
-  const std::wstring folder = CacheFolderLocked(state);
-  const std::wstring times_path = folder.empty() ? folder : folder + L"\\times.dat";
-  if (state.times.empty() && !times_path.empty()) {
-    std::string bytes;
-    // A times file that cannot be held in memory reads as a missing one.
-    try {
-      if (File::load_file(times_path, bytes)) internal::ReadTimesText(bytes, state.times);
-    } catch (const std::exception&) {
-      state.times.clear();
+  OrOnException([&] {
+    CacheState& state = State();
+    std::lock_guard<std::mutex> guard(state.lock);
+    const std::wstring folder = CacheFolderLocked(state);
+    const std::wstring times_path = folder.empty() ? folder : folder + L"\\times.dat";
+    if (state.times.empty() && !times_path.empty()) {
+      // Read apart and taken whole: a file read part way must not fill the
+      // table, which is read only while it is empty.
+      // A times file that cannot be held in memory is no missing one, which
+      // would invalidate nothing.
+      std::string bytes;
+      std::map<std::wstring, std::wstring> read;
+      if (TypesDll::internal::LoadText(platform::ToNativePath(times_path), bytes, 0)) {
+        internal::ReadTimesText(bytes, read);
+      }
+      state.times.swap(read);
     }
-  }
-  for (const DictionaryContract_v1& dictionary : reply.dictionaries) {
-    const auto held = state.times.find(dictionary.uri);
-    if (held != state.times.end() && held->second != dictionary.lastUpdatedUtc) {
-      InvalidateLocked(state, dictionary.uri);
+    for (const DictionaryContract_v1& dictionary : reply.dictionaries) {
+      const auto held = state.times.find(dictionary.uri);
+      if (held != state.times.end() && held->second != dictionary.lastUpdatedUtc) {
+        InvalidateLocked(state, dictionary.uri);
+      }
     }
-  }
-  std::wstring text;
-  for (const DictionaryContract_v1& dictionary : reply.dictionaries) {
-    state.times[dictionary.uri] = dictionary.lastUpdatedUtc;
-    if (BreaksTimesLine(dictionary.uri) || BreaksTimesLine(dictionary.lastUpdatedUtc)) continue;
-    if (!text.empty()) text += L'\n';
-    text += dictionary.uri + L'\n' + dictionary.lastUpdatedUtc;
-  }
-  if (times_path.empty()) return;
-  try {
+    std::wstring text;
+    for (const DictionaryContract_v1& dictionary : reply.dictionaries) {
+      state.times[dictionary.uri] = dictionary.lastUpdatedUtc;
+      if (BreaksTimesLine(dictionary.uri) || BreaksTimesLine(dictionary.lastUpdatedUtc)) continue;
+      if (!text.empty()) text += L'\n';
+      text += dictionary.uri + L'\n' + dictionary.lastUpdatedUtc;
+    }
+    if (times_path.empty()) return;
     const std::string bytes = TypesDll::Convert::internal::EncodeUtf8(text.c_str());
     File::create_directories(folder);
     File::save_to_file(times_path, bytes, true);
-  } catch (const std::exception&) {
-  }
+  });
 }
 
 namespace internal {
@@ -220,7 +251,8 @@ void ReadTimesText(const std::string& bytes, std::map<std::wstring, std::wstring
   }
   lines.push_back(bytes.substr(start));
   for (std::size_t i = 0; i + 1 < lines.size(); i += 2) {
-    table[TypesDll::Convert::UTF8ToUTF16(lines[i])] = TypesDll::Convert::UTF8ToUTF16(lines[i + 1]);
+    table[TypesDll::Convert::internal::DecodeNarrow(lines[i].c_str())] =
+        TypesDll::Convert::internal::DecodeNarrow(lines[i + 1].c_str());
   }
 }
 

@@ -36,7 +36,8 @@ using NoticeParameters = std::function<UrlParameters(const std::string& id)>;
 // server + remote folder, the account, the password, the protocol and the
 // flags false and true. When the uploader answers anything but 0, the first
 // service URL of the kind's notice with `parameters` (id) is downloaded once
-// through the host's callback (flag true), its answer ignored. The copy is
+// through the host's callback (flag true), its answer ignored; a notice that
+// cannot be sent (an exception on the way) is dropped likewise. The copy is
 // deleted on every path; `path` is left as it is. True only when the
 // uploader answered 1; false also when the copy fails (nothing is sent).
 bool upload_file(const std::string& path, const FileUploadKind& kind,

@@ -8,6 +8,11 @@
 // order of the real names wins, so the answer never depends on the order in
 // which the file system lists a folder.
 //
+// The walks and the path rules they use let running out of memory through
+// (std::bad_alloc), so that a check never takes a walk cut short for a
+// folder without the entries left, or a name that could not be had for a
+// missing one.
+//
 // Thread safety: no shared state; any thread may call.
 #ifndef WRENLIB_TOOLS_INTERNAL_FILETREE_H_
 #define WRENLIB_TOOLS_INTERNAL_FILETREE_H_

@@ -21,6 +21,13 @@ const wchar_t* ProductName(int family, uint32_t major, uint32_t minor, uint32_t 
 // The Windows 10 rule: major at least 10 or build at least 10240.
 bool IsWindows10Version(uint32_t major, uint32_t build);
 
+// GetWinVer (wide) and IsWindows10OrGreater without their guards, for the
+// library's own operations: running out of memory throws, where the
+// exported forms give false, which would read as names left empty or as a
+// Windows older than 10. The buffers are as GetWinVer's.
+void WindowsVersionText(wchar_t* name, wchar_t* version);
+bool Windows10OrGreater();
+
 // Empties the computer-name cache, as at load (for tests).
 void ForgetComputerName();
 

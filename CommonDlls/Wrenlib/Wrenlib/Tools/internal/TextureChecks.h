@@ -15,7 +15,7 @@ namespace Check {
 extern const wchar_t* const kBumpTemplate;
 
 // Adds the lower-case texture references of the file `path` to `names`;
-// false when the file cannot be read.
+// false when the file cannot be read. Running out of memory throws.
 bool collectTextureReferences(const std::wstring& path, std::set<std::wstring>& names);
 
 // Adds the lower-case, non-empty texture references of `text` (narrow, as a

@@ -11,7 +11,9 @@
 // each dictionary of the last dictionary list, a line with its URI and a line
 // with its "lastUpdatedUtc" text, joined by line feeds (none after the last
 // line). Files are replaced atomically; failed writes are silent, the reply
-// staying usable in memory.
+// staying usable in memory. Nothing here throws: a reply that cannot be read
+// (memory running out included) is a cache miss, and a save, an
+// invalidation or a times update that cannot be made is left undone.
 //
 // While there is no per-user application-data folder (the folder table is
 // not filled, or folder 1 is empty) the cache is held in memory only: no
