@@ -646,7 +646,6 @@ RegexSearchResult StandardRegex::Search(const char* first, const char* last,
                            taken);
       result = matcher.Search() ? RegexSearchResult::kFound : RegexSearchResult::kNotFound;
     } catch (const GiveUp&) {
-    } catch (const std::bad_alloc&) {
     }
   }
   if (steps != nullptr) *steps = taken;

@@ -19,7 +19,9 @@
 //
 // A search that would need more steps or backtracking memory than its limits
 // gives up instead (`kGaveUp`): the standard matcher would exhaust the stack
-// or run for an unbounded time on the same search.
+// or run for an unbounded time on the same search. A search for which
+// memory runs out below those limits throws std::bad_alloc; the file search
+// gives its failure result then.
 //
 // Compiled expressions are immutable: one may be searched from several
 // threads at once. Searching allocates only its own working memory.
