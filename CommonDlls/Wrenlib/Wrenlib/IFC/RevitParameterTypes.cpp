@@ -2,7 +2,7 @@
 // logarithmic time. Filled on first use.
 #include <map>
 
-#include "Types/Base/Convert.h"
+#include "Types/Base/internal/Conversions.h"
 #include "Types/Base/internal/OrOnException.h"
 #include "Wrenlib/IFC/Revit.h"
 #include "Wrenlib/IFC/internal/RevitTables.h"
@@ -155,21 +155,24 @@ const std::map<int32_t, std::wstring>& Names() {
   return names;
 }
 
+// The name of `type`; empty for a type the table lacks.
+std::wstring Name(const ParameterType& type) {
+  const auto& names = Names();
+  auto found = names.find(static_cast<int32_t>(type));
+  return found != names.end() ? found->second : std::wstring();
+}
+
 }  // namespace
 
 // A name that cannot be had for want of memory is no name: the empty text.
 
 std::wstring GetParameterName(const ParameterType& type) {
-  return TypesDll::internal::OrOnException(std::wstring(), [&] {
-    const auto& names = Names();
-    auto found = names.find(static_cast<int32_t>(type));
-    return found != names.end() ? found->second : std::wstring();
-  });
+  return TypesDll::internal::OrOnException(std::wstring(), [&] { return Name(type); });
 }
 
 std::string GetParameterNameUTF8(const ParameterType& type) {
   return TypesDll::internal::OrOnException(
-      std::string(), [&] { return TypesDll::Convert::UTF16ToUTF8(GetParameterName(type)); });
+      std::string(), [&] { return TypesDll::Convert::internal::EncodeUtf8(Name(type).c_str()); });
 }
 
 }  // namespace DB

@@ -14,14 +14,12 @@ namespace Wrenlib {
 namespace Net {
 namespace {
 
-// Deletes the file when it goes, whatever happened in between; a deletion
-// that raises (memory runs out) must not end the process from a destructor.
+// Deletes the file when it goes, whatever happened in between (the
+// deletion lets nothing out).
 class TemporaryCopy {
  public:
   explicit TemporaryCopy(std::string path) : path_(std::move(path)) {}
-  ~TemporaryCopy() {
-    TypesDll::internal::OrOnException([this] { TypesDll::File::delete_file(path_); });
-  }
+  ~TemporaryCopy() { TypesDll::File::delete_file(path_); }
   TemporaryCopy(const TemporaryCopy&) = delete;
   TemporaryCopy& operator=(const TemporaryCopy&) = delete;
   const std::string& path() const { return path_; }
