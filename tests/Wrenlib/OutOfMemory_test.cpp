@@ -54,6 +54,7 @@
 #include "Wrenlib/Net/Compress.h"
 #include "Wrenlib/Net/Credential.h"
 #include "Wrenlib/Net/Firewall.h"
+#include "Wrenlib/Net/Installer.h"
 #include "Wrenlib/Net/Internet.h"
 #include "Wrenlib/Net/TestLogUpload.h"
 #include "Wrenlib/Net/UrlSwitch.h"
@@ -205,6 +206,55 @@ BOOST_FIXTURE_TEST_CASE(StreamFiles, tessaron_test::MappedDrive) {
                          });
     }
   }
+}
+
+// An installer command that runs out of memory is left undone, the next
+// one runs; none reaches an entry beside its folder, as a name glued to the
+// folder would. The folders' names are longer than a short text holds in
+// place, so that adding their backslash allocates. A file that cannot be
+// read gives false; running out of memory before the commands run lets the
+// failure out.
+BOOST_AUTO_TEST_CASE(InstallerCommandsStayInTheirFolders) {
+  const tessaron_test::ScratchTree tree;
+  const std::string download = tree.NarrowPath("downloads of the installer");
+  const std::string deletion = tree.NarrowPath("files of the installer");
+  tree.Folder("downloads of the installer");
+  tree.Write("cmd.txt",
+             "delete_file *.tmp\n"
+             "download_file http://host.test/setup.exe\n");
+  std::vector<std::string> targets;
+  TypesDll::initialize(TypesDll::Functions(
+      TypesDll::ePrdRV, 2026, 49, 123, "eng", nullptr,
+      [&targets](const std::string&, const std::string& path) {
+        targets.push_back(path);
+        return true;
+      },
+      nullptr, nullptr, ""));
+  std::set<std::string> downloaded;
+  bool ran = false;
+  tessaron_test::FailEachAllocationLettingOut(
+      [&] {
+        tree.Write("files of the installer/old.tmp", "old");
+        tree.Write("files of the installerold.tmp", "beside");
+        targets.clear();
+        ran = false;
+      },
+      [&] {
+        ran = Wrenlib::Net::Installer::Packages::ProgressCommand(tree.NarrowPath("cmd.txt"),
+                                                                 download, deletion, downloaded);
+      },
+      [&](bool) {
+        BOOST_TEST(tree.Read("files of the installerold.tmp") == "beside");
+        for (const std::string& target : targets) {
+          BOOST_TEST(target == download + "\\setup.exe");
+        }
+      });
+  // The last run, without a failed allocation, did both.
+  BOOST_TEST(ran);
+  BOOST_TEST(!tree.Exists("files of the installer/old.tmp"));
+  BOOST_TEST(targets.size() == 1u);
+  TypesDll::initialize(
+      TypesDll::Functions(TypesDll::ePrdNone, 0, 0, 0, "", nullptr, nullptr, nullptr, nullptr, ""));
 }
 
 BOOST_AUTO_TEST_SUITE_END()

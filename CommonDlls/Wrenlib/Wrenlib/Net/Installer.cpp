@@ -4,11 +4,12 @@
 #include <cstddef>
 #include <optional>
 
-#include "Types/Base/Convert.h"
 #include "Types/Base/File.h"
 #include "Types/Base/HostTexts.h"
 #include "Types/Base/Initialize.h"
 #include "Types/Base/Registry.h"
+#include "Types/Base/internal/Conversions.h"
+#include "Types/Base/internal/PathRules.h"
 #include "Types/Platform/CodePage.h"
 #include "Types/Platform/MessageBox.h"
 #include "Types/Platform/PathMapper.h"
@@ -152,15 +153,17 @@ class SystemSink : public internal::CommandSink {
     // enters no link to a folder.
     std::string root;
     std::string inner;
+    // Folder and name through the rules that let running out of memory
+    // through: a name glued to its folder would be looked for beside it.
     if (!platform::CanonicalPath(NativeNoCase(folder), platform::LastName::kFollow, &root) ||
-        !platform::CanonicalPath(NativeNoCase(TypesDll::File::get_file_path(pattern)),
+        !platform::CanonicalPath(NativeNoCase(TypesDll::path_rules::FilePath(pattern)),
                                  platform::LastName::kFollow, &inner) ||
         (inner != root && !platform::IsInside(root, inner))) {
       return;
     }
     std::string resolved = platform::FromNativePath(inner);
-    TypesDll::File::add_slash_to_path(resolved);
-    TypesDll::File::delete_files(resolved + TypesDll::File::get_file_name(pattern));
+    TypesDll::path_rules::AddSlash(resolved);
+    TypesDll::File::delete_files(resolved + TypesDll::path_rules::FileName(pattern));
   }
 
   void WriteRegistry(const std::string& key, const std::string& name,
@@ -171,7 +174,7 @@ class SystemSink : public internal::CommandSink {
     for (const std::string* text : {&key, &name, &value}) {
       if (text->find('\0') != std::string::npos) return;
     }
-    TypesDll::File::add_slash_to_path(root);
+    TypesDll::path_rules::AddSlash(root);
     TypesDll::Registry::WriteString(platform::HKEY_CURRENT_USER, root + key, name, value,
                                     TypesDll::Registry::getRegSamModifier());
   }
@@ -201,7 +204,9 @@ class SystemSink : public internal::CommandSink {
     const std::wstring path = platform::FromNativePathW(target);
     if (path.find(L'"') != std::wstring::npos) return;
     std::wstring line = L"\"" + path + L"\"";
-    if (!arguments.empty()) line += L" " + TypesDll::Convert::ASCIIToUTF16(arguments);
+    if (!arguments.empty()) {
+      line += L" " + TypesDll::Convert::internal::DecodeNarrow(arguments.c_str());
+    }
     Wrenlib::System::CreateProc(line, true);
   }
 

@@ -5,10 +5,10 @@
 #include <map>
 #include <string_view>
 
-#include "Types/Base/File.h"
 #include "Types/Base/NumberText.h"
 #include "Types/Base/StringHelpers.h"
 #include "Types/Base/internal/OrOnException.h"
+#include "Types/Base/internal/PathRules.h"
 #include "Wrenlib/Net/Url.h"
 
 namespace Wrenlib {
@@ -54,8 +54,10 @@ std::string RemoveParentSteps(std::string_view argument) {
   return path;
 }
 
+// Through the backslash rule that lets running out of memory through: a
+// name glued to its folder would name an entry beside the folder.
 std::string InFolder(std::string folder, const std::string& name) {
-  TypesDll::File::add_slash_to_path(folder);
+  TypesDll::path_rules::AddSlash(folder);
   return folder + name;
 }
 
