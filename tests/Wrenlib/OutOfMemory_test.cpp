@@ -29,6 +29,7 @@
 
 #include "Net/BrowserFixture.h"
 #include "Telemetry/RecordingFixture.h"
+#include "Telemetry/UploadFixture.h"
 #include "Types/Base/Convert.h"
 #include "Types/Base/File.h"
 #include "Types/Base/FileID.h"
@@ -63,6 +64,7 @@
 #include "Wrenlib/Net/internal/InstallerCommands.h"
 #include "Wrenlib/Net/internal/SecretSettings.h"
 #include "Wrenlib/Stream/Stream.h"
+#include "Wrenlib/Telemetry/internal/StatisticsFiles.h"
 #include "Wrenlib/Tools/Diagnostics.h"
 #include "Wrenlib/Tools/GptClient.h"
 #include "Wrenlib/Tools/NamePairs.h"
@@ -255,6 +257,37 @@ BOOST_AUTO_TEST_CASE(InstallerCommandsStayInTheirFolders) {
   BOOST_TEST(targets.size() == 1u);
   TypesDll::initialize(
       TypesDll::Functions(TypesDll::ePrdNone, 0, 0, 0, "", nullptr, nullptr, nullptr, nullptr, ""));
+}
+
+// A merge of the daily statistics that runs out of memory writes no merged
+// file, which the upload would send and then delete the daily files: it
+// never leaves out a day it could not list or read.
+BOOST_FIXTURE_TEST_CASE(StatisticsMergeHoldsEveryDayOrIsNotWritten, tessaron_test::UploadFixture) {
+  const std::string days[] = {"20260105", "20260106", "20260107"};
+  for (const std::string& day : days) {
+    PutStatistics("daily_statistics_" + day + ".json",
+                  "{\"dailyStatistics\":[{\"name\":\"" + day + "\"}]}");
+  }
+  const std::string merged = Statistics("daily_statistics_output.json");
+  // The merge fills the folder table on its first run: once before the
+  // table, so that every run takes the same way.
+  const auto merge = [] {
+    try {
+      Telemetrics::merge_daily_statistics();
+      return true;
+    } catch (const std::exception&) {  // the writer's error or the allocation failure
+      return false;
+    }
+  };
+  BOOST_TEST(merge());
+  FailEachAllocation([&] { boost::filesystem::remove(merged); }, merge,
+                     [&](bool ok, bool) {
+                       BOOST_TEST(boost::filesystem::exists(merged) == ok);
+                       const std::string bytes = ok ? ReadFileBytes(merged) : std::string();
+                       for (const std::string& day : days) {
+                         if (ok) BOOST_TEST(bytes.find(day) != std::string::npos, day);
+                       }
+                     });
 }
 
 BOOST_AUTO_TEST_SUITE_END()

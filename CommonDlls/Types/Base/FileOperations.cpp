@@ -184,6 +184,18 @@ int32_t Enumerate(const Text<Char>& pattern, const std::function<bool(const Text
   });
 }
 
+// enumerate_files without its guard: running out of memory, and an
+// exception of the callback, end the walk and reach the caller.
+template <typename Char>
+int32_t EnumerateThrowing(const Text<Char>& pattern,
+                          const std::function<bool(const Text<Char>&)>& callback, bool recursive,
+                          int kinds) {
+  int32_t count = 0;
+  CountTaken(pattern, recursive, kinds, count,
+             [&](const Text<Char>& path) { return !callback || callback(path); });
+  return count;
+}
+
 template <typename Char>
 int32_t DeleteFiles(const Text<Char>& pattern) {
   return CountSoFar([&](int32_t& count, CallbackExceptions&) {
@@ -354,13 +366,15 @@ int32_t File::enumerate_files(const std::wstring& pattern,
   return Enumerate(pattern, callback, recursive, kinds);
 }
 
+int32_t path_rules::EnumerateFiles(const std::string& pattern,
+                                   const std::function<bool(const std::string&)>& callback,
+                                   bool recursive, int kinds) {
+  return EnumerateThrowing(pattern, callback, recursive, kinds);
+}
 int32_t path_rules::EnumerateFiles(const std::wstring& pattern,
                                    const std::function<bool(const std::wstring&)>& callback,
                                    bool recursive, int kinds) {
-  int32_t count = 0;
-  CountTaken(pattern, recursive, kinds, count,
-             [&](const std::wstring& path) { return !callback || callback(path); });
-  return count;
+  return EnumerateThrowing(pattern, callback, recursive, kinds);
 }
 
 int32_t File::delete_files(const std::string& pattern) { return DeleteFiles(pattern); }

@@ -56,6 +56,9 @@ TYPES_API std::wstring CreateBackup(const std::wstring& path);
 // As File::enumerate_files: `kinds` is one of File::eFiles. An exception
 // `callback` raises ends the walk and reaches the caller, as does one of
 // the walk's own.
+TYPES_API int32_t EnumerateFiles(const std::string& pattern,
+                                 const std::function<bool(const std::string&)>& callback,
+                                 bool recursive, int kinds);
 TYPES_API int32_t EnumerateFiles(const std::wstring& pattern,
                                  const std::function<bool(const std::wstring&)>& callback,
                                  bool recursive, int kinds);

@@ -271,7 +271,8 @@ JsonTree daily_statistics_tree(const TelemetricRecords& records) {
 std::string statistics_folder() {
   std::string folder = File::folderA(TypesDll::USERSUPPORTDIR, kStatisticsFolder);
   if (folder.empty()) return folder;
-  File::add_slash_to_path(folder);
+  // A folder left without its backslash would name the entries beside it.
+  TypesDll::path_rules::AddSlash(folder);
   File::create_directories(folder);
   return folder;
 }

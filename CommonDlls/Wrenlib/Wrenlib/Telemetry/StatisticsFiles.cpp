@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "Types/Base/File.h"
+#include "Types/Base/internal/PathRules.h"
+#include "Types/Base/internal/WholeFileReads.h"
+#include "Types/Platform/PathMapper.h"
 #include "Wrenlib/Telemetry/JsonFiles.h"
 #include "Wrenlib/Telemetry/UploadSettings.h"
 #include "Wrenlib/Telemetry/internal/Clock.h"
@@ -30,15 +33,17 @@ bool HasDailyPrefix(const std::string& name) {
 
 // The names of the statistics folder's entries (files, or files and folders),
 // in byte order, with the folder; the folder is made when missing and empty
-// when there is none.
+// when there is none. Through the walk and the name rule that let running
+// out of memory through: a listing cut short would leave days out of the
+// merge, whose upload then deletes them.
 std::pair<std::string, std::vector<std::string>> ListFolder(File::eFiles kinds) {
   std::pair<std::string, std::vector<std::string>> listing;
   listing.first = statistics_folder();
   if (listing.first.empty()) return listing;
-  File::enumerate_files(
+  TypesDll::path_rules::EnumerateFiles(
       listing.first + "*.*",
       [&listing](const std::string& path) {
-        listing.second.push_back(File::get_file_name(path));
+        listing.second.push_back(TypesDll::path_rules::FileName(path));
         return true;
       },
       false, kinds);
@@ -93,7 +98,9 @@ std::wstring merge_daily_statistics() {
   std::string bytes;
   for (const std::string& name : names) {
     if (!HasDailyPrefix(name)) continue;
-    if (!File::load_file(folder + name, bytes)) continue;
+    // A file cut short by memory running out throws rather than reading
+    // as one that cannot be read.
+    if (!TypesDll::internal::LoadText(platform::ToNativePath(folder + name), bytes, 0)) continue;
     merge.Append(bytes);
   }
   bytes = std::string();

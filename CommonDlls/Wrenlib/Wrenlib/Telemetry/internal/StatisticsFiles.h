@@ -9,7 +9,9 @@
 // Times come from the telemetry clock (Clock.h).
 //
 // The folder is walked in name order (the file system lists a folder in no
-// order of its own).
+// order of its own). Running out of memory while the folder is listed or a
+// daily file read throws std::bad_alloc: a listing or a read cut short is
+// never taken for a folder or a file without the rest.
 //
 // Threads: one thread at a time; the upload runs only in the oldest
 // running instance, so no two processes work on the folder at once.
