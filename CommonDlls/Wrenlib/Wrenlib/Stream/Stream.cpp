@@ -126,18 +126,18 @@ template <class C>
 
 }  // namespace
 
-bool NextRecordHeader(std::string_view text, std::uint64_t from, RecordHeader& found) {
-  const Header header = ParseHeader(text.data(), text.size(), from, '{', '}', ':');
-  if (header.kind == Header::kEnd) return false;
-  found.open = header.open;
-  found.value = header.close + 1;
-  found.is_record = header.kind == Header::kRecord;
-  if (found.is_record) {
-    found.key = text.substr(header.open + 1, header.separator - header.open - 1);
-    found.end = found.value + static_cast<std::uint64_t>(header.length);
+bool NextRecordHeader(std::string_view text, std::uint64_t from, RecordHeader& header) {
+  const Header parsed = ParseHeader(text.data(), text.size(), from, '{', '}', ':');
+  if (parsed.kind == Header::kEnd) return false;
+  header.open = parsed.open;
+  header.value = parsed.close + 1;
+  header.is_record = parsed.kind == Header::kRecord;
+  if (header.is_record) {
+    header.key = text.substr(parsed.open + 1, parsed.separator - parsed.open - 1);
+    header.end = header.value + static_cast<std::uint64_t>(parsed.length);
   } else {
-    found.key = std::string_view();
-    found.end = found.value;
+    header.key = std::string_view();
+    header.end = header.value;
   }
   return true;
 }
