@@ -33,15 +33,14 @@ CacheStore& Store() {
 // file has not changed and whose bytes a caller may still hold.
 const Cache::Data* Lookup(CacheStore& store, const std::wstring& path) {
   const std::string native = platform::ToNativePath(path);
+  const std::int64_t time = internal::LastModify(native);
   auto it = store.entries.find(path);
   if (it != store.entries.end()) {
     // A time of 0 is also what a missing file reads as: such an entry is
     // never trusted.
-    const std::int64_t time = internal::LastModify(native);
     if (time != 0 && time == it->second->time) return it->second.get();
     store.entries.erase(it);
   }
-  const std::int64_t time = internal::LastModify(native);
   char* buffer = nullptr;
   std::uint64_t size = 0;
   const bool loaded = internal::LoadBytes(native, buffer, size, 0);

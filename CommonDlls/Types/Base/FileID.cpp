@@ -49,10 +49,11 @@ bool IsKnownMode(VELFileID::eMode mode) {
   return mode == VELFileID::eRead || mode == VELFileID::eReadWrite || mode == VELFileID::eCreate;
 }
 
-// The guard of every transfer: one that lets an exception out (memory
-// running out for a text read or the bytes of a wide text written, a vector
-// that cannot grow) fails as any transfer does, with the error flag set. A
-// transfer that gives false has set the flag already.
+// The guard of every transfer that may allocate: one that lets an exception
+// out (memory running out for a text read or the bytes of a wide text
+// written, a vector that cannot grow) fails as any transfer does, with the
+// error flag set. A transfer that gives false has set the flag already. The
+// byte reads and the narrow text writes allocate nothing and need none.
 template <typename Body>
 bool Transfer(bool& error, Body&& body) noexcept {
   const bool ok = OrOnException(false, std::forward<Body>(body));
@@ -258,34 +259,32 @@ bool VELFileID::FileAgrees(void* dst, const std::uint8_t* expected, std::uint64_
 }
 
 bool VELFileID::Read(void* dst, std::int32_t count) {
-  return Transfer(_bError, [&] {
-    if (count == 0) return true;
-    if (count < 0) _bError = true;
-    if (_bError) return false;
-    const auto bytes = static_cast<std::uint64_t>(count);
-    if (_pVector != nullptr) {
-      if (!_bVerify) {
-        _bError = true;
-        return false;
-      }
-      _bError = !ReadFile(dst, bytes);
-      return !_bError;
+  if (count == 0) return true;
+  if (count < 0) _bError = true;
+  if (_bError) return false;
+  const auto bytes = static_cast<std::uint64_t>(count);
+  if (_pVector != nullptr) {
+    if (!_bVerify) {
+      _bError = true;
+      return false;
     }
-    if (!_bMemory) {
-      _bError = !ReadFile(dst, bytes);
-      return !_bError;
-    }
-    // The memory state: the block decides; a file beside it must agree.
-    // `dst` may lie in the block: the bytes are moved, not copied.
-    bool failed = static_cast<std::uint64_t>(_nPosition) + bytes > _nMemorySize;
-    if (!failed && _bVerify) failed = !FileAgrees(dst, _pMemory + _nPosition, bytes);
-    if (!failed) {
-      std::memmove(dst, _pMemory + _nPosition, bytes);
-      _nPosition += static_cast<std::uint32_t>(bytes);
-    }
-    _bError = failed;
-    return !failed;
-  });
+    _bError = !ReadFile(dst, bytes);
+    return !_bError;
+  }
+  if (!_bMemory) {
+    _bError = !ReadFile(dst, bytes);
+    return !_bError;
+  }
+  // The memory state: the block decides; a file beside it must agree.
+  // `dst` may lie in the block: the bytes are moved, not copied.
+  bool failed = static_cast<std::uint64_t>(_nPosition) + bytes > _nMemorySize;
+  if (!failed && _bVerify) failed = !FileAgrees(dst, _pMemory + _nPosition, bytes);
+  if (!failed) {
+    std::memmove(dst, _pMemory + _nPosition, bytes);
+    _nPosition += static_cast<std::uint32_t>(bytes);
+  }
+  _bError = failed;
+  return !failed;
 }
 
 bool VELFileID::Write(const void* src, std::uint64_t count) {
@@ -374,11 +373,9 @@ std::string WideBytes(const wchar_t* text, std::uint32_t count) {
 }  // namespace
 
 bool VELFileID::Write(const std::string& text) {
-  return Transfer(_bError, [&] {
-    const auto count = static_cast<std::uint32_t>(text.size());
-    if (!Write(&count, sizeof count)) return false;
-    return count == 0 || Write(text.data(), count);
-  });
+  const auto count = static_cast<std::uint32_t>(text.size());
+  if (!Write(&count, sizeof count)) return false;
+  return count == 0 || Write(text.data(), count);
 }
 
 bool VELFileID::Write(const std::wstring& text) {
@@ -392,12 +389,10 @@ bool VELFileID::Write(const std::wstring& text) {
 }
 
 bool VELFileID::Write(const std::shared_ptr<char[]>& text) {
-  return Transfer(_bError, [&] {
-    const std::uint32_t count =
-        text ? static_cast<std::uint32_t>(std::strlen(text.get())) : std::uint32_t{0};
-    if (!Write(&count, sizeof count)) return false;
-    return count == 0 || Write(text.get(), count);
-  });
+  const std::uint32_t count =
+      text ? static_cast<std::uint32_t>(std::strlen(text.get())) : std::uint32_t{0};
+  if (!Write(&count, sizeof count)) return false;
+  return count == 0 || Write(text.get(), count);
 }
 
 bool VELFileID::Write(const std::shared_ptr<wchar_t[]>& text) {

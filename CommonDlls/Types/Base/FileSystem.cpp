@@ -190,10 +190,10 @@ bool File::is_file_on_network(const std::wstring& path, bool flag) {
   return OrOnException(false, [&] { return IsOnNetwork(path, flag); });
 }
 bool File::is_network_path(const std::string& path, bool flag) {
-  return OrOnException(false, [&] { return IsOnNetwork(path, flag); });
+  return is_file_on_network(path, flag);
 }
 bool File::is_network_path(const std::wstring& path, bool flag) {
-  return OrOnException(false, [&] { return IsOnNetwork(path, flag); });
+  return is_file_on_network(path, flag);
 }
 
 namespace path_rules {

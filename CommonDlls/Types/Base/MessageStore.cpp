@@ -66,19 +66,6 @@ std::int64_t Now() {
 bool YoungerThanMaxAge(std::int64_t time, std::int64_t now) { return time > now - kMaxAgeSeconds; }
 bool AtMostMaxAge(std::int64_t time, std::int64_t now) { return time >= now - kMaxAgeSeconds; }
 
-// Closes a handle however the scope is left: a handle keeps its descriptor
-// until Close, also when a load that runs out of memory ends early.
-class ClosedAtEnd {
- public:
-  explicit ClosedAtEnd(VELFileID& file) : file_(file) {}
-  ~ClosedAtEnd() { file_.Close(); }
-  ClosedAtEnd(const ClosedAtEnd&) = delete;
-  ClosedAtEnd& operator=(const ClosedAtEnd&) = delete;
-
- private:
-  VELFileID& file_;
-};
-
 // The first-use load; the caller holds the store lock. Gives the line that
 // reports a damaged store file, empty when there is none: the caller writes
 // it after releasing the lock.
@@ -100,7 +87,7 @@ std::string FirstUseLoad(StoreState& state) {
   std::deque<VELMessage> loaded;
   VELFileID file;
   if (!path.empty() && internal::FileIDAccess::Open(file, path.c_str(), VELFileID::eRead)) {
-    const ClosedAtEnd closing(file);
+    const internal::ClosedAtEnd closing(file);
     if (!detail::LoadStoreFile(file, Now(), loaded)) {
       report = "Diagnostic message store file is damaged, loaded as far as it is whole: " + path;
     }
@@ -178,9 +165,7 @@ constexpr char kNoId[] = "No ID";
 // enough to need no allocation.
 template <typename Make>
 std::string SiteText(const Make& make) noexcept {
-  std::string text;
-  if (!OrOnException(false, [&] { return text = make(), true; })) text = kNoId;
-  return text;
+  return OrOnException(std::string(kNoId), make);
 }
 
 }  // namespace
@@ -251,13 +236,12 @@ void VELMessage::remove_enters() {
   }
 }
 
+// The handle's byte writes report every failure through their result.
 bool VELMessage::Save(VELFileID& file) const {
-  return OrOnException(false, [&] {
-    const std::uint64_t length = text.size();
-    return WriteValue(file, 'c') && WriteValue(file, time) && WriteValue(file, theme) &&
-           WriteValue(file, priority) && WriteValue(file, length) &&
-           file.Write(text.data(), length) && WriteValue(file, '-');
-  });
+  const std::uint64_t length = text.size();
+  return WriteValue(file, 'c') && WriteValue(file, time) && WriteValue(file, theme) &&
+         WriteValue(file, priority) && WriteValue(file, length) &&
+         file.Write(text.data(), length) && WriteValue(file, '-');
 }
 
 // A record whose text cannot be held in the memory left fails as a damaged

@@ -384,9 +384,7 @@ int CRC::FileCrc32Win32(const char* path, uint32_t& crc) {
   return OrOnException(kErrorNotEnoughMemory, [&] { return ReadFileCrc(path, crc); });
 }
 
-int CRC::FileCrc32Assembly(const char* path, uint32_t& crc) {
-  return OrOnException(kErrorNotEnoughMemory, [&] { return ReadFileCrc(path, crc); });
-}
+int CRC::FileCrc32Assembly(const char* path, uint32_t& crc) { return FileCrc32Win32(path, crc); }
 
 int CRC::FileCrc32Filemap(const char* path, uint32_t& crc) {
   return OrOnException(kErrorNotEnoughMemory, [&] {

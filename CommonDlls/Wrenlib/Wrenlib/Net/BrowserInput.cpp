@@ -235,12 +235,11 @@ bool BrowserInput::executeBrowser() {
   });
 }
 
+// Both steps report failure without an exception: no guard of its own.
 bool BrowserInput::callBrowser(BrowserResultBase& result) {
-  return OrOnException(false, [&] {
-    if (!executeBrowser()) return false;
-    result.processResult(*this);
-    return true;
-  });
+  if (!executeBrowser()) return false;
+  result.processResult(*this);
+  return true;
 }
 
 void BrowserInput::continueBrowserExecution(BrowserResultBase& result) {

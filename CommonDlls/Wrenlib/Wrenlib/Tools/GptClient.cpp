@@ -175,7 +175,6 @@ void GPT::sendInternal(const wchar_t* command, const std::wstring& argument,
   std::wstring reply;
   const bool ok = TypesDll::internal::OrOnException(
       false, [&] { return transactInternal(command + (L" " + argument), &reply); });
-  if (!ok) reply.clear();
   if (callback) callback(ok, reply);
 }
 

@@ -9,6 +9,7 @@
 #include "Types/Base/Convert.h"
 #include "Types/Base/File.h"
 #include "Types/Base/StringHelpers.h"
+#include "Types/Base/internal/FileID.h"
 #include "Types/Base/internal/OrOnException.h"
 #include "Wrenlib/Crypt/Hash.h"
 #include "Wrenlib/Tools/internal/NamePairs.h"
@@ -91,29 +92,26 @@ void NamePairW::clear() {
 }
 
 // The list operations report every failure through their bool result,
-// memory running out included.
+// memory running out included: the handle's transfers and the save give
+// false for it, and reading a whole list runs under the guard.
 
 bool NamePairW::WriteBin(VELFileID& file) const {
-  return OrOnException(false, [&] {
-    return ForEachField(*this, [&](const auto& field) {
-      if constexpr (std::is_arithmetic_v<std::decay_t<decltype(field)>>) {
-        return file.Write(&field, sizeof field);
-      } else {
-        return file.Write(field);
-      }
-    });
+  return ForEachField(*this, [&](const auto& field) {
+    if constexpr (std::is_arithmetic_v<std::decay_t<decltype(field)>>) {
+      return file.Write(&field, sizeof field);
+    } else {
+      return file.Write(field);
+    }
   });
 }
 
 bool NamePairW::ReadBin(VELFileID& file) {
-  return OrOnException(false, [&] {
-    return ForEachField(*this, [&](auto& field) {
-      if constexpr (std::is_arithmetic_v<std::decay_t<decltype(field)>>) {
-        return file.Read(&field, sizeof field);
-      } else {
-        return file.Read(field);
-      }
-    });
+  return ForEachField(*this, [&](auto& field) {
+    if constexpr (std::is_arithmetic_v<std::decay_t<decltype(field)>>) {
+      return file.Read(&field, sizeof field);
+    } else {
+      return file.Read(field);
+    }
   });
 }
 
@@ -147,26 +145,23 @@ bool readList(const std::string& path, NamePairW*& list, int& count) {
     VELFileID file;
     if (HasZero(path) || !file.Open(path.c_str(), VELFileID::eRead)) return false;
     // Closed on every way out, an exception's included.
-    const std::unique_ptr<VELFileID, void (*)(VELFileID*)> closing(
-        &file, [](VELFileID* open) { open->Close(); });
+    const TypesDll::internal::ClosedAtEnd closing(file);
     return readList(file, list, count);
   });
 }
 
 bool saveList(const std::string& path, const NamePairW* list, int count) {
   if (count < 0 || (count > 0 && list == nullptr) || HasZero(path)) return false;
-  return OrOnException(false, [&] {
-    // The list is put together in memory and then replaces the file in one
-    // step, so a failure never leaves a partial list behind.
-    std::vector<std::uint8_t> bytes;
-    VELFileID file;
-    file.Create(nullptr, nullptr, true, &bytes);
-    const std::uint64_t stored = static_cast<std::uint64_t>(count);
-    bool ok = file.Write(&stored, sizeof stored);
-    for (int i = 0; ok && i < count; ++i) ok = list[i].WriteBin(file);
-    file.Close();
-    return ok && TypesDll::File::save_to_file(path, bytes.data(), bytes.size(), true);
-  });
+  // The list is put together in memory and then replaces the file in one
+  // step, so a failure never leaves a partial list behind.
+  std::vector<std::uint8_t> bytes;
+  VELFileID file;
+  file.Create(nullptr, nullptr, true, &bytes);
+  const std::uint64_t stored = static_cast<std::uint64_t>(count);
+  bool ok = file.Write(&stored, sizeof stored);
+  for (int i = 0; ok && i < count; ++i) ok = list[i].WriteBin(file);
+  file.Close();
+  return ok && TypesDll::File::save_to_file(path, bytes.data(), bytes.size(), true);
 }
 
 }  // namespace Translat

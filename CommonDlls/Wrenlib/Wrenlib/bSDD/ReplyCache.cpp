@@ -14,7 +14,6 @@
 #include "Types/Base/internal/PathRules.h"
 #include "Types/Base/internal/WholeFileReads.h"
 #include "Types/Platform/PathMapper.h"
-#include "Types/Platform/internal/FileOps.h"
 
 namespace bSDD {
 namespace {
@@ -100,7 +99,7 @@ void InvalidateLocked(CacheState& state, const std::wstring& uri) {
         return true;
       },
       true, File::files);
-  for (const std::wstring& path : doomed) platform::DeleteFileNative(platform::ToNativePath(path));
+  for (const std::wstring& path : doomed) TypesDll::path_rules::DeleteFile(path);
 }
 
 // A URI or time that the times file cannot hold as one line.
