@@ -7,6 +7,7 @@
 
 #include <boost/test/unit_test.hpp>
 #include <limits>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,22 @@ BOOST_FIXTURE_TEST_CASE(ClearKeepsOwnDateAndRunningInstances, ClearFixture) {
   BOOST_TEST(!HasDate("2026.03.01"));   // only finished sessions: the day goes
   BOOST_TEST(Has("2026.03.07", 'H'));   // the own date is never touched
   BOOST_TEST(KeyExists(L""));           // nor the own session
+}
+
+// A getter that fails, here where the last listing found no process, ends
+// the clearing before anything goes: a running instance's branch is never
+// taken for a finished one.
+BOOST_FIXTURE_TEST_CASE(ClearDeletesNothingWhenTheProcessesCannotBeListed, ClearFixture) {
+  PutSession(*this, "2026.03.04", SessionOf('R'), kMarch5 - kDay, -1, alive.pid());
+  PutSession(*this, "2026.03.04", SessionOf('F'), kMarch5 - kDay, kMarch5 - kDay + 60, ended);
+  set_process_getter([](std::vector<uint32_t>&) {});
+  refresh_running_processes();
+  set_process_getter([](std::vector<uint32_t>&) { throw std::bad_alloc(); });
+
+  BOOST_CHECK_THROW(store.clear(), std::bad_alloc);
+
+  BOOST_TEST(Has("2026.03.04", 'R'));
+  BOOST_TEST(Has("2026.03.04", 'F'));
 }
 
 // The store opened before midnight keeps its session under that date,

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <boost/filesystem.hpp>
 #include <boost/test/unit_test.hpp>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -181,6 +182,25 @@ BOOST_FIXTURE_TEST_CASE(CrashFolderIsAlwaysNew, CrashFixture) {
 // An instance that starts while the crash handling runs, just after the
 // running processes were listed, is alive: it is neither closed nor written
 // as a crash, and its entry stays.
+// A getter that fails, here where the last listing found no process, ends
+// the crash handling before it judges an entry: a running instance is
+// never closed as a crash.
+BOOST_FIXTURE_TEST_CASE(NoCrashIsFoundWhenTheProcessesCannotBeListed, CrashFixture) {
+  ChildProcess alive;
+  const std::string a = SessionOf('A');
+  PutSession(*this, "2026.03.07", a, kNow - 3600, -1, alive.pid());
+  PutRunning(*this, a, alive.pid());
+  set_process_getter([](std::vector<uint32_t>&) {});
+  refresh_running_processes();
+  set_process_getter([](std::vector<uint32_t>&) { throw std::bad_alloc(); });
+
+  BOOST_CHECK_THROW(store.handle_undetected_crashes(), std::bad_alloc);
+
+  BOOST_TEST(Get(L"\\Running sessions", Wide(a)).Number() == alive.pid());
+  BOOST_TEST(Get(Wide("\\dates\\2026.03.07\\" + a + "\\Session data"), L"Crash state").status ==
+             platform::ERROR_FILE_NOT_FOUND);
+}
+
 BOOST_FIXTURE_TEST_CASE(InstanceStartingMeanwhileIsNoCrash, CrashFixture) {
   ChildProcess late;
   const std::string l = SessionOf('L');

@@ -92,10 +92,9 @@ RegistryStorage& Store() {
   return *GetState().store;
 }
 
-// refresh_running_processes without its guard: the crash and clean-up
-// logic must not take a set that could not be made for one in which every
-// other process has ended. The set is replaced only once the new one is
-// whole.
+}  // namespace
+
+// The set is replaced only once the new one is whole.
 void RefreshRunningProcesses() {
   State& state = GetState();
   std::unordered_set<uint32_t> running;
@@ -106,8 +105,6 @@ void RefreshRunningProcesses() {
   }
   state.runningProcesses.swap(running);
 }
-
-}  // namespace
 
 void initialize() {
   State& state = GetState();
@@ -125,30 +122,40 @@ RegistryStorage& telemetry_store() { return Store(); }
 
 // ---- Commands.
 
+namespace {
+
+// set_command_end_time and add_command without their guards, for the
+// operations here that run them under their own.
+void SetCommandEndTime(const std::string& name, const int32_t& id) {
+  RegistryStorage& store = Store();
+  auto& pending = GetState().pending;
+  if (!pending.empty() && pending.back().first == name && pending.back().second == id) {
+    pending.pop_back();
+  }
+  store.set_command_end_time(name, id);
+}
+
+void AddCommand(const CommandSource& source, const std::string& name, const int32_t& id) {
+  RegistryStorage& store = Store();
+  std::string cleaned = name;
+  TypesDll::String::Remove(cleaned, std::set<char>{';', '#'});
+  store.add_command(source, cleaned, id);
+  State& state = GetState();
+  if (state.instantaneous.count(cleaned) != 0 || source == RIBBON_MENU_TITLE) {
+    SetCommandEndTime(cleaned, id);
+  } else {
+    state.pending.emplace_back(std::move(cleaned), id);
+  }
+}
+
+}  // namespace
+
 void add_command(const CommandSource& source, const std::string& name, const int32_t& id) {
-  OrOnException([&] {
-    RegistryStorage& store = Store();
-    std::string cleaned = name;
-    TypesDll::String::Remove(cleaned, std::set<char>{';', '#'});
-    store.add_command(source, cleaned, id);
-    State& state = GetState();
-    if (state.instantaneous.count(cleaned) != 0 || source == RIBBON_MENU_TITLE) {
-      set_command_end_time(cleaned, id);
-    } else {
-      state.pending.emplace_back(std::move(cleaned), id);
-    }
-  });
+  OrOnException([&] { AddCommand(source, name, id); });
 }
 
 void set_command_end_time(const std::string& name, const int32_t& id) {
-  OrOnException([&] {
-    RegistryStorage& store = Store();
-    auto& pending = GetState().pending;
-    if (!pending.empty() && pending.back().first == name && pending.back().second == id) {
-      pending.pop_back();
-    }
-    store.set_command_end_time(name, id);
-  });
+  OrOnException([&] { SetCommandEndTime(name, id); });
 }
 
 void last_command_ended() {
@@ -160,7 +167,7 @@ void last_command_ended() {
     // A copy, as the entry leaves the queue before the command ends.
     const std::pair<std::string, int32_t> newest = state.pending.back();
     state.pending.pop_back();
-    set_command_end_time(newest.first, newest.second);
+    SetCommandEndTime(newest.first, newest.second);
   });
 }
 
@@ -172,7 +179,7 @@ void deactivate_hotkey_recording() { GetState().hotkeyRecording = false; }
 void add_command_if_hotkey_recording_active(const std::string& name, const int32_t& id) {
   OrOnException([&] {
     initialize();
-    if (GetState().hotkeyRecording) add_command(HOTKEY, name, id);
+    if (GetState().hotkeyRecording) AddCommand(HOTKEY, name, id);
   });
 }
 
@@ -183,14 +190,14 @@ void start_sign_in(const SignInType& type) {
     state.signInId = next_record_id();
     state.signInLabel = sign_in_label(type);
     state.instantaneous.insert(state.signInLabel);
-    add_command(OTHER, state.signInLabel, state.signInId);
+    AddCommand(OTHER, state.signInLabel, state.signInId);
   });
 }
 
 void finish_sign_in() {
   OrOnException([&] {
     const State& state = GetState();
-    set_command_end_time(state.signInLabel, state.signInId);
+    SetCommandEndTime(state.signInLabel, state.signInId);
   });
 }
 

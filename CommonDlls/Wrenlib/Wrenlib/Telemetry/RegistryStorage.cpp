@@ -12,6 +12,7 @@
 #include "Types/Base/Registry.h"
 #include "Types/Base/TextLog.h"
 #include "Types/Base/internal/OrOnException.h"
+#include "Types/Base/internal/PathRules.h"
 #include "Types/Platform/MessageBox.h"
 #include "Types/Platform/PathMapper.h"
 #include "Wrenlib/Telemetry/JsonFiles.h"
@@ -666,7 +667,8 @@ std::string NewCrashFolder(const std::string& sessionId) {
   std::string base = TypesDll::internal::OrOnException(
       std::string(), [] { return TypesDll::File::getUserTempDir().str(); });
   if (base.empty()) return std::string();
-  TypesDll::File::add_slash_to_path(base);
+  // A folder left without its backslash would put the crash folder beside it.
+  TypesDll::path_rules::AddSlash(base);
   base += plain ? sessionId : std::string("crash");
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string folder = attempt == 0 ? base : base + "_" + std::to_string(attempt);
@@ -722,7 +724,7 @@ std::vector<std::string> RegistryStorage::handle_undetected_crashes() {
   for (RunningEntry& entry : ReadRunningEntries(root_key_)) {
     listedBefore.insert(std::move(entry.valueName));
   }
-  refresh_running_processes();
+  RefreshRunningProcesses();
   for (const RunningEntry& entry : ReadRunningEntries(root_key_)) {
     if (listedBefore.count(entry.valueName) == 0) continue;
     // The own entry stays even when the getter does not report this process,
@@ -773,7 +775,7 @@ void RegistryStorage::clear_finished(const std::function<bool(const SessionDataR
   std::vector<SessionDataRecord> sessions;
   std::vector<bool> running;
   sessions.reserve(keys.size());
-  refresh_running_processes();
+  RefreshRunningProcesses();
   for (const SessionKey& key : keys) {
     sessions.push_back(read_session(key));
     running.push_back(is_running_process(static_cast<uint32_t>(sessions.back().processId)));

@@ -21,7 +21,12 @@ class RegistryStorage;
 void initialize();
 // The store, initialising first; valid until clean_up().
 RegistryStorage& telemetry_store();
-// Runs refresh_running_processes, then gives copies of the sessions, in
+// refresh_running_processes without its guard, for the crash and clean-up
+// logic: a getter that fails (memory running out included) lets its
+// exception out, as a set that could not be made must not be taken for one
+// in which every other process has ended.
+void RefreshRunningProcesses();
+// Runs RefreshRunningProcesses, then gives copies of the sessions, in
 // order, whose process id is not in the running-process set.
 std::vector<SessionDataRecord> get_finished_sessions(
     const std::vector<SessionDataRecord>& sessions);

@@ -53,7 +53,8 @@
 // meanwhile is no crash) and deletes only the entries it drops, so an
 // instance that starts meanwhile keeps its own; a crash file that cannot be written throws the
 // writer's error (JsonFiles.h), and the entries after it stay listed for
-// the next call.
+// the next call. A process getter that fails (memory running out
+// included) lets its exception out of both before anything is deleted.
 #ifndef WRENLIB_TELEMETRY_INTERNAL_REGISTRYSTORAGE_H_
 #define WRENLIB_TELEMETRY_INTERNAL_REGISTRYSTORAGE_H_
 
