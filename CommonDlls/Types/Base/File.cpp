@@ -374,6 +374,8 @@ std::string ToLower(const std::string& text) { return TypesDll::ToLower(text); }
 std::wstring ToLower(const std::wstring& text) { return TypesDll::ToLower(text); }
 void AddSlash(std::string& path) { TypesDll::AddSlash(path); }
 void AddSlash(std::wstring& path) { TypesDll::AddSlash(path); }
+bool PointsTo(const std::string& a, const std::string& b) { return TypesDll::PointsTo(a, b); }
+bool PointsTo(const std::wstring& a, const std::wstring& b) { return TypesDll::PointsTo(a, b); }
 
 }  // namespace path_rules
 

@@ -121,7 +121,7 @@ bool IsOnOneDrive(const Text<Char>& path) {
   std::lock_guard<std::mutex> lock(cache.mutex);
   if (cache.root.empty()) cache.root = FindOneDriveRoot<Char>();
   if (cache.root.empty()) return false;
-  return File::is_file_points_to(cache.root, path);
+  return path_rules::PointsTo(cache.root, path);
 }
 
 template <typename Char>

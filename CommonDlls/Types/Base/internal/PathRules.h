@@ -39,6 +39,10 @@ TYPES_API std::wstring ToLower(const std::wstring& text);
 TYPES_API void AddSlash(std::string& path);
 TYPES_API void AddSlash(std::wstring& path);
 
+// As File::is_file_points_to.
+TYPES_API bool PointsTo(const std::string& a, const std::string& b);
+TYPES_API bool PointsTo(const std::wstring& a, const std::wstring& b);
+
 // As File::is_exists, is_directory and create_directories.
 TYPES_API bool Exists(const std::string& path);
 TYPES_API bool Exists(const std::wstring& path);
