@@ -52,23 +52,17 @@ std::wstring GetWide(const pt::ptree& tree, const char* key) {
 // through: a look-up that could not be made is no missing file.
 bool Exists(const std::wstring& path) { return TypesDll::path_rules::Exists(path); }
 
-// Parses `text` and lets `result` read its keys; throws what the parse and
-// the reading throw (the property tree's errors, an allocation failure).
-void ReadTree(const std::string& text, BrowserResultBase& result) {
-  Wrenlib::internal::CheckXmlNesting(text, internal::kMaxResultDepth);
-  std::istringstream stream(text);
-  pt::ptree tree;
-  pt::read_xml(stream, tree);
-  internal::ResultAccess::ProcessTree(result, tree);
-}
-
 }  // namespace
 
 namespace internal {
 
 bool ReadResultText(const std::string& text, BrowserResultBase& result) {
   return TypesDll::internal::OrOnException(false, [&] {
-    ReadTree(text, result);
+    Wrenlib::internal::CheckXmlNesting(text, kMaxResultDepth);
+    std::istringstream stream(text);
+    pt::ptree tree;
+    pt::read_xml(stream, tree);
+    ResultAccess::ProcessTree(result, tree);
     return true;
   });
 }
@@ -79,17 +73,15 @@ BrowserResultBase::~BrowserResultBase() = default;
 
 bool BrowserResultBase::processResult(const BrowserInput& request) {
   // A result that cannot be read, a malformed one or one too large for the
-  // memory left, is no result: false.
-  return TypesDll::internal::OrOnException(false, [&] {
-    request.setFocusToCaller();
-    const std::wstring result_file = request.getResultFileName();
-    std::string text;
-    if (!TypesDll::File::load_file(result_file, text)) return false;
-    TypesDll::File::delete_file(result_file);
-    TypesDll::File::delete_file(request.getInputFileName());
-    ReadTree(text, *this);
-    return true;
-  });
+  // memory left, is no result: false. Every step gives its failure result
+  // rather than throw.
+  request.setFocusToCaller();
+  const std::wstring result_file = request.getResultFileName();
+  std::string text;
+  if (!TypesDll::File::load_file(result_file, text)) return false;
+  TypesDll::File::delete_file(result_file);
+  TypesDll::File::delete_file(request.getInputFileName());
+  return internal::ReadResultText(text, *this);
 }
 
 void WarehouseResult::processResult(const pt::ptree& tree) {
