@@ -1670,3 +1670,162 @@ BOOST_FIXTURE_TEST_CASE(BinaryFileOperationsRaiseNothing, FreshLog) {
 }
 
 BOOST_AUTO_TEST_SUITE_END()
+
+// ---- A failure inside an operation that another one called belongs to the
+// outer operation: the library never takes an inner operation's failure
+// result (a damaged record, an empty folder) for an answer, and keeps no
+// load that running out of memory cut short.
+
+BOOST_AUTO_TEST_SUITE(InnerFailuresAreNoAnswers)
+
+namespace {
+
+// A store file holding one crash message for each of `texts`, in order.
+std::string StoreFileOf(const std::vector<std::string>& texts, const LocationID& site) {
+  std::string file(12, '\0');
+  file[0] = 1;
+  file[4] = static_cast<char>(texts.size());
+  std::vector<std::uint8_t> records;
+  VELFileID out;
+  out.Create(nullptr, nullptr, true, &records);
+  for (const std::string& text : texts) {
+    BOOST_REQUIRE(VELMessage(TypesDll::Log::eThemeCrash, site, 0, text).Save(out));
+  }
+  out.Close();
+  return file.append(records.begin(), records.end());
+}
+
+}  // namespace
+
+// The first use of the message store loads its file whole or leaves the
+// load to the next use: a record that cannot be read for want of memory is
+// no damaged one that ends the load. After every run, the next report finds
+// each message of the file in the store, and a save keeps them all.
+BOOST_FIXTURE_TEST_CASE(MessageStoreFirstUse, FreshStore) {
+  using TypesDll::Log::eThemeCrash;
+  const std::vector<std::string> texts = {"first of the file", "second of the file",
+                                          "third of the file"};
+  const std::string file = StoreFileOf(texts, site);
+  const auto every_message_kept = [&](bool, bool) {
+    LogErrorForVelorin(eThemeCrash, site, 0, std::string("after"));
+    const std::list<std::string> stored = Exported();
+    for (const std::string& text : texts) {
+      BOOST_TEST_INFO("message " << text);
+      BOOST_TEST(std::any_of(stored.begin(), stored.end(),
+                             [&](const std::string& line) { return EndsWith(line, text); }));
+    }
+    BOOST_TEST(TypesDll::Log::SaveVelorinLogs());
+    const std::string saved = Read("store.bin");
+    for (const std::string& text : texts) {
+      BOOST_TEST(saved.find(text) != std::string::npos, "saved without " << text);
+    }
+  };
+  const std::vector<Operation> table = {
+      {"LogErrorForVelorin",
+       {},
+       [&] { return LogErrorForVelorin(eThemeCrash, site, 0, std::string("first use")), true; },
+       every_message_kept},
+      {"setLogFilter",
+       {},
+       [] { return TypesDll::Log::setLogFilter(10, 0xFFFF), true; },
+       every_message_kept},
+  };
+  FailEachAllocationOf(table, [&] {
+    Restart();
+    Write("store.bin", file);
+  });
+}
+
+namespace {
+
+// Classification databases in both folders: "C" in the common one, "U" in
+// the user's, each with a translation.
+namespace IC = TypesDll::ItemClassification;
+
+struct ClassificationFolders : OutOfMemory::CorrectionFolder {
+  ClassificationFolders() {
+    BOOST_REQUIRE(TypesDll::Registry::WriteString(
+        platform::HKEY_LOCAL_MACHINE, "Software\\Velorin\\OutOfMemoryTest\\Environment Params",
+        "USERAPPDATADIR", "D:\\user", 0));
+    for (const char* folder : {"data/Support/Classifications", "user/Support/Classifications"}) {
+      boost::filesystem::create_directories(dir.File(folder));
+    }
+    const std::string database = OutOfMemory::DatabaseText("untranslated");
+    Write("data/Support/Classifications/Common.xml",
+          Replaced(database, "Code=\"A\"", "Code=\"C\""));
+    Write("user/Support/Classifications/User.xml", Replaced(database, "Code=\"A\"", "Code=\"U\""));
+    SetLanguage("eng");
+    Write("data/Support/Classifications/Common.eng", "C\tcommon\n");
+    Write("user/Support/Classifications/User.eng", "U\tuser\n");
+    IC::clearAllClassificationDatabases();
+  }
+  ~ClassificationFolders() {
+    IC::clearAllClassificationDatabases();
+    SetLanguage("");
+  }
+  static void SetLanguage(const std::string& language) {
+    TypesDll::initialize(TypesDll::Functions(TypesDll::ePrdNone, 0, 0, 0, language, nullptr,
+                                             nullptr, nullptr, nullptr, ""));
+  }
+  static std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+    return text.replace(text.find(from), from.size(), to);
+  }
+  // The description that a look-up of `code` gives; "none" when none.
+  static std::string Found(const std::string& code) {
+    IC::ClassificationReference reference;
+    return IC::getRelClassificationReferenceByCode(code, reference) ? reference.name : "none";
+  }
+};
+
+}  // namespace
+
+// The databases are loaded whole by the first request that runs whole: a
+// load cut short by memory keeps no list, so the next look-up loads both
+// folders again instead of finding a folder, a database or a translation
+// missing for the rest of the process. A look-up that runs out gives false
+// and leaves the reference as it was.
+BOOST_FIXTURE_TEST_CASE(ClassificationFoldersLoadWhole, ClassificationFolders) {
+  IC::ClassificationReference reference;
+  IC::ClassificationReference untouched;
+  untouched.name = "old";
+  std::size_t databases = 0;
+  const auto both_loaded = [&](bool, bool) {
+    BOOST_TEST(Found("C") == "common");
+    BOOST_TEST(Found("U") == "user");
+    BOOST_TEST(IC::getClassifications().size() == 2u);
+  };
+  // The registry's stores are opened where nothing fails.
+  BOOST_TEST_REQUIRE(Found("C") == "common");
+  const std::vector<Operation> table = {
+      {"getRelClassificationReferenceByCode",
+       {},
+       [&] { return IC::getRelClassificationReferenceByCode("U", reference); },
+       [&](bool ok, bool failed) {
+         if (!failed) BOOST_TEST(ok);
+         BOOST_TEST((ok ? reference.name == "user" : reference == untouched));
+         both_loaded(ok, failed);
+       }},
+      {"getClassifications",
+       {},
+       [&] {
+         try {
+           databases = IC::getClassifications().size();
+         } catch (const std::bad_alloc&) {
+           return false;
+         }
+         return true;
+       },
+       [&](bool ok, bool failed) {
+         if (!failed) BOOST_TEST(ok);
+         if (ok) BOOST_TEST(databases == 2u);
+         both_loaded(ok, failed);
+       }},
+  };
+  FailEachAllocationOf(table, [&] {
+    IC::clearAllClassificationDatabases();
+    reference = untouched;
+    databases = 0;
+  });
+}
+
+BOOST_AUTO_TEST_SUITE_END()

@@ -11,6 +11,7 @@
 #include "Types/Base/ForEachToken.h"
 #include "Types/Base/Initialize.h"
 #include "Types/Base/internal/OrOnException.h"
+#include "Types/Base/internal/PathRules.h"
 #include "Types/Elements/internal/ClassificationDatabase.h"
 #include "Types/Elements/internal/XmlDocument.h"
 
@@ -237,42 +238,55 @@ DatabaseState& State() {
   return state;
 }
 
-// The list, loaded on first use; the caller's owner keeps it alive.
+// The list, loaded on first use; the caller's owner keeps it alive. It is
+// loaded apart and published whole, under the lock throughout: a load that
+// runs out of memory (anywhere, also inside a database's own load or a
+// folder's listing, whose guards let it through to the caller's) publishes
+// nothing, and the next request loads again, instead of keeping a list
+// without a folder, a database or a translation for the rest of the
+// process.
 std::shared_ptr<DatabaseList> Databases() {
   DatabaseState& state = State();
   std::lock_guard<std::mutex> guard(state.lock);
   if (!state.list) {
-    state.list = std::make_shared<DatabaseList>();
+    auto loaded = std::make_shared<DatabaseList>();
     // The folders as UTF-8, so that every path built from them follows the
     // one rule by which narrow paths reach the file system, whatever
     // characters the folder and the file names hold.
     const std::string language = getLanguage();
     for (Folders folder : {COMMONCLASSIFICATIONSDIR, USERCLASSIFICATIONSDIR}) {
       internal::loadClassificationFolder(
-          Convert::UTF16ToUTF8(::TypesDll::File::folderW(folder, L"")), *state.list, language);
+          Convert::UTF16ToUTF8(::TypesDll::File::folderW(folder, L"")), *loaded, language);
     }
+    state.list = std::move(loaded);
   }
   return state.list;
 }
 
 // Fills `reference` from the first database and group with an entry of
 // exactly `code`, and `association` (when given) with the group's
-// association name. The list is held alive for the look-up.
+// association name, under the one guard: running out of memory gives
+// false with both as they were. The list is held alive for the look-up.
 bool Resolve(const std::string& code, ClassificationReference& reference,
              std::string* association) {
-  const std::shared_ptr<DatabaseList> owner = Databases();
-  for (const Database::File& database : *owner) {
-    for (const Rule& group : database.groups) {
-      const DataEntry* entry = FindIn(group.data.root, code, false);
-      if (entry == nullptr) continue;
-      reference = group.relReference.reference;
-      reference.identification = entry->code;
-      reference.name = entry->description;
-      if (association != nullptr) *association = group.relReference.name;
-      return true;
+  return ::TypesDll::internal::OrOnException(false, [&] {
+    const std::shared_ptr<DatabaseList> owner = Databases();
+    for (const Database::File& database : *owner) {
+      for (const Rule& group : database.groups) {
+        const DataEntry* entry = FindIn(group.data.root, code, false);
+        if (entry == nullptr) continue;
+        // Made apart and moved in once nothing is left that can fail.
+        ClassificationReference found = group.relReference.reference;
+        found.identification = entry->code;
+        found.name = entry->description;
+        std::string name = association != nullptr ? group.relReference.name : std::string();
+        reference = std::move(found);
+        if (association != nullptr) association->swap(name);
+        return true;
+      }
     }
-  }
-  return false;
+    return false;
+  });
 }
 
 }  // namespace
@@ -419,7 +433,13 @@ DataEntry& File::findEntry(const std::string& code, Rule*& rule) {
 
 }  // namespace Database
 
-std::vector<Database::File>& getClassifications() { return *Databases(); }
+std::vector<Database::File>& getClassifications() {
+  // Passes running out of memory to the caller from wherever it happens
+  // below: as one level of guard, it makes the guards of what it calls let
+  // std::bad_alloc through.
+  const ::TypesDll::internal::GuardLevel boundary;
+  return *Databases();
+}
 
 void clearAllClassificationDatabases() {
   std::shared_ptr<DatabaseList> released;
@@ -474,7 +494,11 @@ void loadClassificationFolder(const std::string& folder, std::vector<Database::F
   if (pattern.back() != '\\') pattern += '\\';
   pattern += "*.xml";
   const bool translate = IsPlainToken(language);
-  ::TypesDll::File::enumerate_files(
+  // Walked through the form that runs the visit as the library's own code:
+  // the exported walk runs its callback as the caller's, outside the guards
+  // of the load, where a database that runs out of memory would read as one
+  // that does not load and be skipped.
+  ::TypesDll::path_rules::EnumerateFiles(
       pattern,
       [&](const std::string& path) {
         Database::File database;

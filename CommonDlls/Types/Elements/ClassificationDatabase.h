@@ -20,8 +20,11 @@
 // compare byte for byte. The reader resolves no document type or external
 // entity and refuses nesting beyond 256 levels.
 //
-// Failures: load and save give false, look-ups by code give false; the
-// findEntry members throw std::runtime_error("not found") (a std::exception).
+// Failures: load and save give false, look-ups by code give false, also
+// when memory runs out; getClassifications lets std::bad_alloc out. A load
+// of the list that runs out of memory keeps nothing: the next request loads
+// again. The findEntry members throw std::runtime_error("not found") (a
+// std::exception).
 //
 // Threads: one mutex guards the creation and the release of the process-wide
 // list; loading runs on the first caller's thread under it. The look-ups by
@@ -160,7 +163,8 @@ TYPES_API void clearAllClassificationDatabases();
 // The first database and group, in list order, with an entry of exactly
 // `code`: `reference` becomes the group's reference with identification the
 // entry's code and name its description. False, `reference` unchanged, when
-// no database has the code. The second form also sets the association name.
+// no database has the code or memory runs out. The second form also sets
+// the association name.
 TYPES_API bool getRelClassificationReferenceByCode(const std::string& code,
                                                    ClassificationReference& reference);
 TYPES_API bool getRelClassificationReferenceByCode(const std::string& code,
