@@ -64,6 +64,7 @@
 #include "Wrenlib/Net/internal/InstallerCommands.h"
 #include "Wrenlib/Net/internal/SecretSettings.h"
 #include "Wrenlib/Stream/Stream.h"
+#include "Wrenlib/Telemetry/Upload.h"
 #include "Wrenlib/Telemetry/internal/StatisticsFiles.h"
 #include "Wrenlib/Tools/Diagnostics.h"
 #include "Wrenlib/Tools/GptClient.h"
@@ -79,6 +80,7 @@
 #include "Wrenlib/bSDD/DictionaryRecords.h"
 #include "bSDD/CacheFolderFixture.h"
 #include "support/ElementFixtures.h"
+#include "support/EnvVar.h"
 #include "support/FailingAllocations.h"
 #include "support/FakeBridges.h"
 #include "support/FileProtocolService.h"
@@ -92,6 +94,7 @@
 #include "support/Scratch.h"
 #include "support/ScratchTree.h"
 #include "support/TcpListener.h"
+#include "support/TelemetryInstances.h"
 #include "support/TempRegistry.h"
 
 using tessaron_test::FailEachAllocation;
@@ -1510,6 +1513,201 @@ BOOST_AUTO_TEST_CASE(StreamTextValues) {
           elements.push_back(e->toStream().GetText());
         });
         BOOST_TEST(elements == std::vector<std::string>{element}, boost::test_tools::per_element());
+      });
+}
+
+BOOST_AUTO_TEST_SUITE_END()
+
+// ---- A failure inside an operation that another one called belongs to the
+// outer operation: the library never takes an inner operation's failure
+// result (an empty name, a process id 0, a file that did not load) for an
+// answer, never builds a key with an empty part from one, and keeps nothing
+// that running out of memory cut short.
+
+BOOST_AUTO_TEST_SUITE(InnerFailuresAreNoAnswers)
+
+namespace {
+
+using GuardedOperations::FailEachOperation;
+using GuardedOperations::Is;
+using GuardedOperations::Operation;
+using tessaron_test::kStoreTime;
+using tessaron_test::Wide;
+
+// The paths of every key below `key` (`path` naming it), depth first.
+void KeyPaths(platform::HKEY key, const std::wstring& path, std::vector<std::wstring>& paths) {
+  std::vector<std::wstring> names;
+  wchar_t name[platform::kMaxKeyNameLength + 1];
+  for (platform::DWORD index = 0;; ++index) {
+    platform::DWORD size = platform::kMaxKeyNameLength + 1;
+    if (platform::RegEnumKeyExW(key, index, name, &size, nullptr, nullptr, nullptr, nullptr) !=
+        platform::ERROR_SUCCESS) {
+      break;
+    }
+    names.emplace_back(name, size);
+  }
+  for (const std::wstring& child : names) {
+    const std::wstring child_path = path + L"\\" + child;
+    paths.push_back(child_path);
+    platform::HKEY opened = nullptr;
+    if (platform::RegOpenKeyExW(key, child.c_str(), 0, platform::KEY_READ, &opened) ==
+        platform::ERROR_SUCCESS) {
+      KeyPaths(opened, child_path, paths);
+      platform::RegCloseKey(opened);
+    }
+  }
+}
+
+// Checks that every key of the user's registry lies below "Software" and
+// that no part of a key's path is empty: a key built from a text that a
+// conversion could not give would have one.
+void NoKeyWithAnEmptyPart() {
+  std::vector<std::wstring> paths;
+  KeyPaths(platform::HKEY_CURRENT_USER, std::wstring(), paths);
+  for (const std::wstring& path : paths) {
+    BOOST_TEST_INFO("key " << TypesDll::Convert::UTF16ToUTF8(path));
+    BOOST_TEST((path.compare(0, 10, L"\\Software\\") == 0 || path == L"\\Software"));
+    BOOST_TEST(path.find(L"\\\\") == std::wstring::npos);
+    BOOST_TEST(path.back() != L'\\');
+  }
+}
+
+// The usage recording's store with other instances beside this one: a
+// child process that runs on and a process that has ended, and crash files
+// kept in a temporary folder of the test's own. The registry's store lies
+// in memory-backed storage: the tables write it thousands of times.
+struct OtherInstances : tessaron_test::RecordingFixture {
+  tessaron_test::TempRegistry fast_registry{GuardedOperations::FastFolder()};
+  tessaron_test::ScratchDir temp;
+  tessaron_test::EnvVar tmpdir{"TMPDIR", temp.path().c_str()};
+  tessaron_test::ChildProcess alive;
+  const int32_t ended = tessaron_test::EndedProcess();
+  const std::string running = tessaron_test::SessionOf('A');
+  const std::string crashed = tessaron_test::SessionOf('B');
+
+  OtherInstances() {
+    tessaron_test::UseFolderValues(kRoot, {{"COMMONAPPDATADIR", "D:\\data"}});
+    GuardedOperations::OpenRegistryStores();
+    tessaron_test::PutSession(*this, "2026.03.07", running, kStoreTime - 3600, -1, alive.pid());
+    Telemetrics::set_process_getter(tessaron_test::AliveAmong({alive.pid(), ended}));
+  }
+  // The process id listed for `session` under "Running sessions"; -1 when
+  // none is.
+  int64_t Listed(const std::string& session) const {
+    const tessaron_test::Stored value = Get(L"\\Running sessions", tessaron_test::Wide(session));
+    return value.status == platform::ERROR_SUCCESS ? value.Number() : -1;
+  }
+  // "Running sessions" listing this process's session and, after it, the
+  // other instance that runs.
+  void PutListed() const {
+    TypesDll::Registry::DeleteKey(platform::HKEY_CURRENT_USER,
+                                  tessaron_test::kTelemetryRoot + "\\Running sessions");
+    tessaron_test::PutRunning(*this, session, static_cast<int32_t>(::getpid()));
+    tessaron_test::PutRunning(*this, running, alive.pid());
+  }
+  // The session that ended without ending its session, listed as running,
+  // with no crash file yet; the crashed instance reported is "earlier".
+  void PutCrashed() const {
+    tessaron_test::PutSession(*this, "2026.03.07", crashed, kStoreTime - 7200, -1, ended);
+    tessaron_test::PutCommand(*this, "2026.03.07", crashed, "Wall", 1, kStoreTime - 7000,
+                              kStoreTime - 6000);
+    tessaron_test::PutRunning(*this, crashed, ended);
+    Put(tessaron_test::Wide("\\dates\\2026.03.07\\" + crashed + "\\Session data"), L"Crash state",
+        platform::REG_DWORD, Bytes(0, 4));
+    boost::filesystem::remove_all(temp.path());
+    boost::filesystem::create_directories(temp.path());
+    Telemetrics::set_crashed_instance(L"earlier");
+  }
+  static std::wstring CrashedId() { return Telemetrics::getCrashedInstance().sessionId; }
+};
+
+}  // namespace
+
+// The crash handling and the recording run with each allocation failing:
+// the other instance that runs keeps its entry (a name that could not be
+// converted read as a process id 0, which no process has), the instance
+// that ended is closed under its own session id or not at all, file
+// operations are recorded under keys whose every part is there, and the
+// loaders give every record or none. After each run, the same call with
+// memory gives the whole answer.
+BOOST_FIXTURE_TEST_CASE(UsageRecordingKeysAndNames, OtherInstances) {
+  using namespace Telemetrics;
+  const std::wstring file = L"D:\\model.tsq";
+  const std::vector<std::string> names = {"Open",  "Save", "Copy", "Move",
+                                          "Paste", "Cut",  "Undo", "Redo"};
+  std::vector<CommandDataRecord> commands;
+  std::vector<FileOperationDataRecord> operations;
+  const auto handle = [] {
+    try {
+      handle_undetected_crashes();
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    return true;
+  };
+  const auto file_operation_recorded = [&] {
+    operations = load_file_operation_data();
+    return operations.size() == 1 && operations[0].fileName == L"model.tsq" &&
+           operations[0].uid == 10;
+  };
+  add_session_start();
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    add_command(TOOLBAR, names[i], static_cast<int32_t>(20 + i));
+  }
+  FailEachOperation(
+      {{"handle_undetected_crashes, another instance running", handle,
+        [&] { return Listed(running) == alive.pid(); }},
+       {"handle_undetected_crashes, an instance ended", handle,
+        [&] { return Listed(crashed) == -1 && CrashedId() == Wide(crashed); },
+        [&] { return CrashedId() == L"earlier" || CrashedId() == Wide(crashed); }, true, false, 5},
+       {"add_file_operation",
+        [&] {
+          add_file_operation(file, true, 10);
+          return true;
+        },
+        file_operation_recorded, nullptr, true, true},
+       {"set_file_operation_end_time_and_complexity",
+        [&] {
+          set_file_operation_end_time_and_complexity(file, FileComplexity{5, 6, 7, 8});
+          return true;
+        },
+        file_operation_recorded, nullptr, true, true},
+       {"load_command_data",
+        [&] {
+          commands = load_command_data();
+          return !commands.empty();
+        },
+        [&] {
+          std::vector<std::string> loaded;
+          for (const CommandDataRecord& record : commands) {
+            if (record.sessionId == session) loaded.push_back(record.name);
+          }
+          std::sort(loaded.begin(), loaded.end());
+          std::vector<std::string> sorted = names;
+          std::sort(sorted.begin(), sorted.end());
+          return loaded == sorted;
+        },
+        [&] { return commands.empty(); }}},
+      [&](const Operation& operation) {
+        clean_up();
+        PutListed();
+        if (Is(operation, "handle_undetected_crashes, an instance ended")) PutCrashed();
+      },
+      [&](const Operation& operation) {
+        NoKeyWithAnEmptyPart();
+        BOOST_TEST(Listed(running) == alive.pid());
+        BOOST_TEST(Listed(session) == ::getpid());
+        if (Is(operation, "handle_undetected_crashes, an instance ended")) {
+          BOOST_TEST((CrashedId() == L"earlier" || CrashedId() == Wide(crashed)));
+          handle_undetected_crashes();
+          BOOST_TEST(Listed(crashed) == -1);
+          BOOST_TEST(CrashedId() == Wide(crashed));
+          BOOST_TEST(Get(Wide("\\dates\\2026.03.07\\" + crashed + "\\Session data"), L"Crash state")
+                         .Number() == 2);
+        } else {
+          handle_undetected_crashes();
+          BOOST_TEST(Listed(running) == alive.pid());
+        }
       });
 }
 

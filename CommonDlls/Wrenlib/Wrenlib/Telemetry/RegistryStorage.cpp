@@ -689,6 +689,11 @@ std::string NewCrashFolder(const std::string& sessionId) {
 
 void RegistryStorage::close_undetected_session(SessionDataRecord session) {
   if (root_key_.empty() || HasZero(session.sessionId)) return;
+  write_undetected_close(session);
+  reg::DeleteValue(HKEY_CURRENT_USER, root_key_ + kRunningSessions, session.sessionId, Access());
+}
+
+void RegistryStorage::write_undetected_close(const SessionDataRecord& session) {
   // The branch the session is stored under: its store may have opened
   // before midnight and the session started after.
   SessionKey key;
@@ -708,7 +713,6 @@ void RegistryStorage::close_undetected_session(SessionDataRecord session) {
     WriteQword(data, kSessionLength, length);
     WriteDword(data, kCrashState, UNDETECTED_CRASH);
   }
-  reg::DeleteValue(HKEY_CURRENT_USER, root_key_ + kRunningSessions, session.sessionId, Access());
 }
 
 std::vector<std::string> RegistryStorage::handle_undetected_crashes() {
@@ -734,19 +738,27 @@ std::vector<std::string> RegistryStorage::handle_undetected_crashes() {
         entry.processId == process_id_ || entry.sessionId == session_id_) {
       continue;
     }
-    // Dropped or closed, the entry goes; by its own name, which the narrow
-    // id may not spell exactly.
+    // A session not under "dates" is dropped without a file; any other is
+    // closed and written as a crash file.
     const SessionDataRecord session = load_session(entry.sessionId);
+    if (!session.sessionId.empty()) {
+      set_crashed_instance(TypesDll::Convert::UTF8ToUTF16(entry.sessionId));
+      write_undetected_close(session);
+      SessionKey key;
+      if (find_session_key(entry.sessionId, key)) {
+        ::LogError("Undetected crash found session id: " + entry.sessionId);
+        const std::string folder = NewCrashFolder(entry.sessionId);
+        if (!folder.empty()) {
+          paths.push_back(save_json_for_crash(folder, load_session_records(key)));
+        }
+      }
+    }
+    // Dropped or closed, the entry goes once its crash is wholly handled:
+    // one cut short (memory running out, a crash file that cannot be
+    // written) keeps it listed, so that the next call handles it again
+    // instead of leaving a session that is never closed or never written.
+    // By its own name, which the narrow id may not spell exactly.
     reg::DeleteValue(HKEY_CURRENT_USER, running_key, entry.valueName, Access());
-    if (session.sessionId.empty()) continue;  // not under "dates": no file
-    set_crashed_instance(TypesDll::Convert::UTF8ToUTF16(entry.sessionId));
-    close_undetected_session(session);
-    SessionKey key;
-    if (!find_session_key(entry.sessionId, key)) continue;
-    ::LogError("Undetected crash found session id: " + entry.sessionId);
-    const std::string folder = NewCrashFolder(entry.sessionId);
-    if (folder.empty()) continue;
-    paths.push_back(save_json_for_crash(folder, load_session_records(key)));
   }
   return paths;
 }

@@ -4,6 +4,7 @@
 #include "Types/Base/File.h"
 #include "Types/Base/Initialize.h"
 #include "Types/Base/TextLog.h"
+#include "Types/Base/internal/OrOnException.h"
 #include "Wrenlib/Net/internal/FileUpload.h"
 #include "Wrenlib/Telemetry/JsonFiles.h"
 #include "Wrenlib/Telemetry/Recording.h"
@@ -85,6 +86,12 @@ bool upload_crash_file(const std::string& npid, const std::string& path, std::st
 }
 
 std::vector<std::string> handle_undetected_crashes() {
+  // Passes running out of memory to the caller from wherever it happens
+  // below: as one level of guard, it makes the guards of what it calls let
+  // std::bad_alloc through, so that no conversion, folder or file that
+  // could not be had is taken for an answer (a name read as process id 0,
+  // whose running instance would be closed as a crash).
+  const TypesDll::internal::GuardLevel boundary;
   initialize();
   return telemetry_store().handle_undetected_crashes();
 }

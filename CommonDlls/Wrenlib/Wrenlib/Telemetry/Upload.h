@@ -46,6 +46,8 @@ WRENLIB_API bool upload_statistics(const std::wstring& path);
 
 // Initialises the store and closes the sessions of ended processes that
 // never closed them, each into a crash file; gives the crash files' paths.
+// Running out of memory anywhere lets std::bad_alloc out; a session whose
+// crash was not wholly handled stays listed for the next call.
 WRENLIB_API std::vector<std::string> handle_undetected_crashes();
 
 // Uploads each existing crash file of `paths` in order (empty and missing

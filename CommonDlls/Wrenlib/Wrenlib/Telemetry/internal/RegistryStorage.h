@@ -51,10 +51,12 @@
 // handling judges only the entries listed both before and after it asks
 // for the running processes (an instance that starts or ends its session
 // meanwhile is no crash) and deletes only the entries it drops, so an
-// instance that starts meanwhile keeps its own; a crash file that cannot be written throws the
-// writer's error (JsonFiles.h), and the entries after it stay listed for
-// the next call. A process getter that fails (memory running out
-// included) lets its exception out of both before anything is deleted.
+// instance that starts meanwhile keeps its own. An entry is deleted only
+// once its crash is wholly handled: a crash file that cannot be written
+// throws the writer's error (JsonFiles.h), and that entry and the entries
+// after it stay listed for the next call, as they do when memory runs out.
+// A process getter that fails (memory running out included) lets its
+// exception out of both before anything is deleted.
 #ifndef WRENLIB_TELEMETRY_INTERNAL_REGISTRYSTORAGE_H_
 #define WRENLIB_TELEMETRY_INTERNAL_REGISTRYSTORAGE_H_
 
@@ -146,6 +148,9 @@ class RegistryStorage final : public StatisticsStorage {
   // then every date key that keeps no protected session (see clear()).
   void clear_finished(const std::function<bool(const SessionDataRecord&)>& test);
   SessionDataRecord read_session(const SessionKey& key);
+  // close_undetected_session without the deletion of its entry under
+  // "Running sessions".
+  void write_undetected_close(const SessionDataRecord& session);
 
   // Value names.
   const std::string source_;
