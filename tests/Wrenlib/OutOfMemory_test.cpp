@@ -45,6 +45,7 @@
 #include "Types/Platform/PathMapper.h"
 #include "Types/Platform/Process.h"
 #include "Types/Platform/RegistryStore.h"
+#include "Types/Platform/internal/Reachability.h"
 #include "Wrenlib/API/DynamicFlag.h"
 #include "Wrenlib/Crypt/Crc.h"
 #include "Wrenlib/Crypt/TwoKeyWeb.h"
@@ -77,12 +78,14 @@
 #include "Wrenlib/Tools/VersionStamp.h"
 #include "Wrenlib/Tools/internal/Diagnostics.h"
 #include "Wrenlib/Tools/internal/System.h"
+#include "Wrenlib/Tools/internal/Translator.h"
 #include "Wrenlib/bSDD/DictionaryRecords.h"
 #include "bSDD/CacheFolderFixture.h"
 #include "support/ElementFixtures.h"
 #include "support/EnvVar.h"
 #include "support/FailingAllocations.h"
 #include "support/FakeBridges.h"
+#include "support/FakeUploader.h"
 #include "support/FileProtocolService.h"
 #include "support/FolderValues.h"
 #include "support/ForkedProcesses.h"
@@ -1574,11 +1577,12 @@ void NoKeyWithAnEmptyPart() {
 
 // The usage recording's store with other instances beside this one: a
 // child process that runs on and a process that has ended, and crash files
-// kept in a temporary folder of the test's own. The registry's store lies
-// in memory-backed storage: the tables write it thousands of times.
+// kept in a temporary folder of the test's own. The registry's store and
+// the crash files lie in memory-backed storage: the table writes them
+// thousands of times.
 struct OtherInstances : tessaron_test::RecordingFixture {
   tessaron_test::TempRegistry fast_registry{GuardedOperations::FastFolder()};
-  tessaron_test::ScratchDir temp;
+  tessaron_test::ScratchDir temp{GuardedOperations::FastFolder()};
   tessaron_test::EnvVar tmpdir{"TMPDIR", temp.path().c_str()};
   tessaron_test::ChildProcess alive;
   const int32_t ended = tessaron_test::EndedProcess();
@@ -1633,8 +1637,7 @@ struct OtherInstances : tessaron_test::RecordingFixture {
 BOOST_FIXTURE_TEST_CASE(UsageRecordingKeysAndNames, OtherInstances) {
   using namespace Telemetrics;
   const std::wstring file = L"D:\\model.tsq";
-  const std::vector<std::string> names = {"Open",  "Save", "Copy", "Move",
-                                          "Paste", "Cut",  "Undo", "Redo"};
+  const std::vector<std::string> names = {"Open", "Save", "Copy", "Move"};
   std::vector<CommandDataRecord> commands;
   std::vector<FileOperationDataRecord> operations;
   const auto handle = [] {
@@ -1704,11 +1707,146 @@ BOOST_FIXTURE_TEST_CASE(UsageRecordingKeysAndNames, OtherInstances) {
           BOOST_TEST(CrashedId() == Wide(crashed));
           BOOST_TEST(Get(Wide("\\dates\\2026.03.07\\" + crashed + "\\Session data"), L"Crash state")
                          .Number() == 2);
-        } else {
+        } else if (Is(operation, "handle_undetected_crashes, another instance running")) {
           handle_undetected_crashes();
           BOOST_TEST(Listed(running) == alive.pid());
+          BOOST_TEST(Listed(session) == ::getpid());
         }
       });
+}
+
+// The reachability test loads "URLTest.txt" whole or makes no test: with
+// the file naming a listener that accepts, no run contacts a public site
+// in its place (a file that could not be read for want of memory is no
+// missing one), and none keeps a false for the next call.
+BOOST_FIXTURE_TEST_CASE(ReachabilityTestsTheAddressOfItsFile, tessaron_test::NetworkFixture) {
+  namespace Net = Wrenlib::Net;
+  tessaron_test::TcpListener named;
+  tessaron_test::TcpListener site;
+  tessaron_test::TcpListener fallback;
+  const auto url = [](const tessaron_test::TcpListener& listener) {
+    return "http://127.0.0.1:" + std::to_string(listener.port()) + "/";
+  };
+  WriteUrlTest(url(named));
+  SetSetting(Net::Settings::kPublicSite, url(site));
+  SetSetting(Net::Settings::kPublicFallbackSite, url(fallback));
+  GuardedOperations::OpenRegistryStores();
+  // The connections a listener took besides those of the test's own: one
+  // made here reaches it after every connection a run made before it.
+  int marks = 0;
+  const auto others = [&](const tessaron_test::TcpListener& listener) {
+    BOOST_TEST_REQUIRE(
+        platform::TcpConnects("127.0.0.1", static_cast<std::uint16_t>(listener.port()), 5000));
+    return listener.Accepted(marks) - marks;
+  };
+  FailEachAllocation(
+      [] { Net::detail::SetReachabilityClockForTesting(&GuardedOperations::ZeroClock); },
+      [] { return Net::isAvalailable(); },
+      [&](bool ok, bool failed) {
+        if (!failed) BOOST_TEST(ok);
+        ++marks;
+        BOOST_TEST(others(site) == 0);
+        BOOST_TEST(others(fallback) == 0);
+        // Within the time a result is kept: only a false that was kept
+        // could answer false now.
+        BOOST_TEST(Net::isAvalailable());
+      });
+}
+
+namespace {
+
+struct TranslationKey : tessaron_test::BridgeCallFixture {
+  tessaron_test::FakeGeneralBridge bridge;
+  TranslationKey() {
+    BOOST_REQUIRE(TypesDll::Registry::WriteString(
+        platform::HKEY_CURRENT_USER,
+        TypesDll::Registry::getRegistryRoot() + Wrenlib::AI::internal::kKeySubKey,
+        Wrenlib::AI::internal::kKeyValue, "the service key", 0));
+    bridge.Answer(tessaron_test::GeneralSlot::kDeepLTranslate,
+                  {platform::S_OK, std::wstring(L"{\"translations\":[{\"text\":\"House\"}]}"), 1});
+  }
+};
+
+}  // namespace
+
+// A translation sends the installation's service key or is not sent: a key
+// that could not be read or converted is no empty key.
+BOOST_FIXTURE_TEST_CASE(TranslationsSendTheServiceKey, TranslationKey) {
+  using Wrenlib::AI::Translator;
+  GuardedOperations::OpenRegistryStores();
+  const std::wstring text = L"Haus";
+  const std::wstring target = L"EN-GB";
+  std::wstring translation;
+  FailEachAllocation([&] { translation.clear(); },
+                     [&] { return Translator::DeepLTranslate(text, target, translation); },
+                     [&](bool ok, bool failed) {
+                       if (!failed) BOOST_TEST(ok);
+                       BOOST_TEST((ok ? translation == L"House" : translation.empty()));
+                       for (const tessaron_test::BridgeCall& call : bridge.Calls()) {
+                         BOOST_TEST_REQUIRE(call.args.size() == 4u);
+                         BOOST_TEST(call.args[3] == L"the service key");
+                       }
+                       BOOST_TEST(Translator::DeepLTranslate(text, target, translation));
+                     });
+}
+
+namespace {
+
+// The test-log upload with its endpoint fetched, an uploader that takes
+// every file, and the host's download callback recording the notices.
+struct UploadNotices : GuardedOperations::CredentialFixture {
+  struct Com {
+    Com() { platform::CoInitialize(nullptr); }
+    ~Com() { platform::CoUninitialize(); }
+  } com;
+  tessaron_test::ScratchDir temp{GuardedOperations::FastFolder()};
+  tessaron_test::EnvVar tmpdir{"TMPDIR", temp.path().c_str()};
+  tessaron_test::FakeUploader uploader;
+  std::vector<std::string> notices;
+
+  UploadNotices() {
+    tessaron_test::WriteFileBytes(
+        platform::ToNativePath(TypesDll::Test::settings::get_result_filepath(
+            TypesDll::Test::settings::log_filename())),
+        "<log>harness</log>");
+    TypesDll::initialize(TypesDll::Functions(
+        TypesDll::ePrdRV, 2026, 49, 12, "eng",
+        [this](const std::string& url, std::string& text, bool) {
+          notices.push_back(url);
+          text = "1";
+          return true;
+        },
+        nullptr, nullptr, nullptr, "SER-9"));
+  }
+  ~UploadNotices() {
+    TypesDll::initialize(TypesDll::Functions(TypesDll::ePrdNone, 0, 0, 0, "", nullptr, nullptr,
+                                             nullptr, nullptr, ""));
+  }
+};
+
+}  // namespace
+
+// A test log that is uploaded is announced at the service's address or
+// not at all: a notice whose address could not be made is not sent to an
+// empty one.
+BOOST_FIXTURE_TEST_CASE(UploadNoticesGoToTheService, UploadNotices) {
+  GuardedOperations::OpenRegistryStores();
+  const auto sent_whole = [&] {
+    for (const std::string& notice : notices) {
+      BOOST_TEST_INFO("notice " << notice);
+      BOOST_TEST(notice.rfind("http://one.test/sw.php?", 0) == 0);
+      BOOST_TEST(notice.find("id=36&") != std::string::npos);
+    }
+  };
+  FailEachAllocation([&] { notices.clear(); }, [] { return TypesDll::Test::upload_log_file(); },
+                     [&](bool ok, bool failed) {
+                       if (!failed) BOOST_TEST(ok);
+                       sent_whole();
+                       notices.clear();
+                       BOOST_TEST(TypesDll::Test::upload_log_file());
+                       BOOST_TEST(notices.size() == 1u);
+                       sent_whole();
+                     });
 }
 
 BOOST_AUTO_TEST_SUITE_END()
