@@ -65,7 +65,9 @@
 #include "Wrenlib/Net/internal/InstallerCommands.h"
 #include "Wrenlib/Net/internal/SecretSettings.h"
 #include "Wrenlib/Stream/Stream.h"
+#include "Wrenlib/Telemetry/DailyStatistics.h"
 #include "Wrenlib/Telemetry/Upload.h"
+#include "Wrenlib/Telemetry/internal/OldestInstance.h"
 #include "Wrenlib/Telemetry/internal/StatisticsFiles.h"
 #include "Wrenlib/Tools/Diagnostics.h"
 #include "Wrenlib/Tools/GptClient.h"
@@ -1577,20 +1579,24 @@ void NoKeyWithAnEmptyPart() {
 
 // The usage recording's store with other instances beside this one: a
 // child process that runs on and a process that has ended, and crash files
-// kept in a temporary folder of the test's own. The registry's store and
-// the crash files lie in memory-backed storage: the table writes them
-// thousands of times.
+// kept in a temporary folder of the test's own. The registry's store, the
+// crash files and the user's folder lie in memory-backed storage: the
+// tables write them thousands of times.
 struct OtherInstances : tessaron_test::RecordingFixture {
   tessaron_test::TempRegistry fast_registry{GuardedOperations::FastFolder()};
   tessaron_test::ScratchDir temp{GuardedOperations::FastFolder()};
   tessaron_test::EnvVar tmpdir{"TMPDIR", temp.path().c_str()};
+  // Drive U:, which holds the user's folder (and the statistics files).
+  tessaron_test::ScratchDir user_drive{GuardedOperations::FastFolder()};
   tessaron_test::ChildProcess alive;
   const int32_t ended = tessaron_test::EndedProcess();
   const std::string running = tessaron_test::SessionOf('A');
   const std::string crashed = tessaron_test::SessionOf('B');
 
   OtherInstances() {
-    tessaron_test::UseFolderValues(kRoot, {{"COMMONAPPDATADIR", "D:\\data"}});
+    tessaron_test::UseFolderValues(
+        kRoot, {{"COMMONAPPDATADIR", "D:\\data"}, {"USERAPPDATADIR", "U:\\user"}});
+    platform::SetDriveRoot(L'U', user_drive.path());
     GuardedOperations::OpenRegistryStores();
     tessaron_test::PutSession(*this, "2026.03.07", running, kStoreTime - 3600, -1, alive.pid());
     Telemetrics::set_process_getter(tessaron_test::AliveAmong({alive.pid(), ended}));
@@ -1711,6 +1717,82 @@ BOOST_FIXTURE_TEST_CASE(UsageRecordingKeysAndNames, OtherInstances) {
           handle_undetected_crashes();
           BOOST_TEST(Listed(running) == alive.pid());
           BOOST_TEST(Listed(session) == ::getpid());
+        }
+      });
+}
+
+// The daily statistics and the upload schedule, run with each allocation
+// failing, keep what they could not finish: a past day's sessions are
+// written whole and then cleared, or stay in the store (never written with
+// a name that could not be read, and then cleared), and this instance,
+// the oldest, is not taken for a younger one (a start time that could not
+// be read reads as an earlier one, which would keep it from both jobs for
+// an hour and make the schedule clear the store).
+BOOST_FIXTURE_TEST_CASE(TelemetryJobsFinishOrLeaveTheirWork, OtherInstances) {
+  using namespace Telemetrics;
+  const std::string day = "2026.03.05";
+  const std::vector<std::string> names = {"Open", "Save", "Copy", "Move"};
+  const std::string file =
+      user_drive.File("user/Support/DailyStatistics/daily_statistics_20260305.json");
+  const auto stored = [&] {
+    std::vector<std::string> found;
+    for (const CommandDataRecord& record : load_command_data()) {
+      if (record.sessionId == crashed) found.push_back(record.name);
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+  };
+  std::vector<std::string> sorted = names;
+  std::sort(sorted.begin(), sorted.end());
+  // Every command of the day in the file when there is one, and in the
+  // store unless the day was cleared, which only a file makes room for.
+  const auto written_or_kept = [&] {
+    const bool written = boost::filesystem::exists(file);
+    if (written) {
+      const std::string text = ReadFileBytes(file);
+      for (const std::string& name : names) {
+        BOOST_TEST(text.find("\"" + name + "\"") != std::string::npos, "file without " << name);
+      }
+    }
+    const std::vector<std::string> left = stored();
+    if (!written || !left.empty()) BOOST_TEST(left == sorted, boost::test_tools::per_element());
+  };
+  const auto run = [](void (*job)()) {
+    return [job] {
+      try {
+        job();
+      } catch (const std::exception&) {
+        return false;
+      }
+      return true;
+    };
+  };
+  FailEachOperation(
+      {{"make_daily_statistics", run(make_daily_statistics), nullptr, nullptr, true, false, 2},
+       {"upload_if_its_time", run(upload_if_its_time)}},
+      [&](const Operation&) {
+        clean_up();
+        add_pid_to_session(static_cast<int32_t>(::getpid()));
+        internal::reset_oldest_instance_cache();
+        boost::filesystem::remove_all(user_drive.File("user/Support/DailyStatistics"));
+        TypesDll::Registry::DeleteKey(platform::HKEY_CURRENT_USER,
+                                      tessaron_test::kTelemetryRoot + "\\dates\\" + day);
+        tessaron_test::PutSession(*this, day, crashed, kStoreTime - 2 * 86400,
+                                  kStoreTime - 2 * 86400 + 600, ended);
+        for (std::size_t i = 0; i < names.size(); ++i) {
+          tessaron_test::PutCommand(*this, day, crashed, names[i], static_cast<int32_t>(i + 1),
+                                    kStoreTime - 2 * 86400 + 10, kStoreTime - 2 * 86400 + 20);
+        }
+      },
+      [&](const Operation& operation) {
+        written_or_kept();
+        BOOST_TEST(is_oldest_running_instance());
+        if (Is(operation, "make_daily_statistics")) {
+          make_daily_statistics();
+          BOOST_TEST(boost::filesystem::exists(file));
+          written_or_kept();
+        } else {
+          BOOST_TEST(!boost::filesystem::exists(file));
         }
       });
 }

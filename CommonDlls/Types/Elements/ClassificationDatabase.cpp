@@ -435,8 +435,7 @@ DataEntry& File::findEntry(const std::string& code, Rule*& rule) {
 
 std::vector<Database::File>& getClassifications() {
   // Passes running out of memory to the caller from wherever it happens
-  // below: as one level of guard, it makes the guards of what it calls let
-  // std::bad_alloc through.
+  // below (OrOnException.h: a level of guard for what it calls).
   const ::TypesDll::internal::GuardLevel boundary;
   return *Databases();
 }

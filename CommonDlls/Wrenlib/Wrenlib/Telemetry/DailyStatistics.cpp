@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "Types/Base/TextLog.h"
+#include "Types/Base/internal/OrOnException.h"
 #include "Wrenlib/Telemetry/Grouping.h"
 #include "Wrenlib/Telemetry/JsonFiles.h"
 #include "Wrenlib/Telemetry/Recording.h"
@@ -60,6 +61,9 @@ void ClearDay(const std::string& day) {
 }  // namespace
 
 TelemetricRecords load_telemetric_data() {
+  // Passes running out of memory to the caller from wherever it happens
+  // below (OrOnException.h: a level of guard for what it calls).
+  const TypesDll::internal::GuardLevel boundary;
   initialize();
   RegistryStorage& store = telemetry_store();
   std::vector<SessionDataRecord> sessions = store.load_session_data();
@@ -135,6 +139,9 @@ void write_daily_statistics(const TelemetricRecords& finished, int64_t now) {
 }  // namespace internal
 
 void make_daily_statistics() {
+  // Passes running out of memory to the caller from wherever it happens
+  // below (OrOnException.h: a level of guard for what it calls).
+  const TypesDll::internal::GuardLevel boundary;
   if (!is_oldest_running_instance()) return;
   const int64_t now = telemetry_now();
   internal::write_daily_statistics(keep_finished_sessions(load_telemetric_data()), now);

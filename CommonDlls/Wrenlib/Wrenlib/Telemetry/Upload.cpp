@@ -32,6 +32,9 @@ constexpr char kYear[] = "2026";
 }  // namespace
 
 void upload_if_its_time() {
+  // Passes running out of memory to the caller from wherever it happens
+  // below (OrOnException.h: a level of guard for what it calls).
+  const TypesDll::internal::GuardLevel boundary;
   if (!is_oldest_running_instance()) return;
   delete_expired_daily_statistics();
   // A run that is not due ends here: the store and the daily files stay
@@ -59,6 +62,9 @@ void upload_if_its_time() {
 }
 
 bool upload_statistics(const std::wstring& path) {
+  // Passes running out of memory to the caller from wherever it happens
+  // below (OrOnException.h: a level of guard for what it calls).
+  const TypesDll::internal::GuardLevel boundary;
   std::string id;
   return Wrenlib::Net::upload_file(
       TypesDll::Convert::UTF16ToUTF8(path), kStatistics,
@@ -87,10 +93,10 @@ bool upload_crash_file(const std::string& npid, const std::string& path, std::st
 
 std::vector<std::string> handle_undetected_crashes() {
   // Passes running out of memory to the caller from wherever it happens
-  // below: as one level of guard, it makes the guards of what it calls let
-  // std::bad_alloc through, so that no conversion, folder or file that
-  // could not be had is taken for an answer (a name read as process id 0,
-  // whose running instance would be closed as a crash).
+  // below (OrOnException.h: a level of guard for what it calls), so that no
+  // conversion, folder or file that could not be had is taken for an
+  // answer (a name read as process id 0, whose running instance would be
+  // closed as a crash).
   const TypesDll::internal::GuardLevel boundary;
   initialize();
   return telemetry_store().handle_undetected_crashes();
@@ -98,6 +104,9 @@ std::vector<std::string> handle_undetected_crashes() {
 
 std::vector<std::string> upload_undetected_crashes(const std::string& npid,
                                                    const std::vector<std::string>& paths) {
+  // Passes running out of memory to the caller from wherever it happens
+  // below (OrOnException.h: a level of guard for what it calls).
+  const TypesDll::internal::GuardLevel boundary;
   std::vector<std::string> ids;
   for (const std::string& path : paths) {
     if (path.empty() || !TypesDll::File::is_exists(path)) continue;
