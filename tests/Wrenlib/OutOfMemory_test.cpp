@@ -55,6 +55,7 @@
 #include "Wrenlib/Net/Clipboard.h"
 #include "Wrenlib/Net/Compress.h"
 #include "Wrenlib/Net/Credential.h"
+#include "Wrenlib/Net/FileProtocolForm.h"
 #include "Wrenlib/Net/Firewall.h"
 #include "Wrenlib/Net/Installer.h"
 #include "Wrenlib/Net/Internet.h"
@@ -62,6 +63,7 @@
 #include "Wrenlib/Net/UrlSwitch.h"
 #include "Wrenlib/Net/internal/BrowserResult.h"
 #include "Wrenlib/Net/internal/CompressModule.h"
+#include "Wrenlib/Net/internal/FileProtocolForm.h"
 #include "Wrenlib/Net/internal/InstallerCommands.h"
 #include "Wrenlib/Net/internal/SecretSettings.h"
 #include "Wrenlib/Stream/Stream.h"
@@ -1768,7 +1770,8 @@ BOOST_FIXTURE_TEST_CASE(TelemetryJobsFinishOrLeaveTheirWork, OtherInstances) {
     };
   };
   FailEachOperation(
-      {{"make_daily_statistics", run(make_daily_statistics), nullptr, nullptr, true, false, 2},
+      {{"make_daily_statistics", run(make_daily_statistics),
+        [&] { return boost::filesystem::exists(file); }, nullptr, true, true, 2},
        {"upload_if_its_time", run(upload_if_its_time)}},
       [&](const Operation&) {
         clean_up();
@@ -1785,15 +1788,11 @@ BOOST_FIXTURE_TEST_CASE(TelemetryJobsFinishOrLeaveTheirWork, OtherInstances) {
         }
       },
       [&](const Operation& operation) {
+        // The run without a failed allocation writes the day: a run before
+        // it that left the day in the store leaves it to the next call.
         written_or_kept();
         BOOST_TEST(is_oldest_running_instance());
-        if (Is(operation, "make_daily_statistics")) {
-          make_daily_statistics();
-          BOOST_TEST(boost::filesystem::exists(file));
-          written_or_kept();
-        } else {
-          BOOST_TEST(!boost::filesystem::exists(file));
-        }
+        if (Is(operation, "upload_if_its_time")) BOOST_TEST(!boost::filesystem::exists(file));
       });
 }
 
@@ -1929,6 +1928,81 @@ BOOST_FIXTURE_TEST_CASE(UploadNoticesGoToTheService, UploadNotices) {
                        BOOST_TEST(notices.size() == 1u);
                        sent_whole();
                      });
+}
+
+// The file-transfer endpoint is fetched for the installation's serial text
+// and kept only once the form has answered: a fetch cut short by memory is
+// no failed form, whose fallback would be kept for the rest of the
+// process, and no fetch is made with a serial text that could not be had.
+BOOST_FIXTURE_TEST_CASE(FileTransferEndpointIsFetchedWhole, GuardedOperations::CredentialFixture) {
+  namespace Discovery = Wrenlib::Net::ServiceDiscovery;
+  GuardedOperations::OpenRegistryStores();
+  const std::string serial = "SER-9";
+  const std::wstring statistics = L"D:\\no statistics.json";
+  std::string server;
+  std::string user;
+  std::string password;
+  // The host's download callback is the host's code: a form that fails
+  // because an allocation of the fake service failed is a failed form,
+  // whose fallback is kept as it should be. Such runs are told apart, and
+  // the endpoint forgotten after them.
+  bool host_failed = false;
+  const TypesDll::DownloadStreamFunction service = TypesDll::getDownloadStreamFunction();
+  TypesDll::initialize(TypesDll::Functions(
+      TypesDll::getProduct(), TypesDll::getVersion(), TypesDll::getCountry(), TypesDll::getBuild(),
+      TypesDll::getLanguage(),
+      [&](const std::string& url, std::string& text, bool flag) {
+        const bool before = tessaron_test::FailingAllocations::Failed();
+        bool ok = false;
+        try {
+          ok = service(url, text, flag);
+        } catch (...) {
+          host_failed = true;
+          throw;
+        }
+        host_failed = host_failed || (!before && tessaron_test::FailingAllocations::Failed());
+        return ok;
+      },
+      nullptr, nullptr, nullptr, TypesDll::getSerialNumber()));
+  // The requests the form got since a run began: each for the serial
+  // text (an empty one is a request the fake service could not read while
+  // its own allocations failed).
+  std::size_t earlier = 0;
+  const auto fetched_whole = [&] {
+    if (host_failed) Discovery::detail::ResetFileProtocolForTesting();
+    server.clear();
+    BOOST_TEST(Discovery::getFileProtocol(serial, server, user, password, false) == "ftp");
+    BOOST_TEST(server == "host");
+    const std::vector<std::string> requests = net.service.Requests();
+    for (std::size_t i = earlier; i < requests.size(); ++i) {
+      if (!requests[i].empty()) {
+        BOOST_TEST(requests[i].rfind("pwd=SER-9&", 0) == 0, "request " << requests[i]);
+      }
+    }
+  };
+  const auto lets_out = [](const std::function<void()>& call) {
+    return [call] {
+      try {
+        call();
+      } catch (const std::bad_alloc&) {
+        return false;
+      }
+      return true;
+    };
+  };
+  FailEachOperation(
+      {{"getFileProtocol",
+        lets_out([&] { Discovery::getFileProtocol(serial, server, user, password, false); })},
+       // No uploader is registered: the upload fails once the endpoint is
+       // there.
+       {"upload_statistics", lets_out([&] { Telemetrics::upload_statistics(statistics); }), nullptr,
+        nullptr, true, true}},
+      [&](const Operation&) {
+        Discovery::detail::ResetFileProtocolForTesting();
+        earlier = net.service.Requests().size();
+        host_failed = false;
+      },
+      [&](const Operation&) { fetched_whole(); });
 }
 
 BOOST_AUTO_TEST_SUITE_END()

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Types/Base/Initialize.h"
+#include "Types/Base/internal/OrOnException.h"
 #include "Wrenlib/Net/UrlParameters.h"
 #include "Wrenlib/Net/UrlSwitch.h"
 #include "Wrenlib/Net/WebFormDataBase.h"
@@ -103,6 +104,10 @@ Kept &kept() {
 
 std::string getFileProtocol(const std::string &serial, std::string &server, std::string &user,
                             std::string &password, bool force) {
+  // Passes running out of memory to the caller from wherever it happens
+  // below (OrOnException.h: a level of guard for what it calls): a form
+  // that ran out is no failed one, whose fallback would be kept.
+  const TypesDll::internal::GuardLevel boundary;
   Kept &k = kept();
   std::lock_guard<std::mutex> hold(k.lock);
   if (force || !k.fetched) {
