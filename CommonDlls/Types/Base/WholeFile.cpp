@@ -30,9 +30,9 @@
 #include "Types/Base/internal/WholeFileReads.h"
 #include "Types/Platform/PathMapper.h"
 #include "Types/Platform/internal/Descriptor.h"
-#include "Types/Platform/internal/FileOpen.h"
-#include "Types/Platform/internal/FileOps.h"
 #include "Types/Platform/internal/FileVersion.h"
+#include "Types/Platform/internal/NoWaitOpen.h"
+#include "Types/Platform/internal/SingleFileOperations.h"
 #include "Types/Platform/internal/System.h"
 
 namespace TypesDll {

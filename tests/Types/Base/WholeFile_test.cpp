@@ -15,7 +15,7 @@
 
 #include "Types/Base/File.h"
 #include "Types/Platform/PathMapper.h"
-#include "Types/Platform/internal/FileOpen.h"
+#include "Types/Platform/internal/NoWaitOpen.h"
 #include "support/MappedDrive.h"
 #include "support/SaveForms.h"
 

@@ -21,8 +21,8 @@
 // std::bad_alloc with every file as it was.
 //
 // Thread safety: any thread may call.
-#ifndef TYPES_PLATFORM_INTERNAL_FILEOPS_H_
-#define TYPES_PLATFORM_INTERNAL_FILEOPS_H_
+#ifndef TYPES_PLATFORM_INTERNAL_SINGLEFILEOPERATIONS_H_
+#define TYPES_PLATFORM_INTERNAL_SINGLEFILEOPERATIONS_H_
 
 #include <sys/stat.h>
 
@@ -98,4 +98,4 @@ TYPES_API bool RemoveEmptyFolder(const std::string& path);
 
 }  // namespace platform
 
-#endif  // TYPES_PLATFORM_INTERNAL_FILEOPS_H_
+#endif  // TYPES_PLATFORM_INTERNAL_SINGLEFILEOPERATIONS_H_

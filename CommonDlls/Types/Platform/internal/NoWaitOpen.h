@@ -10,8 +10,8 @@
 //
 // Thread safety: no shared state but the test seam below; any thread may
 // call.
-#ifndef TYPES_PLATFORM_INTERNAL_FILEOPEN_H_
-#define TYPES_PLATFORM_INTERNAL_FILEOPEN_H_
+#ifndef TYPES_PLATFORM_INTERNAL_NOWAITOPEN_H_
+#define TYPES_PLATFORM_INTERNAL_NOWAITOPEN_H_
 
 #include <sys/stat.h>
 
@@ -74,4 +74,4 @@ void RunExaminedHook(const std::string& path);
 
 }  // namespace platform
 
-#endif  // TYPES_PLATFORM_INTERNAL_FILEOPEN_H_
+#endif  // TYPES_PLATFORM_INTERNAL_NOWAITOPEN_H_

@@ -1,4 +1,4 @@
-#include "Types/Platform/internal/FileOps.h"
+#include "Types/Platform/internal/SingleFileOperations.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "Types/Platform/internal/Descriptor.h"
-#include "Types/Platform/internal/FileOpen.h"
+#include "Types/Platform/internal/NoWaitOpen.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "Types/Platform/internal/FileOpen.h"
+#include "Types/Platform/internal/NoWaitOpen.h"
 
 #include <fcntl.h>
 #include <unistd.h>
