@@ -2,10 +2,14 @@
 // run where memory runs out: a file or text of kSize bytes fits in memory
 // once, and the budget of bytes (FailingAllocations) leaves no room for a
 // second copy of it. Each gives its failure result instead of an exception.
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <boost/filesystem.hpp>
 #include <boost/test/unit_test.hpp>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <cwchar>
@@ -1667,6 +1671,51 @@ BOOST_FIXTURE_TEST_CASE(BinaryFileOperationsRaiseNothing, FreshLog) {
        transferred},
   };
   FailEachAllocationOf(table, [this] { Restart(); });
+}
+
+// The text log's state is made by the first use of the log, inside the
+// guard of that use: a path getter that is a process's first call of the
+// log gives an empty text when memory runs out there, and a later call
+// makes the state anew. Run again in a new process of this program, in
+// which nothing has used the log yet: once for each getter.
+BOOST_AUTO_TEST_CASE(TextLogStateMadeByAFirstPathGetter) {
+  static const char kFirstGetter[] = "TESSARON_FIRST_LOG_GETTER";
+  const char* const getter = std::getenv(kFirstGetter);
+  if (getter == nullptr) {
+    const std::string filter =
+        "--run_test=" + boost::unit_test::framework::current_test_case().full_name();
+    for (const char* which : {"main", "command"}) {
+      BOOST_TEST_CONTEXT(which) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+          ::setenv(kFirstGetter, which, 1);
+          ::execl("/proc/self/exe", "/proc/self/exe", filter.c_str(), "--log_level=warning",
+                  static_cast<char*>(nullptr));
+          ::_exit(127);
+        }
+        BOOST_REQUIRE(pid > 0);
+        int status = 0;
+        BOOST_TEST(::waitpid(pid, &status, 0) == pid);
+        BOOST_TEST((WIFEXITED(status) && WEXITSTATUS(status) == 0));
+      }
+    }
+    return;
+  }
+  // The registry's store is open before: the runs test the log's state.
+  const tessaron_test::TempRegistry registry;
+  const std::string root = TypesDll::Registry::GET_REGISTRY_HKEY_ROOTNAME(2026);
+  BOOST_REQUIRE(
+      !TypesDll::Registry::ReadStringOptional(platform::HKEY_CURRENT_USER, root, "LogFolder", 256));
+  const bool command = std::string(getter) == "command";
+  const std::string expected = command ? ".\\command.log" : ".\\unnamed.log";
+  const std::string* path = nullptr;
+  tessaron_test::FailEachAllocation(
+      [] {},
+      [&] {
+        path = command ? &TypesDll::Log::getLocalCommandFile() : &TypesDll::Log::getLocalFile();
+        return true;
+      },
+      [&](bool, bool failed) { BOOST_TEST((*path == expected || (failed && path->empty()))); });
 }
 
 BOOST_AUTO_TEST_SUITE_END()

@@ -40,13 +40,20 @@ struct LogState {
   std::string commandFile;  // the log folder + "command.log", once computed
   std::deque<std::string> pending;
   std::uint64_t rotationCounter = 0;
-  // What a path getter gives when its path cannot be computed.
-  const std::string none;
 };
 
+// Made on first use, inside the guard of that use: when it cannot be made
+// (memory running out), the next use tries again.
 LogState& State() {
   static LogState* const state = new LogState;
   return *state;
+}
+
+// What a path getter gives when its path cannot be computed. Making it
+// allocates nothing.
+const std::string& NoPath() {
+  static const std::string none;
+  return none;
 }
 
 // The text of "LogFolder", or ".\" when the value is missing.
@@ -307,12 +314,12 @@ bool VELError::FindMessage(const wchar_t* text) {
 // A path that cannot be computed (memory running out) is given as an empty
 // text, and computed again on the next use.
 const std::string& getLocalFile() {
-  return OrOnException<const std::string&>(State().none,
+  return OrOnException<const std::string&>(NoPath(),
                                            []() -> const std::string& { return MainPath(); });
 }
 
 const std::string& getLocalCommandFile() {
-  return OrOnException<const std::string&>(State().none, []() -> const std::string& {
+  return OrOnException<const std::string&>(NoPath(), []() -> const std::string& {
     return DefaultPath(&LogState::commandFile, "command.log");
   });
 }
