@@ -23,6 +23,7 @@
 #include "Types/Base/internal/TextLog.h"
 #include "Types/Platform/PathMapper.h"
 #include "Types/Platform/internal/Descriptor.h"
+#include "Types/Platform/internal/NoWaitOpen.h"
 
 namespace TypesDll {
 namespace Log {
@@ -115,19 +116,16 @@ void AppendTextMode(std::string& out, const std::string& text) {
 }
 
 // Opens the file at `path` for appending, creating it; -1 when it cannot.
-// A file without its owner's write bit is read-only (the read-only
+// Opened without waiting: a named pipe that no one reads does not open. A
+// file without its owner's write bit is read-only (the read-only
 // attribute), also for root, whom the open itself would let write.
 int OpenForAppend(const std::wstring& path) {
   const std::string native = platform::ToNativePath(path);
   if (native.empty()) return -1;
-  const int fd = ::open(native.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
   struct stat info {};
-  if (fd >= 0 &&
-      (::fstat(fd, &info) != 0 || (S_ISREG(info.st_mode) && (info.st_mode & S_IWUSR) == 0))) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
+  platform::Descriptor fd(platform::OpenForAppendNoWait(native, &info));
+  if (!fd.valid() || (S_ISREG(info.st_mode) && (info.st_mode & S_IWUSR) == 0)) return -1;
+  return fd.Release();
 }
 
 // Writes `bytes` in one write call where the system allows, so lines of
