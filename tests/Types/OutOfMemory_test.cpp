@@ -2,6 +2,7 @@
 // run where memory runs out: a file or text of kSize bytes fits in memory
 // once, and the budget of bytes (FailingAllocations) leaves no room for a
 // second copy of it. Each gives its failure result instead of an exception.
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -57,10 +58,12 @@
 #include "Types/Elements/ClassificationDatabase.h"
 #include "Types/Elements/Parameters.h"
 #include "Types/Elements/internal/ClassificationDatabase.h"
+#include "Types/Platform/Process.h"
 #include "support/FailingAllocations.h"
 #include "support/FakeBridges.h"
 #include "support/LogCapture.h"
 #include "support/MappedDrive.h"
+#include "support/NonFileEntries.h"
 #include "support/TempRegistry.h"
 
 using tessaron_test::ReadFileBytes;
@@ -1080,15 +1083,17 @@ struct Operation {
 // Runs every operation of `table` with each of its allocations failing in
 // turn, `common` preparing every run first. Descriptors the operations
 // opened must be closed again.
+// The number of descriptors this process holds open.
+std::ptrdiff_t OpenDescriptors() {
+  return std::distance(boost::filesystem::directory_iterator("/proc/self/fd"),
+                       boost::filesystem::directory_iterator());
+}
+
 void FailEachAllocationOf(const std::vector<Operation>& table,
                           const std::function<void()>& common) {
-  const auto open_descriptors = [] {
-    return std::distance(boost::filesystem::directory_iterator("/proc/self/fd"),
-                         boost::filesystem::directory_iterator());
-  };
   for (const Operation& row : table) {
     BOOST_TEST_CONTEXT(row.what) {
-      const auto descriptors = open_descriptors();
+      const auto descriptors = OpenDescriptors();
       tessaron_test::FailEachAllocation(
           [&] {
             common();
@@ -1097,7 +1102,7 @@ void FailEachAllocationOf(const std::vector<Operation>& table,
           row.call,
           [&](bool ok, bool failed) {
             row.check(ok, failed);
-            BOOST_TEST(open_descriptors() == descriptors);
+            BOOST_TEST(OpenDescriptors() == descriptors);
           });
     }
   }
@@ -1716,6 +1721,96 @@ BOOST_AUTO_TEST_CASE(TextLogStateMadeByAFirstPathGetter) {
         return true;
       },
       [&](bool, bool failed) { BOOST_TEST((*path == expected || (failed && path->empty()))); });
+}
+
+// The process queries of the platform let running out of memory out to the
+// guard of their caller; what they opened is closed on the way out.
+BOOST_AUTO_TEST_CASE(ProcessQueriesCloseWhatTheyOpened) {
+  const auto own = static_cast<std::int32_t>(::getpid());
+  std::vector<platform::ProcessEntry> processes;
+  std::uint64_t ticks = 0;
+  const struct {
+    const char* what;
+    std::function<bool()> call;
+    // Only the first allocation and every `every`-th after it fail: the
+    // listing's allocations are mostly one loop's over every process.
+    long every;
+  } rows[] = {
+      {"ProcessStartTime", [&] { return platform::ProcessStartTime(own) > 0; }, 1},
+      {"ProcessStartTicks", [&] { return platform::ProcessStartTicks(own, &ticks); }, 1},
+      {"ProcessCommandLine", [&] { return !platform::ProcessCommandLine().empty(); }, 1},
+      {"ListProcesses", [&] { return platform::ListProcesses(&processes); }, 97},
+  };
+  for (const auto& row : rows) {
+    BOOST_TEST_CONTEXT(row.what) {
+      const auto descriptors = OpenDescriptors();
+      tessaron_test::FailEachAllocation([] {},
+                                        [&] {
+                                          try {
+                                            return row.call();
+                                          } catch (const std::bad_alloc&) {
+                                            return false;
+                                          }
+                                        },
+                                        [&](bool ok, bool failed) {
+                                          if (!failed) BOOST_TEST(ok);
+                                          BOOST_TEST(OpenDescriptors() == descriptors);
+                                        },
+                                        row.every);
+    }
+  }
+}
+
+// A child given up while memory runs out, when the thread that would reap
+// it cannot be made: nothing leaves the call or the destructor, and the
+// child is left to be reaped with the process (here: by the run itself).
+// Each run is a process of its own, whose end the test sees.
+BOOST_AUTO_TEST_CASE(AChildGivenUpWhileMemoryRunsOut) {
+  using platform::ChildProcess;
+  const struct {
+    const char* what;
+    // Started by SpawnPiped, which no object holds, rather than held.
+    bool by_id;
+    std::function<void(std::optional<ChildProcess>& child, pid_t pid)> give_up;
+  } rows[] = {
+      {"destroyed", false, [](std::optional<ChildProcess>& child, pid_t) { child.reset(); }},
+      {"released", false, [](std::optional<ChildProcess>& child, pid_t) { child->Release(); }},
+      {"replaced by a move", false,
+       [](std::optional<ChildProcess>& child, pid_t) { *child = ChildProcess(); }},
+      {"released by its id", true,
+       [](std::optional<ChildProcess>&, pid_t pid) {
+         platform::ReleaseProcess(static_cast<std::uint32_t>(pid));
+       }},
+  };
+  const std::vector<std::string> sleeper = {"/bin/sleep", "60"};
+  for (const auto& row : rows) {
+    BOOST_TEST_CONTEXT(row.what) {
+      const std::optional<std::string> got = tessaron_test::RunWithDeadline(
+          [&] {
+            std::optional<ChildProcess> child;
+            std::uint32_t id = 0;
+            if (row.by_id) {
+              platform::ChildPipes pipes;
+              if (!platform::SpawnPiped(sleeper, false, false, &pipes, &id)) return std::string();
+            } else {
+              child.emplace();
+              if (!child->Start(sleeper)) return std::string();
+              id = child->pid();
+            }
+            const auto pid = static_cast<pid_t>(id);
+            {
+              const tessaron_test::FailingAllocations failing(
+                  tessaron_test::FailingAllocations::kAfter, 0);
+              row.give_up(child, pid);
+            }
+            ::kill(pid, SIGKILL);
+            return std::string(::waitpid(pid, nullptr, 0) == pid ? "reaped by the run"
+                                                                 : "reaped elsewhere");
+          },
+          10);
+      BOOST_TEST(got.value_or("the run ended otherwise") == "reaped by the run");
+    }
+  }
 }
 
 BOOST_AUTO_TEST_SUITE_END()
