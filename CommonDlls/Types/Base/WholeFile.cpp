@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -28,6 +29,7 @@
 #include "Types/Base/internal/OrOnException.h"
 #include "Types/Base/internal/StandardRegex.h"
 #include "Types/Base/internal/WholeFileReads.h"
+#include "Types/Base/internal/WholeFileSaves.h"
 #include "Types/Platform/PathMapper.h"
 #include "Types/Platform/internal/Descriptor.h"
 #include "Types/Platform/internal/FileVersion.h"
@@ -88,11 +90,18 @@ int CreateTemporary(const std::string& target, std::string& name) {
   return -1;
 }
 
+// What runs in the gap between examining the file a save writes and
+// opening it: nothing but in tests.
+std::atomic<void (*)(const std::string& native)> between_examining_and_opening{nullptr};
+
 // Writes into an existing file that cannot be replaced, as a plain save
 // would: a device or a pipe, or a regular file with more than one name.
 // `examined` is the status the file was examined with: only that very
-// entry is written, never one a link changed in meanwhile points to, and a
-// pipe that no one reads is refused rather than waited for.
+// entry is written, and only while it is still one to write in place and
+// not read-only, as the open tells of what it opened; never one a link
+// changed in meanwhile points to, nor a new file that took the name (and
+// perhaps the number) of the one examined. A pipe that no one reads is
+// refused rather than waited for.
 bool WriteInPlace(const std::string& native, const struct stat& examined, const char* bytes,
                   std::uint64_t size) {
   Descriptor fd(platform::OpenExaminedForRewrite(native, examined));
@@ -110,10 +119,8 @@ bool SaveBytes(const std::string& native, const void* data, std::uint64_t size, 
   if (target.empty()) return false;
   if (present && !overwrite) return false;
   if (present && (S_ISDIR(info.st_mode) || platform::IsReadOnly(target, info))) return false;
-  platform::RunExaminedHook(target);
-  if (present && (!S_ISREG(info.st_mode) || info.st_nlink > 1)) {
-    return WriteInPlace(target, info, bytes, size);
-  }
+  if (void (*hook)(const std::string&) = between_examining_and_opening.load()) hook(target);
+  if (present && platform::IsWrittenInPlace(info)) return WriteInPlace(target, info, bytes, size);
   std::string temporary;
   Descriptor fd(CreateTemporary(target, temporary));
   if (!fd.valid()) return false;
@@ -218,6 +225,10 @@ bool LoadText(const std::string& native, std::string& text, std::uint64_t max_by
     text.resize(size);
     return &text[0];
   });
+}
+
+void SetBetweenExaminingAndOpening(void (*hook)(const std::string& native)) {
+  between_examining_and_opening.store(hook);
 }
 
 }  // namespace internal
