@@ -22,6 +22,7 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <set>
 #include <string>
 #include <tuple>
 #include <type_traits>
@@ -59,6 +60,9 @@
 #include "Types/Elements/Parameters.h"
 #include "Types/Elements/internal/ClassificationDatabase.h"
 #include "Types/Platform/Process.h"
+#include "Types/Platform/internal/ContainedPath.h"
+#include "Types/Platform/internal/Http.h"
+#include "Types/Platform/internal/SingleFileOperations.h"
 #include "support/FailingAllocations.h"
 #include "support/FakeBridges.h"
 #include "support/LogCapture.h"
@@ -1757,6 +1761,88 @@ BOOST_AUTO_TEST_CASE(ProcessQueriesCloseWhatTheyOpened) {
                                           BOOST_TEST(OpenDescriptors() == descriptors);
                                         },
                                         row.every);
+    }
+  }
+}
+
+// A download that fails, memory running out on the way included, leaves no
+// file (neither the one asked for nor a temporary one) and no descriptor.
+BOOST_FIXTURE_TEST_CASE(AFailedDownloadLeavesNothing, tessaron_test::MappedDrive) {
+  // Nothing listens there: the connection is refused at once.
+  const std::string url = "http://127.0.0.1:1/file";
+  const std::string target = dir.File("download");
+  BOOST_TEST(!platform::HttpDownloadToNewFile(url, target).ok);  // the web client set up
+  const auto descriptors = OpenDescriptors();
+  tessaron_test::FailEachAllocation([] {},
+                                    [&] {
+                                      try {
+                                        return platform::HttpDownloadToNewFile(url, target).ok;
+                                      } catch (const std::bad_alloc&) {
+                                        return false;
+                                      }
+                                    },
+                                    [&](bool ok, bool) {
+                                      BOOST_TEST(!ok);
+                                      BOOST_TEST(boost::filesystem::is_empty(dir.path()));
+                                      BOOST_TEST(OpenDescriptors() == descriptors);
+                                    });
+}
+
+// The platform's file operations let running out of memory out to the
+// guard of their caller, closing what they opened and removing the
+// temporary files they made on the way out.
+BOOST_FIXTURE_TEST_CASE(PlatformFileOperationsLeaveNothingOpen, tessaron_test::MappedDrive) {
+  const auto names = [this] {
+    std::set<std::string> found;
+    for (const auto& entry : boost::filesystem::directory_iterator(dir.path())) {
+      found.insert(entry.path().filename().string());
+    }
+    return found;
+  };
+  const auto reset = [&] {
+    boost::filesystem::remove_all(dir.path());
+    boost::filesystem::create_directories(dir.File("tree/a"));
+    boost::filesystem::create_directories(dir.File("tree/b"));
+    for (const char* name : {"tree/a/x", "tree/b/y", "tree/z"}) Write(name, "tree");
+    Write("file", "old");
+  };
+  const std::set<std::string> before = {"file", "tree"};
+  const struct {
+    const char* what;
+    std::function<bool()> call;
+    std::function<void(bool ok)> check;
+  } rows[] = {
+      {"RemoveTree", [&] { return platform::RemoveTree(dir.File("tree")); },
+       [&](bool ok) { BOOST_TEST(names() == (ok ? std::set<std::string>{"file"} : before)); }},
+      {"ReplaceFileNoFollow",
+       [&] { return platform::ReplaceFileNoFollow(dir.File("file"), "new"); },
+       [&](bool ok) {
+         BOOST_TEST(Read("file") == (ok ? "new" : "old"));
+         BOOST_TEST(names() == before);
+       }},
+      {"CopyFileNative",
+       [&] { return platform::CopyFileNative(dir.File("file"), dir.File("copy"), true); },
+       [&](bool ok) {
+         BOOST_TEST(names() == (ok ? std::set<std::string>{"copy", "file", "tree"} : before));
+       }},
+  };
+  for (const auto& row : rows) {
+    BOOST_TEST_CONTEXT(row.what) {
+      const auto descriptors = OpenDescriptors();
+      tessaron_test::FailEachAllocation(
+          reset,
+          [&] {
+            try {
+              return row.call();
+            } catch (const std::bad_alloc&) {
+              return false;
+            }
+          },
+          [&](bool ok, bool failed) {
+            if (!failed) BOOST_TEST(ok);
+            row.check(ok);
+            BOOST_TEST(OpenDescriptors() == descriptors);
+          });
     }
   }
 }

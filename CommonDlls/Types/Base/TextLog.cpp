@@ -1,10 +1,7 @@
 #include "Types/Base/TextLog.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <ctime>
@@ -24,6 +21,7 @@
 #include "Types/Platform/PathMapper.h"
 #include "Types/Platform/internal/Descriptor.h"
 #include "Types/Platform/internal/NoWaitOpen.h"
+#include "Types/Platform/internal/SingleFileOperations.h"
 
 namespace TypesDll {
 namespace Log {
@@ -116,28 +114,20 @@ void AppendTextMode(std::string& out, const std::string& text) {
 }
 
 // Opens the file at `path` for appending, creating it; -1 when it cannot.
-// Opened without waiting: a named pipe that no one reads does not open. A
-// file without its owner's write bit is read-only (the read-only
-// attribute), also for root, whom the open itself would let write.
+// Opened without waiting: a named pipe that no one reads does not open, as
+// a read-only file (also for root) does not.
 int OpenForAppend(const std::wstring& path) {
   const std::string native = platform::ToNativePath(path);
   if (native.empty()) return -1;
   struct stat info {};
-  platform::Descriptor fd(platform::OpenForAppendNoWait(native, &info));
-  if (!fd.valid() || (S_ISREG(info.st_mode) && (info.st_mode & S_IWUSR) == 0)) return -1;
-  return fd.Release();
+  return platform::OpenForAppendNoWait(native, &info);
 }
 
-// Writes `bytes` in one write call where the system allows, so lines of
-// concurrent writers (other processes too) never interleave.
+// Writes `bytes`, in one write call where the system allows, so lines of
+// concurrent writers (other processes too) never interleave. A failed
+// write loses them, as a log that cannot be written does.
 void WriteAll(const platform::Descriptor& file, const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(file.get(), bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
-  }
+  (void)platform::WriteAll(file.get(), bytes.data(), bytes.size());
 }
 
 void QueueLine(std::string line) {

@@ -5,6 +5,8 @@
 
 #include <cerrno>
 
+#include "Types/Platform/internal/SingleFileOperations.h"
+
 namespace platform {
 namespace {
 
@@ -66,11 +68,10 @@ int OpenExaminedForRewrite(const std::string& path, const struct stat& examined)
   if (fd < 0) return -1;
   struct stat opened {};
   if (::fstat(fd, &opened) != 0) return Refuse(fd, errno);
-  // The open itself has found the entry writable by this process; the
-  // owner's write bit is the read-only attribute, which root's open ignores.
+  // The open itself has found the entry writable by this process.
   if (opened.st_dev != examined.st_dev || opened.st_ino != examined.st_ino ||
       (opened.st_mode & S_IFMT) != (examined.st_mode & S_IFMT) || !IsWrittenInPlace(opened) ||
-      (opened.st_mode & S_IWUSR) == 0) {
+      HasReadOnlyBit(opened)) {
     return Refuse(fd, ESTALE);
   }
   if (S_ISREG(opened.st_mode) && ::ftruncate(fd, 0) != 0) return Refuse(fd, errno);
@@ -82,6 +83,7 @@ int OpenForAppendNoWait(const std::string& path, struct stat* info) {
   const int fd = OpenNoWait(path, flags, 0666);
   if (fd < 0) return -1;
   if (::fstat(fd, info) != 0) return Refuse(fd, errno);
+  if (HasReadOnlyBit(*info)) return Refuse(fd, EACCES);
   return Blocking(fd, flags);
 }
 
