@@ -1084,17 +1084,18 @@ struct Operation {
   std::function<void(bool ok, bool failed)> check;
 };
 
-// Runs every operation of `table` with each of its allocations failing in
-// turn, `common` preparing every run first. Descriptors the operations
-// opened must be closed again.
 // The number of descriptors this process holds open.
 std::ptrdiff_t OpenDescriptors() {
   return std::distance(boost::filesystem::directory_iterator("/proc/self/fd"),
                        boost::filesystem::directory_iterator());
 }
 
-void FailEachAllocationOf(const std::vector<Operation>& table,
-                          const std::function<void()>& common) {
+// Runs every operation of `table` with each of its allocations failing in
+// turn (with `every` above 1, only the first and every `every`-th after
+// it), `common` preparing every run first. Descriptors the operations
+// opened must be closed again.
+void FailEachAllocationOf(const std::vector<Operation>& table, const std::function<void()>& common,
+                          long every = 1) {
   for (const Operation& row : table) {
     BOOST_TEST_CONTEXT(row.what) {
       const auto descriptors = OpenDescriptors();
@@ -1107,9 +1108,22 @@ void FailEachAllocationOf(const std::vector<Operation>& table,
           [&](bool ok, bool failed) {
             row.check(ok, failed);
             BOOST_TEST(OpenDescriptors() == descriptors);
-          });
+          },
+          every);
     }
   }
+}
+
+// `call`, an operation that lets running out of memory out to the guard of
+// its caller, as an operation of a table: false then.
+std::function<bool()> FalseWhenMemoryRunsOut(std::function<bool()> call) {
+  return [call = std::move(call)] {
+    try {
+      return call();
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+  };
 }
 
 bool EndsWith(const std::string& text, const std::string& tail) {
@@ -1727,71 +1741,11 @@ BOOST_AUTO_TEST_CASE(TextLogStateMadeByAFirstPathGetter) {
       [&](bool, bool failed) { BOOST_TEST((*path == expected || (failed && path->empty()))); });
 }
 
-// The process queries of the platform let running out of memory out to the
-// guard of their caller; what they opened is closed on the way out.
-BOOST_AUTO_TEST_CASE(ProcessQueriesCloseWhatTheyOpened) {
-  const auto own = static_cast<std::int32_t>(::getpid());
-  std::vector<platform::ProcessEntry> processes;
-  std::uint64_t ticks = 0;
-  const struct {
-    const char* what;
-    std::function<bool()> call;
-    // Only the first allocation and every `every`-th after it fail: the
-    // listing's allocations are mostly one loop's over every process.
-    long every;
-  } rows[] = {
-      {"ProcessStartTime", [&] { return platform::ProcessStartTime(own) > 0; }, 1},
-      {"ProcessStartTicks", [&] { return platform::ProcessStartTicks(own, &ticks); }, 1},
-      {"ProcessCommandLine", [&] { return !platform::ProcessCommandLine().empty(); }, 1},
-      {"ListProcesses", [&] { return platform::ListProcesses(&processes); }, 97},
-  };
-  for (const auto& row : rows) {
-    BOOST_TEST_CONTEXT(row.what) {
-      const auto descriptors = OpenDescriptors();
-      tessaron_test::FailEachAllocation([] {},
-                                        [&] {
-                                          try {
-                                            return row.call();
-                                          } catch (const std::bad_alloc&) {
-                                            return false;
-                                          }
-                                        },
-                                        [&](bool ok, bool failed) {
-                                          if (!failed) BOOST_TEST(ok);
-                                          BOOST_TEST(OpenDescriptors() == descriptors);
-                                        },
-                                        row.every);
-    }
-  }
-}
-
-// A download that fails, memory running out on the way included, leaves no
-// file (neither the one asked for nor a temporary one) and no descriptor.
-BOOST_FIXTURE_TEST_CASE(AFailedDownloadLeavesNothing, tessaron_test::MappedDrive) {
-  // Nothing listens there: the connection is refused at once.
-  const std::string url = "http://127.0.0.1:1/file";
-  const std::string target = dir.File("download");
-  BOOST_TEST(!platform::HttpDownloadToNewFile(url, target).ok);  // the web client set up
-  const auto descriptors = OpenDescriptors();
-  tessaron_test::FailEachAllocation([] {},
-                                    [&] {
-                                      try {
-                                        return platform::HttpDownloadToNewFile(url, target).ok;
-                                      } catch (const std::bad_alloc&) {
-                                        return false;
-                                      }
-                                    },
-                                    [&](bool ok, bool) {
-                                      BOOST_TEST(!ok);
-                                      BOOST_TEST(boost::filesystem::is_empty(dir.path()));
-                                      BOOST_TEST(OpenDescriptors() == descriptors);
-                                    });
-}
-
-// The platform's file operations let running out of memory out to the
-// guard of their caller, closing what they opened and removing the
-// temporary files they made on the way out.
-BOOST_FIXTURE_TEST_CASE(PlatformFileOperationsLeaveNothingOpen, tessaron_test::MappedDrive) {
+// The platform's file operations and process queries let running out of
+// memory out to the guard of their caller; what they opened is closed and
+// the files they made (a temporary one, a download) are removed on the way
+// out.
+BOOST_FIXTURE_TEST_CASE(PlatformOperationsLeaveNothingOpen, tessaron_test::MappedDrive) {
   const auto names = [this] {
     std::set<std::string> found;
     for (const auto& entry : boost::filesystem::directory_iterator(dir.path())) {
@@ -1807,44 +1761,70 @@ BOOST_FIXTURE_TEST_CASE(PlatformFileOperationsLeaveNothingOpen, tessaron_test::M
     Write("file", "old");
   };
   const std::set<std::string> before = {"file", "tree"};
-  const struct {
-    const char* what;
-    std::function<bool()> call;
-    std::function<void(bool ok)> check;
-  } rows[] = {
-      {"RemoveTree", [&] { return platform::RemoveTree(dir.File("tree")); },
-       [&](bool ok) { BOOST_TEST(names() == (ok ? std::set<std::string>{"file"} : before)); }},
-      {"ReplaceFileNoFollow",
-       [&] { return platform::ReplaceFileNoFollow(dir.File("file"), "new"); },
-       [&](bool ok) {
-         BOOST_TEST(Read("file") == (ok ? "new" : "old"));
-         BOOST_TEST(names() == before);
-       }},
-      {"CopyFileNative",
-       [&] { return platform::CopyFileNative(dir.File("file"), dir.File("copy"), true); },
-       [&](bool ok) {
-         BOOST_TEST(names() == (ok ? std::set<std::string>{"copy", "file", "tree"} : before));
-       }},
+  const auto done = [](bool ok, bool failed) {
+    if (!failed) BOOST_TEST(ok);
   };
-  for (const auto& row : rows) {
-    BOOST_TEST_CONTEXT(row.what) {
-      const auto descriptors = OpenDescriptors();
-      tessaron_test::FailEachAllocation(
-          reset,
-          [&] {
-            try {
-              return row.call();
-            } catch (const std::bad_alloc&) {
-              return false;
-            }
-          },
-          [&](bool ok, bool failed) {
-            if (!failed) BOOST_TEST(ok);
-            row.check(ok);
-            BOOST_TEST(OpenDescriptors() == descriptors);
-          });
-    }
-  }
+  // Nothing listens there: the connection is refused at once.
+  const std::string url = "http://127.0.0.1:1/file";
+  BOOST_TEST(!platform::HttpDownloadToNewFile(url, dir.File("download")).ok);  // client set up
+  const auto own = static_cast<std::int32_t>(::getpid());
+  std::uint64_t ticks = 0;
+  std::vector<platform::ProcessEntry> processes;
+  FailEachAllocationOf(
+      {
+          {"RemoveTree",
+           {},
+           FalseWhenMemoryRunsOut([&] { return platform::RemoveTree(dir.File("tree")); }),
+           [&](bool ok, bool failed) {
+             done(ok, failed);
+             BOOST_TEST(names() == (ok ? std::set<std::string>{"file"} : before));
+           }},
+          {"ReplaceFileNoFollow",
+           {},
+           FalseWhenMemoryRunsOut(
+               [&] { return platform::ReplaceFileNoFollow(dir.File("file"), "new"); }),
+           [&](bool ok, bool failed) {
+             done(ok, failed);
+             BOOST_TEST(Read("file") == (ok ? "new" : "old"));
+             BOOST_TEST(names() == before);
+           }},
+          {"CopyFileNative",
+           {},
+           FalseWhenMemoryRunsOut(
+               [&] { return platform::CopyFileNative(dir.File("file"), dir.File("copy"), true); }),
+           [&](bool ok, bool failed) {
+             done(ok, failed);
+             BOOST_TEST(names() == (ok ? std::set<std::string>{"copy", "file", "tree"} : before));
+           }},
+          {"HttpDownloadToNewFile",
+           {},
+           FalseWhenMemoryRunsOut(
+               [&] { return platform::HttpDownloadToNewFile(url, dir.File("download")).ok; }),
+           [&](bool ok, bool) {
+             BOOST_TEST(!ok);
+             BOOST_TEST(names() == before);
+           }},
+          {"ProcessStartTime",
+           {},
+           FalseWhenMemoryRunsOut([&] { return platform::ProcessStartTime(own) > 0; }),
+           done},
+          {"ProcessStartTicks",
+           {},
+           FalseWhenMemoryRunsOut([&] { return platform::ProcessStartTicks(own, &ticks); }),
+           done},
+          {"ProcessCommandLine",
+           {},
+           FalseWhenMemoryRunsOut([&] { return !platform::ProcessCommandLine().empty(); }),
+           done},
+      },
+      reset);
+  // The listing's allocations are mostly one loop's over every process.
+  FailEachAllocationOf(
+      {{"ListProcesses",
+        {},
+        FalseWhenMemoryRunsOut([&] { return platform::ListProcesses(&processes); }),
+        done}},
+      [] {}, 97);
 }
 
 // A child given up while memory runs out, when the thread that would reap
