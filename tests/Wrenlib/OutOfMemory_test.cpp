@@ -25,6 +25,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Net/BrowserFixture.h"
@@ -63,7 +64,9 @@
 #include "Wrenlib/Net/internal/CompressModule.h"
 #include "Wrenlib/Net/internal/InstallerCommands.h"
 #include "Wrenlib/Net/internal/SecretSettings.h"
+#include "Wrenlib/Stream/PropertyTags.h"
 #include "Wrenlib/Stream/Stream.h"
+#include "Wrenlib/Stream/internal/PropertyTagList.h"
 #include "Wrenlib/Telemetry/internal/StatisticsFiles.h"
 #include "Wrenlib/Tools/Diagnostics.h"
 #include "Wrenlib/Tools/GptClient.h"
@@ -105,6 +108,63 @@ namespace {
 constexpr long long kSize = 4 << 20;
 
 }  // namespace
+
+// ---- Tables filled on their first use: a fill that runs out of memory,
+// wherever it does, leaves no part of the table behind, and the next use
+// fills the table whole.
+
+BOOST_AUTO_TEST_SUITE(TablesFilledOnFirstUse)
+
+// First in the program: the property tags' table fills once per process.
+BOOST_AUTO_TEST_CASE(PropertyTags) {
+  using TypesDll::Property::Constants;
+  namespace tags = TypesDll::Property::internal;
+  const std::wstring last(tags::kTags[tags::kTagCount - 1]);
+  bool first_run = true;
+  tessaron_test::FailEachAllocationLettingOut(
+      [] {}, [&] { Constants::GetKeyWordIndex(last); },
+      [&](bool threw) {
+        // Else the table was filled before this test and it shows nothing.
+        if (std::exchange(first_run, false)) BOOST_TEST_REQUIRE(threw);
+        // The next run is the next use of a fill cut short; a look-up here
+        // would fill the table where nothing fails.
+        if (threw) return;
+        for (size_t i = 0; i < tags::kTagCount; ++i) {
+          const std::wstring tag(tags::kTags[i]);
+          BOOST_TEST_CONTEXT("tag " << i) {
+            BOOST_TEST(Constants::GetKeyWordIndex(tag) == static_cast<int>(i));
+            BOOST_TEST(Constants::GetKeyWordSize(static_cast<int>(i)) == tag.size());
+          }
+        }
+      });
+}
+
+namespace {
+
+// A keyword table of three keys, filled by each new object.
+class ThreeKeywords : public Wrenlib::TML::KeywordsA {
+ public:
+  void Init() const override {
+    static const char* const kKeys[] = {"first", "second", "third"};
+    Insert(kKeys);
+  }
+};
+
+}  // namespace
+
+BOOST_AUTO_TEST_CASE(KeywordTables) {
+  std::unique_ptr<ThreeKeywords> table;
+  tessaron_test::FailEachAllocationLettingOut(
+      [&] { table = std::make_unique<ThreeKeywords>(); },
+      [&] { table->GetIndex(std::string("third")); },
+      [&](bool) {
+        BOOST_TEST(table->GetIndex(std::string("first")) == 0);
+        BOOST_TEST(table->GetIndex(std::string("second")) == 1);
+        BOOST_TEST(table->GetIndex(std::string("third")) == 2);
+      });
+}
+
+BOOST_AUTO_TEST_SUITE_END()
 
 BOOST_AUTO_TEST_SUITE(OutOfMemory)
 
