@@ -143,7 +143,7 @@ BOOST_AUTO_TEST_CASE(PropertyTags) {
 namespace {
 
 // A keyword table of three keys, filled by each new object.
-class ThreeKeywords : public Wrenlib::TML::KeywordsA {
+class ThreeKeywords final : public Wrenlib::TML::KeywordsA {
  public:
   void Init() const override {
     static const char* const kKeys[] = {"first", "second", "third"};
