@@ -1700,6 +1700,24 @@ BOOST_AUTO_TEST_CASE(CopyAssignments) {
                  a.memoryStatus()->ullTotalPhys == b.memoryStatus()->ullTotalPhys;
         });
   }
+
+  BOOST_TEST_CONTEXT("drive entry, through the assignment the compiler makes") {
+    namespace Diag = Wrenlib::Diagnostics;
+    const auto drive = [](const wchar_t* message, const char* key, double free) {
+      Diag::NotEnoughDrive entry;
+      entry.message = message;
+      entry.key = key;
+      entry.freeSpaceGB = free;
+      return entry;
+    };
+    CheckCopyAssignment([&] { return drive(L"an older finding", "AN_OLDER_KEY_TEXT", 1); },
+                        drive(L"a newer finding, longer than the older one",
+                              "A_NEWER_KEY_LONGER_THAN_THE_OLDER", 2),
+                        [](const Diag::NotEnoughDrive& a, const Diag::NotEnoughDrive& b) {
+                          return a.message == b.message && a.key == b.key &&
+                                 a.freeSpaceGB == b.freeSpaceGB;
+                        });
+  }
 }
 
 BOOST_AUTO_TEST_SUITE_END()

@@ -93,6 +93,16 @@ std::wstring BaseEntry::getLogText() const {
   return TypesDll::Convert::TimeToWString(timeStamp) + L" " + message;
 }
 
+BaseEntry& BaseEntry::operator=(const BaseEntry& other) {
+  std::wstring copied_message = other.message;
+  std::string copied_key = other.key;
+  message.swap(copied_message);
+  key.swap(copied_key);
+  timeStamp = other.timeStamp;
+  priority = other.priority;
+  return *this;
+}
+
 void BaseEntry::swap(BaseEntry& other) noexcept {
   message.swap(other.message);
   std::swap(timeStamp, other.timeStamp);

@@ -59,7 +59,10 @@ class WRENLIB_API BaseEntry {
 
  protected:
   BaseEntry(const BaseEntry&) = default;
-  BaseEntry& operator=(const BaseEntry&) = default;
+  // Copies the texts apart before anything changes: a failed copy
+  // (std::bad_alloc) leaves this entry as it was, also in the assignment
+  // the compiler makes for a class that adds only plain values.
+  BaseEntry& operator=(const BaseEntry& other);
   // Exchanges message, time stamp, key and priority with `other`.
   void swap(BaseEntry& other) noexcept;
 };
