@@ -59,10 +59,12 @@
 #include "Types/Elements/ClassificationDatabase.h"
 #include "Types/Elements/Parameters.h"
 #include "Types/Elements/internal/ClassificationDatabase.h"
+#include "Types/Platform/Pipe.h"
 #include "Types/Platform/Process.h"
 #include "Types/Platform/internal/ContainedPath.h"
 #include "Types/Platform/internal/Http.h"
 #include "Types/Platform/internal/SingleFileOperations.h"
+#include "support/EnvVar.h"
 #include "support/FailingAllocations.h"
 #include "support/FakeBridges.h"
 #include "support/LogCapture.h"
@@ -1877,6 +1879,73 @@ BOOST_AUTO_TEST_CASE(AChildGivenUpWhileMemoryRunsOut) {
       BOOST_TEST(got.value_or("the run ended otherwise") == "reaped by the run");
     }
   }
+}
+
+BOOST_AUTO_TEST_SUITE_END()
+
+// What the platform layer acquires and then allocates before it hands it on
+// (a socket, a pipe to a child) is owned from the instant it exists: a
+// failed allocation on the way leaves no descriptor open, no socket file
+// behind and no half-made server.
+BOOST_AUTO_TEST_SUITE(OwnedFromTheStart)
+
+// A pipe's server made, a client end connected and one reserved for the
+// next connection, each allocation failing in turn. The client ends reach
+// a server that drops each connection after the run.
+BOOST_AUTO_TEST_CASE(PipeEnds) {
+  using platform::PipeConnection;
+  const tessaron_test::ScratchDir runtime(tessaron_test::SocketParent());
+  const tessaron_test::EnvVar base("XDG_RUNTIME_DIR", runtime.path().c_str());
+  const std::wstring listened = L"\\\\.\\pipe\\listened_pipe_name";
+  const std::wstring made = L"\\\\.\\pipe\\made_pipe_name";
+  const std::string made_socket = platform::PipeSocketPath(made);
+  platform::PipeServer listening;
+  BOOST_TEST_REQUIRE(listening.Create(listened));
+  const auto drop_clients = [&] {
+    while (listening.WaitForClient([] { return false; }) ==
+           platform::PipeServer::Wait::kConnected) {
+      listening.Disconnect();
+    }
+  };
+  platform::PipeServer server;
+  std::unique_ptr<PipeConnection> connection;
+  int error = 0;
+  FailEachAllocationOf(
+      {
+          {"PipeServer::Create", [&] { server.Close(); },
+           FalseWhenMemoryRunsOut([&] { return server.Create(made); }),
+           [&](bool ok, bool failed) {
+             if (!failed) BOOST_TEST(ok);
+             BOOST_TEST(server.listening() == ok);
+             BOOST_TEST(boost::filesystem::exists(made_socket) == ok);
+             server.Close();
+           }},
+          {"PipeConnection::Connect", [&] { connection.reset(); }, FalseWhenMemoryRunsOut([&] {
+             return PipeConnection::Connect(listened, &connection, &error) ==
+                    PipeConnection::Open::kOpened;
+           }),
+           [&](bool ok, bool failed) {
+             if (!failed) BOOST_TEST(ok);
+             BOOST_TEST((connection != nullptr) == ok);
+             connection.reset();
+             drop_clients();
+           }},
+          {"PipeConnection::WaitAvailable",
+           {},
+           FalseWhenMemoryRunsOut(
+               [&] { return PipeConnection::WaitAvailable(listened, 5000, {}); }),
+           [&](bool ok, bool failed) {
+             if (!failed) BOOST_TEST(ok);
+             // The connection it reserved is the next one's.
+             if (ok) {
+               BOOST_TEST((PipeConnection::Connect(listened, &connection, &error) ==
+                           PipeConnection::Open::kOpened));
+               connection.reset();
+             }
+             drop_clients();
+           }},
+      },
+      [] {});
 }
 
 BOOST_AUTO_TEST_SUITE_END()
