@@ -61,6 +61,7 @@
 #include "Types/Elements/internal/ClassificationDatabase.h"
 #include "Types/Platform/Pipe.h"
 #include "Types/Platform/Process.h"
+#include "Types/Platform/internal/Clipboard.h"
 #include "Types/Platform/internal/ContainedPath.h"
 #include "Types/Platform/internal/Http.h"
 #include "Types/Platform/internal/SingleFileOperations.h"
@@ -1946,6 +1947,22 @@ BOOST_AUTO_TEST_CASE(PipeEnds) {
            }},
       },
       [] {});
+}
+
+// A paste program's text read from its pipe, each allocation failing in
+// turn: the pipe is closed and the program ended on every way out.
+BOOST_AUTO_TEST_CASE(ClipboardPipe) {
+  // Longer than a text holds without an allocation of its own.
+  const std::string text = "a pasted text of more than sixteen bytes";
+  platform::CommandClipboard clipboard({{{}, {"echo", "-n", text}, {}}}, 5000);
+  std::string got;
+  FailEachAllocationOf({{"CommandClipboard::GetText", [&] { got.clear(); },
+                         FalseWhenMemoryRunsOut([&] { return clipboard.GetText(&got); }),
+                         [&](bool ok, bool failed) {
+                           if (!failed) BOOST_TEST(ok);
+                           BOOST_TEST(got == (ok ? text : std::string()));
+                         }}},
+                       [] {});
 }
 
 BOOST_AUTO_TEST_SUITE_END()
