@@ -25,6 +25,8 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "Net/BrowserFixture.h"
@@ -1217,6 +1219,58 @@ BOOST_AUTO_TEST_CASE(VersionStamps) {
         wide_text = script;
         message.clear();
       });
+}
+
+namespace {
+
+// Both names of a pair: each one's wide and narrow text and hash.
+using PairNames =
+    std::tuple<std::wstring, std::string, std::int32_t, std::wstring, std::string, std::int32_t>;
+
+PairNames NamesOf(const Wrenlib::Translat::NamePairW& pair) {
+  const auto wide = [](const std::shared_ptr<wchar_t[]>& text) {
+    return text ? std::wstring(text.get()) : std::wstring(L"<null>");
+  };
+  const auto narrow = [](const std::shared_ptr<char[]>& text) {
+    return text ? std::string(text.get()) : std::string("<null>");
+  };
+  return {wide(pair.m_engW), narrow(pair.m_eng), pair.m_engHash,
+          wide(pair.m_natW), narrow(pair.m_nat), pair.m_natHash};
+}
+
+}  // namespace
+
+// A setter sets its name wholly (both texts and the hash) or leaves the
+// pair as it was, and throws nothing.
+BOOST_AUTO_TEST_CASE(NamePairSetters) {
+  using Wrenlib::Translat::NamePairW;
+  const std::wstring wide = L"  eine T\u00FCr beyond the short text ";
+  const std::string narrow = "  eine T\xC3\xBCr beyond the short text ";
+  const std::vector<std::pair<const char*, std::function<void(NamePairW&)>>> setters = {
+      {"SetEng wide", [&](NamePairW& pair) { pair.SetEng(wide.c_str()); }},
+      {"SetEng narrow", [&](NamePairW& pair) { pair.SetEng(narrow.c_str()); }},
+      {"SetNat wide", [&](NamePairW& pair) { pair.SetNat(wide.c_str()); }},
+      {"SetNat narrow", [&](NamePairW& pair) { pair.SetNat(narrow.c_str()); }}};
+  NamePairW old;
+  old.SetEng(L"old english name");
+  old.SetNat(L"old native name");
+  NamePairW pair;
+  for (const auto& setter : setters) {
+    BOOST_TEST_CONTEXT(setter.first) {
+      NamePairW set = old;
+      setter.second(set);
+      BOOST_TEST_REQUIRE((NamesOf(set) != NamesOf(old)));
+      FailEachAllocation([&] { pair = old; },
+                         [&] {
+                           setter.second(pair);
+                           return true;
+                         },
+                         [&](bool, bool failed) {
+                           const PairNames names = NamesOf(pair);
+                           BOOST_TEST((names == NamesOf(set) || (failed && names == NamesOf(old))));
+                         });
+    }
+  }
 }
 
 BOOST_FIXTURE_TEST_CASE(NamePairLists, tessaron_test::MappedDrive) {
