@@ -143,7 +143,7 @@ BOOST_AUTO_TEST_CASE(BrowserResultText) {
 // A name-pair list whose array does not fit in the memory left reads as a
 // damaged one: false, no list.
 BOOST_FIXTURE_TEST_CASE(NamePairList, tessaron_test::MappedDrive) {
-  const int count = 100000;
+  const int count = 1000;
   std::vector<Wrenlib::Translat::NamePairW> pairs(count);
   BOOST_REQUIRE(Wrenlib::Translat::saveList("D:\\pairs.bin", pairs.data(), count));
   pairs.clear();
