@@ -807,6 +807,17 @@ BOOST_FIXTURE_TEST_CASE(BrowserRequestsAndResults, FastBrowserFixture) {
                       name == std::filesystem::path(answer).filename().string()));
         }
       });
+  // The 3D Warehouse start page of the setting, whole, or no page.
+  const std::string root = "Software\\Velorin\\MemoryTest\\";
+  BOOST_REQUIRE(TypesDll::Registry::WriteString(platform::HKEY_CURRENT_USER, root + "Browser",
+                                                "Trimble3DWarehouseStartPage",
+                                                "https://start.test/a page of its own", 0));
+  TypesDll::Registry::setRegistryRoot(root);
+  FailEachOperation(
+      {{"getStartPage", [&] { return !(text = Trimble3DWarehouseInput::getStartPage()).empty(); },
+        [&] { return text == L"https://start.test/a page of its own"; }, no_text}},
+      [&](const Operation&) { text = L"old"; });
+  TypesDll::Registry::setRegistryRoot("");
   // The object's going cleans its session's cache folder, or leaves it
   // where memory runs out; it never throws.
   FailEachOperation({{"~BrowserInput",
