@@ -55,7 +55,7 @@ bool IsKnownMode(VELFileID::eMode mode) {
 // error flag set. A transfer that gives false has set the flag already. The
 // byte reads and the narrow text writes allocate nothing and need none.
 template <typename Body>
-bool Transfer(bool& error, Body&& body) noexcept {
+bool Transfer(bool& error, Body&& body) {
   const bool ok = OrOnException(false, std::forward<Body>(body));
   if (!ok) error = true;
   return ok;

@@ -35,6 +35,12 @@ Functions::Functions(Product product, int32_t version, int32_t country, int32_t 
       serialNumber(serialNumber) {}
 
 void initialize(Functions record) {
+  // The host's callbacks are its own code: whatever operation calls one,
+  // it runs outside that operation's guards.
+  record.downloadStream = internal::AsCallerCode(std::move(record.downloadStream));
+  record.downloadFile = internal::AsCallerCode(std::move(record.downloadFile));
+  record.extractZipFile = internal::AsCallerCode(std::move(record.extractZipFile));
+  record.callInternalBrowser = internal::AsCallerCode(std::move(record.callInternalBrowser));
   Stored() = std::move(record);
   // No .NET runtime calls the dialog assembly's resource initialisation
   // here, and the dialog calls wait for it without a time-out. The first

@@ -81,9 +81,10 @@ std::string FirstUseLoad(StoreState& state) {
                                ? VELMessageFilterIO::_fnLoadBinLogFilePath()
                                : std::string();
   // Loaded apart and handed over whole (nothing is stored before this load):
-  // a load that runs out of memory, also while it opens the file, leaves the
-  // store empty and unloaded, to be loaded on the next use. A record whose
-  // text does not fit ends the load as a damaged one does (VELMessage::Load).
+  // a load that runs out of memory anywhere, also while it opens the file or
+  // reads a record, leaves the store empty and unloaded, to be loaded on the
+  // next use. Running out of memory is no damage of the file: it passes the
+  // record reader's own guard and ends the whole load.
   std::deque<VELMessage> loaded;
   VELFileID file;
   if (!path.empty() && internal::FileIDAccess::Open(file, path.c_str(), VELFileID::eRead)) {
@@ -164,7 +165,7 @@ constexpr char kNoId[] = "No ID";
 // message then names no site rather than an empty one. kNoId is short
 // enough to need no allocation.
 template <typename Make>
-std::string SiteText(const Make& make) noexcept {
+std::string SiteText(const Make& make) {
   return OrOnException(std::string(kNoId), make);
 }
 

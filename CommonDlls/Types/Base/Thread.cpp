@@ -88,8 +88,8 @@ void SetName(std::uint32_t id, const std::string& name) {
   // A thread of this process is named through its entry in /proc; a thread
   // that is gone or not ours simply stays unnamed.
   const std::string path = "/proc/self/task/" + std::to_string(id) + "/comm";
+  const std::string shortName = KernelName(name);
   if (std::FILE* file = std::fopen(path.c_str(), "w")) {
-    const std::string shortName = KernelName(name);
     std::fwrite(shortName.data(), 1, shortName.size(), file);
     std::fclose(file);
   }

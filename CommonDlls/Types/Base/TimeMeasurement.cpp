@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "Types/Base/File.h"
+#include "Types/Base/internal/OrOnException.h"
 #include "Types/Base/internal/ValueTexts.h"
 
 namespace TypesDll {
@@ -39,7 +40,10 @@ Time::Time(const std::string& name, TimeCollector* collector)
   this->collector->addStart(*this);
 }
 
-Time::~Time() { collector->addEnd(*this); }
+// An end that cannot be recorded for want of memory is left out.
+Time::~Time() {
+  internal::NothingLeaves([this] { collector->addEnd(*this); });
+}
 
 std::uint64_t Time::elapsed_time_nanoseconds() const {
   return static_cast<std::uint64_t>(MonotonicNanoseconds() - startTicks);

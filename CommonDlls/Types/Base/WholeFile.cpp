@@ -379,23 +379,21 @@ bool File::is_contains(const std::string& path, const std::string& pattern,
   // An invalid pattern's error is the one exception that reaches the
   // caller; a load that fails, a search that reaches the matcher's bounds
   // and one that runs out of memory give false.
-  internal::CarriedPastGuard<std::regex_error> invalid_pattern;
-  const bool found = OrOnException(false, [&] {
-    // Loaded straight into the text (held once) and cut at its first zero
-    // byte.
-    std::string text;
-    if (!LoadText(platform::ToNativePath(path), text, maxBytes)) return false;
-    text.resize(std::strlen(text.c_str()));
-    // The standard facility's expression and answer, from a matcher that
-    // keeps its backtracking state on the heap: the standard one recurses
-    // per character and overflows the stack on long files.
-    const internal::StandardRegex expression =
-        invalid_pattern.Run([&] { return internal::StandardRegex(pattern); });
-    return expression.Search(text.data(), text.data() + text.size()) ==
-           internal::RegexSearchResult::kFound;
-  });
-  invalid_pattern.RaiseIfAny();
-  return found;
+  return internal::OrOnExceptionCarrying<std::regex_error>(
+      false, [&](internal::CarriedPastGuard<std::regex_error>& invalid_pattern) {
+        // Loaded straight into the text (held once) and cut at its first zero
+        // byte.
+        std::string text;
+        if (!LoadText(platform::ToNativePath(path), text, maxBytes)) return false;
+        text.resize(std::strlen(text.c_str()));
+        // The standard facility's expression and answer, from a matcher that
+        // keeps its backtracking state on the heap: the standard one recurses
+        // per character and overflows the stack on long files.
+        const internal::StandardRegex expression =
+            invalid_pattern.Run([&] { return internal::StandardRegex(pattern); });
+        return expression.Search(text.data(), text.data() + text.size()) ==
+               internal::RegexSearchResult::kFound;
+      });
 }
 
 std::int64_t File::get_last_modify(const std::string& path) {

@@ -8,6 +8,7 @@
 
 #include "Types/Base/Thread.h"
 #include "Types/Base/TimeText.h"
+#include "Types/Base/internal/OrOnException.h"
 #include "Types/Platform/internal/System.h"
 
 namespace TypesDll {
@@ -73,11 +74,15 @@ void Start(ReportFn report, FlagFn isWorking, FlagFn keepRunning) {
   if (g_counter.started.exchange(true)) return;
   g_counter.thread = std::thread(
       [](ReportFn reportFn, FlagFn isWorkingFn, FlagFn keepRunningFn) {
-        Thread::SetName(platform::CurrentThreadId(), "WorkingTimeCounter");
-        detail::Run(
-            reportFn, isWorkingFn, keepRunningFn,
-            [] { return static_cast<std::int64_t>(std::time(nullptr)); },
-            [](std::int32_t ms) { Sleeper pause(ms); }, &g_counter.stop);
+        // A host callback that throws, or memory running out, ends the
+        // counting; nothing leaves the thread.
+        internal::NothingLeaves([&] {
+          Thread::SetName(platform::CurrentThreadId(), "WorkingTimeCounter");
+          detail::Run(
+              reportFn, isWorkingFn, keepRunningFn,
+              [] { return static_cast<std::int64_t>(std::time(nullptr)); },
+              [](std::int32_t ms) { Sleeper pause(ms); }, &g_counter.stop);
+        });
       },
       std::move(report), std::move(isWorking), std::move(keepRunning));
 }

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <climits>
 #include <memory>
+#include <new>
 
 namespace platform {
 namespace {
@@ -60,6 +61,18 @@ struct ChannelDeleter {
 };
 using Channel = std::unique_ptr<std::remove_pointer_t<ares_channel>, ChannelDeleter>;
 
+// Owners of what the reply parsers hand out, from the instant they do: a
+// copy that runs out of memory on the way frees them too.
+struct HostentDeleter {
+  void operator()(hostent* entry) const { ares_free_hostent(entry); }
+};
+struct AresDataDeleter {
+  void operator()(void* data) const { ares_free_data(data); }
+};
+using HostentOwner = std::unique_ptr<hostent, HostentDeleter>;
+template <typename Data>
+using AresDataOwner = std::unique_ptr<Data, AresDataDeleter>;
+
 struct Pending {
   bool done = false;
   int status = ARES_ETIMEOUT;
@@ -72,8 +85,14 @@ void OnReply(void* arg, int status, int /*timeouts*/, unsigned char* abuf, int a
   pending->status = status;
   // The reply of an error status (a name error, a server failure) is kept
   // too; only its status matters to the callers.
+  // Nothing may leave this callback, which c-ares calls: a reply that
+  // cannot be copied is one that ran out of memory.
   if (abuf != nullptr && alen > 0) {
-    pending->reply.assign(reinterpret_cast<const char*>(abuf), static_cast<std::size_t>(alen));
+    try {
+      pending->reply.assign(reinterpret_cast<const char*>(abuf), static_cast<std::size_t>(alen));
+    } catch (const std::bad_alloc&) {
+      pending->status = ARES_ENOMEM;
+    }
   }
 }
 
@@ -189,9 +208,10 @@ int32_t ParseDnsPtrReply(const unsigned char* data, std::size_t size, std::strin
   // c-ares fills the address part of its result from this; only the names
   // are read back.
   const unsigned char address[4] = {0, 0, 0, 0};
-  hostent* entry = nullptr;
+  hostent* parsed = nullptr;
   const int status =
-      ares_parse_ptr_reply(data, static_cast<int>(size), address, sizeof address, AF_INET, &entry);
+      ares_parse_ptr_reply(data, static_cast<int>(size), address, sizeof address, AF_INET, &parsed);
+  const HostentOwner entry(parsed);
   if (status != ARES_SUCCESS) return FromParser(status);
   // h_name is the last PTR record that c-ares read, and h_aliases lists
   // every one in reply order: the first is aliases[0].
@@ -203,14 +223,14 @@ int32_t ParseDnsPtrReply(const unsigned char* data, std::size_t size, std::strin
   }
   const int32_t result = first != nullptr ? kDnsSuccess : kDnsNoRecords;
   if (first != nullptr) *host = first;
-  ares_free_hostent(entry);
   return result;
 }
 
 int32_t ParseDnsSrvReply(const unsigned char* data, std::size_t size, DnsSrvRecord* record) {
   if (!FitsParser(size)) return kDnsBadPacket;
-  ares_srv_reply* list = nullptr;
-  const int status = ares_parse_srv_reply(data, static_cast<int>(size), &list);
+  ares_srv_reply* parsed = nullptr;
+  const int status = ares_parse_srv_reply(data, static_cast<int>(size), &parsed);
+  const AresDataOwner<ares_srv_reply> list(parsed);
   if (status != ARES_SUCCESS) return FromParser(status);
   int32_t result = kDnsNoRecords;
   if (list != nullptr) {
@@ -220,29 +240,28 @@ int32_t ParseDnsSrvReply(const unsigned char* data, std::size_t size, DnsSrvReco
     record->weight = list->weight;
     result = kDnsSuccess;
   }
-  ares_free_data(list);
   return result;
 }
 
 int32_t ParseDnsTxtReply(const unsigned char* data, std::size_t size,
                          std::vector<std::string>* strings) {
   if (!FitsParser(size)) return kDnsBadPacket;
-  ares_txt_ext* list = nullptr;
-  const int status = ares_parse_txt_reply_ext(data, static_cast<int>(size), &list);
+  ares_txt_ext* parsed = nullptr;
+  const int status = ares_parse_txt_reply_ext(data, static_cast<int>(size), &parsed);
+  const AresDataOwner<ares_txt_ext> list(parsed);
   if (status != ARES_SUCCESS) return FromParser(status);
   int32_t result = kDnsNoRecords;
   if (list != nullptr) {
     std::vector<std::string> first;
     // The strings of one record follow each other; the next record's first
     // string is marked as a record start.
-    for (const ares_txt_ext* node = list; node != nullptr; node = node->next) {
-      if (node != list && node->record_start != 0) break;
+    for (const ares_txt_ext* node = list.get(); node != nullptr; node = node->next) {
+      if (node != list.get() && node->record_start != 0) break;
       first.emplace_back(reinterpret_cast<const char*>(node->txt), node->length);
     }
     *strings = std::move(first);
     result = kDnsSuccess;
   }
-  ares_free_data(list);
   return result;
 }
 

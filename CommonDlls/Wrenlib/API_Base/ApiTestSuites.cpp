@@ -23,11 +23,13 @@ struct Registration {
     // initialiser would end the process. Unreadable recorded files already
     // come back as failing cases; what remains is a result folder that
     // cannot be made, which leaves the suites empty.
-    TypesDll::internal::OrOnException([] { RunApiTests(); });
+    TypesDll::internal::NothingLeaves([] { RunApiTests(); });
     TypesDll::Test::PopTestSuite();
     TypesDll::Test::PopTestSuite();
   }
-  ~Registration() { TypesDll::Test::RemoveTestSuite("APITests"); }
+  ~Registration() {
+    TypesDll::internal::NothingLeaves([] { TypesDll::Test::RemoveTestSuite("APITests"); });
+  }
   Registration(const Registration&) = delete;
   Registration& operator=(const Registration&) = delete;
 } registration;

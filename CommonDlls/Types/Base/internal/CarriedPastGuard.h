@@ -4,12 +4,10 @@
 // the guard turns every other exception into the operation's failure
 // result.
 //
-//   CarriedPastGuard<std::regex_error> invalid;
-//   const bool found = OrOnException(false, [&] {
-//     ... invalid.Run([&] { return Compile(pattern); }) ...
-//   });
-//   invalid.RaiseIfAny();
-//   return found;
+//   return OrOnExceptionCarrying<std::regex_error>(
+//       false, [&](CarriedPastGuard<std::regex_error>& invalid) {
+//         ... invalid.Run([&] { return Compile(pattern); }) ...
+//       });
 //
 // Thread safety: one object per call.
 #ifndef TYPES_BASE_INTERNAL_CARRIEDPASTGUARD_H_
@@ -19,10 +17,14 @@
 #include <type_traits>
 #include <utility>
 
+#include "Types/Base/internal/OrOnException.h"
+
 namespace TypesDll {
 namespace internal {
 
-// `Carried` is the type of the exceptions carried; void carries every one.
+// `Carried` is the type of the exceptions carried; void carries every one,
+// and is for running a caller's callback: the callback is the caller's
+// code, so it runs with the operation's guards set aside.
 template <typename Carried>
 class CarriedPastGuard {
  public:
@@ -32,6 +34,7 @@ class CarriedPastGuard {
   decltype(auto) Run(Call&& call) {
     if constexpr (std::is_void_v<Carried>) {
       try {
+        const OutsideGuards outside;
         return std::forward<Call>(call)();
       } catch (...) {
         raised_ = std::current_exception();
@@ -56,6 +59,18 @@ class CarriedPastGuard {
  private:
   std::exception_ptr raised_;
 };
+
+// Runs `body(carried)` under OrOnException with a CarriedPastGuard of its
+// own, and then raises what that kept: the guarded operation gives
+// `failure` for every exception but those of the kind `Carried` that went
+// through carried.Run, which reach the caller.
+template <typename Carried, typename Result, typename Body>
+Result OrOnExceptionCarrying(Result failure, Body&& body) {
+  CarriedPastGuard<Carried> carried;
+  Result result = OrOnException(std::move(failure), [&] { return body(carried); });
+  carried.RaiseIfAny();
+  return result;
+}
 
 }  // namespace internal
 }  // namespace TypesDll

@@ -8,6 +8,7 @@
 #define TYPES_BASE_INTERNAL_FILEID_H_
 
 #include "Types/Base/FileID.h"
+#include "Types/Base/internal/OrOnException.h"
 
 namespace TypesDll {
 namespace internal {
@@ -23,7 +24,9 @@ struct FileIDAccess {
 class ClosedAtEnd {
  public:
   explicit ClosedAtEnd(VELFileID& file) : file_(file) {}
-  ~ClosedAtEnd() { file_.Close(); }
+  ~ClosedAtEnd() {
+    NothingLeaves([this] { file_.Close(); });
+  }
   ClosedAtEnd(const ClosedAtEnd&) = delete;
   ClosedAtEnd& operator=(const ClosedAtEnd&) = delete;
 

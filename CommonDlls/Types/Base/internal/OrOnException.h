@@ -3,24 +3,95 @@
 // must let no exception out, running out of memory included. It is applied
 // once, at the exported boundary of such an operation; the code below that
 // boundary may throw freely and keeps no catch blocks of its own for the
-// same purpose. Header-only, so that every library of the system and its
-// program share the one form.
+// same purpose.
+//
+// A failure belongs to the whole operation the caller asked for. When one
+// guarded operation calls another (the tools library calling a conversion
+// of the base library, a store's load reading its records), the inner
+// guard is not a boundary for running out of memory: std::bad_alloc passes
+// it and reaches the outermost guard active on the thread, so that no
+// library code ever takes an inner operation's failure result (an empty
+// text, a 0, "damaged") for an answer. Every other exception still ends at
+// the innermost guard as that operation's failure. The count of active
+// guards lives in the base library, so the guards of every library of the
+// process nest as one.
+//
+// Destructors and thread entries must let nothing out whatever guards are
+// active: they run their fallible work through NothingLeaves, which is a
+// boundary for everything.
+//
+// A caller's code that an operation runs (a callback it was given, a hook
+// the host set) is not part of the operation: it runs with the operation's
+// guards set aside (OutsideGuards, AsCallerCode), so that what it calls of
+// the libraries keeps the contract the caller knows, failure results
+// included.
+//
+// Header-only but for the count, so that every library of the system and
+// its program share the one form.
 #ifndef TYPES_BASE_INTERNAL_ORONEXCEPTION_H_
 #define TYPES_BASE_INTERNAL_ORONEXCEPTION_H_
 
+#include <functional>
+#include <new>
 #include <utility>
+
+#include "Types/TypesExport.h"
 
 namespace TypesDll {
 namespace internal {
 
+// The number of guards active on the calling thread.
+TYPES_API int& ActiveGuards() noexcept;
+
+// One level of guard for the life of the object.
+class GuardLevel {
+ public:
+  GuardLevel() noexcept : depth_(ActiveGuards()) { ++depth_; }
+  ~GuardLevel() { --depth_; }
+  GuardLevel(const GuardLevel&) = delete;
+  GuardLevel& operator=(const GuardLevel&) = delete;
+
+ private:
+  int& depth_;
+};
+
+// Sets the guards active on the thread aside for the life of the object.
+class OutsideGuards {
+ public:
+  OutsideGuards() noexcept : depth_(ActiveGuards()), saved_(depth_) { depth_ = 0; }
+  ~OutsideGuards() { depth_ = saved_; }
+  OutsideGuards(const OutsideGuards&) = delete;
+  OutsideGuards& operator=(const OutsideGuards&) = delete;
+
+ private:
+  int& depth_;
+  const int saved_;
+};
+
+// A callback that runs `call` outside the guards of whatever operation
+// calls it; an empty `call` gives an empty callback.
+template <typename Result, typename... Args>
+std::function<Result(Args...)> AsCallerCode(std::function<Result(Args...)> call) {
+  if (!call) return call;
+  return [call = std::move(call)](Args... args) -> Result {
+    const OutsideGuards outside;
+    return call(std::forward<Args>(args)...);
+  };
+}
+
 // Runs `body` and gives what it returns, or `failure` when an exception
-// leaves it. Whatever `body` changed before the exception stays changed: an
-// operation that must leave its out-parameters or its object untouched on
-// failure works on locals and hands them over at its end.
+// leaves it; running out of memory inside another guard goes on to that
+// guard instead. Whatever `body` changed before the exception stays
+// changed: an operation that must leave its out-parameters or its object
+// untouched on failure works on locals and hands them over at its end.
 template <typename Result, typename Body>
-Result OrOnException(Result failure, Body&& body) noexcept {
+Result OrOnException(Result failure, Body&& body) {
   try {
+    const GuardLevel level;
     return std::forward<Body>(body)();
+  } catch (const std::bad_alloc&) {
+    if (ActiveGuards() > 0) throw;
+    return failure;
   } catch (...) {
     return failure;
   }
@@ -29,8 +100,23 @@ Result OrOnException(Result failure, Body&& body) noexcept {
 // The same for an operation without a result: an exception ends it where
 // it was raised.
 template <typename Body>
-void OrOnException(Body&& body) noexcept {
+void OrOnException(Body&& body) {
   try {
+    const GuardLevel level;
+    std::forward<Body>(body)();
+  } catch (const std::bad_alloc&) {
+    if (ActiveGuards() > 0) throw;
+  } catch (...) {
+  }
+}
+
+// Runs `body` and ends it where an exception is raised, whatever guards are
+// active: for a destructor or a thread's entry, which may let nothing out.
+// The handling allocates nothing.
+template <typename Body>
+void NothingLeaves(Body&& body) noexcept {
+  try {
+    const GuardLevel level;
     std::forward<Body>(body)();
   } catch (...) {
   }

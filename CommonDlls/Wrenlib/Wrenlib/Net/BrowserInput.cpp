@@ -118,7 +118,7 @@ BrowserInput::BrowserInput(const std::wstring& title, BrowserType type, int64_t 
 
 BrowserInput::~BrowserInput() {
   // A cache folder that cannot be cleaned for want of memory stays.
-  OrOnException([this] {
+  TypesDll::internal::NothingLeaves([this] {
     // Without a cache folder the session folder would be a relative path in
     // whatever the current folder is: nothing is deleted then.
     if (!cacheFolder.empty() && !sessionID.empty()) {

@@ -19,7 +19,9 @@ namespace {
 class TemporaryCopy {
  public:
   explicit TemporaryCopy(std::string path) : path_(std::move(path)) {}
-  ~TemporaryCopy() { TypesDll::File::delete_file(path_); }
+  ~TemporaryCopy() {
+    TypesDll::internal::NothingLeaves([this] { TypesDll::File::delete_file(path_); });
+  }
   TemporaryCopy(const TemporaryCopy&) = delete;
   TemporaryCopy& operator=(const TemporaryCopy&) = delete;
   const std::string& path() const { return path_; }
@@ -54,7 +56,7 @@ bool upload_file(const std::string& path, const FileUploadKind& kind,
   if (uploaded != 0) {
     // The notice is sent and forgotten: one that cannot be sent, for want of
     // memory included, leaves the upload's result as it is.
-    TypesDll::internal::OrOnException([&] {
+    TypesDll::internal::NothingLeaves([&] {
       const URLs urls = UrlSwitch::get(kind.notice, parameters(id));
       std::string answer;
       download(urls[0], answer, true);

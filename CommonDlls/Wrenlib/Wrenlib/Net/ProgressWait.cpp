@@ -5,6 +5,7 @@
 
 #include "Types/Base/Guid.h"
 #include "Types/Base/Registry.h"
+#include "Types/Base/internal/OrOnException.h"
 #include "Types/DotNet/DialogBridge.h"
 
 namespace Progress {
@@ -32,7 +33,9 @@ WaitReturn::WaitReturn(WaitReturn&& other) noexcept
 
 WaitReturn::~WaitReturn() {
   // A moved-from wait owns no value.
-  if (!valueName.empty()) Registry::DeleteValue(platform::HKEY_CURRENT_USER, key, valueName);
+  if (valueName.empty()) return;
+  TypesDll::internal::NothingLeaves(
+      [this] { Registry::DeleteValue(platform::HKEY_CURRENT_USER, key, valueName); });
 }
 
 void WaitReturn::Terminate() {

@@ -98,8 +98,8 @@ void DiscoverAll(State& state, const Setup& setup) {
   using TypesDll::Registry::ReadString;
   DnsResolver resolver(setup.dns_server);
   for (int label = 1; label <= 2 && !state.stopping; ++label) {
-    // One label's failure ends that label only.
-    TypesDll::internal::OrOnException([&] {
+    // One label's failure, whatever it is, ends that label only.
+    TypesDll::internal::NothingLeaves([&] {
       std::string url;
       std::string errors;
       const bool made =
@@ -153,11 +153,11 @@ void Finish(State& state, const std::string& fallback_url) {
 void RunDiscovery(State* state, const Setup setup) {
   // Whatever ended the body, the finish below still runs; whatever ends the
   // finish, the list is published as it stands.
-  TypesDll::internal::OrOnException([&] {
+  TypesDll::internal::NothingLeaves([&] {
     TypesDll::Thread::SetName(platform::CurrentThreadId(), "Wrenlib::Net::ServiceDiscovery");
     DiscoverAll(*state, setup);
   });
-  TypesDll::internal::OrOnException([&] {
+  TypesDll::internal::NothingLeaves([&] {
     if (!state->stopping) Finish(*state, setup.defaults.fallback_url);
   });
   state->discovered = true;

@@ -9,6 +9,7 @@
 #include "Types/Base/MessageStore.h"
 #include "Types/Base/Registry.h"
 #include "Types/Base/Thread.h"
+#include "Types/Base/internal/OrOnException.h"
 #include "Types/Platform/internal/System.h"
 #include "Wrenlib/Crypt/Base64.h"
 #include "Wrenlib/Crypt/TwoKeyWeb.h"
@@ -58,7 +59,7 @@ class ClipboardKeeper {
  public:
   ClipboardKeeper() : saved_(Clipboard::PasteW(text_)) {}
   ~ClipboardKeeper() {
-    if (saved_) Clipboard::CopyW(text_);
+    if (saved_) TypesDll::internal::NothingLeaves([this] { Clipboard::CopyW(text_); });
   }
   ClipboardKeeper(const ClipboardKeeper&) = delete;
   ClipboardKeeper& operator=(const ClipboardKeeper&) = delete;
@@ -79,30 +80,29 @@ void DownloadOnWorkers(const TypesDll::DownloadStreamFunction& download,
   std::mutex lock;
   std::exception_ptr failure;
   auto work = [&] {
-    TypesDll::Thread::SetName(platform::CurrentThreadId(), "WebForm::execute");
-    for (;;) {
-      std::string url;
-      {
-        std::lock_guard<std::mutex> guard(lock);
-        if (queue.empty() || result || failure) return;
-        url = std::move(queue.back());
-        queue.pop_back();
+    // Whatever ends the worker (a host callback that throws, memory running
+    // out) is kept for the caller; nothing leaves the thread.
+    try {
+      TypesDll::Thread::SetName(platform::CurrentThreadId(), "WebForm::execute");
+      for (;;) {
+        std::string url;
+        {
+          std::lock_guard<std::mutex> guard(lock);
+          if (queue.empty() || result || failure) return;
+          url = std::move(queue.back());
+          queue.pop_back();
+        }
+        std::string reply;
+        if (download(url, reply, false) && !reply.empty()) {
+          std::lock_guard<std::mutex> guard(lock);
+          result = true;
+          answer = std::move(reply);
+          resultUrl = std::move(url);
+        }
       }
-      std::string reply;
-      bool answered = false;
-      try {
-        answered = download(url, reply, false) && !reply.empty();
-      } catch (...) {
-        std::lock_guard<std::mutex> guard(lock);
-        if (!failure) failure = std::current_exception();
-        return;
-      }
-      if (answered) {
-        std::lock_guard<std::mutex> guard(lock);
-        result = true;
-        answer = std::move(reply);
-        resultUrl = url;
-      }
+    } catch (...) {
+      std::lock_guard<std::mutex> guard(lock);
+      if (!failure) failure = std::current_exception();
     }
   };
   std::thread first(work);

@@ -8,6 +8,7 @@
 #include "Types/Base/Guid.h"
 #include "Types/Base/Initialize.h"
 #include "Types/Base/Thread.h"
+#include "Types/Base/internal/OrOnException.h"
 #include "Types/Platform/internal/System.h"
 #include "Wrenlib/Crypt/Base64.h"
 #include "Wrenlib/Net/Clipboard.h"
@@ -69,14 +70,16 @@ std::optional<bool> WebFormDataBase::executeDialog(WebFormWaitDialogBase& dialog
   std::optional<bool> result;
   std::exception_ptr failure;
   std::thread worker([this, &dialog, &result, &failure] {
-    TypesDll::Thread::SetName(platform::CurrentThreadId(), "WebFormDataBase::executeDialog");
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // Whatever ends the check is kept for the caller; the dialog is ended
+    // in any case, and nothing leaves the thread.
     try {
+      TypesDll::Thread::SetName(platform::CurrentThreadId(), "WebFormDataBase::executeDialog");
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
       result = checkResponse();
     } catch (...) {
       failure = std::current_exception();
     }
-    dialog.terminate();
+    TypesDll::internal::NothingLeaves([&dialog] { dialog.terminate(); });
   });
   // The thread must be joined on every path, a failing dialog included.
   try {

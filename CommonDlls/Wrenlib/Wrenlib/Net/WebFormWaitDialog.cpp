@@ -2,6 +2,7 @@
 
 #include "Types/Base/Guid.h"
 #include "Types/Base/Registry.h"
+#include "Types/Base/internal/OrOnException.h"
 #include "Types/DotNet/DialogBridge.h"
 
 namespace Wrenlib {
@@ -19,7 +20,8 @@ WebFormWaitDialogBase::WebFormWaitDialogBase()
       valueName(TypesDll::VELGUID::generate().ToCompactString()) {}
 
 WebFormWaitDialogBase::~WebFormWaitDialogBase() {
-  Registry::DeleteValue(platform::HKEY_CURRENT_USER, key, valueName);
+  TypesDll::internal::NothingLeaves(
+      [this] { Registry::DeleteValue(platform::HKEY_CURRENT_USER, key, valueName); });
 }
 
 void WebFormWaitDialogBase::terminate() {

@@ -156,23 +156,22 @@ bool IsWindows10OrGreater() { return OrOnException(false, internal::Windows10OrG
 
 std::vector<uint32_t> getRunningProcessPIDS(const std::wstring& pattern, bool ignoreCase) {
   // An invalid pattern's error is carried past the guard to the caller.
-  TypesDll::internal::CarriedPastGuard<boost::regex_error> invalid_pattern;
-  std::vector<uint32_t> pids = OrOnException(std::vector<uint32_t>(), [&] {
-    std::vector<uint32_t> found;
-    std::vector<platform::ProcessEntry> processes;
-    if (!platform::ListProcesses(&processes)) return found;
-    const boost::wregex expression = invalid_pattern.Run([&] {
-      return boost::wregex(
-          pattern, ignoreCase ? boost::regex::perl | boost::regex::icase : boost::regex::perl);
-    });
-    for (const platform::ProcessEntry& process : processes) {
-      const std::wstring name = platform::Utf8ToUtf16(process.name.data(), process.name.size());
-      if (NameMatches(name, expression)) found.push_back(process.pid);
-    }
-    return found;
-  });
-  invalid_pattern.RaiseIfAny();
-  return pids;
+  using InvalidPattern = TypesDll::internal::CarriedPastGuard<boost::regex_error>;
+  return TypesDll::internal::OrOnExceptionCarrying<boost::regex_error>(
+      std::vector<uint32_t>(), [&](InvalidPattern& invalid_pattern) {
+        std::vector<uint32_t> found;
+        std::vector<platform::ProcessEntry> processes;
+        if (!platform::ListProcesses(&processes)) return found;
+        const boost::wregex expression = invalid_pattern.Run([&] {
+          return boost::wregex(
+              pattern, ignoreCase ? boost::regex::perl | boost::regex::icase : boost::regex::perl);
+        });
+        for (const platform::ProcessEntry& process : processes) {
+          const std::wstring name = platform::Utf8ToUtf16(process.name.data(), process.name.size());
+          if (NameMatches(name, expression)) found.push_back(process.pid);
+        }
+        return found;
+      });
 }
 
 int64_t getProcessStartTime(int pid) {

@@ -42,10 +42,8 @@ bool TranslateText(const std::wstring& text, const std::wstring& targetLanguage,
 // that is not JSON is carried past the guard to the caller.
 template <typename Translate>
 bool Guarded(const Translate& translate) {
-  MalformedAnswer malformed;
-  const bool found = TypesDll::internal::OrOnException(false, [&] { return translate(malformed); });
-  malformed.RaiseIfAny();
-  return found;
+  return TypesDll::internal::OrOnExceptionCarrying<
+      boost::property_tree::json_parser::json_parser_error>(false, translate);
 }
 
 }  // namespace
