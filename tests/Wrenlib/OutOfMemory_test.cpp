@@ -68,6 +68,7 @@
 #include "Wrenlib/Net/internal/SecretSettings.h"
 #include "Wrenlib/Stream/Stream.h"
 #include "Wrenlib/Telemetry/internal/StatisticsFiles.h"
+#include "Wrenlib/Tools/DependencyCopy.h"
 #include "Wrenlib/Tools/Diagnostics.h"
 #include "Wrenlib/Tools/GptClient.h"
 #include "Wrenlib/Tools/NamePairs.h"
@@ -1135,6 +1136,32 @@ BOOST_FIXTURE_TEST_CASE(SystemQueriesAndDiagnostics, tessaron_test::MappedDrive)
   platform::SetOsVersionSource(previous_version);
   Diag::internal::SetProbes(previous_probes);
   tessaron_test::ForgetFolderValues();
+}
+
+// Copying the built files of a project raises nothing: a walk cut short
+// keeps the whole entries it made, and gives true once it had found the
+// project.
+BOOST_AUTO_TEST_CASE(DependencyCopying) {
+  const tessaron_test::ScratchTree tree(FastFolder());
+  tree.Write("src/proj/packages.config", "<packages/>");
+  tree.Write("src/proj/.NetAssemblyDeployFile.txt",
+             TypesDll::Convert::UTF16ToUTF8(tree.Path("deploy")));
+  tree.Write("src/proj/bin/Release/one.txt", "1");
+  tree.Write("src/proj/bin/Release/two.txt", "2");
+  const Wrenlib::Check::cdf_params params{tree.Path("src"), true};
+  std::string whole;
+  BOOST_REQUIRE(Wrenlib::Check::copyDependentFiles(params, whole));
+  BOOST_REQUIRE(whole.find("two.txt... ok") != std::string::npos);
+  std::string report;
+  FailEachAllocation([&] { report = "old"; },
+                     [&] { return Wrenlib::Check::copyDependentFiles(params, report); },
+                     [&](bool ok, bool failed) {
+                       BOOST_TEST_REQUIRE(report.compare(0, 3, "old") == 0);
+                       const std::string made = report.substr(3);
+                       BOOST_TEST(whole.compare(0, made.size(), made) == 0);
+                       if (!ok) BOOST_TEST(made.empty());
+                       if (!failed) BOOST_TEST((ok && made == whole));
+                     });
 }
 
 BOOST_AUTO_TEST_CASE(TextureChecksOfMaterialsAndTemplates) {
