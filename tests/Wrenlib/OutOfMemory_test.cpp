@@ -80,7 +80,9 @@
 #include "Wrenlib/Tools/VersionStamp.h"
 #include "Wrenlib/Tools/internal/Diagnostics.h"
 #include "Wrenlib/Tools/internal/System.h"
+#include "Wrenlib/bSDD/ClassRecords.h"
 #include "Wrenlib/bSDD/DictionaryRecords.h"
+#include "Wrenlib/bSDD/internal/ClassPropertySets.h"
 #include "bSDD/CacheFolderFixture.h"
 #include "support/ElementFixtures.h"
 #include "support/FailingAllocations.h"
@@ -1161,6 +1163,41 @@ BOOST_AUTO_TEST_CASE(DependencyCopying) {
                        BOOST_TEST(whole.compare(0, made.size(), made) == 0);
                        if (!ok) BOOST_TEST(made.empty());
                        if (!failed) BOOST_TEST((ok && made == whole));
+                     });
+}
+
+// The property sets of a class are made whole or not at all, and nothing
+// is raised.
+BOOST_AUTO_TEST_CASE(ClassPropertySets) {
+  std::vector<bSDD::ClassProperty> properties(3);
+  for (std::size_t i = 0; i < properties.size(); ++i) {
+    properties[i].name = L"a property beyond the short text " + std::to_wstring(i);
+    properties[i].propertySet = i == 2 ? L"Pset_Other" : L"Pset_Common";
+    properties[i].dataType = L"real";
+    properties[i].allowedValues.resize(2);
+    properties[i].allowedValues[0].value = L"an allowed value beyond the short text";
+    properties[i].allowedValues[1].sortNumber = 3;
+    properties[i].units = {L"mm", L"cm"};
+  }
+  std::optional<TypesDll::Property::Sets> sets;
+  FailEachAllocation([&] { sets = TypesDll::Property::Sets(); },
+                     [&] {
+                       sets = bSDD::Interface::classPropertySets(properties);
+                       return sets.has_value();
+                     },
+                     [&](bool ok, bool failed) {
+                       if (!failed) BOOST_TEST(ok);
+                       if (!ok) return;
+                       BOOST_TEST(sets->sets.size() == 2u);
+                       std::size_t held = 0;
+                       for (const auto& set : sets->sets) {
+                         held += set.second.properties.size();
+                         for (const auto& property : set.second.properties) {
+                           BOOST_TEST(property.value.allowedValues.size() == 3u);
+                           BOOST_TEST(property.value.unit == L"cm");
+                         }
+                       }
+                       BOOST_TEST(held == 3u);
                      });
 }
 
