@@ -49,6 +49,7 @@
 #include "Types/Platform/Process.h"
 #include "Types/Platform/RegistryStore.h"
 #include "Wrenlib/API/DynamicFlag.h"
+#include "Wrenlib/API/Query/PropertyValue.h"
 #include "Wrenlib/Crypt/Crc.h"
 #include "Wrenlib/Crypt/TwoKeyWeb.h"
 #include "Wrenlib/IFC/Revit.h"
@@ -66,7 +67,9 @@
 #include "Wrenlib/Net/internal/CompressModule.h"
 #include "Wrenlib/Net/internal/InstallerCommands.h"
 #include "Wrenlib/Net/internal/SecretSettings.h"
+#include "Wrenlib/Stream/PropertyTags.h"
 #include "Wrenlib/Stream/Stream.h"
+#include "Wrenlib/Stream/internal/PropertyTagList.h"
 #include "Wrenlib/Telemetry/internal/StatisticsFiles.h"
 #include "Wrenlib/Tools/DependencyCopy.h"
 #include "Wrenlib/Tools/Diagnostics.h"
@@ -111,6 +114,63 @@ namespace {
 constexpr long long kSize = 4 << 20;
 
 }  // namespace
+
+// ---- Tables filled on their first use: a fill that runs out of memory,
+// wherever it does, leaves no part of the table behind, and the next use
+// fills the table whole.
+
+BOOST_AUTO_TEST_SUITE(TablesFilledOnFirstUse)
+
+// First in the program: the property tags' table fills once per process.
+BOOST_AUTO_TEST_CASE(PropertyTags) {
+  using TypesDll::Property::Constants;
+  namespace tags = TypesDll::Property::internal;
+  const std::wstring last(tags::kTags[tags::kTagCount - 1]);
+  bool first_run = true;
+  tessaron_test::FailEachAllocationLettingOut(
+      [] {}, [&] { Constants::GetKeyWordIndex(last); },
+      [&](bool threw) {
+        // Else the table was filled before this test and it shows nothing.
+        if (std::exchange(first_run, false)) BOOST_TEST_REQUIRE(threw);
+        // The next run is the next use of a fill cut short; a look-up here
+        // would fill the table where nothing fails.
+        if (threw) return;
+        for (size_t i = 0; i < tags::kTagCount; ++i) {
+          const std::wstring tag(tags::kTags[i]);
+          BOOST_TEST_CONTEXT("tag " << i) {
+            BOOST_TEST(Constants::GetKeyWordIndex(tag) == static_cast<int>(i));
+            BOOST_TEST(Constants::GetKeyWordSize(static_cast<int>(i)) == tag.size());
+          }
+        }
+      });
+}
+
+namespace {
+
+// A keyword table of three keys, filled by each new object.
+class ThreeKeywords final : public Wrenlib::TML::KeywordsA {
+ public:
+  void Init() const override {
+    static const char* const kKeys[] = {"first", "second", "third"};
+    Insert(kKeys);
+  }
+};
+
+}  // namespace
+
+BOOST_AUTO_TEST_CASE(KeywordTables) {
+  std::unique_ptr<ThreeKeywords> table;
+  tessaron_test::FailEachAllocationLettingOut(
+      [&] { table = std::make_unique<ThreeKeywords>(); },
+      [&] { table->GetIndex(std::string("third")); },
+      [&](bool) {
+        BOOST_TEST(table->GetIndex(std::string("first")) == 0);
+        BOOST_TEST(table->GetIndex(std::string("second")) == 1);
+        BOOST_TEST(table->GetIndex(std::string("third")) == 2);
+      });
+}
+
+BOOST_AUTO_TEST_SUITE_END()
 
 BOOST_AUTO_TEST_SUITE(OutOfMemory)
 
@@ -1738,6 +1798,152 @@ BOOST_AUTO_TEST_CASE(StreamTextValues) {
         });
         BOOST_TEST(elements == std::vector<std::string>{element}, boost::test_tools::per_element());
       });
+}
+
+BOOST_AUTO_TEST_SUITE_END()
+
+// ---- Copy assignments: a copy that runs out of memory leaves the target
+// whole as it was; a value assigned to itself stays as it was.
+
+BOOST_AUTO_TEST_SUITE(OutOfMemory)
+
+namespace {
+
+// Assigns `source` to a target that `made` gives, with each allocation
+// failing in turn: the target then equals the source or, where the copy
+// ran out of memory, all of what it was. `same` compares two values.
+template <class T, class Made, class Same>
+void CheckCopyAssignment(const Made& made, const T& source, const Same& same) {
+  const T before = made();
+  std::optional<T> target;
+  tessaron_test::FailEachAllocationLettingOut(
+      [&] { target.emplace(made()); }, [&] { *target = source; },
+      [&](bool threw) { BOOST_TEST(same(*target, threw ? before : source)); });
+  T self = made();
+  const T& alias = self;
+  self = alias;
+  BOOST_TEST(same(self, before));
+}
+
+// A property value as a narrow text: its type and payload.
+std::string Shown(const DBQuery::PropertyValue& value) {
+  switch (value.type) {
+    case DBQuery::ValueType::Int:
+      return "int " + std::to_string(value.intValue);
+    case DBQuery::ValueType::Double:
+      return "double " + std::to_string(value.doubleValue);
+    case DBQuery::ValueType::String:
+      return "text " + std::string(value.stringValue.begin(), value.stringValue.end());
+    default:
+      return "none";
+  }
+}
+
+// Machines of 2 and 4 GiB, too little for the memory check.
+bool TwoGiB(platform::MEMORYSTATUSEX* status) {
+  status->ullTotalPhys = uint64_t{2} << 30;
+  return true;
+}
+bool FourGiB(platform::MEMORYSTATUSEX* status) {
+  status->ullTotalPhys = uint64_t{4} << 30;
+  return true;
+}
+
+// A memory entry as the check makes it on a machine of `memory`, with its
+// texts and time stamp replaced.
+Wrenlib::Diagnostics::NotEnoughRAM MemoryEntry(bool (*memory)(platform::MEMORYSTATUSEX*),
+                                               const wchar_t* message, const char* key,
+                                               int64_t time_stamp) {
+  namespace Diag = Wrenlib::Diagnostics;
+  Diag::internal::Probes probes;
+  probes.memoryStatus = memory;
+  const Diag::internal::Probes previous = Diag::internal::SetProbes(probes);
+  const std::unique_ptr<Diag::NotEnoughRAM> made(Diag::NotEnoughRAM::generateError());
+  Diag::internal::SetProbes(previous);
+  BOOST_TEST_REQUIRE(made.get() != nullptr);
+  made->message = message;
+  made->key = key;
+  made->timeStamp = time_stamp;
+  return *made;
+}
+
+}  // namespace
+
+BOOST_AUTO_TEST_CASE(CopyAssignments) {
+  BOOST_TEST_CONTEXT("stream") {
+    // The bytes are shared: the assignment allocates nothing.
+    const auto read_to = [](std::uint64_t cursor, const std::string& text) {
+      Wrenlib::TML::Stream stream(text);
+      stream.ReadInt(cursor);
+      return stream;
+    };
+    const Wrenlib::TML::Stream source = read_to(6, "{n:40}" + std::string(40, 'n'));
+    CheckCopyAssignment([&] { return read_to(46, "{o:40}" + std::string(40, 'o') + "{o:1}x"); },
+                        source,
+                        [](const Wrenlib::TML::Stream& a, const Wrenlib::TML::Stream& b) {
+                          return a.GetText() == b.GetText() && a.GetCursor() == b.GetCursor();
+                        });
+    Wrenlib::TML::Stream target;
+    {
+      const tessaron_test::FailingAllocations none(tessaron_test::FailingAllocations::kAfter, 0);
+      target = source;
+    }
+    BOOST_TEST(!tessaron_test::FailingAllocations::Failed());
+  }
+
+  const std::wstring old_text(40, L'o');
+  const std::wstring new_text(50, L'n');
+  const struct {
+    const char* name;
+    DBQuery::PropertyValue target;
+    DBQuery::PropertyValue source;
+  } kValues[] = {
+      {"text over text", old_text, new_text},
+      {"text over a number", int32_t{7}, new_text},
+      {"number over text", old_text, 2.5},
+      {"text over none", DBQuery::PropertyValue(), new_text},
+  };
+  for (const auto& row : kValues) {
+    BOOST_TEST_CONTEXT("property value, " << row.name) {
+      CheckCopyAssignment([&] { return row.target; }, row.source,
+                          [](const DBQuery::PropertyValue& a, const DBQuery::PropertyValue& b) {
+                            return Shown(a) == Shown(b);
+                          });
+    }
+  }
+
+  BOOST_TEST_CONTEXT("memory entry") {
+    namespace Diag = Wrenlib::Diagnostics;
+    const Diag::NotEnoughRAM source =
+        MemoryEntry(&FourGiB, L"a newer finding, longer than the older one",
+                    "A_NEWER_KEY_LONGER_THAN_THE_OLDER", 2);
+    CheckCopyAssignment(
+        [] { return MemoryEntry(&TwoGiB, L"an older finding", "AN_OLDER_KEY_TEXT", 1); }, source,
+        [](const Diag::NotEnoughRAM& a, const Diag::NotEnoughRAM& b) {
+          return a.message == b.message && a.key == b.key && a.timeStamp == b.timeStamp &&
+                 a.priority == b.priority && a.memoryStatus() != nullptr &&
+                 b.memoryStatus() != nullptr &&
+                 a.memoryStatus()->ullTotalPhys == b.memoryStatus()->ullTotalPhys;
+        });
+  }
+
+  BOOST_TEST_CONTEXT("drive entry, through the assignment the compiler makes") {
+    namespace Diag = Wrenlib::Diagnostics;
+    const auto drive = [](const wchar_t* message, const char* key, double free) {
+      Diag::NotEnoughDrive entry;
+      entry.message = message;
+      entry.key = key;
+      entry.freeSpaceGB = free;
+      return entry;
+    };
+    CheckCopyAssignment([&] { return drive(L"an older finding", "AN_OLDER_KEY_TEXT", 1); },
+                        drive(L"a newer finding, longer than the older one",
+                              "A_NEWER_KEY_LONGER_THAN_THE_OLDER", 2),
+                        [](const Diag::NotEnoughDrive& a, const Diag::NotEnoughDrive& b) {
+                          return a.message == b.message && a.key == b.key &&
+                                 a.freeSpaceGB == b.freeSpaceGB;
+                        });
+  }
 }
 
 BOOST_AUTO_TEST_SUITE_END()

@@ -17,7 +17,7 @@
 #include "Types/Base/internal/PathRules.h"
 #include "Types/Platform/PathMapper.h"
 #include "Types/Platform/RegistryStore.h"
-#include "Types/Platform/internal/FileOps.h"
+#include "Types/Platform/internal/SingleFileOperations.h"
 #include "Wrenlib/Net/BrowserResult.h"
 
 namespace Wrenlib {

@@ -7,7 +7,7 @@
 #include "Types/Base/StringHelpers.h"
 #include "Types/Base/internal/OrOnException.h"
 #include "Types/Platform/PathMapper.h"
-#include "Types/Platform/internal/FileOps.h"
+#include "Types/Platform/internal/SingleFileOperations.h"
 #include "Wrenlib/Tools/internal/DependencyCopy.h"
 #include "Wrenlib/Tools/internal/FileTree.h"
 
