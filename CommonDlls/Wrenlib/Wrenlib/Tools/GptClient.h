@@ -8,9 +8,9 @@
 // caller's, after the exchange lock has been released (so a callback may
 // send the next command). An exception a callback throws ends its thread's
 // work and is logged as a fixed line. The object owns its threads: its
-// destruction stops the connection
-// retries, shuts the pipe down so a blocked exchange ends, and waits for
-// every thread (and so for callbacks still running).
+// destruction stops the connection retries, shuts the pipe down so a
+// blocked exchange ends, and waits for every thread (and so for callbacks
+// still running).
 //
 // The pipe name, demo flag and user texts are set from one thread before
 // commands are sent; the pipe connection is read and replaced atomically.
