@@ -25,6 +25,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -1634,17 +1635,26 @@ BOOST_FIXTURE_TEST_CASE(AssistantCommandsReachTheirCallbacks, tessaron_test::Log
       reply_command("SetLanguage", &GPT::SetLanguage),
       reply_command("InitGPT", &GPT::InitGPT),
       reply_command("Complete", &GPT::Complete)};
+  // A command whose worker does not start for want of memory tells its
+  // caller by the thread-creation error; one that started calls back.
+  bool not_started = false;
   for (const Command& command : commands) {
     BOOST_TEST_CONTEXT(command.name) {
       FailEachAllocation(
           command.prepare,
           [&] {
-            command.call();
+            not_started = false;
+            try {
+              command.call();
+            } catch (const std::system_error& error) {
+              not_started = error.code() == std::errc::resource_unavailable_try_again;
+            }
             return answer.Wait();
           },
           [&](bool called, bool failed) {
             if (called) BOOST_TEST((!answer.ok() && answer.reply().empty()));
-            if (!called) BOOST_TEST(failed);
+            if (!called) BOOST_TEST((failed && not_started));
+            if (called) BOOST_TEST(!not_started);
           });
     }
   }

@@ -56,18 +56,26 @@ void RunWorker(const std::function<void()>& work) noexcept {
       [] { LogError("GPT - an exception was raised on a worker thread."); });
 }
 
+// The error of a worker that cannot be started for want of memory, made at
+// load: raising a copy shares its text and allocates nothing.
+const std::system_error kWorkerNotStarted(
+    std::make_error_code(std::errc::resource_unavailable_try_again), "GPT worker not started");
+
 // Runs `start`, which starts a worker, as the whole of a command on the
 // caller's thread. The command's only report is its callback, which runs
-// on the worker: running out of memory before the worker runs starts
-// nothing and raises nothing. A thread that cannot be started raises the
-// thread library's std::system_error to the caller.
+// on the worker, so a command whose worker does not start must tell its
+// caller: a thread that cannot be started raises the thread library's
+// std::system_error, and running out of memory before the worker runs is a
+// worker that cannot be started too (kWorkerNotStarted).
 template <typename Start>
 void StartCommand(Start&& start) {
   using ThreadStart = TypesDll::internal::CarriedPastGuard<std::system_error>;
-  TypesDll::internal::OrOnExceptionCarrying<std::system_error>(false, [&](ThreadStart& thread) {
-    thread.Run(start);
-    return true;
-  });
+  const bool started =
+      TypesDll::internal::OrOnExceptionCarrying<std::system_error>(false, [&](ThreadStart& thread) {
+        thread.Run(start);
+        return true;
+      });
+  if (!started) throw kWorkerNotStarted;
 }
 
 }  // namespace

@@ -59,16 +59,16 @@ class WRENLIB_API GPT {
   // exist yet it tries again every second, without limit; while it is busy
   // it waits up to 10 seconds for it. False at once without a pipe name,
   // and when memory runs out on the way. Throws std::system_error when the
-  // thread cannot be started; when memory runs out before the thread runs,
-  // nothing is started, the callback is not called and nothing is thrown.
+  // thread cannot be started, running out of memory before it runs
+  // included (code resource_unavailable_try_again); the callback is then
+  // not called.
   void InitClient(ConnectCallback callback);
 
   // One exchange each on a new thread, then `callback` (unless empty) with
   // the result and the reply (empty on failure, running out of memory
   // included). The requests are "$setGPTLang <language>", "$initGPT
   // <argument>" and "$askGPT <prompt>". Throws std::system_error when the
-  // thread cannot be started; memory running out before the thread runs
-  // starts nothing, as for InitClient.
+  // thread cannot be started, as InitClient does.
   void SetLanguage(const std::wstring& language, ReplyCallback callback);
   void InitGPT(const std::wstring& argument, ReplyCallback callback);
   void Complete(const std::wstring& prompt, ReplyCallback callback);
