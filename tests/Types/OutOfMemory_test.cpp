@@ -1057,6 +1057,32 @@ BOOST_FIXTURE_TEST_CASE(Bridges, BridgeCalls) {
       });
 }
 
+// The state of a vectorising job reaches the caller whole: the finished flag
+// and the reply text both, or, where memory runs out, neither.
+BOOST_FIXTURE_TEST_CASE(VectorizingState, BridgeCalls) {
+  const std::wstring answer = L"a reply of the vectoriser beyond the short text";
+  tessaron_test::FakeGeneralBridge bridge;
+  bridge.Answer(tessaron_test::GeneralSlot::kIsVectorizeFinished, {platform::S_OK, answer, 1, 1});
+  bool finished = false;
+  std::wstring reply;
+  FailEachAllocation(
+      [&] {
+        // The record of calls stays as long: each run allocates alike.
+        bridge.ClearCalls();
+        finished = false;
+        reply = L"old";
+      },
+      [&] {
+        return TypesDll::DotNetGeneral::VectorizerAI_API_IsVectorizeFinished("job", finished,
+                                                                             reply);
+      },
+      [&](bool ok, bool failed) {
+        BOOST_TEST(finished == ok);
+        BOOST_TEST(reply == (ok ? answer : L"old"));
+        if (!failed) BOOST_TEST(ok);
+      });
+}
+
 BOOST_AUTO_TEST_SUITE_END()
 
 // ---- The text log, the message store and the binary file handle let no
