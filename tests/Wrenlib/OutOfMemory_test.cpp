@@ -1728,11 +1728,16 @@ BOOST_FIXTURE_TEST_CASE(AssistantRepliesAreTheirCommands, tessaron_test::LogCapt
   };
   const std::wstring prompt = L"a prompt beyond the short text";
   const std::wstring expected = L"re:$askGPT " + prompt;
-  // Whether the command gave true (a command that starts nothing gives
-  // false).
+  // Whether the command gave true (a command whose worker does not start
+  // raises the thread-creation error, and gives false).
   const auto complete = [&] {
-    client->Complete(prompt, std::move(replied));
-    return answer.Wait() && answer.ok();
+    bool started = true;
+    try {
+      client->Complete(prompt, std::move(replied));
+    } catch (const std::system_error&) {
+      started = false;
+    }
+    return answer.Wait() && started && answer.ok();
   };
   FailEachOperation(
       {{"Complete", complete, [&] { return answer.reply() == expected; }}},
