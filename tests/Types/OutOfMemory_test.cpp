@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <boost/filesystem.hpp>
 #include <boost/test/unit_test.hpp>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include <cwchar>
 #include <deque>
 #include <functional>
+#include <future>
 #include <initializer_list>
 #include <iterator>
 #include <list>
@@ -47,6 +49,7 @@
 #include "Types/Base/TextLog.h"
 #include "Types/Base/Thread.h"
 #include "Types/Base/TimeText.h"
+#include "Types/Base/WorkingTimeCounter.h"
 #include "Types/Base/internal/FolderTable.h"
 #include "Types/Base/internal/MessageStore.h"
 #include "Types/Base/internal/Utf8Correction.h"
@@ -1992,3 +1995,26 @@ BOOST_AUTO_TEST_CASE(ClipboardPipe) {
 }
 
 BOOST_AUTO_TEST_SUITE_END()
+
+// The process's working-time counter, whose thread cannot be made while
+// memory runs out: the start raises and is not used up, so a later start
+// runs the counter.
+BOOST_AUTO_TEST_CASE(WorkingTimeCounterStartedAfterAFailedStart) {
+  namespace Counter = TypesDll::Time::WorkingTimeCounter;
+  const auto report = [](int) {};
+  const auto working = [] { return true; };
+  bool raised = false;
+  try {
+    const tessaron_test::FailingAllocations failing(tessaron_test::FailingAllocations::kAfter, 0);
+    Counter::Start(report, working, [] { return false; });
+  } catch (const std::bad_alloc&) {
+    raised = true;
+  }
+  BOOST_TEST(raised);
+  std::promise<void> ran;
+  Counter::Start(report, working, [&] {
+    ran.set_value();
+    return false;
+  });
+  BOOST_TEST((ran.get_future().wait_for(std::chrono::seconds(10)) == std::future_status::ready));
+}
