@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -116,9 +117,11 @@ bool ReadOnce(const bSDD::ReplyTree& tree, Record& record) {
 void CheckPropertySets(const bSDD::ReplyTree& tree) {
   bSDD::ClassPropertiesContract_v1 reply;
   if (!ReadOnce(tree, reply)) return;
-  const TypesDll::Property::Sets sets = bSDD::Interface::classPropertySets(reply.classProperties);
+  const std::optional<TypesDll::Property::Sets> sets =
+      bSDD::Interface::classPropertySets(reply.classProperties);
+  Check(sets.has_value(), "the sets are made");
   std::size_t held = 0;
-  for (const auto& set : sets.sets) held += set.second.properties.size();
+  for (const auto& set : sets->sets) held += set.second.properties.size();
   Check(held == reply.classProperties.size(), "every class property lands in a set");
   for (const bSDD::ClassProperty& property : reply.classProperties) {
     const std::vector<std::wstring> values =

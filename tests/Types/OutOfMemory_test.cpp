@@ -2,21 +2,29 @@
 // run where memory runs out: a file or text of kSize bytes fits in memory
 // once, and the budget of bytes (FailingAllocations) leaves no room for a
 // second copy of it. Each gives its failure result instead of an exception.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <boost/filesystem.hpp>
 #include <boost/test/unit_test.hpp>
+#include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <cwchar>
 #include <deque>
 #include <functional>
+#include <future>
 #include <initializer_list>
 #include <iterator>
 #include <list>
 #include <memory>
 #include <new>
 #include <optional>
+#include <set>
 #include <string>
 #include <tuple>
 #include <type_traits>
@@ -41,6 +49,7 @@
 #include "Types/Base/TextLog.h"
 #include "Types/Base/Thread.h"
 #include "Types/Base/TimeText.h"
+#include "Types/Base/WorkingTimeCounter.h"
 #include "Types/Base/internal/FolderTable.h"
 #include "Types/Base/internal/MessageStore.h"
 #include "Types/Base/internal/Utf8Correction.h"
@@ -53,10 +62,18 @@
 #include "Types/Elements/ClassificationDatabase.h"
 #include "Types/Elements/Parameters.h"
 #include "Types/Elements/internal/ClassificationDatabase.h"
+#include "Types/Platform/Pipe.h"
+#include "Types/Platform/Process.h"
+#include "Types/Platform/internal/Clipboard.h"
+#include "Types/Platform/internal/ContainedPath.h"
+#include "Types/Platform/internal/Http.h"
+#include "Types/Platform/internal/SingleFileOperations.h"
+#include "support/EnvVar.h"
 #include "support/FailingAllocations.h"
 #include "support/FakeBridges.h"
 #include "support/LogCapture.h"
 #include "support/MappedDrive.h"
+#include "support/NonFileEntries.h"
 #include "support/TempRegistry.h"
 
 using tessaron_test::ReadFileBytes;
@@ -1043,6 +1060,32 @@ BOOST_FIXTURE_TEST_CASE(Bridges, BridgeCalls) {
       });
 }
 
+// The state of a vectorising job reaches the caller whole: the finished flag
+// and the reply text both, or, where memory runs out, neither.
+BOOST_FIXTURE_TEST_CASE(VectorizingState, BridgeCalls) {
+  const std::wstring answer = L"a reply of the vectoriser beyond the short text";
+  tessaron_test::FakeGeneralBridge bridge;
+  bridge.Answer(tessaron_test::GeneralSlot::kIsVectorizeFinished, {platform::S_OK, answer, 1, 1});
+  bool finished = false;
+  std::wstring reply;
+  FailEachAllocation(
+      [&] {
+        // The record of calls stays as long: each run allocates alike.
+        bridge.ClearCalls();
+        finished = false;
+        reply = L"old";
+      },
+      [&] {
+        return TypesDll::DotNetGeneral::VectorizerAI_API_IsVectorizeFinished("job", finished,
+                                                                             reply);
+      },
+      [&](bool ok, bool failed) {
+        BOOST_TEST(finished == ok);
+        BOOST_TEST(reply == (ok ? answer : L"old"));
+        if (!failed) BOOST_TEST(ok);
+      });
+}
+
 BOOST_AUTO_TEST_SUITE_END()
 
 // ---- The text log, the message store and the binary file handle let no
@@ -1073,18 +1116,21 @@ struct Operation {
   std::function<void(bool ok, bool failed)> check;
 };
 
+// The number of descriptors this process holds open.
+std::ptrdiff_t OpenDescriptors() {
+  return std::distance(boost::filesystem::directory_iterator("/proc/self/fd"),
+                       boost::filesystem::directory_iterator());
+}
+
 // Runs every operation of `table` with each of its allocations failing in
-// turn, `common` preparing every run first. Descriptors the operations
+// turn (with `every` above 1, only the first and every `every`-th after
+// it), `common` preparing every run first. Descriptors the operations
 // opened must be closed again.
-void FailEachAllocationOf(const std::vector<Operation>& table,
-                          const std::function<void()>& common) {
-  const auto open_descriptors = [] {
-    return std::distance(boost::filesystem::directory_iterator("/proc/self/fd"),
-                         boost::filesystem::directory_iterator());
-  };
+void FailEachAllocationOf(const std::vector<Operation>& table, const std::function<void()>& common,
+                          long every = 1) {
   for (const Operation& row : table) {
     BOOST_TEST_CONTEXT(row.what) {
-      const auto descriptors = open_descriptors();
+      const auto descriptors = OpenDescriptors();
       tessaron_test::FailEachAllocation(
           [&] {
             common();
@@ -1093,10 +1139,23 @@ void FailEachAllocationOf(const std::vector<Operation>& table,
           row.call,
           [&](bool ok, bool failed) {
             row.check(ok, failed);
-            BOOST_TEST(open_descriptors() == descriptors);
-          });
+            BOOST_TEST(OpenDescriptors() == descriptors);
+          },
+          every);
     }
   }
+}
+
+// `call`, an operation that lets running out of memory out to the guard of
+// its caller, as an operation of a table: false then.
+std::function<bool()> FalseWhenMemoryRunsOut(std::function<bool()> call) {
+  return [call = std::move(call)] {
+    try {
+      return call();
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+  };
 }
 
 bool EndsWith(const std::string& text, const std::string& tail) {
@@ -1669,6 +1728,189 @@ BOOST_FIXTURE_TEST_CASE(BinaryFileOperationsRaiseNothing, FreshLog) {
   FailEachAllocationOf(table, [this] { Restart(); });
 }
 
+// The text log's state is made by the first use of the log, inside the
+// guard of that use: a path getter that is a process's first call of the
+// log gives an empty text when memory runs out there, and a later call
+// makes the state anew. Run again in a new process of this program, in
+// which nothing has used the log yet: once for each getter.
+BOOST_AUTO_TEST_CASE(TextLogStateMadeByAFirstPathGetter) {
+  static const char kFirstGetter[] = "TESSARON_FIRST_LOG_GETTER";
+  const char* const getter = std::getenv(kFirstGetter);
+  if (getter == nullptr) {
+    const std::string filter =
+        "--run_test=" + boost::unit_test::framework::current_test_case().full_name();
+    for (const char* which : {"main", "command"}) {
+      BOOST_TEST_CONTEXT(which) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+          ::setenv(kFirstGetter, which, 1);
+          ::execl("/proc/self/exe", "/proc/self/exe", filter.c_str(), "--log_level=warning",
+                  static_cast<char*>(nullptr));
+          ::_exit(127);
+        }
+        BOOST_REQUIRE(pid > 0);
+        int status = 0;
+        BOOST_TEST(::waitpid(pid, &status, 0) == pid);
+        BOOST_TEST((WIFEXITED(status) && WEXITSTATUS(status) == 0));
+      }
+    }
+    return;
+  }
+  // The registry's store is open before: the runs test the log's state.
+  const tessaron_test::TempRegistry registry;
+  const std::string root = TypesDll::Registry::GET_REGISTRY_HKEY_ROOTNAME(2026);
+  BOOST_REQUIRE(
+      !TypesDll::Registry::ReadStringOptional(platform::HKEY_CURRENT_USER, root, "LogFolder", 256));
+  const bool command = std::string(getter) == "command";
+  const std::string expected = command ? ".\\command.log" : ".\\unnamed.log";
+  const std::string* path = nullptr;
+  tessaron_test::FailEachAllocation(
+      [] {},
+      [&] {
+        path = command ? &TypesDll::Log::getLocalCommandFile() : &TypesDll::Log::getLocalFile();
+        return true;
+      },
+      [&](bool, bool failed) { BOOST_TEST((*path == expected || (failed && path->empty()))); });
+}
+
+// The platform's file operations and process queries let running out of
+// memory out to the guard of their caller; what they opened is closed and
+// the files they made (a temporary one, a download) are removed on the way
+// out.
+BOOST_FIXTURE_TEST_CASE(PlatformOperationsLeaveNothingOpen, tessaron_test::MappedDrive) {
+  const auto names = [this] {
+    std::set<std::string> found;
+    for (const auto& entry : boost::filesystem::directory_iterator(dir.path())) {
+      found.insert(entry.path().filename().string());
+    }
+    return found;
+  };
+  const auto reset = [&] {
+    boost::filesystem::remove_all(dir.path());
+    boost::filesystem::create_directories(dir.File("tree/a"));
+    boost::filesystem::create_directories(dir.File("tree/b"));
+    for (const char* name : {"tree/a/x", "tree/b/y", "tree/z"}) Write(name, "tree");
+    Write("file", "old");
+  };
+  const std::set<std::string> before = {"file", "tree"};
+  const auto done = [](bool ok, bool failed) {
+    if (!failed) BOOST_TEST(ok);
+  };
+  // Nothing listens there: the connection is refused at once.
+  const std::string url = "http://127.0.0.1:1/file";
+  BOOST_TEST(!platform::HttpDownloadToNewFile(url, dir.File("download")).ok);  // client set up
+  const auto own = static_cast<std::int32_t>(::getpid());
+  std::uint64_t ticks = 0;
+  std::vector<platform::ProcessEntry> processes;
+  FailEachAllocationOf(
+      {
+          {"RemoveTree",
+           {},
+           FalseWhenMemoryRunsOut([&] { return platform::RemoveTree(dir.File("tree")); }),
+           [&](bool ok, bool failed) {
+             done(ok, failed);
+             BOOST_TEST(names() == (ok ? std::set<std::string>{"file"} : before));
+           }},
+          {"ReplaceFileNoFollow",
+           {},
+           FalseWhenMemoryRunsOut(
+               [&] { return platform::ReplaceFileNoFollow(dir.File("file"), "new"); }),
+           [&](bool ok, bool failed) {
+             done(ok, failed);
+             BOOST_TEST(Read("file") == (ok ? "new" : "old"));
+             BOOST_TEST(names() == before);
+           }},
+          {"CopyFileNative",
+           {},
+           FalseWhenMemoryRunsOut(
+               [&] { return platform::CopyFileNative(dir.File("file"), dir.File("copy"), true); }),
+           [&](bool ok, bool failed) {
+             done(ok, failed);
+             BOOST_TEST(names() == (ok ? std::set<std::string>{"copy", "file", "tree"} : before));
+           }},
+          {"HttpDownloadToNewFile",
+           {},
+           FalseWhenMemoryRunsOut(
+               [&] { return platform::HttpDownloadToNewFile(url, dir.File("download")).ok; }),
+           [&](bool ok, bool) {
+             BOOST_TEST(!ok);
+             BOOST_TEST(names() == before);
+           }},
+          {"ProcessStartTime",
+           {},
+           FalseWhenMemoryRunsOut([&] { return platform::ProcessStartTime(own) > 0; }),
+           done},
+          {"ProcessStartTicks",
+           {},
+           FalseWhenMemoryRunsOut([&] { return platform::ProcessStartTicks(own, &ticks); }),
+           done},
+          {"ProcessCommandLine",
+           {},
+           FalseWhenMemoryRunsOut([&] { return !platform::ProcessCommandLine().empty(); }),
+           done},
+      },
+      reset);
+  // The listing's allocations are mostly one loop's over every process.
+  FailEachAllocationOf(
+      {{"ListProcesses",
+        {},
+        FalseWhenMemoryRunsOut([&] { return platform::ListProcesses(&processes); }),
+        done}},
+      [] {}, 97);
+}
+
+// A child given up while memory runs out, when the thread that would reap
+// it cannot be made: nothing leaves the call or the destructor, and the
+// child is left to be reaped with the process (here: by the run itself).
+// Each run is a process of its own, whose end the test sees.
+BOOST_AUTO_TEST_CASE(AChildGivenUpWhileMemoryRunsOut) {
+  using platform::ChildProcess;
+  const struct {
+    const char* what;
+    // Started by SpawnPiped, which no object holds, rather than held.
+    bool by_id;
+    std::function<void(std::optional<ChildProcess>& child, pid_t pid)> give_up;
+  } rows[] = {
+      {"destroyed", false, [](std::optional<ChildProcess>& child, pid_t) { child.reset(); }},
+      {"released", false, [](std::optional<ChildProcess>& child, pid_t) { child->Release(); }},
+      {"replaced by a move", false,
+       [](std::optional<ChildProcess>& child, pid_t) { *child = ChildProcess(); }},
+      {"released by its id", true,
+       [](std::optional<ChildProcess>&, pid_t pid) {
+         platform::ReleaseProcess(static_cast<std::uint32_t>(pid));
+       }},
+  };
+  const std::vector<std::string> sleeper = {"/bin/sleep", "60"};
+  for (const auto& row : rows) {
+    BOOST_TEST_CONTEXT(row.what) {
+      const std::optional<std::string> got = tessaron_test::RunWithDeadline(
+          [&] {
+            std::optional<ChildProcess> child;
+            std::uint32_t id = 0;
+            if (row.by_id) {
+              platform::ChildPipes pipes;
+              if (!platform::SpawnPiped(sleeper, false, false, &pipes, &id)) return std::string();
+            } else {
+              child.emplace();
+              if (!child->Start(sleeper)) return std::string();
+              id = child->pid();
+            }
+            const auto pid = static_cast<pid_t>(id);
+            {
+              const tessaron_test::FailingAllocations failing(
+                  tessaron_test::FailingAllocations::kAfter, 0);
+              row.give_up(child, pid);
+            }
+            ::kill(pid, SIGKILL);
+            return std::string(::waitpid(pid, nullptr, 0) == pid ? "reaped by the run"
+                                                                 : "reaped elsewhere");
+          },
+          10);
+      BOOST_TEST(got.value_or("the run ended otherwise") == "reaped by the run");
+    }
+  }
+}
+
 BOOST_AUTO_TEST_SUITE_END()
 
 // ---- A failure inside an operation that another one called belongs to the
@@ -1829,3 +2071,109 @@ BOOST_FIXTURE_TEST_CASE(ClassificationFoldersLoadWhole, ClassificationFolders) {
 }
 
 BOOST_AUTO_TEST_SUITE_END()
+
+// What the platform layer acquires and then allocates before it hands it on
+// (a socket, a pipe to a child) is owned from the instant it exists: a
+// failed allocation on the way leaves no descriptor open, no socket file
+// behind and no half-made server.
+BOOST_AUTO_TEST_SUITE(OwnedFromTheStart)
+
+// A pipe's server made, a client end connected and one reserved for the
+// next connection, each allocation failing in turn. The client ends reach
+// a server that drops each connection after the run.
+BOOST_AUTO_TEST_CASE(PipeEnds) {
+  using platform::PipeConnection;
+  const tessaron_test::ScratchDir runtime(tessaron_test::SocketParent());
+  const tessaron_test::EnvVar base("XDG_RUNTIME_DIR", runtime.path().c_str());
+  const std::wstring listened = L"\\\\.\\pipe\\listened_pipe_name";
+  const std::wstring made = L"\\\\.\\pipe\\made_pipe_name";
+  const std::string made_socket = platform::PipeSocketPath(made);
+  platform::PipeServer listening;
+  BOOST_TEST_REQUIRE(listening.Create(listened));
+  const auto drop_clients = [&] {
+    while (listening.WaitForClient([] { return false; }) ==
+           platform::PipeServer::Wait::kConnected) {
+      listening.Disconnect();
+    }
+  };
+  platform::PipeServer server;
+  std::unique_ptr<PipeConnection> connection;
+  int error = 0;
+  FailEachAllocationOf(
+      {
+          {"PipeServer::Create", [&] { server.Close(); },
+           FalseWhenMemoryRunsOut([&] { return server.Create(made); }),
+           [&](bool ok, bool failed) {
+             if (!failed) BOOST_TEST(ok);
+             BOOST_TEST(server.listening() == ok);
+             BOOST_TEST(boost::filesystem::exists(made_socket) == ok);
+             server.Close();
+           }},
+          {"PipeConnection::Connect", [&] { connection.reset(); }, FalseWhenMemoryRunsOut([&] {
+             return PipeConnection::Connect(listened, &connection, &error) ==
+                    PipeConnection::Open::kOpened;
+           }),
+           [&](bool ok, bool failed) {
+             if (!failed) BOOST_TEST(ok);
+             BOOST_TEST((connection != nullptr) == ok);
+             connection.reset();
+             drop_clients();
+           }},
+          {"PipeConnection::WaitAvailable",
+           {},
+           FalseWhenMemoryRunsOut(
+               [&] { return PipeConnection::WaitAvailable(listened, 5000, {}); }),
+           [&](bool ok, bool failed) {
+             if (!failed) BOOST_TEST(ok);
+             // The connection it reserved is the next one's.
+             if (ok) {
+               BOOST_TEST((PipeConnection::Connect(listened, &connection, &error) ==
+                           PipeConnection::Open::kOpened));
+               connection.reset();
+             }
+             drop_clients();
+           }},
+      },
+      [] {});
+}
+
+// A paste program's text read from its pipe, each allocation failing in
+// turn: the pipe is closed and the program ended on every way out.
+BOOST_AUTO_TEST_CASE(ClipboardPipe) {
+  // Longer than a text holds without an allocation of its own.
+  const std::string text = "a pasted text of more than sixteen bytes";
+  platform::CommandClipboard clipboard({{{}, {"echo", "-n", text}, {}}}, 5000);
+  std::string got;
+  FailEachAllocationOf({{"CommandClipboard::GetText", [&] { got.clear(); },
+                         FalseWhenMemoryRunsOut([&] { return clipboard.GetText(&got); }),
+                         [&](bool ok, bool failed) {
+                           if (!failed) BOOST_TEST(ok);
+                           BOOST_TEST(got == (ok ? text : std::string()));
+                         }}},
+                       [] {});
+}
+
+BOOST_AUTO_TEST_SUITE_END()
+
+// The process's working-time counter, whose thread cannot be made while
+// memory runs out: the start raises and is not used up, so a later start
+// runs the counter.
+BOOST_AUTO_TEST_CASE(WorkingTimeCounterStartedAfterAFailedStart) {
+  namespace Counter = TypesDll::Time::WorkingTimeCounter;
+  const auto report = [](int) {};
+  const auto working = [] { return true; };
+  bool raised = false;
+  try {
+    const tessaron_test::FailingAllocations failing(tessaron_test::FailingAllocations::kAfter, 0);
+    Counter::Start(report, working, [] { return false; });
+  } catch (const std::bad_alloc&) {
+    raised = true;
+  }
+  BOOST_TEST(raised);
+  std::promise<void> ran;
+  Counter::Start(report, working, [&] {
+    ran.set_value();
+    return false;
+  });
+  BOOST_TEST((ran.get_future().wait_for(std::chrono::seconds(10)) == std::future_status::ready));
+}

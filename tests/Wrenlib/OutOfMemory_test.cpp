@@ -25,6 +25,10 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <system_error>
+#include <tuple>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "Net/BrowserFixture.h"
@@ -47,6 +51,7 @@
 #include "Types/Platform/RegistryStore.h"
 #include "Types/Platform/internal/Reachability.h"
 #include "Wrenlib/API/DynamicFlag.h"
+#include "Wrenlib/API/Query/PropertyValue.h"
 #include "Wrenlib/Crypt/Crc.h"
 #include "Wrenlib/Crypt/TwoKeyWeb.h"
 #include "Wrenlib/IFC/Revit.h"
@@ -66,11 +71,14 @@
 #include "Wrenlib/Net/internal/FileProtocolForm.h"
 #include "Wrenlib/Net/internal/InstallerCommands.h"
 #include "Wrenlib/Net/internal/SecretSettings.h"
+#include "Wrenlib/Stream/PropertyTags.h"
 #include "Wrenlib/Stream/Stream.h"
+#include "Wrenlib/Stream/internal/PropertyTagList.h"
 #include "Wrenlib/Telemetry/DailyStatistics.h"
 #include "Wrenlib/Telemetry/Upload.h"
 #include "Wrenlib/Telemetry/internal/OldestInstance.h"
 #include "Wrenlib/Telemetry/internal/StatisticsFiles.h"
+#include "Wrenlib/Tools/DependencyCopy.h"
 #include "Wrenlib/Tools/Diagnostics.h"
 #include "Wrenlib/Tools/GptClient.h"
 #include "Wrenlib/Tools/NamePairs.h"
@@ -83,7 +91,9 @@
 #include "Wrenlib/Tools/internal/Diagnostics.h"
 #include "Wrenlib/Tools/internal/System.h"
 #include "Wrenlib/Tools/internal/Translator.h"
+#include "Wrenlib/bSDD/ClassRecords.h"
 #include "Wrenlib/bSDD/DictionaryRecords.h"
+#include "Wrenlib/bSDD/internal/ClassPropertySets.h"
 #include "bSDD/CacheFolderFixture.h"
 #include "support/ElementFixtures.h"
 #include "support/EnvVar.h"
@@ -115,6 +125,63 @@ namespace {
 constexpr long long kSize = 4 << 20;
 
 }  // namespace
+
+// ---- Tables filled on their first use: a fill that runs out of memory,
+// wherever it does, leaves no part of the table behind, and the next use
+// fills the table whole.
+
+BOOST_AUTO_TEST_SUITE(TablesFilledOnFirstUse)
+
+// First in the program: the property tags' table fills once per process.
+BOOST_AUTO_TEST_CASE(PropertyTags) {
+  using TypesDll::Property::Constants;
+  namespace tags = TypesDll::Property::internal;
+  const std::wstring last(tags::kTags[tags::kTagCount - 1]);
+  bool first_run = true;
+  tessaron_test::FailEachAllocationLettingOut(
+      [] {}, [&] { Constants::GetKeyWordIndex(last); },
+      [&](bool threw) {
+        // Else the table was filled before this test and it shows nothing.
+        if (std::exchange(first_run, false)) BOOST_TEST_REQUIRE(threw);
+        // The next run is the next use of a fill cut short; a look-up here
+        // would fill the table where nothing fails.
+        if (threw) return;
+        for (size_t i = 0; i < tags::kTagCount; ++i) {
+          const std::wstring tag(tags::kTags[i]);
+          BOOST_TEST_CONTEXT("tag " << i) {
+            BOOST_TEST(Constants::GetKeyWordIndex(tag) == static_cast<int>(i));
+            BOOST_TEST(Constants::GetKeyWordSize(static_cast<int>(i)) == tag.size());
+          }
+        }
+      });
+}
+
+namespace {
+
+// A keyword table of three keys, filled by each new object.
+class ThreeKeywords final : public Wrenlib::TML::KeywordsA {
+ public:
+  void Init() const override {
+    static const char* const kKeys[] = {"first", "second", "third"};
+    Insert(kKeys);
+  }
+};
+
+}  // namespace
+
+BOOST_AUTO_TEST_CASE(KeywordTables) {
+  std::unique_ptr<ThreeKeywords> table;
+  tessaron_test::FailEachAllocationLettingOut(
+      [&] { table = std::make_unique<ThreeKeywords>(); },
+      [&] { table->GetIndex(std::string("third")); },
+      [&](bool) {
+        BOOST_TEST(table->GetIndex(std::string("first")) == 0);
+        BOOST_TEST(table->GetIndex(std::string("second")) == 1);
+        BOOST_TEST(table->GetIndex(std::string("third")) == 2);
+      });
+}
+
+BOOST_AUTO_TEST_SUITE_END()
 
 BOOST_AUTO_TEST_SUITE(OutOfMemory)
 
@@ -151,7 +218,7 @@ BOOST_AUTO_TEST_CASE(BrowserResultText) {
 // A name-pair list whose array does not fit in the memory left reads as a
 // damaged one: false, no list.
 BOOST_FIXTURE_TEST_CASE(NamePairList, tessaron_test::MappedDrive) {
-  const int count = 100000;
+  const int count = 1000;
   std::vector<Wrenlib::Translat::NamePairW> pairs(count);
   BOOST_REQUIRE(Wrenlib::Translat::saveList("D:\\pairs.bin", pairs.data(), count));
   pairs.clear();
@@ -815,6 +882,17 @@ BOOST_FIXTURE_TEST_CASE(BrowserRequestsAndResults, FastBrowserFixture) {
                       name == std::filesystem::path(answer).filename().string()));
         }
       });
+  // The 3D Warehouse start page of the setting, whole, or no page.
+  const std::string root = "Software\\Velorin\\MemoryTest\\";
+  BOOST_REQUIRE(TypesDll::Registry::WriteString(platform::HKEY_CURRENT_USER, root + "Browser",
+                                                "Trimble3DWarehouseStartPage",
+                                                "https://start.test/a page of its own", 0));
+  TypesDll::Registry::setRegistryRoot(root);
+  FailEachOperation(
+      {{"getStartPage", [&] { return !(text = Trimble3DWarehouseInput::getStartPage()).empty(); },
+        [&] { return text == L"https://start.test/a page of its own"; }, no_text}},
+      [&](const Operation&) { text = L"old"; });
+  TypesDll::Registry::setRegistryRoot("");
   // The object's going cleans its session's cache folder, or leaves it
   // where memory runs out; it never throws.
   FailEachOperation({{"~BrowserInput",
@@ -1133,6 +1211,67 @@ BOOST_FIXTURE_TEST_CASE(SystemQueriesAndDiagnostics, tessaron_test::MappedDrive)
   tessaron_test::ForgetFolderValues();
 }
 
+// Copying the built files of a project raises nothing: a walk cut short
+// keeps the whole entries it made, and gives true once it had found the
+// project.
+BOOST_AUTO_TEST_CASE(DependencyCopying) {
+  const tessaron_test::ScratchTree tree(FastFolder());
+  tree.Write("src/proj/packages.config", "<packages/>");
+  tree.Write("src/proj/.NetAssemblyDeployFile.txt",
+             TypesDll::Convert::UTF16ToUTF8(tree.Path("deploy")));
+  tree.Write("src/proj/bin/Release/one.txt", "1");
+  tree.Write("src/proj/bin/Release/two.txt", "2");
+  const Wrenlib::Check::cdf_params params{tree.Path("src"), true};
+  std::string whole;
+  BOOST_REQUIRE(Wrenlib::Check::copyDependentFiles(params, whole));
+  BOOST_REQUIRE(whole.find("two.txt... ok") != std::string::npos);
+  std::string report;
+  FailEachAllocation([&] { report = "old"; },
+                     [&] { return Wrenlib::Check::copyDependentFiles(params, report); },
+                     [&](bool ok, bool failed) {
+                       BOOST_TEST_REQUIRE(report.compare(0, 3, "old") == 0);
+                       const std::string made = report.substr(3);
+                       BOOST_TEST(whole.compare(0, made.size(), made) == 0);
+                       if (!ok) BOOST_TEST(made.empty());
+                       if (!failed) BOOST_TEST((ok && made == whole));
+                     });
+}
+
+// The property sets of a class are made whole or not at all, and nothing
+// is raised.
+BOOST_AUTO_TEST_CASE(ClassPropertySets) {
+  std::vector<bSDD::ClassProperty> properties(3);
+  for (std::size_t i = 0; i < properties.size(); ++i) {
+    properties[i].name = L"a property beyond the short text " + std::to_wstring(i);
+    properties[i].propertySet = i == 2 ? L"Pset_Other" : L"Pset_Common";
+    properties[i].dataType = L"real";
+    properties[i].allowedValues.resize(2);
+    properties[i].allowedValues[0].value = L"an allowed value beyond the short text";
+    properties[i].allowedValues[1].sortNumber = 3;
+    properties[i].units = {L"mm", L"cm"};
+  }
+  std::optional<TypesDll::Property::Sets> sets;
+  FailEachAllocation([&] { sets = TypesDll::Property::Sets(); },
+                     [&] {
+                       sets = bSDD::Interface::classPropertySets(properties);
+                       return sets.has_value();
+                     },
+                     [&](bool ok, bool failed) {
+                       if (!failed) BOOST_TEST(ok);
+                       if (!ok) return;
+                       BOOST_TEST(sets->sets.size() == 2u);
+                       std::size_t held = 0;
+                       for (const auto& set : sets->sets) {
+                         held += set.second.properties.size();
+                         for (const auto& property : set.second.properties) {
+                           BOOST_TEST(property.value.allowedValues.size() == 3u);
+                           BOOST_TEST(property.value.unit == L"cm");
+                         }
+                       }
+                       BOOST_TEST(held == 3u);
+                     });
+}
+
 BOOST_AUTO_TEST_CASE(TextureChecksOfMaterialsAndTemplates) {
   namespace Check = Wrenlib::Check;
   using Names = std::set<std::wstring>;
@@ -1227,6 +1366,58 @@ BOOST_AUTO_TEST_CASE(VersionStamps) {
         wide_text = script;
         message.clear();
       });
+}
+
+namespace {
+
+// Both names of a pair: each one's wide and narrow text and hash.
+using PairNames =
+    std::tuple<std::wstring, std::string, std::int32_t, std::wstring, std::string, std::int32_t>;
+
+PairNames NamesOf(const Wrenlib::Translat::NamePairW& pair) {
+  const auto wide = [](const std::shared_ptr<wchar_t[]>& text) {
+    return text ? std::wstring(text.get()) : std::wstring(L"<null>");
+  };
+  const auto narrow = [](const std::shared_ptr<char[]>& text) {
+    return text ? std::string(text.get()) : std::string("<null>");
+  };
+  return {wide(pair.m_engW), narrow(pair.m_eng), pair.m_engHash,
+          wide(pair.m_natW), narrow(pair.m_nat), pair.m_natHash};
+}
+
+}  // namespace
+
+// A setter sets its name wholly (both texts and the hash) or leaves the
+// pair as it was, and throws nothing.
+BOOST_AUTO_TEST_CASE(NamePairSetters) {
+  using Wrenlib::Translat::NamePairW;
+  const std::wstring wide = L"  eine T\u00FCr beyond the short text ";
+  const std::string narrow = "  eine T\xC3\xBCr beyond the short text ";
+  const std::vector<std::pair<const char*, std::function<void(NamePairW&)>>> setters = {
+      {"SetEng wide", [&](NamePairW& pair) { pair.SetEng(wide.c_str()); }},
+      {"SetEng narrow", [&](NamePairW& pair) { pair.SetEng(narrow.c_str()); }},
+      {"SetNat wide", [&](NamePairW& pair) { pair.SetNat(wide.c_str()); }},
+      {"SetNat narrow", [&](NamePairW& pair) { pair.SetNat(narrow.c_str()); }}};
+  NamePairW old;
+  old.SetEng(L"old english name");
+  old.SetNat(L"old native name");
+  NamePairW pair;
+  for (const auto& setter : setters) {
+    BOOST_TEST_CONTEXT(setter.first) {
+      NamePairW set = old;
+      setter.second(set);
+      BOOST_TEST_REQUIRE((NamesOf(set) != NamesOf(old)));
+      FailEachAllocation([&] { pair = old; },
+                         [&] {
+                           setter.second(pair);
+                           return true;
+                         },
+                         [&](bool, bool failed) {
+                           const PairNames names = NamesOf(pair);
+                           BOOST_TEST((names == NamesOf(set) || (failed && names == NamesOf(old))));
+                         });
+    }
+  }
 }
 
 BOOST_FIXTURE_TEST_CASE(NamePairLists, tessaron_test::MappedDrive) {
@@ -1331,51 +1522,183 @@ BOOST_FIXTURE_TEST_CASE(TranslationAndVectorising, TranslatorFixture) {
       });
 }
 
-// Commands of the AI assistant's client without a connection: each fails,
-// and its callback hears of that on the command's thread whatever runs out
-// there; a command whose thread cannot be started raises to the caller
-// instead. The counts of allocations are shared with that thread, on which
-// alone anything allocates while this thread waits.
-BOOST_FIXTURE_TEST_CASE(AssistantCommandsReachTheirCallbacks, tessaron_test::LogCapture) {
-  using Wrenlib::AI::Gpt::GPT;
-  Wrenlib::Python::Handler::GetInstance();
-  GPT client;
-  const std::wstring argument = L"an argument beyond the short text";
-  std::mutex lock;
-  std::condition_variable came;
-  bool called = false;
-  bool answer = true;
-  std::wstring reply;
-  // Whether the command raised, or its callback came with false and no
-  // reply.
-  const auto fails = [&](void (GPT::*command)(const std::wstring&, GPT::ReplyCallback)) {
-    return [&, command] {
-      try {
-        (client.*command)(argument, [&](bool ok, const std::wstring& text) {
-          const std::lock_guard<std::mutex> hold(lock);
-          called = true;
-          answer = ok;
-          reply = text;
-          came.notify_all();
-        });
-      } catch (const std::bad_alloc&) {
-        return true;
-      }
-      std::unique_lock<std::mutex> hold(lock);
-      return came.wait_for(hold, std::chrono::seconds(30), [&] { return called; }) && !answer &&
-             reply.empty();
-    };
+namespace {
+
+using Wrenlib::AI::Gpt::GPT;
+
+// What the callback of one command of the AI assistant's client heard. A
+// command that starts nothing (memory ran out before its thread ran) drops
+// its callback uncalled, so the callback holds a token whose going tells
+// that it is done with, called or not: a wait ends either way, without a
+// time-out, and after the command's thread has let go of it.
+class AssistantAnswer {
+ public:
+  // A callback for the next command, made before the run: handing it over
+  // moves it, which allocates nothing.
+  template <typename Callback>
+  Callback Prepare() {
+    {
+      const std::lock_guard<std::mutex> hold(lock_);
+      called_ = false;
+      released_ = false;
+      ok_ = true;
+      reply_ = L"old";
+    }
+    auto token = std::make_shared<Token>(this);
+    if constexpr (std::is_same_v<Callback, GPT::ConnectCallback>) {
+      return [this, token](bool ok) { Heard(ok, std::wstring()); };
+    } else {
+      return [this, token](bool ok, const std::wstring& text) { Heard(ok, text); };
+    }
+  }
+
+  // Waits until the command is done with its callback; whether it called
+  // it.
+  bool Wait() {
+    std::unique_lock<std::mutex> hold(lock_);
+    changed_.wait(hold, [this] { return released_; });
+    return called_;
+  }
+
+  bool ok() const { return ok_; }
+  const std::wstring& reply() const { return reply_; }
+
+ private:
+  class Token {
+   public:
+    explicit Token(AssistantAnswer* answer) : answer_(answer) {}
+    Token(const Token&) = delete;
+    Token& operator=(const Token&) = delete;
+    ~Token() {
+      const std::lock_guard<std::mutex> hold(answer_->lock_);
+      answer_->released_ = true;
+      answer_->changed_.notify_all();
+    }
+
+   private:
+    AssistantAnswer* answer_;
   };
-  // No run leaves its command unheard.
-  const auto unheard = [] { return false; };
-  FailEachOperation({{"SetLanguage", fails(&GPT::SetLanguage), nullptr, unheard},
-                     {"InitGPT", fails(&GPT::InitGPT), nullptr, unheard},
-                     {"Complete", fails(&GPT::Complete), nullptr, unheard}},
-                    [&](const Operation&) {
-                      called = false;
-                      answer = true;
-                      reply = L"old";
-                    });
+
+  // Keeps what fits in the room made before the runs: allocates nothing.
+  void Heard(bool ok, const std::wstring& text) {
+    const std::lock_guard<std::mutex> hold(lock_);
+    called_ = true;
+    ok_ = ok;
+    reply_.assign(text, 0, std::min(text.size(), reply_.capacity()));
+  }
+
+  std::mutex lock_;
+  std::condition_variable changed_;
+  bool called_ = false;
+  bool released_ = false;
+  bool ok_ = true;
+  std::wstring reply_ = std::wstring(128, L' ');
+};
+
+}  // namespace
+
+// The AI assistant's client, each of its operations run with its
+// allocations failing in turn, on the caller's thread and the command's
+// alike: none raises. The server's start gives false or names a new pipe.
+// A command without a connection either fails on its own thread, its
+// callback hearing of that with no reply, or, where memory ran out before
+// its thread ran, starts nothing. This thread waits while the command's
+// runs: the counts of allocations are shared with that thread alone.
+BOOST_FIXTURE_TEST_CASE(AssistantCommandsReachTheirCallbacks, tessaron_test::LogCapture) {
+  Wrenlib::Python::Handler& handler = Wrenlib::Python::Handler::GetInstance();
+  const Wrenlib::Python::Handler saved = handler;
+  handler.pyEXE = L"/bin/true";  // starts, and serves no pipe
+  // Every argument is made before the runs: only the call may allocate.
+  const std::wstring script = L"C:\\script.py";
+  const std::wstring argument = L"an argument beyond the short text";
+  {
+    GPT started;
+    FailEachOperation({{"InitServer", [&] { return started.InitServer(script, argument); },
+                        [&] {
+                          return started.pipeName().size() == 52u &&
+                                 started.pipeName().rfind(L"\\\\.\\pipe\\", 0) == 0;
+                        }}},
+                      [&](const Operation&) {});
+  }
+  handler = saved;
+
+  // Without a server: InitClient fails at once.
+  GPT client;
+
+  AssistantAnswer answer;
+  GPT::ConnectCallback connected;
+  GPT::ReplyCallback replied;
+  // Each command with the making of its callback.
+  struct Command {
+    const char* name;
+    std::function<void()> prepare;
+    std::function<void()> call;
+  };
+  const auto reply_command = [&](const char* name,
+                                 void (GPT::*command)(const std::wstring&, GPT::ReplyCallback)) {
+    return Command{name, [&] { replied = answer.Prepare<GPT::ReplyCallback>(); },
+                   [&, command] { (client.*command)(argument, std::move(replied)); }};
+  };
+  const std::vector<Command> commands = {
+      {"InitClient", [&] { connected = answer.Prepare<GPT::ConnectCallback>(); },
+       [&] { client.InitClient(std::move(connected)); }},
+      reply_command("SetLanguage", &GPT::SetLanguage),
+      reply_command("InitGPT", &GPT::InitGPT),
+      reply_command("Complete", &GPT::Complete)};
+  // A command whose worker does not start for want of memory tells its
+  // caller by the thread-creation error; one that started calls back.
+  bool not_started = false;
+  for (const Command& command : commands) {
+    BOOST_TEST_CONTEXT(command.name) {
+      FailEachAllocation(
+          command.prepare,
+          [&] {
+            not_started = false;
+            try {
+              command.call();
+            } catch (const std::system_error& error) {
+              not_started = error.code() == std::errc::resource_unavailable_try_again;
+            }
+            return answer.Wait();
+          },
+          [&](bool called, bool failed) {
+            if (called) BOOST_TEST((!answer.ok() && answer.reply().empty()));
+            if (!called) BOOST_TEST((failed && not_started));
+            if (called) BOOST_TEST(!not_started);
+          });
+    }
+  }
+}
+
+// A host callback that raises std::bad_alloc while memory stays short ends
+// its command's thread, not the process; the next command is served.
+BOOST_FIXTURE_TEST_CASE(AssistantCallbacksThatRaise, tessaron_test::LogCapture) {
+  Wrenlib::Python::Handler::GetInstance();
+  // Made short by the callback on the command's thread; given back here
+  // once the client has waited for that thread.
+  std::optional<tessaron_test::FailingAllocations> short_of_memory;
+  const auto raise = [&] {
+    short_of_memory.emplace(tessaron_test::FailingAllocations::kBeyond, 0);
+    throw std::bad_alloc();
+  };
+  const std::vector<std::pair<const char*, std::function<void(GPT&)>>> commands = {
+      {"InitClient", [&](GPT& client) { client.InitClient([&](bool) { raise(); }); }},
+      {"Complete", [&](GPT& client) {
+         client.Complete(L"a prompt", [&](bool, const std::wstring&) { raise(); });
+       }}};
+  for (const auto& command : commands) {
+    BOOST_TEST_CONTEXT(command.first) {
+      std::optional<GPT> client(std::in_place);
+      command.second(*client);
+      client.reset();
+      BOOST_TEST(short_of_memory.has_value());
+      short_of_memory.reset();
+      AssistantAnswer answer;
+      client.emplace();
+      client->Complete(L"a prompt", answer.Prepare<GPT::ReplyCallback>());
+      BOOST_TEST((answer.Wait() && !answer.ok()));
+    }
+  }
 }
 
 // Commands answered by a server in a child process (whose allocations are
@@ -1384,7 +1707,6 @@ BOOST_FIXTURE_TEST_CASE(AssistantCommandsReachTheirCallbacks, tessaron_test::Log
 // with memory, has its own too, also after one that gave up part way
 // through a reply (the connection is made again where one went).
 BOOST_FIXTURE_TEST_CASE(AssistantRepliesAreTheirCommands, tessaron_test::LogCapture) {
-  using Wrenlib::AI::Gpt::GPT;
   Wrenlib::Python::Handler& handler = Wrenlib::Python::Handler::GetInstance();
   const Wrenlib::Python::Handler saved = handler;
   handler.pyEXE = L"/bin/true";  // names the pipe, starts no server
@@ -1403,56 +1725,36 @@ BOOST_FIXTURE_TEST_CASE(AssistantRepliesAreTheirCommands, tessaron_test::LogCapt
     }
     ::_exit(0);
   }
-  std::mutex lock;
-  std::condition_variable came;
-  bool called = false;
-  bool answer = false;
-  // Room made before the runs: the callbacks allocate nothing.
-  std::wstring reply;
-  reply.reserve(128);
-  const auto wait = [&] {
-    std::unique_lock<std::mutex> hold(lock);
-    return came.wait_for(hold, std::chrono::seconds(30), [&] { return called; }) && answer;
-  };
-  const auto start = [&] {
-    called = false;
-    answer = false;
-    reply = L"old";
-    if (client->IsPipeClientInitialized()) return;
-    client->InitClient([&](bool ok) {
-      const std::lock_guard<std::mutex> hold(lock);
-      answer = ok;
-      called = true;
-      came.notify_all();
-    });
-    BOOST_REQUIRE(wait());
-    called = false;
-    answer = false;
+  AssistantAnswer answer;
+  GPT::ReplyCallback replied;
+  // Connects where no connection is held, and makes the next command's
+  // callback.
+  const auto prepare = [&] {
+    if (!client->IsPipeClientInitialized()) {
+      client->InitClient(answer.Prepare<GPT::ConnectCallback>());
+      BOOST_REQUIRE((answer.Wait() && answer.ok()));
+    }
+    replied = answer.Prepare<GPT::ReplyCallback>();
   };
   const std::wstring prompt = L"a prompt beyond the short text";
   const std::wstring expected = L"re:$askGPT " + prompt;
-  // Whether the command gave true (a command whose thread could not be
-  // started gives false).
+  // Whether the command gave true (a command whose worker does not start
+  // raises the thread-creation error, and gives false).
   const auto complete = [&] {
+    bool started = true;
     try {
-      client->Complete(prompt, [&](bool ok, const std::wstring& text) {
-        const std::lock_guard<std::mutex> hold(lock);
-        reply.assign(text, 0, std::min(text.size(), reply.capacity()));
-        answer = ok;
-        called = true;
-        came.notify_all();
-      });
-    } catch (const std::bad_alloc&) {
-      return false;
+      client->Complete(prompt, std::move(replied));
+    } catch (const std::system_error&) {
+      started = false;
     }
-    return wait();
+    return answer.Wait() && started && answer.ok();
   };
   FailEachOperation(
-      {{"Complete", complete, [&] { return reply == expected; }}},
-      [&](const Operation&) { start(); },
+      {{"Complete", complete, [&] { return answer.reply() == expected; }}},
+      [&](const Operation&) { prepare(); },
       [&](const Operation&) {
-        start();
-        BOOST_TEST((complete() && reply == expected));
+        prepare();
+        BOOST_TEST((complete() && answer.reply() == expected));
       });
   client.reset();
   ::kill(server, SIGKILL);
@@ -2003,6 +2305,152 @@ BOOST_FIXTURE_TEST_CASE(FileTransferEndpointIsFetchedWhole, GuardedOperations::C
         host_failed = false;
       },
       [&](const Operation&) { fetched_whole(); });
+}
+
+BOOST_AUTO_TEST_SUITE_END()
+
+// ---- Copy assignments: a copy that runs out of memory leaves the target
+// whole as it was; a value assigned to itself stays as it was.
+
+BOOST_AUTO_TEST_SUITE(OutOfMemory)
+
+namespace {
+
+// Assigns `source` to a target that `made` gives, with each allocation
+// failing in turn: the target then equals the source or, where the copy
+// ran out of memory, all of what it was. `same` compares two values.
+template <class T, class Made, class Same>
+void CheckCopyAssignment(const Made& made, const T& source, const Same& same) {
+  const T before = made();
+  std::optional<T> target;
+  tessaron_test::FailEachAllocationLettingOut(
+      [&] { target.emplace(made()); }, [&] { *target = source; },
+      [&](bool threw) { BOOST_TEST(same(*target, threw ? before : source)); });
+  T self = made();
+  const T& alias = self;
+  self = alias;
+  BOOST_TEST(same(self, before));
+}
+
+// A property value as a narrow text: its type and payload.
+std::string Shown(const DBQuery::PropertyValue& value) {
+  switch (value.type) {
+    case DBQuery::ValueType::Int:
+      return "int " + std::to_string(value.intValue);
+    case DBQuery::ValueType::Double:
+      return "double " + std::to_string(value.doubleValue);
+    case DBQuery::ValueType::String:
+      return "text " + std::string(value.stringValue.begin(), value.stringValue.end());
+    default:
+      return "none";
+  }
+}
+
+// Machines of 2 and 4 GiB, too little for the memory check.
+bool TwoGiB(platform::MEMORYSTATUSEX* status) {
+  status->ullTotalPhys = uint64_t{2} << 30;
+  return true;
+}
+bool FourGiB(platform::MEMORYSTATUSEX* status) {
+  status->ullTotalPhys = uint64_t{4} << 30;
+  return true;
+}
+
+// A memory entry as the check makes it on a machine of `memory`, with its
+// texts and time stamp replaced.
+Wrenlib::Diagnostics::NotEnoughRAM MemoryEntry(bool (*memory)(platform::MEMORYSTATUSEX*),
+                                               const wchar_t* message, const char* key,
+                                               int64_t time_stamp) {
+  namespace Diag = Wrenlib::Diagnostics;
+  Diag::internal::Probes probes;
+  probes.memoryStatus = memory;
+  const Diag::internal::Probes previous = Diag::internal::SetProbes(probes);
+  const std::unique_ptr<Diag::NotEnoughRAM> made(Diag::NotEnoughRAM::generateError());
+  Diag::internal::SetProbes(previous);
+  BOOST_TEST_REQUIRE(made.get() != nullptr);
+  made->message = message;
+  made->key = key;
+  made->timeStamp = time_stamp;
+  return *made;
+}
+
+}  // namespace
+
+BOOST_AUTO_TEST_CASE(CopyAssignments) {
+  BOOST_TEST_CONTEXT("stream") {
+    // The bytes are shared: the assignment allocates nothing.
+    const auto read_to = [](std::uint64_t cursor, const std::string& text) {
+      Wrenlib::TML::Stream stream(text);
+      stream.ReadInt(cursor);
+      return stream;
+    };
+    const Wrenlib::TML::Stream source = read_to(6, "{n:40}" + std::string(40, 'n'));
+    CheckCopyAssignment([&] { return read_to(46, "{o:40}" + std::string(40, 'o') + "{o:1}x"); },
+                        source,
+                        [](const Wrenlib::TML::Stream& a, const Wrenlib::TML::Stream& b) {
+                          return a.GetText() == b.GetText() && a.GetCursor() == b.GetCursor();
+                        });
+    Wrenlib::TML::Stream target;
+    {
+      const tessaron_test::FailingAllocations none(tessaron_test::FailingAllocations::kAfter, 0);
+      target = source;
+    }
+    BOOST_TEST(!tessaron_test::FailingAllocations::Failed());
+  }
+
+  const std::wstring old_text(40, L'o');
+  const std::wstring new_text(50, L'n');
+  const struct {
+    const char* name;
+    DBQuery::PropertyValue target;
+    DBQuery::PropertyValue source;
+  } kValues[] = {
+      {"text over text", old_text, new_text},
+      {"text over a number", int32_t{7}, new_text},
+      {"number over text", old_text, 2.5},
+      {"text over none", DBQuery::PropertyValue(), new_text},
+  };
+  for (const auto& row : kValues) {
+    BOOST_TEST_CONTEXT("property value, " << row.name) {
+      CheckCopyAssignment([&] { return row.target; }, row.source,
+                          [](const DBQuery::PropertyValue& a, const DBQuery::PropertyValue& b) {
+                            return Shown(a) == Shown(b);
+                          });
+    }
+  }
+
+  BOOST_TEST_CONTEXT("memory entry") {
+    namespace Diag = Wrenlib::Diagnostics;
+    const Diag::NotEnoughRAM source =
+        MemoryEntry(&FourGiB, L"a newer finding, longer than the older one",
+                    "A_NEWER_KEY_LONGER_THAN_THE_OLDER", 2);
+    CheckCopyAssignment(
+        [] { return MemoryEntry(&TwoGiB, L"an older finding", "AN_OLDER_KEY_TEXT", 1); }, source,
+        [](const Diag::NotEnoughRAM& a, const Diag::NotEnoughRAM& b) {
+          return a.message == b.message && a.key == b.key && a.timeStamp == b.timeStamp &&
+                 a.priority == b.priority && a.memoryStatus() != nullptr &&
+                 b.memoryStatus() != nullptr &&
+                 a.memoryStatus()->ullTotalPhys == b.memoryStatus()->ullTotalPhys;
+        });
+  }
+
+  BOOST_TEST_CONTEXT("drive entry, through the assignment the compiler makes") {
+    namespace Diag = Wrenlib::Diagnostics;
+    const auto drive = [](const wchar_t* message, const char* key, double free) {
+      Diag::NotEnoughDrive entry;
+      entry.message = message;
+      entry.key = key;
+      entry.freeSpaceGB = free;
+      return entry;
+    };
+    CheckCopyAssignment([&] { return drive(L"an older finding", "AN_OLDER_KEY_TEXT", 1); },
+                        drive(L"a newer finding, longer than the older one",
+                              "A_NEWER_KEY_LONGER_THAN_THE_OLDER", 2),
+                        [](const Diag::NotEnoughDrive& a, const Diag::NotEnoughDrive& b) {
+                          return a.message == b.message && a.key == b.key &&
+                                 a.freeSpaceGB == b.freeSpaceGB;
+                        });
+  }
 }
 
 BOOST_AUTO_TEST_SUITE_END()

@@ -1,6 +1,7 @@
 // Every form of TypesDll::File::save_to_file (a narrow or a wide path; bytes,
-// a narrow or a wide text), each saving the text "SAVED" with overwrite on,
-// for tests that must hold for all of them.
+// a narrow or a wide text) and the tools library's Stream::toFile, which
+// saves through them, each saving the text "SAVED" with overwrite on, for
+// tests that must hold for all of them.
 #ifndef TESTS_SUPPORT_SAVEFORMS_H_
 #define TESTS_SUPPORT_SAVEFORMS_H_
 
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "Types/Base/File.h"
+#include "Wrenlib/Stream/Stream.h"
 
 namespace tessaron_test {
 
@@ -56,6 +58,16 @@ inline const std::vector<SaveForm>& SaveForms() {
          return File::save_to_file(path, wide, true);
        },
        units},
+      {"stream, narrow path",
+       [](const std::string& path, const std::wstring&) {
+         return Wrenlib::TML::Stream(narrow).toFile(path);
+       },
+       narrow},
+      {"stream, wide path",
+       [](const std::string&, const std::wstring& path) {
+         return Wrenlib::TML::Stream(narrow).toFile(path);
+       },
+       narrow},
   };
   return forms;
 }

@@ -228,8 +228,12 @@ class TYPES_API File {
   // more than one name (hard links), which so stays one file whose every
   // name sees the new content; a write that fails part way then leaves it
   // partly written. Only the entry examined is written: a name changed
-  // meanwhile is refused, and so is a pipe that no one reads. True when
-  // every byte was written and the file closed.
+  // meanwhile is refused, and so is a pipe that no one reads. Whether to
+  // write in place is decided again on the entry opened, before anything is
+  // written: one that is not the node examined, or no longer of a kind or
+  // with the names that are written in place, or read-only, is refused and
+  // keeps its content (it is not replaced instead). True when every byte was
+  // written and the file closed.
   static bool save_to_file(const std::wstring& path, const void* data, std::uint64_t size,
                            bool overwrite);
   static bool save_to_file(const std::string& path, const void* data, std::uint64_t size,

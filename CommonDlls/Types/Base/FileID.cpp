@@ -17,6 +17,7 @@
 #include "Types/Base/internal/OrOnException.h"
 #include "Types/Base/internal/PathRules.h"
 #include "Types/Platform/PathMapper.h"
+#include "Types/Platform/internal/SingleFileOperations.h"
 
 namespace TypesDll {
 
@@ -228,15 +229,7 @@ bool VELFileID::ReadFile(void* dst, std::uint64_t count) {
 }
 
 bool VELFileID::WriteFile(const void* src, std::uint64_t count) {
-  const auto* in = static_cast<const std::uint8_t*>(src);
-  std::uint64_t done = 0;
-  while (done < count) {
-    const ssize_t n = ::write(_nFileID, in + done, count - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::uint64_t>(n);
-  }
-  return true;
+  return platform::WriteAll(_nFileID, static_cast<const char*>(src), count);
 }
 
 bool VELFileID::FileAgrees(void* dst, const std::uint8_t* expected, std::uint64_t count) {

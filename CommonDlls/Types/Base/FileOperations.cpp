@@ -27,7 +27,7 @@
 #include "Types/Base/internal/PathRules.h"
 #include "Types/Platform/CodePage.h"
 #include "Types/Platform/PathMapper.h"
-#include "Types/Platform/internal/FileOps.h"
+#include "Types/Platform/internal/SingleFileOperations.h"
 
 namespace fs = boost::filesystem;
 

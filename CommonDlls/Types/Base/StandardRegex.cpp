@@ -166,6 +166,15 @@ std::vector<std::int32_t> StatesEveryMatchPasses(const RegexProgram& program) {
   return passed;
 }
 
+// The one byte `set` holds, or -1 when it holds none or several. A walk of
+// at most 256 bits, made only while an expression is compiled.
+int OnlyByte(const std::bitset<256>& set) {
+  if (set.count() != 1) return -1;
+  int byte = 0;
+  while (!set[static_cast<std::size_t>(byte)]) ++byte;
+  return byte;
+}
+
 // Whether a state consumes nothing and always leads to its `next` when the
 // walk goes on: group marks and assertions (a look-ahead goes on at the
 // position where it started).
@@ -198,9 +207,9 @@ std::string RequiredLiteral(const RegexProgram& program) {
          id = states[static_cast<std::size_t>(id)].next) {
       const RegexState& state = states[static_cast<std::size_t>(id)];
       if (state.op == RegexOp::kCharSet) {
-        const std::bitset<256>& set = program.sets[static_cast<std::size_t>(state.arg)];
-        if (set.count() != 1) break;
-        literal += static_cast<char>(set._Find_first());
+        const int byte = OnlyByte(program.sets[static_cast<std::size_t>(state.arg)]);
+        if (byte < 0) break;
+        literal += static_cast<char>(byte);
       } else if (!PassesThrough(state.op)) {
         break;
       }
@@ -220,10 +229,8 @@ StandardRegex::StandardRegex(const std::string& pattern) : program_(CompileRegex
   std::bitset<256> first;
   anywhere_ = !FirstBytes(program_, first);
   if (anywhere_) return;
-  for (std::size_t byte = 0; byte < 256; ++byte) {
-    first_[byte] = first[byte] ? 1 : 0;
-    if (first[byte]) only_first_ = first.count() == 1 ? static_cast<int>(byte) : -1;
-  }
+  for (std::size_t byte = 0; byte < 256; ++byte) first_[byte] = first[byte] ? 1 : 0;
+  only_first_ = OnlyByte(first);
 }
 
 }  // namespace internal

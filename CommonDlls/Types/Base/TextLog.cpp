@@ -1,10 +1,7 @@
 #include "Types/Base/TextLog.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <ctime>
@@ -23,6 +20,8 @@
 #include "Types/Base/internal/TextLog.h"
 #include "Types/Platform/PathMapper.h"
 #include "Types/Platform/internal/Descriptor.h"
+#include "Types/Platform/internal/NoWaitOpen.h"
+#include "Types/Platform/internal/SingleFileOperations.h"
 
 namespace TypesDll {
 namespace Log {
@@ -40,13 +39,20 @@ struct LogState {
   std::string commandFile;  // the log folder + "command.log", once computed
   std::deque<std::string> pending;
   std::uint64_t rotationCounter = 0;
-  // What a path getter gives when its path cannot be computed.
-  const std::string none;
 };
 
+// Made on first use, inside the guard of that use: when it cannot be made
+// (memory running out), the next use tries again.
 LogState& State() {
   static LogState* const state = new LogState;
   return *state;
+}
+
+// What a path getter gives when its path cannot be computed. Making it
+// allocates nothing.
+const std::string& NoPath() {
+  static const std::string none;
+  return none;
 }
 
 // The text of "LogFolder", or ".\" when the value is missing.
@@ -108,31 +114,20 @@ void AppendTextMode(std::string& out, const std::string& text) {
 }
 
 // Opens the file at `path` for appending, creating it; -1 when it cannot.
-// A file without its owner's write bit is read-only (the read-only
-// attribute), also for root, whom the open itself would let write.
+// Opened without waiting: a named pipe that no one reads does not open, as
+// a read-only file (also for root) does not.
 int OpenForAppend(const std::wstring& path) {
   const std::string native = platform::ToNativePath(path);
   if (native.empty()) return -1;
-  const int fd = ::open(native.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
   struct stat info {};
-  if (fd >= 0 &&
-      (::fstat(fd, &info) != 0 || (S_ISREG(info.st_mode) && (info.st_mode & S_IWUSR) == 0))) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
+  return platform::OpenForAppendNoWait(native, &info);
 }
 
-// Writes `bytes` in one write call where the system allows, so lines of
-// concurrent writers (other processes too) never interleave.
+// Writes `bytes`, in one write call where the system allows, so lines of
+// concurrent writers (other processes too) never interleave. A failed
+// write loses them, as a log that cannot be written does.
 void WriteAll(const platform::Descriptor& file, const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(file.get(), bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
-  }
+  (void)platform::WriteAll(file.get(), bytes.data(), bytes.size());
 }
 
 void QueueLine(std::string line) {
@@ -307,12 +302,12 @@ bool VELError::FindMessage(const wchar_t* text) {
 // A path that cannot be computed (memory running out) is given as an empty
 // text, and computed again on the next use.
 const std::string& getLocalFile() {
-  return OrOnException<const std::string&>(State().none,
+  return OrOnException<const std::string&>(NoPath(),
                                            []() -> const std::string& { return MainPath(); });
 }
 
 const std::string& getLocalCommandFile() {
-  return OrOnException<const std::string&>(State().none, []() -> const std::string& {
+  return OrOnException<const std::string&>(NoPath(), []() -> const std::string& {
     return DefaultPath(&LogState::commandFile, "command.log");
   });
 }

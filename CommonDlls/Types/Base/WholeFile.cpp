@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -28,12 +29,12 @@
 #include "Types/Base/internal/OrOnException.h"
 #include "Types/Base/internal/StandardRegex.h"
 #include "Types/Base/internal/WholeFileReads.h"
+#include "Types/Base/internal/WholeFileSaves.h"
 #include "Types/Platform/PathMapper.h"
 #include "Types/Platform/internal/Descriptor.h"
-#include "Types/Platform/internal/FileOpen.h"
-#include "Types/Platform/internal/FileOps.h"
 #include "Types/Platform/internal/FileVersion.h"
-#include "Types/Platform/internal/System.h"
+#include "Types/Platform/internal/NoWaitOpen.h"
+#include "Types/Platform/internal/SingleFileOperations.h"
 
 namespace TypesDll {
 namespace {
@@ -44,14 +45,10 @@ using internal::OrOnException;
 using internal::Size;
 using platform::Descriptor;
 using platform::FolderOf;
-using platform::NameOf;
 using platform::WriteAll;
 
 // Symbolic links are followed at most this deep, as the kernel does.
 constexpr int kMaxLinkDepth = 40;
-// The temporary file's name keeps at most this much of the target's name,
-// so that it stays within the file system's name limit.
-constexpr std::size_t kTempNameKeep = 200;
 
 // The name a save writes to, examined: symbolic links are followed to their
 // final target, which is replaced (or created) while the links stay. `info`
@@ -72,27 +69,18 @@ std::string FollowLinks(std::string native, struct stat& info, bool& present) {
   return std::string();
 }
 
-// Creates a new temporary file beside `target`; its name goes to `name`.
-// Permissions are the default of a new file (0666 less the umask).
-int CreateTemporary(const std::string& target, std::string& name) {
-  std::string prefix = FolderOf(target) + "/." + NameOf(target).substr(0, kTempNameKeep) + ".";
-  for (int attempt = 0; attempt < 16; ++attempt) {
-    unsigned char random[6];
-    platform::FillRandom(random, sizeof random);
-    char suffix[13];
-    for (int i = 0; i < 6; ++i) std::snprintf(suffix + 2 * i, 3, "%02x", random[i]);
-    name = prefix + suffix + ".tmp";
-    int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-    if (fd >= 0 || errno != EEXIST) return fd;
-  }
-  return -1;
-}
+// What runs in the gap between examining the file a save writes and
+// opening it: nothing but in tests.
+std::atomic<void (*)(const std::string& native)> between_examining_and_opening{nullptr};
 
 // Writes into an existing file that cannot be replaced, as a plain save
 // would: a device or a pipe, or a regular file with more than one name.
 // `examined` is the status the file was examined with: only that very
-// entry is written, never one a link changed in meanwhile points to, and a
-// pipe that no one reads is refused rather than waited for.
+// entry is written, and only while it is still one to write in place and
+// not read-only, as the open tells of what it opened; never one a link
+// changed in meanwhile points to, nor a new file that took the name (and
+// perhaps the number) of the one examined. A pipe that no one reads is
+// refused rather than waited for.
 bool WriteInPlace(const std::string& native, const struct stat& examined, const char* bytes,
                   std::uint64_t size) {
   Descriptor fd(platform::OpenExaminedForRewrite(native, examined));
@@ -110,32 +98,23 @@ bool SaveBytes(const std::string& native, const void* data, std::uint64_t size, 
   if (target.empty()) return false;
   if (present && !overwrite) return false;
   if (present && (S_ISDIR(info.st_mode) || platform::IsReadOnly(target, info))) return false;
-  platform::RunExaminedHook(target);
-  if (present && (!S_ISREG(info.st_mode) || info.st_nlink > 1)) {
-    return WriteInPlace(target, info, bytes, size);
-  }
-  std::string temporary;
-  Descriptor fd(CreateTemporary(target, temporary));
-  if (!fd.valid()) return false;
-  bool ok = true;
-  if (present) {
-    // The replacement keeps the owner (where this process may set it) and
-    // the permission bits of the file examined, but never its set-user-id,
-    // set-group-id or sticky bit: a file a save makes never runs with
-    // another's rights. The owner first, since a change of owner may clear
-    // permission bits.
-    if (info.st_uid != ::geteuid() || info.st_gid != ::getegid()) {
-      (void)::fchown(fd.get(), info.st_uid, info.st_gid);
+  if (void (*hook)(const std::string&) = between_examining_and_opening.load()) hook(target);
+  if (present && platform::IsWrittenInPlace(info)) return WriteInPlace(target, info, bytes, size);
+  // A new file is made with the default permissions of a new file (0666
+  // less the umask). One that replaces another keeps the owner (where this
+  // process may set it) and the permission bits of the file examined, but
+  // never its set-user-id, set-group-id or sticky bit: a file a save makes
+  // never runs with another's rights. The owner first, since a change of
+  // owner may clear permission bits.
+  return platform::ReplaceAtomically(target, 0666, overwrite, [&](int fd) {
+    if (present) {
+      if (info.st_uid != ::geteuid() || info.st_gid != ::getegid()) {
+        (void)::fchown(fd, info.st_uid, info.st_gid);
+      }
+      if (::fchmod(fd, info.st_mode & 0777) != 0) return false;
     }
-    ok = ::fchmod(fd.get(), info.st_mode & 0777) == 0;
-  }
-  ok = ok && WriteAll(fd.get(), bytes, size) && ::fsync(fd.get()) == 0;
-  ok = fd.Close() && ok;
-  if (ok) {
-    ok = platform::RenameInPlace(temporary, target, overwrite);
-  }
-  if (!ok) ::unlink(temporary.c_str());
-  return ok;
+    return WriteAll(fd, bytes, size);
+  });
 }
 
 std::string WideBytes(const std::wstring& text) {
@@ -218,6 +197,10 @@ bool LoadText(const std::string& native, std::string& text, std::uint64_t max_by
     text.resize(size);
     return &text[0];
   });
+}
+
+void SetBetweenExaminingAndOpening(void (*hook)(const std::string& native)) {
+  between_examining_and_opening.store(hook);
 }
 
 }  // namespace internal
@@ -348,12 +331,11 @@ bool File::append_to_file(const std::string& path, const std::string& text, std:
     // The line with its line feed is made before the file is opened (a
     // missing one created): running out of memory leaves the file as it was.
     const std::string line = "\n" + text;
-    // Opened without waiting: a pipe that no one reads is refused.
+    // Opened without waiting: a pipe that no one reads is refused, and so
+    // is a read-only file.
     struct stat info {};
     Descriptor fd(platform::OpenForAppendNoWait(native, &info));
-    // The open has checked write access; the owner's write bit is the
-    // read-only attribute, which root's access ignores.
-    if (!fd.valid() || (S_ISREG(info.st_mode) && (info.st_mode & S_IWUSR) == 0)) return false;
+    if (!fd.valid()) return false;
     // The line feed only after content.
     const std::size_t skip = info.st_size > 0 ? 0 : 1;
     if (!WriteAll(fd.get(), line.data() + skip, line.size() - skip)) {

@@ -72,19 +72,28 @@ void Start(ReportFn report, FlagFn isWorking, FlagFn keepRunning) {
     throw std::invalid_argument("WorkingTimeCounter::Start needs three callbacks");
   }
   if (g_counter.started.exchange(true)) return;
-  g_counter.thread = std::thread(
-      [](ReportFn reportFn, FlagFn isWorkingFn, FlagFn keepRunningFn) {
-        // A host callback that throws, or memory running out, ends the
-        // counting; nothing leaves the thread.
-        internal::NothingLeaves([&] {
-          Thread::SetName(platform::CurrentThreadId(), "WorkingTimeCounter");
-          detail::Run(
-              reportFn, isWorkingFn, keepRunningFn,
-              [] { return static_cast<std::int64_t>(std::time(nullptr)); },
-              [](std::int32_t ms) { Sleeper pause(ms); }, &g_counter.stop);
-        });
-      },
-      std::move(report), std::move(isWorking), std::move(keepRunning));
+  // A thread that cannot be made (no thread, no memory) leaves the counter
+  // to a later start.
+  try {
+    g_counter.thread = std::thread(
+        [](ReportFn reportFn, FlagFn isWorkingFn, FlagFn keepRunningFn) {
+          // A host callback that throws, or memory running out, ends the
+          // counting; nothing leaves the thread. The callbacks are the
+          // host's code, run outside any guard.
+          internal::NothingLeaves([&] {
+            const internal::OutsideGuards outside;
+            Thread::SetName(platform::CurrentThreadId(), "WorkingTimeCounter");
+            detail::Run(
+                reportFn, isWorkingFn, keepRunningFn,
+                [] { return static_cast<std::int64_t>(std::time(nullptr)); },
+                [](std::int32_t ms) { Sleeper pause(ms); }, &g_counter.stop);
+          });
+        },
+        std::move(report), std::move(isWorking), std::move(keepRunning));
+  } catch (...) {
+    g_counter.started = false;
+    throw;
+  }
 }
 
 }  // namespace WorkingTimeCounter

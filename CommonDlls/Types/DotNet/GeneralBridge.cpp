@@ -94,8 +94,12 @@ bool VectorizerAI_API_IsVectorizeFinished(const std::string& text, bool& finishe
     const platform::HRESULT hr =
         bridge.IsVectorizeFinished(textArg.get(), &done, result.Out(), &ok);
     if (hr != S_OK || ok == 0) return false;
+    // The text is made before either out value is written: a reply that
+    // cannot be had leaves both as the caller gave them.
+    const bool answered = result.get() != nullptr;
+    std::wstring text = answered ? result.Wide() : std::wstring();
     finished = done != 0;
-    if (result.get() != nullptr) reply = result.Wide();
+    if (answered) reply.swap(text);
     return true;
   });
 }

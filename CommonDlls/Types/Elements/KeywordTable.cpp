@@ -4,6 +4,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "Types/Base/internal/FillOnFirstUse.h"
+
 namespace Wrenlib {
 namespace TML {
 
@@ -16,25 +18,25 @@ keywords_base<S, C>::~keywords_base() = default;
 template <class S, class C>
 void keywords_base<S, C>::Fill() const {
   std::lock_guard<std::mutex> guard(lock_);
-  if (filled_.load(std::memory_order_relaxed)) return;
-  try {
-    if (map_.empty()) Init();
-    std::size_t capacity = 8;
-    while (capacity < 2 * map_.size()) capacity *= 2;
-    std::vector<Slot> slots(capacity);
-    for (const auto& entry : map_) {
-      std::size_t at = Hash(entry.first.data(), entry.first.size()) & (capacity - 1);
-      while (slots[at].key != nullptr) at = (at + 1) & (capacity - 1);
-      slots[at] = Slot{entry.first.data(), entry.first.size(), entry.second};
-    }
-    slots_.swap(slots);
-  } catch (...) {
-    // A half-filled map would never be filled again and would answer -1
-    // for the keys it lacks; start over on the next call instead.
-    map_.clear();
-    throw;
-  }
-  filled_.store(true, std::memory_order_release);
+  // A half-filled map would never be filled again and would answer -1 for
+  // the keys it lacks: a failed fill empties it, and the next call starts
+  // over.
+  TypesDll::internal::FillOnFirstUse(
+      filled_.load(std::memory_order_relaxed),
+      [this] {
+        if (map_.empty()) Init();
+        std::size_t capacity = 8;
+        while (capacity < 2 * map_.size()) capacity *= 2;
+        std::vector<Slot> slots(capacity);
+        for (const auto& entry : map_) {
+          std::size_t at = Hash(entry.first.data(), entry.first.size()) & (capacity - 1);
+          while (slots[at].key != nullptr) at = (at + 1) & (capacity - 1);
+          slots[at] = Slot{entry.first.data(), entry.first.size(), entry.second};
+        }
+        slots_.swap(slots);
+        filled_.store(true, std::memory_order_release);
+      },
+      [this]() noexcept { map_.clear(); });
 }
 
 template <class S, class C>

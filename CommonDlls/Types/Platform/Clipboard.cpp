@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "Types/Platform/Process.h"
+#include "Types/Platform/internal/Descriptor.h"
 
 namespace platform {
 namespace {
@@ -40,6 +41,47 @@ void EndChild(uint32_t pid) {
   if (!WaitProcessFor(pid, 0, nullptr)) KillProcess(pid);
 }
 
+// A clipboard program started with pipes, owned from the instant it starts:
+// on every way out (an exception's too) its pipes are closed and, unless it
+// was seen to end or was let go, it is ended as EndChild ends it.
+class ClipboardProgram {
+ public:
+  ClipboardProgram() = default;
+  ~ClipboardProgram() {
+    if (pid_ != 0) EndChild(pid_);
+  }
+  ClipboardProgram(const ClipboardProgram&) = delete;
+  ClipboardProgram& operator=(const ClipboardProgram&) = delete;
+
+  // Starts `argv` as SpawnPiped does; false when it cannot start.
+  bool Start(const std::vector<std::string>& argv, bool pipe_input, bool pipe_output) {
+    ChildPipes pipes;
+    if (!SpawnPiped(argv, pipe_input, pipe_output, &pipes, &pid_)) return false;
+    input_ = Descriptor(pipes.input);
+    output_ = Descriptor(pipes.output);
+    return true;
+  }
+  // The caller's ends of its standard input and output.
+  Descriptor& input() { return input_; }
+  Descriptor& output() { return output_; }
+  // Waits up to `timeout_ms` for it to end, as WaitProcessFor does.
+  bool WaitFor(int timeout_ms, int* status) {
+    if (!WaitProcessFor(pid_, timeout_ms, status)) return false;
+    pid_ = 0;
+    return true;
+  }
+  // Lets it run on; it is reaped when it ends.
+  void LetRun() {
+    ReleaseProcess(pid_);
+    pid_ = 0;
+  }
+
+ private:
+  uint32_t pid_ = 0;
+  Descriptor input_{-1};
+  Descriptor output_{-1};
+};
+
 }  // namespace
 
 CommandClipboard::CommandClipboard(std::vector<ClipboardCommands> candidates, int timeout_ms)
@@ -48,20 +90,16 @@ CommandClipboard::CommandClipboard(std::vector<ClipboardCommands> candidates, in
 bool CommandClipboard::SetText(const std::string& text) {
   for (const ClipboardCommands& commands : candidates_) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms_);
-    ChildPipes pipes;
-    uint32_t pid = 0;
-    if (!SpawnPiped(commands.copy, true, false, &pipes, &pid)) continue;
-    const bool written = WritePipe(pipes.input, text, timeout_ms_);
+    ClipboardProgram program;
+    if (!program.Start(commands.copy, true, false)) continue;
+    const bool written = WritePipe(program.input().get(), text, timeout_ms_);
     // Closing the input ends the text for the program.
-    ::close(pipes.input);
-    if (!written) {
-      EndChild(pid);
-      return false;
-    }
+    program.input().Close();
+    if (!written) return false;
     int status = -1;
-    if (WaitProcessFor(pid, Left(end), &status)) return ExitedWell(status);
+    if (program.WaitFor(Left(end), &status)) return ExitedWell(status);
     // It took the whole text and stays to hold the selection.
-    ReleaseProcess(pid);
+    program.LetRun();
     return true;
   }
   return false;
@@ -70,17 +108,13 @@ bool CommandClipboard::SetText(const std::string& text) {
 bool CommandClipboard::GetText(std::string* text) {
   for (const ClipboardCommands& commands : candidates_) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms_);
-    ChildPipes pipes;
-    uint32_t pid = 0;
-    if (!SpawnPiped(commands.paste, false, true, &pipes, &pid)) continue;
+    ClipboardProgram program;
+    if (!program.Start(commands.paste, false, true)) continue;
     std::string bytes;
-    const bool read = ReadPipe(pipes.output, &bytes, timeout_ms_);
-    ::close(pipes.output);
+    const bool read = ReadPipe(program.output().get(), &bytes, timeout_ms_);
+    program.output().Close();
     int status = -1;
-    if (!read || !WaitProcessFor(pid, Left(end), &status)) {
-      EndChild(pid);
-      return false;
-    }
+    if (!read || !program.WaitFor(Left(end), &status)) return false;
     if (!ExitedWell(status)) return false;
     *text = std::move(bytes);
     return true;
@@ -95,12 +129,11 @@ bool CommandClipboard::Clear() {
       if (commands.copy.empty()) continue;
       return CommandClipboard({commands}, timeout_ms_).SetText(std::string());
     }
-    ChildPipes pipes;
-    uint32_t pid = 0;
-    if (!SpawnPiped(commands.clear, false, false, &pipes, &pid)) continue;
+    ClipboardProgram program;
+    if (!program.Start(commands.clear, false, false)) continue;
     int status = -1;
-    if (WaitProcessFor(pid, timeout_ms_, &status)) return ExitedWell(status);
-    KillProcess(pid);
+    if (program.WaitFor(timeout_ms_, &status)) return ExitedWell(status);
+    // Still running: ended as it goes.
     return false;
   }
   return false;

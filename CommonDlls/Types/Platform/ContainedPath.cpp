@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Types/Platform/internal/Descriptor.h"
+#include "Types/Platform/internal/SingleFileOperations.h"
 
 namespace platform {
 namespace {
@@ -26,30 +27,26 @@ bool RealPath(const std::string& path, std::string* out) {
 // Splits `path` at its last "/" into the folder holding the last name and
 // that name. False when the name is empty, "." or "..".
 bool SplitLast(const std::string& path, std::string* folder, std::string* name) {
-  const std::size_t slash = path.rfind('/');
-  *name = slash == std::string::npos ? path : path.substr(slash + 1);
+  *name = NameOf(path);
   if (name->empty() || *name == "." || *name == "..") return false;
-  *folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+  *folder = FolderOf(path);
   return true;
 }
 
 // The names in the open folder `dir`, "." and ".." left out. False when the
 // folder cannot be listed.
 bool ListNames(int dir, std::vector<std::string>* names) {
-  int copy = ::fcntl(dir, F_DUPFD_CLOEXEC, 0);
-  if (copy < 0) return false;
-  DIR* listing = ::fdopendir(copy);
-  if (listing == nullptr) {
-    ::close(copy);
-    return false;
-  }
+  Descriptor copy(::fcntl(dir, F_DUPFD_CLOEXEC, 0));
+  if (!copy.valid()) return false;
+  const Listing listing(::fdopendir(copy.get()));
+  if (listing == nullptr) return false;
+  copy.Release();  // the listing's now
   // fdopendir shares the offset with `dir`; start from the first entry.
-  ::rewinddir(listing);
-  while (const dirent* entry = ::readdir(listing)) {
+  ::rewinddir(listing.get());
+  while (const dirent* entry = ::readdir(listing.get())) {
     if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
     names->emplace_back(entry->d_name);
   }
-  ::closedir(listing);
   return true;
 }
 
@@ -61,12 +58,7 @@ bool RemoveEntry(int dir, const std::string& name, int depth) {
   struct stat info {};
   if (::fstatat(dir, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
   if (!S_ISDIR(info.st_mode)) {
-    // The Windows rule of read-only files: no owner write bit, or no write
-    // access for this process. A link is never read-only.
-    if (!S_ISLNK(info.st_mode) &&
-        ((info.st_mode & S_IWUSR) == 0 || ::faccessat(dir, name.c_str(), W_OK, 0) != 0)) {
-      return false;
-    }
+    if (IsReadOnly(dir, name, info)) return false;
     return ::unlinkat(dir, name.c_str(), 0) == 0;
   }
   if (depth >= kMaxRemoveDepth) return false;

@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "Types/Platform/internal/FileOpen.h"
+#include "Types/Platform/internal/NoWaitOpen.h"
 
 namespace platform {
 namespace {

@@ -1,12 +1,13 @@
 #include "Types/Platform/internal/Http.h"
 
 #include <curl/curl.h>
-#include <fcntl.h>
-#include <unistd.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <memory>
 #include <mutex>
+
+#include "Types/Platform/internal/SingleFileOperations.h"
 
 namespace platform {
 namespace {
@@ -72,17 +73,6 @@ bool HasWebScheme(const std::string& url) {
 // its reply, unencrypted. A plain http request may move on to https.
 const char* RedirectProtocols(const std::string& url) {
   return StartsWithNoCase(url, "https://") ? "https" : "http,https";
-}
-
-bool WriteAll(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    ssize_t written = ::write(fd, data, size);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    data += written;
-    size -= static_cast<size_t>(written);
-  }
-  return true;
 }
 
 }  // namespace
@@ -152,19 +142,25 @@ HttpResult HttpDownloadToNewFile(const std::string& url, const std::string& nati
     result.error = "no file name";
     return result;
   }
-  int fd = ::open(native_path.c_str(),
-                  O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
-  if (fd < 0) {
-    result.error = "the file cannot be created";
-    return result;
-  }
-  result = HttpGet(
-      url, [fd](const char* data, std::size_t size) { return WriteAll(fd, data, size); }, true);
-  if (::close(fd) != 0 && result.ok) {
+  // An existing name (a link too) is refused before anything is fetched; the
+  // final rename, which never replaces, refuses one made meanwhile.
+  struct stat existing {};
+  bool fetched = false;
+  const bool placed =
+      ::lstat(native_path.c_str(), &existing) != 0 && errno == ENOENT &&
+      ReplaceAtomically(native_path, 0600, false, [&](int fd) {
+        result = HttpGet(
+            url, [fd](const char* data, std::size_t size) { return WriteAll(fd, data, size); },
+            true);
+        fetched = result.ok;
+        return fetched;
+      });
+  if (!placed && fetched) {
     result.ok = false;
     result.error = "the file cannot be written";
+  } else if (!placed && result.error.empty()) {
+    result.error = "the file cannot be created";
   }
-  if (!result.ok) ::unlink(native_path.c_str());
   return result;
 }
 

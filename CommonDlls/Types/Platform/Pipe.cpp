@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "Types/Platform/CodePage.h"
+#include "Types/Platform/internal/Descriptor.h"
 
 namespace platform {
 namespace {
@@ -85,28 +86,27 @@ bool WaitReady(int fd, short events, int* error) {
   }
 }
 
-// One non-blocking connect to the socket at `path`.
-PipeConnection::Open ConnectSocket(const std::string& path, int* fd, int* error) {
-  *fd = -1;
+// One non-blocking connect to the socket at `path`; the connected socket
+// goes to `*connected`.
+PipeConnection::Open ConnectSocket(const std::string& path, Descriptor* connected, int* error) {
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-  const int socket_fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (socket_fd < 0) {
+  Descriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+  if (!socket.valid()) {
     *error = errno;
     return PipeConnection::Open::kFailed;
   }
   int status;
-  while ((status = ::connect(socket_fd, reinterpret_cast<const sockaddr*>(&address),
+  while ((status = ::connect(socket.get(), reinterpret_cast<const sockaddr*>(&address),
                              sizeof address)) != 0 &&
          errno == EINTR) {
   }
   if (status == 0) {
-    *fd = socket_fd;
+    *connected = std::move(socket);
     return PipeConnection::Open::kOpened;
   }
   *error = errno;
-  ::close(socket_fd);
   switch (*error) {
     case ENOENT:
     case ECONNREFUSED:  // a socket file that no server listens on any more
@@ -119,34 +119,32 @@ PipeConnection::Open ConnectSocket(const std::string& path, int* fd, int* error)
 }
 
 // Connections that WaitAvailable made, by socket path, each kept for the
-// next Connect of its name.
+// next Connect of its name. One that cannot be kept (memory runs out for
+// its entry) is closed.
 class Reserved {
  public:
-  ~Reserved() {
-    for (auto& entry : fds_) ::close(entry.second);
-  }
-  void Put(const std::string& path, int fd) {
+  void Put(const std::string& path, Descriptor fd) {
     std::lock_guard<std::mutex> lock(mutex_);
     auto found = fds_.find(path);
     if (found != fds_.end()) {
-      ::close(found->second);
-      found->second = fd;
+      found->second = std::move(fd);
     } else {
-      fds_.emplace(path, fd);
+      fds_.emplace(path, std::move(fd));
     }
   }
-  int Take(const std::string& path) {
+  // The connection kept for `path`; none (not valid) when there is none.
+  Descriptor Take(const std::string& path) {
     std::lock_guard<std::mutex> lock(mutex_);
     auto found = fds_.find(path);
-    if (found == fds_.end()) return -1;
-    const int fd = found->second;
+    if (found == fds_.end()) return Descriptor(-1);
+    Descriptor fd = std::move(found->second);
     fds_.erase(found);
     return fd;
   }
 
  private:
   std::mutex mutex_;
-  std::map<std::string, int> fds_;
+  std::map<std::string, Descriptor> fds_;
 };
 
 Reserved& ReservedConnections() {
@@ -188,7 +186,7 @@ PipeServer::~PipeServer() { Close(); }
 
 bool PipeServer::Create(const std::wstring& pipe_name) {
   Close();
-  const std::string path = PipeSocketPath(pipe_name);
+  std::string path = PipeSocketPath(pipe_name);
   if (path.empty() || !EnsurePrivateFolder(PrivateFolder())) return false;
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
@@ -199,17 +197,19 @@ bool PipeServer::Create(const std::wstring& pipe_name) {
   if (::lstat(path.c_str(), &info) == 0) {
     if (!S_ISSOCK(info.st_mode) || ::unlink(path.c_str()) != 0) return false;
   }
-  listener_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (listener_ < 0) return false;
-  if (::bind(listener_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-    CloseFd(&listener_);
+  // The server takes the socket and its path only once it listens: what
+  // fails before leaves it holding nothing.
+  Descriptor listener(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+  if (!listener.valid() ||
+      ::bind(listener.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
     return false;
   }
-  path_ = path;
-  if (::chmod(path.c_str(), 0600) != 0 || ::listen(listener_, 1) != 0) {
-    Close();
+  if (::chmod(path.c_str(), 0600) != 0 || ::listen(listener.get(), 1) != 0) {
+    ::unlink(path.c_str());
     return false;
   }
+  listener_ = listener.Release();
+  path_ = std::move(path);
   return true;
 }
 
@@ -287,24 +287,26 @@ PipeConnection::Open PipeConnection::Connect(const std::wstring& pipe_name, uid_
     *error = EINVAL;
     return Open::kFailed;
   }
-  int fd = ReservedConnections().Take(path);
-  if (fd < 0) {
+  Descriptor fd = ReservedConnections().Take(path);
+  if (!fd.valid()) {
     const Open opened = ConnectSocket(path, &fd, error);
     if (opened != Open::kOpened) return opened;
   }
   ucred peer{};
   socklen_t size = sizeof peer;
-  if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || size != sizeof peer) {
+  if (::getsockopt(fd.get(), SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || size != sizeof peer) {
     *error = errno != 0 ? errno : EPROTO;
-    ::close(fd);
     return Open::kFailed;
   }
   if (peer.uid != server_uid) {
-    ::close(fd);
     *error = ENOENT;
     return Open::kNotFound;
   }
-  connection->reset(new PipeConnection(fd));
+  // The object is made before it takes the socket: running out of memory
+  // for it leaves the socket to `fd`, which closes it.
+  std::unique_ptr<PipeConnection> made(new PipeConnection(-1));
+  made->fd_ = fd.Release();
+  *connection = std::move(made);
   return Open::kOpened;
 }
 
@@ -315,11 +317,11 @@ bool PipeConnection::WaitAvailable(const std::wstring& pipe_name, int timeout_ms
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
   for (;;) {
     if (keep_waiting && !keep_waiting()) return false;
-    int fd = -1;
+    Descriptor fd(-1);
     int error = 0;
     const Open opened = ConnectSocket(path, &fd, &error);
     if (opened == Open::kOpened) {
-      ReservedConnections().Put(path, fd);
+      ReservedConnections().Put(path, std::move(fd));
       return true;
     }
     if (opened != Open::kBusy) return false;

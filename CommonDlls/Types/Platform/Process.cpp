@@ -16,12 +16,12 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
-#include <system_error>
 #include <thread>
 
 #include "Types/Platform/CodePage.h"
 #include "Types/Platform/PathMapper.h"
+#include "Types/Platform/internal/Descriptor.h"
+#include "Types/Platform/internal/SingleFileOperations.h"
 
 extern char** environ;
 
@@ -41,12 +41,14 @@ int WaitForChild(pid_t pid) {
 
 // Frees the caller from waiting for a child it does not want to wait for:
 // one detached thread per such child reaps it when it ends. The thread only
-// waits on the id it was given and touches no shared state.
-void ReapLater(pid_t pid) {
+// waits on the id it was given and touches no shared state. Called from
+// destructors, so nothing leaves it.
+void ReapLater(pid_t pid) noexcept {
   try {
     std::thread([pid] { WaitForChild(pid); }).detach();
-  } catch (const std::system_error&) {
-    // No thread to be had: the child is reaped with the process instead.
+  } catch (...) {
+    // No thread to be had (none can start, or the memory for one runs
+    // out): the child is reaped with the process instead.
   }
 }
 
@@ -100,6 +102,16 @@ class SpawnSetup {
   bool actions_ok_ = false;
 };
 
+// Makes a pipe, close-on-exec, whose ends `read_end` and `write_end` own
+// from the instant they exist.
+bool MakePipe(Descriptor* read_end, Descriptor* write_end) {
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC) != 0) return false;
+  *read_end = Descriptor(ends[0]);
+  *write_end = Descriptor(ends[1]);
+  return true;
+}
+
 // Starts `argv` with `setup`; false when an argument is unusable or the
 // program cannot be started.
 bool Spawn(const std::vector<std::string>& argv, const SpawnSetup& setup, pid_t* child) {
@@ -142,31 +154,25 @@ class Deadline {
   std::chrono::steady_clock::time_point end_;
 };
 
-// The whole of a small file (a /proc entry), at most `limit` bytes; false
-// when it cannot be opened.
-bool ReadSmallFile(const std::string& path, std::size_t limit, std::string* out) {
+// The whole of a /proc entry, at most `limit` bytes; false when it cannot
+// be opened.
+bool ReadProcEntry(const std::string& path, std::size_t limit, std::string* out) {
   out->clear();
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
+  const Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd.valid()) return false;
   char buffer[4096];
   while (out->size() < limit) {
-    const ssize_t got = ::read(fd, buffer, std::min(sizeof buffer, limit - out->size()));
+    const ssize_t got = ::read(fd.get(), buffer, std::min(sizeof buffer, limit - out->size()));
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) break;
     out->append(buffer, static_cast<std::size_t>(got));
   }
-  ::close(fd);
   return true;
-}
-
-std::string BaseName(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 std::string ExecutableName(const std::string& dir) {
   std::string comm;
-  ReadSmallFile(dir + "/comm", 256, &comm);
+  ReadProcEntry(dir + "/comm", 256, &comm);
   if (!comm.empty() && comm.back() == '\n') comm.pop_back();
 
   char link[4096];
@@ -177,14 +183,14 @@ std::string ExecutableName(const std::string& dir) {
     const std::size_t deleted = sizeof kDeleted - 1;
     if (target.size() > deleted && target.compare(target.size() - deleted, deleted, kDeleted) == 0)
       target.resize(target.size() - deleted);
-    return BaseName(target);
+    return NameOf(target);
   }
   // The executable link needs the rights of its owner; the command line is
   // readable by all, but a process may have rewritten it, so its first word
   // counts only when it begins with the kernel's (cut) name.
   std::string command;
-  ReadSmallFile(dir + "/cmdline", 4096, &command);
-  const std::string first = BaseName(command.substr(0, command.find('\0')));
+  ReadProcEntry(dir + "/cmdline", 4096, &command);
+  const std::string first = NameOf(command.substr(0, command.find('\0')));
   if (!comm.empty() && first.size() > comm.size() && first.compare(0, comm.size(), comm) == 0)
     return first;
   return comm;
@@ -314,39 +320,31 @@ bool SpawnProcess(const std::vector<std::string>& argv, bool wait, int* wait_sta
 bool SpawnPiped(const std::vector<std::string>& argv, bool pipe_input, bool pipe_output,
                 ChildPipes* pipes, uint32_t* pid) {
   *pipes = ChildPipes();
-  // [0] read end, [1] write end; the child gets the input's read end and the
-  // output's write end, the caller keeps the others.
-  int input[2] = {-1, -1};
-  int output[2] = {-1, -1};
-  auto close_all = [&] {
-    for (int fd : {input[0], input[1], output[0], output[1]})
-      if (fd >= 0) ::close(fd);
-  };
-  if ((pipe_input && ::pipe2(input, O_CLOEXEC) != 0) ||
-      (pipe_output && ::pipe2(output, O_CLOEXEC) != 0)) {
-    close_all();
+  // The child gets the input's read end and the output's write end, the
+  // caller keeps the others.
+  Descriptor input_read(-1);
+  Descriptor input_write(-1);
+  Descriptor output_read(-1);
+  Descriptor output_write(-1);
+  if ((pipe_input && !MakePipe(&input_read, &input_write)) ||
+      (pipe_output && !MakePipe(&output_read, &output_write))) {
     return false;
   }
   pid_t child = 0;
   bool started = false;
   {
-    SpawnSetup setup(input[0], output[1]);
+    SpawnSetup setup(input_read.get(), output_write.get());
     started = Spawn(argv, setup, &child);
   }
   // The child's ends belong to the child alone now: the caller holding them
   // would keep the child's input open or its output from ending.
-  for (int* fd : {&input[0], &output[1]}) {
-    if (*fd >= 0) ::close(*fd);
-    *fd = -1;
-  }
-  if (!started) {
-    close_all();
-    return false;
-  }
-  for (int fd : {input[1], output[0]})
+  input_read.Close();
+  output_write.Close();
+  if (!started) return false;
+  for (int fd : {input_write.get(), output_read.get()})
     if (fd >= 0) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
-  pipes->input = input[1];
-  pipes->output = output[0];
+  pipes->input = input_write.Release();
+  pipes->output = output_read.Release();
   *pid = static_cast<uint32_t>(child);
   return true;
 }
@@ -516,7 +514,7 @@ void ChildProcess::Release() {
 bool ListProcesses(std::vector<ProcessEntry>* processes) {
   processes->clear();
   // Closed on every way out, that of an allocation failing included.
-  const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir("/proc"), &::closedir);
+  const Listing dir(::opendir("/proc"));
   if (dir == nullptr) return false;
   while (const dirent* entry = ::readdir(dir.get())) {
     const std::string name = entry->d_name;
@@ -537,7 +535,7 @@ bool ListProcesses(std::vector<ProcessEntry>* processes) {
 bool ProcessStartTicks(int32_t pid, uint64_t* ticks) {
   if (pid <= 0) return false;
   std::string stat;
-  if (!ReadSmallFile("/proc/" + std::to_string(pid) + "/stat", 4096, &stat)) return false;
+  if (!ReadProcEntry("/proc/" + std::to_string(pid) + "/stat", 4096, &stat)) return false;
   // The name in parentheses may hold blanks and ")": fields follow the last.
   std::size_t pos = stat.rfind(')');
   if (pos == std::string::npos) return false;
@@ -555,7 +553,7 @@ int64_t ProcessStartTime(int32_t pid) {
   uint64_t ticks = 0;
   if (!ProcessStartTicks(pid, &ticks)) return 0;
   std::string system;
-  if (!ReadSmallFile("/proc/stat", 1 << 20, &system)) return 0;
+  if (!ReadProcEntry("/proc/stat", 1 << 20, &system)) return 0;
   const std::size_t btime = system.find("\nbtime ");
   if (btime == std::string::npos) return 0;
   std::size_t pos = btime + 7;
@@ -598,17 +596,8 @@ OsVersion ParseKernelRelease(const std::string& release) {
 
 std::vector<std::string> ProcessCommandLine() {
   std::vector<std::string> args;
-  const int fd = ::open("/proc/self/cmdline", O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return args;
   std::string bytes;
-  char buffer[4096];
-  for (;;) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    bytes.append(buffer, static_cast<std::size_t>(got));
-  }
-  ::close(fd);
+  if (!ReadProcEntry("/proc/self/cmdline", std::string::npos, &bytes)) return args;
   // Each argument ends with a zero byte; a last one without it still counts.
   std::size_t start = 0;
   while (start < bytes.size()) {

@@ -7,6 +7,7 @@
 #include <boost/regex.hpp>
 #include <boost/test/unit_test.hpp>
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -18,6 +19,7 @@
 #include "Types/Base/internal/TextLog.h"
 #include "Types/Platform/internal/System.h"
 #include "support/LogCapture.h"
+#include "support/NonFileEntries.h"
 #include "support/ScopedTimeZone.h"
 
 using tessaron_test::LogCapture;
@@ -184,6 +186,26 @@ BOOST_FIXTURE_TEST_CASE(ReadOnlyLogIsNotWrittenInto, LogCapture) {
   BOOST_REQUIRE_EQUAL(lines.size(), 2u);
   BOOST_TEST(lines[0].substr(lines[0].size() - 3) == "one");
   BOOST_TEST(lines[1].substr(lines[1].size() - 3) == "two");
+}
+
+// A log file that is a named pipe no one reads is a file that does not
+// open: no writer waits for a reader (holding the log's lock, so that every
+// other writer would wait too), and the lines stay queued. The calls run
+// under a deadline.
+BOOST_FIXTURE_TEST_CASE(ANamedPipeNoOneReadsKeepsTheLinesQueued, LogCapture) {
+  SetLogFolder("D:\\");
+  BOOST_REQUIRE(::mkfifo(dir.File("main.log").c_str(), 0644) == 0);
+  BOOST_REQUIRE(::mkfifo(dir.File("command.log").c_str(), 0644) == 0);
+  const std::optional<std::string> pending = tessaron_test::RunWithDeadline(
+      [] {
+        LogError(std::string("main"));
+        TypesDll::Log::LogCommand("command");
+        const std::uint8_t bytes[] = {0x4D};
+        VELError("D:\\main.log", bytes, 1, 0, false);
+        return std::to_string(TypesDll::Log::detail::PendingLineCount());
+      },
+      5);
+  BOOST_TEST(pending.value_or("a log call did not return") == "2");
 }
 
 BOOST_FIXTURE_TEST_CASE(PendingQueueDropsTheOldestBeyondItsBound, LogCapture) {

@@ -2,20 +2,23 @@
 // scratch folder), including what an atomic save must keep of a plain one.
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 #include <utime.h>
 
 #include <boost/filesystem.hpp>
 #include <boost/test/unit_test.hpp>
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <functional>
 #include <regex>
 #include <string>
+#include <utility>
 
 #include "Types/Base/File.h"
+#include "Types/Base/internal/WholeFileSaves.h"
 #include "Types/Platform/PathMapper.h"
-#include "Types/Platform/internal/FileOpen.h"
 #include "support/MappedDrive.h"
 #include "support/SaveForms.h"
 
@@ -66,9 +69,9 @@ class NameChangedAfterExamination {
   NameChangedAfterExamination(const std::string& file, bool symbolic) {
     file_ = file;
     symbolic_ = symbolic;
-    platform::SetExaminedHook(&Change);
+    TypesDll::internal::SetBetweenExaminingAndOpening(&Change);
   }
-  ~NameChangedAfterExamination() { platform::SetExaminedHook(nullptr); }
+  ~NameChangedAfterExamination() { TypesDll::internal::SetBetweenExaminingAndOpening(nullptr); }
   NameChangedAfterExamination(const NameChangedAfterExamination&) = delete;
   NameChangedAfterExamination& operator=(const NameChangedAfterExamination&) = delete;
 
@@ -297,6 +300,94 @@ BOOST_AUTO_TEST_CASE(ANameChangedAfterItsExaminationIsNotWrittenThrough) {
   }
   ::unlink(dir.File("second").c_str());
   BOOST_TEST(Entries() == 2);  // no temporary left
+}
+
+// What stands under the name a save examined, changed before the save
+// opens it by `change` (given the native name), for the life of the object.
+class ChangedAfterExamination {
+ public:
+  explicit ChangedAfterExamination(std::function<void(const std::string&)> change) {
+    change_ = std::move(change);
+    TypesDll::internal::SetBetweenExaminingAndOpening(&Run);
+  }
+  ~ChangedAfterExamination() {
+    TypesDll::internal::SetBetweenExaminingAndOpening(nullptr);
+    change_ = nullptr;
+  }
+  ChangedAfterExamination(const ChangedAfterExamination&) = delete;
+  ChangedAfterExamination& operator=(const ChangedAfterExamination&) = delete;
+
+ private:
+  static void Run(const std::string& path) { change_(path); }
+  static inline std::function<void(const std::string&)> change_;
+};
+
+// The checks that choose to write an entry in place instead of replacing
+// it (a kind that cannot be replaced, a file with more than one name, no
+// read-only attribute) hold for the entry the save opened, not only for the
+// one it examined: ext4 gives the number of a removed node to the next file
+// made at once, so a file put under the name meanwhile can carry the device
+// and inode numbers examined, and the node examined can change itself. Such
+// a save is refused and writes nothing.
+BOOST_AUTO_TEST_CASE(AnInPlaceSaveDecidesOnTheEntryItOpened) {
+  const std::string name = dir.File("name");
+  const std::string second = dir.File("second");
+  // A new regular file with one name holding "NEWNODE" under the name, made
+  // after every name of the node examined is gone, so that its number may
+  // be given again; read-only unless `writable`.
+  const auto new_file = [&](bool writable) {
+    return [&, writable](const std::string& path) {
+      ::unlink(path.c_str());
+      ::unlink(second.c_str());
+      Write("name", "NEWNODE");
+      BOOST_TEST(::chmod(path.c_str(), writable ? 0644 : 0444) == 0);
+    };
+  };
+  // The node examined itself: its second name goes, it holds "NEWNODE"
+  // and is read-only unless `writable`.
+  const auto same_node = [&](bool writable) {
+    return [&, writable](const std::string& path) {
+      ::unlink(second.c_str());
+      Write("name", "NEWNODE");
+      BOOST_TEST(::chmod(path.c_str(), writable ? 0644 : 0444) == 0);
+    };
+  };
+  const auto pipe = [&] { return ::mkfifo(name.c_str(), 0644) == 0; };
+  const auto two_names = [&] {
+    Write("name", "old");
+    return ::link(name.c_str(), second.c_str()) == 0;
+  };
+  const auto device = [&] { return ::mknod(name.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0; };
+  const struct {
+    const char* what;
+    std::function<bool()> make;
+    std::function<void(const std::string&)> change;
+  } rows[] = {
+      {"a named pipe, then a read-only file", pipe, new_file(false)},
+      {"a file with two names, then a read-only file", two_names, new_file(false)},
+      {"a device node, then a read-only file", device, new_file(false)},
+      {"a file with two names, then a writable file with one name", two_names, new_file(true)},
+      {"a file with two names that loses one and becomes read-only", two_names, same_node(false)},
+      {"a file with two names that loses one", two_names, same_node(true)},
+  };
+  for (const auto& row : rows) {
+    for (const auto& form : tessaron_test::SaveForms()) {
+      BOOST_TEST_CONTEXT(row.what << ", " << form.form) {
+        ::unlink(name.c_str());
+        ::unlink(second.c_str());
+        if (!row.make()) {
+          BOOST_TEST_MESSAGE(row.what << ": cannot be made here (" << std::strerror(errno) << ")");
+          break;
+        }
+        {
+          const ChangedAfterExamination change(row.change);
+          BOOST_TEST(!form.save("D:\\name", L"D:\\name"));
+        }
+        BOOST_TEST(Read("name") == "NEWNODE");
+        BOOST_TEST(Entries() == 1);  // no temporary left
+      }
+    }
+  }
 }
 
 // The file a save puts in place of another has the owner and permission

@@ -148,11 +148,11 @@ BOOST_AUTO_TEST_CASE(ErrorPageOpensTheFirstUrl) {
                                 "&param=" + param.substr(0, param.find_last_not_of('=') + 1));
 }
 
-// A discovery thread that cannot be started is the caller's error, as it is
-// that of the discovery's own entry; only running out of memory gives the
-// empty list. Run in a child whose address space has room for what the
-// call allocates but not for a thread's stack.
-BOOST_AUTO_TEST_CASE(ADiscoveryThreadThatCannotStartRaises) {
+// A discovery thread that cannot be started gives the empty list, as
+// running out of memory does: getting the URLs never fails. Run in a child
+// whose address space has room for what the call allocates but not for a
+// thread's stack.
+BOOST_AUTO_TEST_CASE(ADiscoveryThreadThatCannotStartGivesNoList) {
   const pid_t child = tessaron_test::SpawnChild([] {
     Wrenlib::Net::ServiceDiscovery::detail::ResetForTesting();
     // The stacks the thread library keeps for reuse (those of the parent's
@@ -168,10 +168,9 @@ BOOST_AUTO_TEST_CASE(ADiscoveryThreadThatCannotStartRaises) {
     const rlimit limit{room, room};
     if (::setrlimit(RLIMIT_AS, &limit) != 0) return 3;
     try {
-      UrlSwitch::get(UrlSwitch::Redirect, UrlParameters());
-      return 1;
+      return UrlSwitch::get(UrlSwitch::Redirect, UrlParameters()).urls.empty() ? 0 : 1;
     } catch (const std::system_error&) {
-      return 0;
+      return 4;
     } catch (...) {
       return 2;
     }

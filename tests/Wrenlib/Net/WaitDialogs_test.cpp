@@ -7,6 +7,7 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -262,6 +263,21 @@ BOOST_AUTO_TEST_CASE(DoDialogShowsTheDialog) {
     BOOST_TEST(wait.DoDialog(worker, 0, nullptr) == 0);
   }
   BOOST_TEST(!worker.joinable());
+}
+
+// A function that raises: the worker is joined all the same, and the
+// exception reaches the caller.
+BOOST_AUTO_TEST_CASE(DoDialogJoinsWhenTheFunctionRaises) {
+  FakeDialogCaller caller;
+  caller.CloseWaitDialogWhenValueSet();
+  Progress::WaitReturn wait = Progress::WaitDialogTillRegistrySet(L"Title", L"Message");
+  std::thread worker([&] { wait.Terminate(); });
+  BOOST_CHECK_THROW(wait.DoDialog(worker, 60000, [] { throw std::runtime_error("done"); }),
+                    std::runtime_error);
+  const bool joined = !worker.joinable();
+  BOOST_TEST(joined);
+  // Left joinable, its destruction would end the test program.
+  if (!joined) worker.join();
 }
 
 BOOST_AUTO_TEST_SUITE_END()

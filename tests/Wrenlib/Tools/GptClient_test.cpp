@@ -277,8 +277,8 @@ BOOST_AUTO_TEST_CASE(CommandsInLockOrderAndCallbacksOutsideTheLock) {
   BOOST_TEST(replies == (std::vector<std::wstring>{L"re:$askGPT one", L"re:$askGPT two"}),
              boost::test_tools::per_element());
 
-  // A callback may send the next command; one that throws is logged and
-  // the client goes on.
+  // A callback may send the next command; one that throws is logged, as a
+  // fixed line, and the client goes on.
   client.SetLanguage(L"de", [&](bool, const std::wstring&) {
     client.InitGPT(L"next", results.Reply());
     throw std::runtime_error("host failure");
@@ -286,7 +286,7 @@ BOOST_AUTO_TEST_CASE(CommandsInLockOrderAndCallbacksOutsideTheLock) {
   BOOST_TEST((results.Next() == std::make_pair(true, std::wstring(L"re:$initGPT next"))));
   client.Complete(L"after", results.Reply());
   BOOST_TEST((results.Next() == std::make_pair(true, std::wstring(L"re:$askGPT after"))));
-  BOOST_TEST(LogGets("host failure"));
+  BOOST_TEST(LogGets("GPT - an exception was raised on a worker thread."));
 
   // The server received the requests in the order they took the lock, and
   // each reply went to its own request.

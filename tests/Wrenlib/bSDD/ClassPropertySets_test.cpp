@@ -4,6 +4,7 @@
 #include "Wrenlib/bSDD/internal/ClassPropertySets.h"
 
 #include <boost/test/unit_test.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -99,7 +100,10 @@ BOOST_AUTO_TEST_CASE(allowed_values_in_sort_order_without_losing_any) {
 
 BOOST_AUTO_TEST_CASE(properties_grouped_into_sets_by_name) {
   const bSDD::ClassPropertiesContract_v1 reply = FixtureProperties();
-  const TypesDll::Property::Sets sets = bSDD::Interface::classPropertySets(reply.classProperties);
+  const std::optional<TypesDll::Property::Sets> built =
+      bSDD::Interface::classPropertySets(reply.classProperties);
+  BOOST_TEST_REQUIRE(built.has_value());
+  const TypesDll::Property::Sets& sets = *built;
   BOOST_TEST(sets.sets.size() == 3u);
 
   const auto& common = SetNamed(sets, L"Pset_WallCommon");

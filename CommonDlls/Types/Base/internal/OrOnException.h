@@ -55,6 +55,11 @@ class GuardLevel {
   int& depth_;
 };
 
+// Whether a guard is active on the thread besides the innermost one: for
+// code under a guard that handles exceptions itself, which must let running
+// out of memory go on to that outer guard as the guard would.
+inline bool OuterGuardActive() noexcept { return ActiveGuards() > 1; }
+
 // Sets the guards active on the thread aside for the life of the object.
 class OutsideGuards {
  public:

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cstdint>
 #include <exception>
+#include <new>
 #include <string>
 #include <utility>
 
@@ -252,15 +253,20 @@ void LogComError(const ComErrorSite& site);
 // gives its result; a COM error is handed to `onComError` and a standard
 // exception to `onException`, and the function gives `failure`. Nothing
 // leaves it: an exception raised while a handler reports (memory lacking for
-// the message among them) gives `failure` as well.
+// the message among them) gives `failure` as well. Called inside another
+// guarded operation, running out of memory goes on to that operation's
+// guard, as the guard itself lets it.
 template <class Result, class Body, class OnComError, class OnException>
 Result GuardBridgeCall(Result failure, Body&& body, OnComError&& onComError,
-                       OnException&& onException) noexcept {
+                       OnException&& onException) {
   return ::TypesDll::internal::OrOnException(failure, [&]() -> Result {
     try {
       return std::forward<Body>(body)();
     } catch (const platform::ComError& error) {
       onComError(error);
+    } catch (const std::bad_alloc& error) {
+      if (::TypesDll::internal::OuterGuardActive()) throw;
+      onException(error);
     } catch (const std::exception& error) {
       onException(error);
     }
@@ -271,7 +277,7 @@ Result GuardBridgeCall(Result failure, Body&& body, OnComError&& onComError,
 // The rule as most bridge functions have it: a COM error logged with the
 // text of `site`, a standard exception dropped without a message.
 template <class Result, class Body>
-Result GuardBridgeCall(const ComErrorSite& site, Result failure, Body&& body) noexcept {
+Result GuardBridgeCall(const ComErrorSite& site, Result failure, Body&& body) {
   return GuardBridgeCall(
       std::move(failure), std::forward<Body>(body),
       [&site](const platform::ComError&) { LogComError(site); }, [](const std::exception&) {});

@@ -4,7 +4,8 @@
 // ever following a symbolic link out of it. For commands that delete or
 // start what an outside text names below a folder of the caller.
 //
-// All paths are native. Nothing here logs or throws.
+// All paths are native. Nothing here logs; running out of memory throws
+// std::bad_alloc, with every folder this opened closed again.
 //
 // Thread safety: any thread may call. The answer describes the file system
 // at the moment of the call; the caller acts on the resolved path, so a link

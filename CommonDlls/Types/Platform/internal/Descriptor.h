@@ -1,10 +1,15 @@
-// An open file descriptor owned by one scope: closed when it goes away, or
-// earlier through Close, which reports whether the close succeeded, unless
-// Release hands it over.
+// Open files owned by one scope: a file descriptor, closed when it goes
+// away, or earlier through Close, which reports whether the close
+// succeeded, unless Release hands it over; and a folder listing, closed
+// when it goes away. Whatever acquires one hands it to its owner at once,
+// so that every way out (an exception's too) closes it.
 #ifndef TYPES_PLATFORM_INTERNAL_DESCRIPTOR_H_
 #define TYPES_PLATFORM_INTERNAL_DESCRIPTOR_H_
 
+#include <dirent.h>
 #include <unistd.h>
+
+#include <memory>
 
 namespace platform {
 
@@ -16,6 +21,14 @@ class Descriptor {
   }
   Descriptor(const Descriptor&) = delete;
   Descriptor& operator=(const Descriptor&) = delete;
+  Descriptor(Descriptor&& other) noexcept : fd_(other.Release()) {}
+  Descriptor& operator=(Descriptor&& other) noexcept {
+    if (this != &other) {
+      Close();
+      fd_ = other.Release();
+    }
+    return *this;
+  }
   int get() const { return fd_; }
   bool valid() const { return fd_ >= 0; }
   // Closes now; false when the close reports an error (data not written).
@@ -34,6 +47,12 @@ class Descriptor {
  private:
   int fd_;
 };
+
+// An open folder listing (opendir, fdopendir); null when none was opened.
+struct ListingCloser {
+  void operator()(DIR* listing) const { ::closedir(listing); }
+};
+using Listing = std::unique_ptr<DIR, ListingCloser>;
 
 }  // namespace platform
 

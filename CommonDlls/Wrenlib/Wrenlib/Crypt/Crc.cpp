@@ -20,7 +20,7 @@
 #include "Types/Base/internal/WholeFileReads.h"
 #include "Types/Platform/PathMapper.h"
 #include "Types/Platform/internal/Descriptor.h"
-#include "Types/Platform/internal/FileOpen.h"
+#include "Types/Platform/internal/NoWaitOpen.h"
 
 namespace Wrenlib {
 namespace Crypt {

@@ -9,7 +9,6 @@
 #include <sstream>
 #include <utility>
 
-#include "Types/Base/Convert.h"
 #include "Types/Base/File.h"
 #include "Types/Base/Guid.h"
 #include "Types/Base/Registry.h"
@@ -18,7 +17,7 @@
 #include "Types/Base/internal/PathRules.h"
 #include "Types/Platform/PathMapper.h"
 #include "Types/Platform/RegistryStore.h"
-#include "Types/Platform/internal/FileOps.h"
+#include "Types/Platform/internal/SingleFileOperations.h"
 #include "Wrenlib/Net/BrowserResult.h"
 
 namespace Wrenlib {
@@ -61,6 +60,17 @@ std::wstring Quoted(const std::wstring& text) {
 
 std::wstring ResultFile(const BrowserInput& input) {
   return InFolder(input.workingFolder, input.sessionID + L"_result.xml");
+}
+
+// getStartPage without its guard, for the constructor, which must not take
+// the empty text it gives where memory runs out for the page.
+std::wstring StartPage() {
+  const std::wstring root = TypesDll::Registry::getRegistryRootW();
+  if (root.empty()) return kTrimble3DWarehouseDefaultStartPage;
+  using TypesDll::Convert::internal::DecodeNarrow;
+  return TypesDll::Registry::ReadStringW(
+      platform::HKEY_CURRENT_USER, root + DecodeNarrow(kStartPageRegistryKey),
+      DecodeNarrow(kTrimble3DWarehouseStartPageValue), kTrimble3DWarehouseDefaultStartPage, 0);
 }
 
 void AddChild(pt::ptree& node, const char* key, const std::string& value) {
@@ -285,18 +295,13 @@ Trimble3DWarehouseInput::Trimble3DWarehouseInput(const std::wstring& title, cons
                                                  const std::wstring& workingFolder, bool dark,
                                                  const std::wstring& multipleDownloadString)
     : BrowserInput(title, Trimble3DWarehouseType, hwnd, cacheFolder, workingFolder,
-                   url.empty() ? getStartPage() : url, dark),
+                   url.empty() ? StartPage() : url, dark),
       multipleDownloadString(multipleDownloadString) {
   navToolBar = true;
 }
 
 std::wstring Trimble3DWarehouseInput::getStartPage() {
-  const std::wstring root = TypesDll::Registry::getRegistryRootW();
-  if (root.empty()) return kTrimble3DWarehouseDefaultStartPage;
-  return TypesDll::Registry::ReadStringW(
-      platform::HKEY_CURRENT_USER, root + TypesDll::Convert::UTF8ToUTF16(kStartPageRegistryKey),
-      TypesDll::Convert::UTF8ToUTF16(kTrimble3DWarehouseStartPageValue),
-      kTrimble3DWarehouseDefaultStartPage, 0);
+  return OrOnException(std::wstring(), StartPage);
 }
 
 std::unique_ptr<WarehouseResult> Trimble3DWarehouseInput::continueBrowserExecution() {

@@ -180,7 +180,8 @@ class WRENLIB_API Trimble3DWarehouseInput : public BrowserInput {
   // empty when no pipe is open.
   std::unique_ptr<WarehouseResult> continueBrowserExecution();
 
-  // The start page: the registry setting, else the default.
+  // The start page: the registry setting, else the default; empty when
+  // memory runs out.
   static std::wstring getStartPage();
 
   std::wstring multipleDownloadString;

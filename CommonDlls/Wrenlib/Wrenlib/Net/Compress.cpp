@@ -12,7 +12,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <limits>
@@ -21,6 +20,7 @@
 
 #include "Types/Base/internal/OrOnException.h"
 #include "Types/Platform/PathMapper.h"
+#include "Types/Platform/internal/ContainedPath.h"
 #include "Types/Platform/internal/Descriptor.h"
 #include "Wrenlib/Net/internal/CompressModule.h"
 
@@ -482,19 +482,16 @@ std::string CodeFolder() {
       map == nullptr || map->l_name == nullptr) {
     return std::string();
   }
+  // The program itself has an empty name: its link names it fully. A
+  // library found through a relative search folder has a relative name.
   std::string file;
   if (map->l_name[0] == '\0') {
-    // The program itself: its link names it fully.
     char link[4096];
     const ssize_t size = ::readlink("/proc/self/exe", link, sizeof link);
     if (size <= 0 || static_cast<std::size_t>(size) >= sizeof link) return std::string();
     file.assign(link, static_cast<std::size_t>(size));
-  } else {
-    // A library found through a relative search folder has a relative name.
-    char* resolved = ::realpath(map->l_name, nullptr);
-    if (resolved == nullptr) return std::string();
-    file = resolved;
-    std::free(resolved);
+  } else if (!platform::CanonicalPath(map->l_name, platform::LastName::kFollow, &file)) {
+    return std::string();
   }
   return file.substr(0, file.rfind('/'));
 }

@@ -14,7 +14,7 @@
 #include "Types/Platform/MessageBox.h"
 #include "Types/Platform/PathMapper.h"
 #include "Types/Platform/internal/ContainedPath.h"
-#include "Types/Platform/internal/FileOps.h"
+#include "Types/Platform/internal/SingleFileOperations.h"
 #include "Wrenlib/Net/Internet.h"
 #include "Wrenlib/Net/WebForm.h"
 #include "Wrenlib/Net/internal/InstallerCommands.h"

@@ -44,8 +44,15 @@ void WaitReturn::Terminate() {
 
 int WaitReturn::DoDialog(std::thread& worker, unsigned milliseconds,
                          const std::function<void()>& done) {
+  // The worker is joined also when `done` raises: left joinable, it would
+  // end the process when the caller's thread object goes.
   const auto finish = [&worker, &done] {
-    if (done) done();
+    try {
+      if (done) done();
+    } catch (...) {
+      worker.join();
+      throw;
+    }
     worker.join();
   };
   int result = 0;

@@ -45,8 +45,8 @@ class WRENLIB_API WaitReturn {
   // through the value, 0 when it could not be shown). Blocks until the .NET
   // resources have been initialised once in the process. In every case, an
   // exception included, then calls `done` when it is set and joins
-  // `worker` (std::system_error when `worker` is the calling thread or not
-  // joinable).
+  // `worker`, also when `done` raises (std::system_error when `worker` is
+  // the calling thread or not joinable).
   int DoDialog(std::thread& worker, unsigned milliseconds, const std::function<void()>& done);
 
   std::string key;

@@ -1,10 +1,7 @@
 #include "Wrenlib/Net/UrlSwitch.h"
 
-#include <system_error>
-
 #include "Types/Base/Initialize.h"
 #include "Types/Base/Registry.h"
-#include "Types/Base/internal/CarriedPastGuard.h"
 #include "Types/Base/internal/OrOnException.h"
 #include "Wrenlib/Crypt/Base64.h"
 #include "Wrenlib/Net/Internet.h"
@@ -17,34 +14,32 @@ namespace UrlSwitch {
 using TypesDll::internal::OrOnException;
 
 URLs get(FunctionCodes code, const UrlParameters& parameters) {
-  // A list that cannot be made is an empty one, which every caller takes as
-  // a request that cannot be sent. A discovery thread that cannot be
-  // started is the caller's error, as it is getServiceURL's.
-  using ThreadStart = TypesDll::internal::CarriedPastGuard<std::system_error>;
-  return TypesDll::internal::OrOnExceptionCarrying<std::system_error>(
-      URLs(), [&](ThreadStart& thread_start) {
-        using namespace TypesDll::Registry;
-        const bool test =
-            ReadValue<bool>(platform::HKEY_CURRENT_USER, makeSubKeyVersionSpecific("Debug"),
-                            "getServiceURL_testOn", false, getRegSamModifier());
-        URLs urls = thread_start.Run([&] { return ServiceDiscovery::getServiceURL(true, test); });
+  // Never fails: a list that cannot be made, for want of memory or of a
+  // discovery thread, is an empty one, which every caller takes as a
+  // request that cannot be sent.
+  return OrOnException(URLs(), [&] {
+    using namespace TypesDll::Registry;
+    const bool test =
+        ReadValue<bool>(platform::HKEY_CURRENT_USER, makeSubKeyVersionSpecific("Debug"),
+                        "getServiceURL_testOn", false, getRegSamModifier());
+    URLs urls = ServiceDiscovery::getServiceURL(true, test);
 
-        UrlParameters identity;
-        identity.emplace_back("id", static_cast<std::int32_t>(code));
-        identity.emplace_back("prod", static_cast<std::int32_t>(TypesDll::getProduct()));
-        identity.emplace_back("ver", TypesDll::getVersion());
-        identity.emplace_back("cnt", TypesDll::getCountry());
-        identity.emplace_back("bld", TypesDll::getBuild());
-        identity.emplace_back("rgn", "Int");
-        if (!parameters.empty()) {
-          std::string encoded = Crypt::Base64::encode(parameters.str());
-          encoded.erase(encoded.find_last_not_of('=') + 1);
-          identity.emplace_back("param", std::move(encoded));
-        }
-        urls.appendParameters(identity.str());
-        urls.cursor = 0;
-        return urls;
-      });
+    UrlParameters identity;
+    identity.emplace_back("id", static_cast<std::int32_t>(code));
+    identity.emplace_back("prod", static_cast<std::int32_t>(TypesDll::getProduct()));
+    identity.emplace_back("ver", TypesDll::getVersion());
+    identity.emplace_back("cnt", TypesDll::getCountry());
+    identity.emplace_back("bld", TypesDll::getBuild());
+    identity.emplace_back("rgn", "Int");
+    if (!parameters.empty()) {
+      std::string encoded = Crypt::Base64::encode(parameters.str());
+      encoded.erase(encoded.find_last_not_of('=') + 1);
+      identity.emplace_back("param", std::move(encoded));
+    }
+    urls.appendParameters(identity.str());
+    urls.cursor = 0;
+    return urls;
+  });
 }
 
 std::string getRedirectesLink(RedirectCodes code, UrlParameters* extra) {

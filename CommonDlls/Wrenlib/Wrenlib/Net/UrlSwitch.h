@@ -42,9 +42,8 @@ enum RedirectCodes : std::int32_t {};
 // One service URL of `code` for each discovered base URL, in discovery
 // order, cursor 0. The registry switch "getServiceURL_testOn" (HKEY_CURRENT_USER,
 // registry root + "Debug") makes the first discovery use the test names.
-// A list that cannot be made (memory runs out) is empty; a discovery thread
-// that cannot be started raises the thread library's resource error, as
-// ServiceDiscovery::getServiceURL does.
+// Never fails: a list that cannot be made (memory runs out, or the
+// discovery's thread cannot be started) is empty; nothing is thrown.
 WRENLIB_API URLs get(FunctionCodes code, const UrlParameters& parameters);
 
 // The redirect link for `code` ("fnid"), with the pairs of `extra` when

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Types/Base/internal/FillOnFirstUse.h"
 #include "Wrenlib/Stream/internal/PropertyTagList.h"
 
 namespace TypesDll {
@@ -47,19 +48,20 @@ class TagTable {
   // fail half way, both are emptied again so the next look-up refills them
   // rather than answering from a partial table.
   void FillLocked() {
-    if (!map_.empty()) return;
-    try {
-      sizes_.reserve(kTagCount);
-      for (size_t i = 0; i < kTagCount; ++i) {
-        const std::wstring tag = kTags[i];
-        sizes_.push_back(tag.size());
-        map_.emplace(tag, static_cast<int>(i));
-      }
-    } catch (...) {
-      map_.clear();
-      sizes_.clear();
-      throw;
-    }
+    ::TypesDll::internal::FillOnFirstUse(
+        !map_.empty(),
+        [this] {
+          sizes_.reserve(kTagCount);
+          for (size_t i = 0; i < kTagCount; ++i) {
+            const std::wstring tag = kTags[i];
+            sizes_.push_back(tag.size());
+            map_.emplace(tag, static_cast<int>(i));
+          }
+        },
+        [this]() noexcept {
+          map_.clear();
+          sizes_.clear();
+        });
   }
 
   std::mutex lock_;

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdint>
 #include <limits>
+#include <utility>
 
 #include "Types/Base/File.h"
 #include "Types/Base/internal/LiesIn.h"
@@ -338,6 +339,22 @@ bool stream_base<S, C>::ReadBlockWithCompatibility(const keywords& table, read_f
 template class stream_base<std::string, char>;
 
 // ---- Stream
+
+Stream& Stream::operator=(const Stream& other) {
+  // Copied apart before it is swapped in; the old bytes go with the local.
+  if (this == &other) return *this;
+  Stream copy(other);
+  swap(copy);
+  return *this;
+}
+
+Stream& Stream::operator=(Stream&& other) noexcept {
+  Stream taken(std::move(other));
+  swap(taken);
+  return *this;
+}
+
+void Stream::swap(Stream& other) noexcept { stream_base::swap(other); }
 
 Stream::~Stream() = default;
 

@@ -48,6 +48,7 @@
 #include <string>
 #include <string_view>
 #include <typeinfo>
+#include <utility>
 
 #include "Types/Elements/KeywordTable.h"
 #include "Types/Elements/StreamForward.h"
@@ -181,28 +182,19 @@ class WRENLIB_API stream_base {
     other.cursor_ = 0;
     other.handed_out_.store(false, std::memory_order_relaxed);
   }
-  stream_base& operator=(const stream_base& other) {
-    buffer_ = other.buffer_;
-    previous_ = other.previous_;
-    begin_ = other.begin_;
-    size_ = other.size_;
-    cursor_ = other.cursor_;
-    handed_out_.store(true, std::memory_order_relaxed);
-    other.handed_out_.store(true, std::memory_order_relaxed);
-    return *this;
-  }
-  stream_base& operator=(stream_base&& other) noexcept {
-    buffer_ = std::move(other.buffer_);
-    previous_ = std::move(other.previous_);
-    begin_ = other.begin_;
-    size_ = other.size_;
-    cursor_ = other.cursor_;
+  // Assignment is the concrete class's: a copy made apart and swapped in.
+  stream_base& operator=(const stream_base&) = delete;
+  stream_base& operator=(stream_base&&) = delete;
+  // Exchanges bytes, window, cursor and hand-out mark with `other`.
+  void swap(stream_base& other) noexcept {
+    buffer_.swap(other.buffer_);
+    previous_.swap(other.previous_);
+    std::swap(begin_, other.begin_);
+    std::swap(size_, other.size_);
+    std::swap(cursor_, other.cursor_);
+    const bool handed_out = handed_out_.load(std::memory_order_relaxed);
     handed_out_.store(other.handed_out_.load(std::memory_order_relaxed), std::memory_order_relaxed);
-    other.begin_ = 0;
-    other.size_ = 0;
-    other.cursor_ = 0;
-    other.handed_out_.store(false, std::memory_order_relaxed);
-    return *this;
+    other.handed_out_.store(handed_out, std::memory_order_relaxed);
   }
 
   // The first of the stream's bytes (null when it has none).
@@ -263,8 +255,12 @@ class WRENLIB_API Stream : public stream_base<std::string, char> {
   explicit Stream(std::string text) : stream_base(std::move(text)) {}
   Stream(const Stream&) = default;
   Stream(Stream&&) noexcept = default;
-  Stream& operator=(const Stream&) = default;
-  Stream& operator=(Stream&&) noexcept = default;
+  // The other's text and cursor; the bytes are shared, not copied, so
+  // nothing is allocated. Assigning a stream to itself changes nothing.
+  Stream& operator=(const Stream& other);
+  Stream& operator=(Stream&& other) noexcept;
+  // Exchanges text and cursor with `other`.
+  void swap(Stream& other) noexcept;
   ~Stream() override;
 
   char GetOpenChar() const override;

@@ -5,8 +5,9 @@
 #include "Types/Base/Convert.h"
 #include "Types/Base/File.h"
 #include "Types/Base/StringHelpers.h"
+#include "Types/Base/internal/OrOnException.h"
 #include "Types/Platform/PathMapper.h"
-#include "Types/Platform/internal/FileOps.h"
+#include "Types/Platform/internal/SingleFileOperations.h"
 #include "Wrenlib/Tools/internal/DependencyCopy.h"
 #include "Wrenlib/Tools/internal/FileTree.h"
 
@@ -67,16 +68,18 @@ void HandleBuiltFile(const std::wstring& built, const std::wstring& buildFolder,
   }
 }
 
-// One file of the source tree; true when it is a project with a readable
-// deploy file.
-bool HandleProjectCandidate(const std::wstring& path, bool copyFiles, std::string& report) {
-  if (File::to_lower(File::get_file_name(path)) != L"packages.config") return false;
+// One file of the source tree; sets `found` as soon as it is known to be a
+// project with a readable deploy file.
+void HandleProjectCandidate(const std::wstring& path, bool copyFiles, std::string& report,
+                            bool& found) {
+  if (File::to_lower(File::get_file_name(path)) != L"packages.config") return;
   const std::wstring projectFolder = File::get_file_path(path);
   const std::wstring deployFile = FindEntryNoCase(projectFolder, L".NetAssemblyDeployFile.txt");
   std::string text;
-  if (deployFile.empty() || !File::load_file(deployFile, text)) return false;
+  if (deployFile.empty() || !File::load_file(deployFile, text)) return;
   const std::wstring deploymentFolder = DeploymentFolder(text);
   File::create_directories(deploymentFolder);
+  found = true;
 
   std::wstring buildFolder = RealPathNoCase(projectFolder + L"bin\\Release");
   if (!File::is_exists(buildFolder)) {
@@ -84,14 +87,13 @@ bool HandleProjectCandidate(const std::wstring& path, bool copyFiles, std::strin
     buildFolder = RealPathNoCase(x64);
     if (!File::is_exists(buildFolder)) {
       AppendError(report, "Dll folder not found " + UTF16ToUTF8(x64));
-      return true;
+      return;
     }
   }
   File::add_slash_to_path(buildFolder);
   ForEachFileBelow(buildFolder, [&](const std::wstring& built) {
     HandleBuiltFile(built, buildFolder, deploymentFolder, copyFiles, report);
   });
-  return true;
 }
 
 }  // namespace
@@ -107,13 +109,18 @@ bool isNotPdbFile(const std::wstring& path) {
 }
 
 bool copyDependentFiles(const cdf_params& params, std::string& report) {
+  // Only the absence of any project gives false. Running out of memory ends
+  // the walk where it stands, without an entry (there is no room to write
+  // one): the result still tells whether a project was found before.
   bool found = false;
-  ForEachFileBelow(params.sourceFolder, [&](const std::wstring& path) {
-    if (HandleProjectCandidate(path, params.copyFiles, report)) found = true;
+  TypesDll::internal::OrOnException([&] {
+    ForEachFileBelow(params.sourceFolder, [&](const std::wstring& path) {
+      HandleProjectCandidate(path, params.copyFiles, report, found);
+    });
+    if (found) return;
+    AppendError(report, "packages.config not found in folder: " + UTF16ToUTF8(params.sourceFolder));
   });
-  if (found) return true;
-  AppendError(report, "packages.config not found in folder: " + UTF16ToUTF8(params.sourceFolder));
-  return false;
+  return found;
 }
 
 }  // namespace Check

@@ -6,7 +6,7 @@
 // copied into the deployment folder, keeping their sub-folders.
 //
 // Paths are Windows form; names in the source tree are found without regard
-// to case. Nothing is logged and nothing throws but allocation failures.
+// to case. Nothing is logged and nothing is thrown.
 //
 // Thread safety: no shared state; any thread may call.
 #ifndef WRENLIB_TOOLS_DEPENDENCYCOPY_H_
@@ -36,7 +36,9 @@ struct cdf_params {
 // The deployment folder is created even when nothing is copied. A tree
 // without project ends the report with the error entry
 // "packages.config not found in folder: <source folder>" and gives false;
-// otherwise true.
+// otherwise true. Running out of memory ends the walk there, without an
+// entry: the report keeps the entries made so far, and the result is
+// whether a project was found before.
 //
 // The deployment folder is the deploy file's text without trailing line
 // ends and blanks; a deployed file's path is that folder, a backslash when

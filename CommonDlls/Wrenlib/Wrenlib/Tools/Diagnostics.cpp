@@ -93,6 +93,23 @@ std::wstring BaseEntry::getLogText() const {
   return TypesDll::Convert::TimeToWString(timeStamp) + L" " + message;
 }
 
+BaseEntry& BaseEntry::operator=(const BaseEntry& other) {
+  std::wstring copied_message = other.message;
+  std::string copied_key = other.key;
+  message.swap(copied_message);
+  key.swap(copied_key);
+  timeStamp = other.timeStamp;
+  priority = other.priority;
+  return *this;
+}
+
+void BaseEntry::swap(BaseEntry& other) noexcept {
+  message.swap(other.message);
+  std::swap(timeStamp, other.timeStamp);
+  key.swap(other.key);
+  std::swap(priority, other.priority);
+}
+
 std::optional<bool> BaseEntry::isMoreImportantThen(const BaseEntry& other) const {
   const auto* self = dynamic_cast<const NotEnoughRAM*>(this);
   const auto* that = dynamic_cast<const NotEnoughRAM*>(&other);
@@ -109,10 +126,17 @@ NotEnoughRAM::NotEnoughRAM(const NotEnoughRAM& other) : BaseEntry(other) {
 }
 
 NotEnoughRAM& NotEnoughRAM::operator=(const NotEnoughRAM& other) {
+  // Copied apart before it is swapped in, so a failed copy leaves this
+  // entry as it was; the old texts and record go with the local.
   if (this == &other) return *this;
-  BaseEntry::operator=(other);
-  status_ = other.status_ ? std::make_unique<platform::MEMORYSTATUSEX>(*other.status_) : nullptr;
+  NotEnoughRAM copy(other);
+  swap(copy);
   return *this;
+}
+
+void NotEnoughRAM::swap(NotEnoughRAM& other) noexcept {
+  BaseEntry::swap(other);
+  status_.swap(other.status_);
 }
 
 NotEnoughRAM::~NotEnoughRAM() = default;

@@ -59,7 +59,12 @@ class WRENLIB_API BaseEntry {
 
  protected:
   BaseEntry(const BaseEntry&) = default;
-  BaseEntry& operator=(const BaseEntry&) = default;
+  // Copies the texts apart before anything changes: a failed copy
+  // (std::bad_alloc) leaves this entry as it was, also in the assignment
+  // the compiler makes for a class that adds only plain values.
+  BaseEntry& operator=(const BaseEntry& other);
+  // Exchanges message, time stamp, key and priority with `other`.
+  void swap(BaseEntry& other) noexcept;
 };
 
 // Too little physical memory (key "TOTAL"); owns a copy of the memory
@@ -69,8 +74,11 @@ class WRENLIB_API NotEnoughRAM : public BaseEntry {
   NotEnoughRAM();
   NotEnoughRAM(const NotEnoughRAM& other);
   // Makes this entry equal to `other`; its record becomes a copy of the
-  // other's, or none when the other has none.
+  // other's, or none when the other has none. Assigning an entry to itself
+  // does nothing; a failed copy (std::bad_alloc) leaves this entry as it was.
   NotEnoughRAM& operator=(const NotEnoughRAM& other);
+  // Exchanges every field, the record included, with `other`.
+  void swap(NotEnoughRAM& other) noexcept;
   ~NotEnoughRAM() override;
 
   // Queries the memory status and rounds the physical memory up to whole

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <exception>
 #include <iterator>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -11,6 +11,7 @@
 #include "Types/Base/Format.h"
 #include "Types/Base/Guid.h"
 #include "Types/Base/TextLog.h"
+#include "Types/Base/internal/CarriedPastGuard.h"
 #include "Types/Base/internal/Conversions.h"
 #include "Types/Base/internal/OrOnException.h"
 #include "Types/Platform/CodePage.h"
@@ -37,16 +38,44 @@ int32_t BufferSize() {
   return size < 1 ? kFallbackBufferSize : size;
 }
 
-// Runs host code on a worker thread: an exception must not end the process.
-template <typename Work>
-void Guarded(Work&& work) {
-  try {
+// A worker's whole run, its thread's entry: the work is the outermost
+// operation on its thread, so its own guards are the boundaries of what it
+// does (an exchange that runs out of memory reaches its callback as a
+// failed one). What the work still lets out, an exception of the host's
+// callback, ends the worker with a fixed line in the log; nothing leaves
+// the thread, and the handling makes no text of its own that could fail.
+void RunWorker(const std::function<void()>& work) noexcept {
+  bool ended = false;
+  TypesDll::internal::NothingLeaves([&] {
+    const TypesDll::internal::OutsideGuards outermost;
     work();
-  } catch (const std::exception& e) {
-    LogError(std::string("GPT - an exception was raised on a worker thread: ") + e.what());
-  } catch (...) {
-    LogError("GPT - an exception was raised on a worker thread.");
-  }
+    ended = true;
+  });
+  if (ended) return;
+  TypesDll::internal::NothingLeaves(
+      [] { LogError("GPT - an exception was raised on a worker thread."); });
+}
+
+// The error of a worker that cannot be started for want of memory, made at
+// load: raising a copy shares its text and allocates nothing.
+const std::system_error kWorkerNotStarted(
+    std::make_error_code(std::errc::resource_unavailable_try_again), "GPT worker not started");
+
+// Runs `start`, which starts a worker, as the whole of a command on the
+// caller's thread. The command's only report is its callback, which runs
+// on the worker, so a command whose worker does not start must tell its
+// caller: a thread that cannot be started raises the thread library's
+// std::system_error, and running out of memory before the worker runs is a
+// worker that cannot be started too (kWorkerNotStarted).
+template <typename Start>
+void StartCommand(Start&& start) {
+  using ThreadStart = TypesDll::internal::CarriedPastGuard<std::system_error>;
+  const bool started =
+      TypesDll::internal::OrOnExceptionCarrying<std::system_error>(false, [&](ThreadStart& thread) {
+        thread.Run(start);
+        return true;
+      });
+  if (!started) throw kWorkerNotStarted;
 }
 
 }  // namespace
@@ -82,31 +111,37 @@ GPT::~GPT() {
 }
 
 bool GPT::InitServer(const std::wstring& scriptPath, const std::wstring& argument) {
-  if (IsPipeClientInitialized()) {
-    LogError("InitServer - already initialized.");
-    return false;
-  }
-  pipe_name_ = kPipePrefix + TypesDll::VELGUID::generate().ToCompactWString();
-  // The interpreter runs natively and takes the script as a native path.
-  const std::string script = platform::ToNativePath(scriptPath);
-  Python::Handler& handler = Python::Handler::GetInstance();
-  const std::wstring arguments =
-      platform::QuoteWindowsArgument(platform::Utf8ToUtf16(script.data(), script.size())) +
-      L" PipeServer " + pipe_name_ + L" " + std::to_wstring(BufferSize()) + L" " +
-      platform::QuoteWindowsArgument(argument);
-  if (script.empty() || !handler.RunPython(arguments)) {
-    LogError("InitServer - failed.");
-    return false;
-  }
-  return true;
+  // A server that cannot be started for want of memory is one that did not
+  // start.
+  return TypesDll::internal::OrOnException(false, [&] {
+    if (IsPipeClientInitialized()) {
+      LogError("InitServer - already initialized.");
+      return false;
+    }
+    pipe_name_ = kPipePrefix + TypesDll::VELGUID::generate().ToCompactWString();
+    // The interpreter runs natively and takes the script as a native path.
+    const std::string script = platform::ToNativePath(scriptPath);
+    Python::Handler& handler = Python::Handler::GetInstance();
+    const std::wstring arguments =
+        platform::QuoteWindowsArgument(platform::Utf8ToUtf16(script.data(), script.size())) +
+        L" PipeServer " + pipe_name_ + L" " + std::to_wstring(BufferSize()) + L" " +
+        platform::QuoteWindowsArgument(argument);
+    if (script.empty() || !handler.RunPython(arguments)) {
+      LogError("InitServer - failed.");
+      return false;
+    }
+    return true;
+  });
 }
 
 void GPT::InitClient(ConnectCallback callback) {
-  StartThread([this, name = pipe_name_, callback = std::move(callback)] {
-    // A connection that fails for want of memory is a failed one.
-    const bool connected =
-        TypesDll::internal::OrOnException(false, [&] { return initInternal(name); });
-    if (callback) callback(connected);
+  StartCommand([&] {
+    StartThread([this, name = pipe_name_, callback = std::move(callback)] {
+      // A connection that fails for want of memory is a failed one.
+      const bool connected =
+          TypesDll::internal::OrOnException(false, [&] { return initInternal(name); });
+      if (callback) callback(connected);
+    });
   });
 }
 
@@ -162,8 +197,10 @@ void GPT::Complete(const std::wstring& prompt, ReplyCallback callback) {
 
 void GPT::SendCmdToServer(const wchar_t* command, const std::wstring& argument,
                           ReplyCallback callback) {
-  StartThread([this, command, argument, callback = std::move(callback)] {
-    sendInternal(command, argument, callback);
+  StartCommand([&] {
+    StartThread([this, command, argument, callback = std::move(callback)] {
+      sendInternal(command, argument, callback);
+    });
   });
 }
 
@@ -234,9 +271,11 @@ void GPT::StartThread(std::function<void()> work) {
   const auto worker = std::prev(workers_.end());
   try {
     worker->thread = std::thread([this, worker, work = std::move(work)] {
-      Guarded(work);
-      std::lock_guard<std::mutex> done(workers_mutex_);
-      worker->finished = true;
+      RunWorker(work);
+      TypesDll::internal::NothingLeaves([&] {
+        std::lock_guard<std::mutex> done(workers_mutex_);
+        worker->finished = true;
+      });
     });
   } catch (...) {
     workers_.erase(worker);

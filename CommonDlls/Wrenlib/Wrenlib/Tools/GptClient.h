@@ -6,10 +6,11 @@
 // Threads: InitClient connects on a thread of its own and every command
 // runs on a thread of its own; callbacks run on those threads, never on the
 // caller's, after the exchange lock has been released (so a callback may
-// send the next command). An exception a callback throws is caught and
-// logged. The object owns its threads: its destruction stops the connection
-// retries, shuts the pipe down so a blocked exchange ends, and waits for
-// every thread (and so for callbacks still running).
+// send the next command). An exception a callback throws ends its thread's
+// work and is logged as a fixed line. The object owns its threads: its
+// destruction stops the connection retries, shuts the pipe down so a
+// blocked exchange ends, and waits for every thread (and so for callbacks
+// still running).
 //
 // The pipe name, demo flag and user texts are set from one thread before
 // commands are sent; the pipe connection is read and replaced atomically.
@@ -49,7 +50,8 @@ class WRENLIB_API GPT {
   // the interpreter of the Python handler under a new pipe name:
   //   "<script>" PipeServer \\.\pipe\Tessaron_Pipe_AI_GPT_<id> <size> "<argument>"
   // (script and argument quoted by the Windows rules). False, logged, while
-  // a connection is held or when the server cannot be started.
+  // a connection is held or when the server cannot be started; false also
+  // when memory runs out (the new pipe name may then be stored already).
   bool InitServer(const std::wstring& scriptPath, const std::wstring& argument);
 
   // Connects to the pipe of the last InitServer on a new thread, then calls
@@ -57,14 +59,16 @@ class WRENLIB_API GPT {
   // exist yet it tries again every second, without limit; while it is busy
   // it waits up to 10 seconds for it. False at once without a pipe name,
   // and when memory runs out on the way. Throws std::system_error when the
-  // thread cannot be started.
+  // thread cannot be started, running out of memory before it runs
+  // included (code resource_unavailable_try_again); the callback is then
+  // not called.
   void InitClient(ConnectCallback callback);
 
   // One exchange each on a new thread, then `callback` (unless empty) with
   // the result and the reply (empty on failure, running out of memory
   // included). The requests are "$setGPTLang <language>", "$initGPT
   // <argument>" and "$askGPT <prompt>". Throws std::system_error when the
-  // thread cannot be started.
+  // thread cannot be started, as InitClient does.
   void SetLanguage(const std::wstring& language, ReplyCallback callback);
   void InitGPT(const std::wstring& argument, ReplyCallback callback);
   void Complete(const std::wstring& prompt, ReplyCallback callback);

@@ -6,9 +6,9 @@
 #include <type_traits>
 #include <vector>
 
-#include "Types/Base/Convert.h"
 #include "Types/Base/File.h"
 #include "Types/Base/StringHelpers.h"
+#include "Types/Base/internal/Conversions.h"
 #include "Types/Base/internal/FileID.h"
 #include "Types/Base/internal/OrOnException.h"
 #include "Wrenlib/Crypt/Hash.h"
@@ -45,18 +45,39 @@ std::shared_ptr<Char[]> Copy(const std::basic_string<Char>& text) {
   return Copy(text.c_str(), false);
 }
 
-void SetFromWide(const wchar_t* text, bool trim, std::shared_ptr<wchar_t[]>& wide,
-                 std::shared_ptr<char[]>& narrow, std::int32_t& hash) {
-  wide = Copy(text, trim);
-  narrow = Copy(TypesDll::Convert::UTF16ToASCII(wide.get()));
-  hash = Crypt::Hash::calc_lower(wide.get());
+// One name of a pair: its wide and narrow texts and its hash.
+struct Name {
+  std::shared_ptr<wchar_t[]>& wide;
+  std::shared_ptr<char[]>& narrow;
+  std::int32_t& hash;
+
+  // Hands the new texts over, with the hash of the wide one, by swaps,
+  // which cannot fail: a name is set wholly or not at all.
+  void Take(std::shared_ptr<wchar_t[]>& new_wide, std::shared_ptr<char[]>& new_narrow) const {
+    const std::int32_t new_hash = Crypt::Hash::calc_lower(new_wide.get());
+    wide.swap(new_wide);
+    narrow.swap(new_narrow);
+    hash = new_hash;
+  }
+};
+
+// The setters make the new texts apart and then hand them over. The pair
+// is their only report: a name that runs out of memory on the way stays as
+// it was.
+void SetName(const wchar_t* text, bool trim, const Name& name) {
+  OrOnException([&] {
+    std::shared_ptr<wchar_t[]> wide = Copy(text, trim);
+    std::shared_ptr<char[]> narrow = Copy(TypesDll::Convert::internal::EncodeAnsi(wide.get()));
+    name.Take(wide, narrow);
+  });
 }
 
-void SetFromNarrow(const char* text, bool trim, std::shared_ptr<wchar_t[]>& wide,
-                   std::shared_ptr<char[]>& narrow, std::int32_t& hash) {
-  narrow = Copy(text, trim);
-  wide = Copy(TypesDll::Convert::ASCIIToUTF16(narrow.get()));
-  hash = Crypt::Hash::calc_lower(wide.get());
+void SetName(const char* text, bool trim, const Name& name) {
+  OrOnException([&] {
+    std::shared_ptr<char[]> narrow = Copy(text, trim);
+    std::shared_ptr<wchar_t[]> wide = Copy(TypesDll::Convert::internal::DecodeNarrow(narrow.get()));
+    name.Take(wide, narrow);
+  });
 }
 
 // Calls `transfer` with each field of the record in its order. Every field
@@ -77,10 +98,10 @@ bool HasZero(const std::string& path) { return path.find('\0') != std::string::n
 
 }  // namespace
 
-void NamePairW::SetEng(const wchar_t* text) { SetFromWide(text, true, m_engW, m_eng, m_engHash); }
-void NamePairW::SetEng(const char* text) { SetFromNarrow(text, true, m_engW, m_eng, m_engHash); }
-void NamePairW::SetNat(const wchar_t* text) { SetFromWide(text, false, m_natW, m_nat, m_natHash); }
-void NamePairW::SetNat(const char* text) { SetFromNarrow(text, false, m_natW, m_nat, m_natHash); }
+void NamePairW::SetEng(const wchar_t* text) { SetName(text, true, {m_engW, m_eng, m_engHash}); }
+void NamePairW::SetEng(const char* text) { SetName(text, true, {m_engW, m_eng, m_engHash}); }
+void NamePairW::SetNat(const wchar_t* text) { SetName(text, false, {m_natW, m_nat, m_natHash}); }
+void NamePairW::SetNat(const char* text) { SetName(text, false, {m_natW, m_nat, m_natHash}); }
 
 void NamePairW::clear() {
   m_engW.reset();

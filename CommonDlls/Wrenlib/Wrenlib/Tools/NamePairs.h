@@ -36,7 +36,8 @@ class WRENLIB_API NamePairW {
   // width is converted: wide to the ANSI code page, narrow by the UTF-8
   // rule (UTF-8 when the text is well-formed UTF-8 with a multi-byte
   // sequence, else the ANSI code page). The hash is Hash::calc_lower of the
-  // wide name, over its UTF-16 units.
+  // wide name, over its UTF-16 units. The name is set wholly or, when
+  // memory runs out on the way, stays as it was; nothing is thrown.
   void SetEng(const wchar_t* text);
   void SetEng(const char* text);
   // The same for the native name, which keeps its blanks and tabs.

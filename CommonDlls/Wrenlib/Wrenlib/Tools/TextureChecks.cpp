@@ -10,7 +10,7 @@
 #include "Types/Base/internal/PathRules.h"
 #include "Types/Base/internal/WholeFileReads.h"
 #include "Types/Platform/PathMapper.h"
-#include "Types/Platform/internal/FileOps.h"
+#include "Types/Platform/internal/SingleFileOperations.h"
 #include "Wrenlib/Tools/internal/FileTree.h"
 #include "Wrenlib/Tools/internal/TextureChecks.h"
 

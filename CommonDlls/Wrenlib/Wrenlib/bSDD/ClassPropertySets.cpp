@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "Types/Base/internal/OrOnException.h"
 #include "Types/Elements/PropertyInfo.h"
 #include "Types/Elements/PropertySet.h"
 #include "Types/Elements/PropertyValue.h"
@@ -74,10 +75,14 @@ void addClassProperty(const ClassProperty& property, TypesDll::Property::Sets& s
   set->properties.push_back(std::move(info));
 }
 
-TypesDll::Property::Sets classPropertySets(const std::vector<ClassProperty>& properties) {
-  TypesDll::Property::Sets sets;
-  for (const ClassProperty& property : properties) addClassProperty(property, sets);
-  return sets;
+std::optional<TypesDll::Property::Sets> classPropertySets(
+    const std::vector<ClassProperty>& properties) {
+  // Nothing fails but memory, and sets cut short by it are no sets.
+  return TypesDll::internal::OrOnException(std::optional<TypesDll::Property::Sets>(), [&] {
+    std::optional<TypesDll::Property::Sets> sets(std::in_place);
+    for (const ClassProperty& property : properties) addClassProperty(property, *sets);
+    return sets;
+  });
 }
 
 }  // namespace Interface

@@ -119,15 +119,15 @@ Class* Class::find_code(std::wstring code) {
 const Class* Class::find_uri(std::wstring uri) const { return FindUri(*this, uri); }
 
 const TypesDll::Property::Sets& Class::get_properties() const {
+  // Neither a failed download nor sets that could not be made for want of
+  // memory are kept: empty sets would hide the class's properties for the
+  // rest of the process.
+  static const TypesDll::Property::Sets kNone;
   if (!properties) {
     ClassPropertiesContract_v1 reply;
-    // A failed download is not kept: empty sets would hide the class's
-    // properties for the rest of the process.
-    if (!downloadClassProperties(uri, Filter(), reply)) {
-      static const TypesDll::Property::Sets kNone;
-      return kNone;
-    }
+    if (!downloadClassProperties(uri, Filter(), reply)) return kNone;
     properties = classPropertySets(reply.classProperties);
+    if (!properties) return kNone;
   }
   return *properties;
 }

@@ -68,8 +68,9 @@ class WRENLIB_API Class {
 
   // The class's property sets: built at the first call from the class's
   // property list (downloadClassProperties with a default filter) and kept
-  // in `properties`. When that download fails, `properties` stays unset (the
-  // next call asks again) and the result is an empty set collection.
+  // in `properties`. When that download fails, or memory runs out while the
+  // sets are made, `properties` stays unset (the next call asks again) and
+  // the result is an empty set collection.
   const TypesDll::Property::Sets& get_properties() const;
 
   // Sets `visible` of this node and every node below it.

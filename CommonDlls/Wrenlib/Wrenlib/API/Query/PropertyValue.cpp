@@ -24,10 +24,11 @@ PropertyValue::PropertyValue(PropertyValue&& other) noexcept : type(ValueType::N
 }
 
 PropertyValue& PropertyValue::operator=(const PropertyValue& other) {
-  if (this != &other) {
-    clear();
-    copyFrom(other);
-  }
+  // Copied apart (through copyFrom) before it is swapped in, so a failed
+  // copy leaves this value as it was; the old payload goes with the local.
+  if (this == &other) return *this;
+  PropertyValue copy(other);
+  swap(copy);
   return *this;
 }
 
@@ -40,6 +41,14 @@ PropertyValue& PropertyValue::operator=(PropertyValue&& other) noexcept {
 }
 
 PropertyValue::~PropertyValue() { clear(); }
+
+void PropertyValue::swap(PropertyValue& other) noexcept {
+  if (this == &other) return;
+  // Moves only: each value holds None before it takes the next payload.
+  PropertyValue held(std::move(*this));
+  moveFrom(other);
+  other.moveFrom(held);
+}
 
 void PropertyValue::clear() noexcept {
   if (type == ValueType::String) {

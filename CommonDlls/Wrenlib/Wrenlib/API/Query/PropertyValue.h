@@ -31,9 +31,14 @@ class WRENLIB_API PropertyValue {
   PropertyValue(std::wstring value) noexcept;  // NOLINT: implicit by design
   PropertyValue(const PropertyValue& other);
   PropertyValue(PropertyValue&& other) noexcept;
+  // Assigning a value to itself does nothing; a failed copy (std::bad_alloc)
+  // leaves this value as it was.
   PropertyValue& operator=(const PropertyValue& other);
   PropertyValue& operator=(PropertyValue&& other) noexcept;
   ~PropertyValue();
+
+  // Exchanges type and payload with `other`.
+  void swap(PropertyValue& other) noexcept;
 
  private:
   // Destroys the text when there is one; leaves None.

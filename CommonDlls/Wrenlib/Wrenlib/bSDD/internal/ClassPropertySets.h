@@ -6,11 +6,12 @@
 // values in sort order and its first unit.
 //
 // Internal to the data-dictionary client; nothing here is exported. Nothing
-// fails: a property lacking members is added with empty texts.
+// fails but memory: a property lacking members is added with empty texts.
 #ifndef WRENLIB_BSDD_INTERNAL_CLASSPROPERTYSETS_H_
 #define WRENLIB_BSDD_INTERNAL_CLASSPROPERTYSETS_H_
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,8 +45,11 @@ std::vector<std::wstring> sortedAllowedValues(
 // "propertySet", creating that set when there is none.
 void addClassProperty(const ClassProperty& property, TypesDll::Property::Sets& sets);
 
-// Fresh sets holding every property of `properties`, in list order.
-TypesDll::Property::Sets classPropertySets(const std::vector<ClassProperty>& properties);
+// Fresh sets holding every property of `properties`, in list order; none
+// (and nothing thrown) when memory runs out, since sets cut short would
+// pass for the class's whole properties.
+std::optional<TypesDll::Property::Sets> classPropertySets(
+    const std::vector<ClassProperty>& properties);
 
 }  // namespace Interface
 }  // namespace bSDD

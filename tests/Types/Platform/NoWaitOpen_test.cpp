@@ -1,7 +1,7 @@
 // Opening without waiting, over every kind of entry a folder can hold, and
 // the whole-file readers and writers built on it. Each call runs under a
 // deadline: a named pipe opened the plain way would wait for ever.
-#include "Types/Platform/internal/FileOpen.h"
+#include "Types/Platform/internal/NoWaitOpen.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "Types/Platform/internal/FileOps.h"
+#include "Types/Platform/internal/SingleFileOperations.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -10,7 +10,8 @@
 #include <memory>
 
 #include "Types/Platform/internal/Descriptor.h"
-#include "Types/Platform/internal/FileOpen.h"
+#include "Types/Platform/internal/NoWaitOpen.h"
+#include "Types/Platform/internal/System.h"
 
 namespace platform {
 
@@ -38,9 +39,17 @@ std::string NameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-bool IsReadOnly(const std::string& path, const struct stat& info) {
+bool HasReadOnlyBit(const struct stat& info) {
+  return !S_ISLNK(info.st_mode) && (info.st_mode & S_IWUSR) == 0;
+}
+
+bool IsReadOnly(int folder, const std::string& name, const struct stat& info) {
   if (S_ISLNK(info.st_mode)) return false;
-  return (info.st_mode & S_IWUSR) == 0 || ::access(path.c_str(), W_OK) != 0;
+  return HasReadOnlyBit(info) || ::faccessat(folder, name.c_str(), W_OK, 0) != 0;
+}
+
+bool IsReadOnly(const std::string& path, const struct stat& info) {
+  return IsReadOnly(AT_FDCWD, path, info);
 }
 
 bool RenameInPlace(const std::string& from, const std::string& to, bool replace) {
@@ -50,6 +59,60 @@ bool RenameInPlace(const std::string& from, const std::string& to, bool replace)
   // File systems without the flag: a hard link fails on an existing name.
   if (::link(from.c_str(), to.c_str()) != 0) return false;
   ::unlink(from.c_str());
+  return true;
+}
+
+namespace {
+
+// The temporary file's name keeps at most this much of the name it stands
+// beside, so that it stays within the file system's name limit.
+constexpr std::size_t kTemporaryNameKeep = 200;
+constexpr std::size_t kTemporaryDigits = 12;
+// Names tried before a temporary file is given up.
+constexpr int kTemporaryAttempts = 16;
+
+}  // namespace
+
+TemporaryFile::TemporaryFile(const std::string& beside) {
+  name_ = FolderOf(beside) + "/." + NameOf(beside).substr(0, kTemporaryNameKeep) + ".";
+  digits_ = name_.size();
+  name_.append(kTemporaryDigits, '0');
+  name_ += ".tmp";
+}
+
+TemporaryFile::~TemporaryFile() {
+  fd_.Close();
+  if (made_) ::unlink(name_.c_str());
+}
+
+bool TemporaryFile::Create(mode_t mode) {
+  static const char kHex[] = "0123456789abcdef";
+  for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
+    unsigned char random[kTemporaryDigits / 2];
+    FillRandom(random, sizeof random);
+    for (std::size_t i = 0; i < sizeof random; ++i) {
+      name_[digits_ + 2 * i] = kHex[random[i] >> 4];
+      name_[digits_ + 2 * i + 1] = kHex[random[i] & 0xF];
+    }
+    const int fd = ::open(name_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);
+    if (fd >= 0) {
+      fd_ = Descriptor(fd);
+      made_ = true;
+      return true;
+    }
+    if (errno != EEXIST) return false;
+  }
+  return false;
+}
+
+bool TemporaryFile::Finish() {
+  const bool synced = ::fsync(fd_.get()) == 0;
+  return fd_.Close() && synced;
+}
+
+bool TemporaryFile::PlaceAt(const std::string& target, bool replace) {
+  if (!RenameInPlace(name_, target, replace)) return false;
+  made_ = false;
   return true;
 }
 
@@ -87,26 +150,28 @@ bool CopyAll(int from, int to, char* buffer) {
   }
 }
 
-// The name pattern of a temporary file in `folder` named from `stem`, as
-// mkostemp takes it.
-std::string TemporaryPattern(const std::string& folder, const char* stem) {
-  return folder + "/" + stem + ".XXXXXX";
+// Copies the open regular file `in`, whose status is `info`, through
+// `buffer` into the new file `out`, with the source's permission bits and
+// times. Allocates nothing.
+bool CopyIntoNew(int in, const struct stat& info, int out, char* buffer) {
+  if (::fchmod(out, info.st_mode & 07777) != 0 || !CopyAll(in, out, buffer)) return false;
+  const struct timespec times[2] = {info.st_atim, info.st_mtim};
+  return ::futimens(out, times) == 0;
 }
 
 // True when the folder `folder` lists both `a` and `b`, spelled as given.
 // A folder that compares names without case lists one entry under one
 // spelling, however the path spelled it.
 bool ListsBoth(const std::string& folder, const std::string& a, const std::string& b) {
-  DIR* listing = ::opendir(folder.c_str());
+  const Listing listing(::opendir(folder.c_str()));
   if (listing == nullptr) return false;
   bool seen_a = false;
   bool seen_b = false;
-  while (const struct dirent* entry = ::readdir(listing)) {
+  while (const struct dirent* entry = ::readdir(listing.get())) {
     seen_a = seen_a || a == entry->d_name;
     seen_b = seen_b || b == entry->d_name;
     if (seen_a && seen_b) break;
   }
-  ::closedir(listing);
   return seen_a && seen_b;
 }
 
@@ -136,31 +201,13 @@ bool AreTwoNamesOfOneFile(const std::string& source, const struct stat& from,
 }
 
 // Copies the open regular file `in`, whose status is `info`, through
-// `buffer` into a new temporary file named by the pattern `name`
-// (TemporaryPattern), which becomes its path, with the source's permission
-// bits and times, and flushes it. Allocates nothing; on failure nothing is
-// left behind.
-bool CopyToTemporary(int in, const struct stat& info, std::string& name, char* buffer) {
-  Descriptor out(::mkostemp(name.data(), O_CLOEXEC));
-  if (out.get() < 0) return false;
-  bool ok = ::fchmod(out.get(), info.st_mode & 07777) == 0 && CopyAll(in, out.get(), buffer);
-  if (ok) {
-    const struct timespec times[2] = {info.st_atim, info.st_mtim};
-    ok = ::futimens(out.get(), times) == 0 && ::fsync(out.get()) == 0;
-  }
-  ok = out.Close() && ok;
-  if (!ok) ::unlink(name.c_str());
-  return ok;
-}
-
-// Copies the open regular file `in`, whose status is `info`, through
 // `buffer` into the existing regular file `target` (status `present`, read
 // without following a link) in place: emptied and written, so that every
 // name of it sees the copy. The source's permission bits and times are
 // given to it where this process may set them (it may write to a file it
 // does not own). Allocates nothing. A copy that fails part way leaves the
-// target partly written. A target that is no longer the file examined is
-// refused.
+// target partly written. A target that is no longer the file examined, or
+// no longer one to write in place, is refused.
 bool CopyIntoExisting(int in, const struct stat& info, const std::string& target,
                       const struct stat& present, char* buffer) {
   Descriptor out(OpenExaminedForRewrite(target, present));
@@ -194,15 +241,12 @@ bool CopyFileNative(const std::string& source, const std::string& target, bool f
   const CopyBuffer buffer = NewCopyBuffer();
   // A target with more than one name is written in place, so that it stays
   // one file; unless it is the source itself, which emptying would destroy.
-  if (kind == 3 && S_ISREG(present.st_mode) && present.st_nlink > 1 &&
+  if (kind == 3 && S_ISREG(present.st_mode) && IsWrittenInPlace(present) &&
       (present.st_dev != info.st_dev || present.st_ino != info.st_ino)) {
     return CopyIntoExisting(in.get(), info, target, present, buffer.get());
   }
-  std::string name = TemporaryPattern(FolderOf(target), ".copy");
-  if (!CopyToTemporary(in.get(), info, name, buffer.get())) return false;
-  if (RenameInPlace(name, target, !fail_if_exists)) return true;
-  ::unlink(name.c_str());
-  return false;
+  return ReplaceAtomically(target, 0600, !fail_if_exists,
+                           [&](int out) { return CopyIntoNew(in.get(), info, out, buffer.get()); });
 }
 
 bool MoveFileNative(const std::string& source, const std::string& target) {
@@ -225,26 +269,25 @@ bool MoveFileNative(const std::string& source, const std::string& target) {
   // removed, the copy goes again and both files stay as they were. The
   // names of both temporaries are made before the first is written.
   const CopyBuffer buffer = NewCopyBuffer();
-  std::string name = TemporaryPattern(FolderOf(target), ".move");
-  std::string returned = TemporaryPattern(FolderOf(source), ".move");
+  TemporaryFile copy(target);
+  TemporaryFile returned(source);
   struct stat copied {};
   Descriptor in(OpenForReadingNoWait(source, ReadableKind::kRegularFile, &copied, O_NOFOLLOW));
-  if (!in.valid() || !CopyToTemporary(in.get(), copied, name, buffer.get())) return false;
-  in.Close();
-  if (::unlink(source.c_str()) != 0) {
-    ::unlink(name.c_str());
+  if (!in.valid() || !copy.Create(0600) ||
+      !CopyIntoNew(in.get(), copied, copy.fd(), buffer.get()) || !copy.Finish()) {
     return false;
   }
-  if (::rename(name.c_str(), target.c_str()) == 0) return true;
+  in.Close();
+  if (::unlink(source.c_str()) != 0) return false;
+  if (copy.PlaceAt(target, true)) return true;
   // The target's place could not be taken after all: the file goes back
   // to the source's name, or else stays whole under the temporary name.
-  Descriptor back(OpenForReadingNoWait(name, ReadableKind::kRegularFile, &copied, O_NOFOLLOW));
-  if (back.valid() && CopyToTemporary(back.get(), copied, returned, buffer.get())) {
-    if (RenameInPlace(returned, source, false)) {
-      ::unlink(name.c_str());
-    } else {
-      ::unlink(returned.c_str());
-    }
+  Descriptor back(
+      OpenForReadingNoWait(copy.name(), ReadableKind::kRegularFile, &copied, O_NOFOLLOW));
+  if (!back.valid() || !returned.Create(0600) ||
+      !CopyIntoNew(back.get(), copied, returned.fd(), buffer.get()) || !returned.Finish() ||
+      !returned.PlaceAt(source, false)) {
+    copy.Keep();
   }
   return false;
 }
@@ -256,22 +299,16 @@ bool SetEveryoneReadWrite(const std::string& path) {
   if (fd.get() < 0 || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
   // The owner's write bit is the read-only attribute, which a change of
   // rights leaves as it is: a read-only file becomes readable by all.
-  return ::fchmod(fd.get(), (info.st_mode & S_IWUSR) != 0 ? 0666 : 0444) == 0;
+  return ::fchmod(fd.get(), HasReadOnlyBit(info) ? 0444 : 0666) == 0;
 }
 
 bool ReplaceFileNoFollow(const std::string& path, const std::string& bytes) {
   if (path.empty()) return false;
   int kind = TargetKind(path);
   if (kind < 0 || kind == 1 || kind == 2) return false;
-  std::string name = FolderOf(path) + "/.replace.XXXXXX";
-  Descriptor out(::mkostemp(name.data(), O_CLOEXEC));
-  if (out.get() < 0) return false;
-  bool ok = WriteAll(out.get(), bytes.data(), bytes.size()) && ::fsync(out.get()) == 0;
-  ok = out.Close() && ok;
-  // rename() replaces a link at `path` itself, never its target.
-  ok = ok && ::rename(name.c_str(), path.c_str()) == 0;
-  if (!ok) ::unlink(name.c_str());
-  return ok;
+  // The rename replaces a link at `path` itself, never its target.
+  return ReplaceAtomically(path, 0600, true,
+                           [&](int fd) { return WriteAll(fd, bytes.data(), bytes.size()); });
 }
 
 bool RemoveEmptyFolder(const std::string& path) {

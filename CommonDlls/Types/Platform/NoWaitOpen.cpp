@@ -1,15 +1,14 @@
-#include "Types/Platform/internal/FileOpen.h"
+#include "Types/Platform/internal/NoWaitOpen.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
+
+#include "Types/Platform/internal/SingleFileOperations.h"
 
 namespace platform {
 namespace {
-
-std::atomic<void (*)(const std::string&)> examined_hook{nullptr};
 
 // Closes `fd` and gives -1 with `error` in errno, which the close may not
 // change.
@@ -59,13 +58,20 @@ int OpenForReadingNoWait(const std::string& path, ReadableKind accept, struct st
   return fd;
 }
 
+bool IsWrittenInPlace(const struct stat& info) {
+  return !S_ISREG(info.st_mode) || info.st_nlink > 1;
+}
+
 int OpenExaminedForRewrite(const std::string& path, const struct stat& examined) {
   const int flags = O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
   const int fd = OpenNoWait(path, flags);
   if (fd < 0) return -1;
   struct stat opened {};
   if (::fstat(fd, &opened) != 0) return Refuse(fd, errno);
-  if (opened.st_dev != examined.st_dev || opened.st_ino != examined.st_ino) {
+  // The open itself has found the entry writable by this process.
+  if (opened.st_dev != examined.st_dev || opened.st_ino != examined.st_ino ||
+      (opened.st_mode & S_IFMT) != (examined.st_mode & S_IFMT) || !IsWrittenInPlace(opened) ||
+      HasReadOnlyBit(opened)) {
     return Refuse(fd, ESTALE);
   }
   if (S_ISREG(opened.st_mode) && ::ftruncate(fd, 0) != 0) return Refuse(fd, errno);
@@ -77,13 +83,8 @@ int OpenForAppendNoWait(const std::string& path, struct stat* info) {
   const int fd = OpenNoWait(path, flags, 0666);
   if (fd < 0) return -1;
   if (::fstat(fd, info) != 0) return Refuse(fd, errno);
+  if (HasReadOnlyBit(*info)) return Refuse(fd, EACCES);
   return Blocking(fd, flags);
-}
-
-void SetExaminedHook(void (*hook)(const std::string& path)) { examined_hook.store(hook); }
-
-void RunExaminedHook(const std::string& path) {
-  if (void (*hook)(const std::string&) = examined_hook.load(std::memory_order_relaxed)) hook(path);
 }
 
 }  // namespace platform

@@ -8,10 +8,9 @@
 // O_NONBLOCK, so the open returns at once whatever stands under the name,
 // and then looks at what it got before anything is read or written.
 //
-// Thread safety: no shared state but the test seam below; any thread may
-// call.
-#ifndef TYPES_PLATFORM_INTERNAL_FILEOPEN_H_
-#define TYPES_PLATFORM_INTERNAL_FILEOPEN_H_
+// Thread safety: no shared state; any thread may call.
+#ifndef TYPES_PLATFORM_INTERNAL_NOWAITOPEN_H_
+#define TYPES_PLATFORM_INTERNAL_NOWAITOPEN_H_
 
 #include <sys/stat.h>
 
@@ -45,33 +44,39 @@ TYPES_API int OpenForReadingNoWait(const std::string& path,
                                    ReadableKind accept = ReadableKind::kRegularFile,
                                    struct stat* info = nullptr, int more_flags = 0);
 
+// An existing entry that a save writes in place instead of replacing it
+// with a new file: anything but a regular file (a device or a pipe, which
+// no file can stand in for), or a regular file with more than one name
+// (hard links), which a replacement would split in two. `info` is its
+// status, read without following a link or from an open descriptor.
+bool IsWrittenInPlace(const struct stat& info);
+
 // Opens the existing entry `path` (anything but a folder), examined with
-// the status `examined`, for writing it anew in place, close-on-exec, and
-// empties it when it is a regular file. Opened without following a link
-// and without waiting, and emptied only once it is known to be the entry
-// examined (same device and inode): a name changed meanwhile (to a link, a
-// pipe or another file) is refused with ESTALE, never written through, and
-// so is a named pipe that no one reads (ENXIO). The descriptor comes back
-// in blocking mode, so that a write to a pipe waits for its reader as a
-// plain one does. Returns the descriptor, which the caller closes, or -1.
+// the status `examined` and chosen for writing in place (IsWrittenInPlace,
+// not read-only), for writing it anew, close-on-exec, and empties it when
+// it is a regular file. Opened without following a link and without
+// waiting; what was chosen is decided again on what was opened, before
+// anything is emptied or written: the same entry (device and inode), of
+// the same kind, still written in place and still without the read-only
+// attribute. An inode number can be given to a new file the moment the old
+// one is removed, so the numbers alone do not tell. A name changed
+// meanwhile (to a link, a pipe, another file, a file that lost its other
+// names or became read-only) is refused with ESTALE, never written
+// through, and so is a named pipe that no one reads (ENXIO). The descriptor
+// comes back in blocking mode, so that a write to a pipe waits for its
+// reader as a plain one does. Returns the descriptor, which the caller
+// closes, or -1.
 int OpenExaminedForRewrite(const std::string& path, const struct stat& examined);
 
 // Opens the native `path` for appending, creating a missing file (0666
 // less the umask), close-on-exec, without making it the controlling
 // terminal and without waiting: a named pipe that no one reads is refused
-// (ENXIO). The descriptor comes back in blocking mode, as for a rewrite;
-// `info` gets its status. Returns the descriptor, which the caller closes,
-// or -1 with errno set.
+// (ENXIO), and so is an entry with the read-only attribute (EACCES), which
+// root's open would let through. The descriptor comes back in blocking
+// mode, as for a rewrite; `info` gets its status. Returns the descriptor,
+// which the caller closes, or -1 with errno set.
 int OpenForAppendNoWait(const std::string& path, struct stat* info);
-
-// A seam for tests: `hook` (null: none) runs with the native name each time
-// a save has examined the file it is about to write, just before it opens
-// or replaces it, so that a test can change what stands under the name at
-// that very point. Set it only while no save runs on another thread.
-void SetExaminedHook(void (*hook)(const std::string& path));
-// Runs that hook, when one is set.
-void RunExaminedHook(const std::string& path);
 
 }  // namespace platform
 
-#endif  // TYPES_PLATFORM_INTERNAL_FILEOPEN_H_
+#endif  // TYPES_PLATFORM_INTERNAL_NOWAITOPEN_H_

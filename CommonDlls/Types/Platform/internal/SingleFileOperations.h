@@ -1,0 +1,164 @@
+// Single-file operations on native paths with the semantics of the Windows
+// file functions the system's rules rely on, and the pieces they share with
+// the whole-file saves and the logs:
+//   - a file without its owner's write bit is read-only: it is not deleted,
+//     not replaced by a copy or a move, whoever asks (also root); a file
+//     this process may not write counts as read-only too;
+//   - a file is replaced atomically: its new content goes to a temporary
+//     file beside it, which is flushed and renamed over it, so it holds the
+//     old or the whole new content, and the temporary is removed on every
+//     way out; a copy keeps the source's permission bits and modification
+//     time; a target with more than one name (hard links) is written in
+//     place instead, so that it stays one file and every name sees the
+//     copy (a copy that fails part way then leaves it partly written);
+//   - a move renames, replacing an existing file; onto another name of the
+//     same file (a hard link) it removes the source's name; across file
+//     systems it copies, removes the source and only then puts the copy in
+//     the target's place, so a failed move leaves both files as they were;
+//   - a symbolic link is deleted, moved or replaced itself, never the file
+//     it points to.
+// The operations give false on failure and set no state; FolderOf and
+// NameOf give texts and fail only for want of memory. What the operations
+// allocate (a copy's buffer and the names of its temporary files) is made
+// before anything is opened for writing: running out of memory throws
+// std::bad_alloc with every file as it was.
+//
+// Thread safety: any thread may call.
+#ifndef TYPES_PLATFORM_INTERNAL_SINGLEFILEOPERATIONS_H_
+#define TYPES_PLATFORM_INTERNAL_SINGLEFILEOPERATIONS_H_
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <string>
+
+#include "Types/Platform/internal/Descriptor.h"
+#include "Types/TypesExport.h"
+
+namespace platform {
+
+// ---- Pieces shared by the whole-file operations, the logs and the ones
+// below.
+
+// Writes all `size` bytes to `fd`, again after an interruption or a short
+// write; false at the first other failure. Allocates nothing, so it may run
+// once a file is open for writing. Up to a gibibyte goes to one write call.
+bool WriteAll(int fd, const char* bytes, std::uint64_t size);
+
+// The folder of the native `path` (up to its last "/"; "." for a bare name,
+// "/" for a name in the root) and its last part.
+std::string FolderOf(const std::string& path);
+std::string NameOf(const std::string& path);
+
+// The read-only attribute of the entry whose status is `info` (read without
+// following a link, or from an open descriptor): it has no owner write bit.
+// A symbolic link itself never has it. Root passes every access test, so
+// the bit is tested on its own.
+bool HasReadOnlyBit(const struct stat& info);
+
+// Read-only in the sense of the file attribute: the entry `name` of the
+// open folder `folder` (AT_FDCWD: `name` is a path), whose status is
+// `info`, has the read-only attribute, or this process may not write it.
+bool IsReadOnly(int folder, const std::string& name, const struct stat& info);
+bool IsReadOnly(const std::string& path, const struct stat& info);
+
+// Renames `from` to `to`. With `replace` an existing `to` is replaced;
+// without it an existing `to` makes the rename fail, the test and the
+// rename being one step, so a file created meanwhile is never replaced.
+bool RenameInPlace(const std::string& from, const std::string& to, bool replace);
+
+// A new file beside another, owned by one scope from the instant it is
+// made: closed and removed when the object goes, on every way out (an
+// exception's included), unless it was put in place or kept.
+class TemporaryFile {
+ public:
+  // Makes the name of a file in the folder of the native path `beside`:
+  // "." + its name (at most 200 bytes of it) + "." + twelve random
+  // hexadecimal digits + ".tmp". Nothing is created yet; this is the one
+  // step that allocates.
+  explicit TemporaryFile(const std::string& beside);
+  ~TemporaryFile();
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+  // Creates the file for writing, close-on-exec, never one that exists,
+  // with the permission bits `mode` less the umask. False when none can be
+  // made. Allocates nothing.
+  bool Create(mode_t mode);
+  // The open file; -1 before Create and after Finish.
+  int fd() const { return fd_.get(); }
+  const std::string& name() const { return name_; }
+  // Flushes the content to disk and closes the file; false when either
+  // fails.
+  bool Finish();
+  // Renames the file onto `target`, replacing an existing entry only with
+  // `replace` (RenameInPlace); from then on the object leaves it there.
+  // False when the rename fails.
+  bool PlaceAt(const std::string& target, bool replace);
+  // Leaves the file as it is when the object goes.
+  void Keep() { made_ = false; }
+
+ private:
+  std::string name_;
+  // Where the random digits stand in `name_`.
+  std::size_t digits_ = 0;
+  Descriptor fd_{-1};
+  bool made_ = false;
+};
+
+// Puts a new file in the place of the native `target` at once: a
+// TemporaryFile beside it is created with `mode`, `fill(fd)` writes its
+// content (and gives it what it keeps of the old: owner, permission bits,
+// times), then it is flushed, closed and renamed onto `target`, replacing
+// an existing entry only with `replace`. False when a step fails or `fill`
+// gives false: the temporary file is gone and `target` as it was. Only the
+// temporary's name is allocated, before anything is made; an exception of
+// `fill` leaves through the call, the temporary removed.
+template <typename Fill>
+bool ReplaceAtomically(const std::string& target, mode_t mode, bool replace, const Fill& fill) {
+  TemporaryFile temporary(target);
+  return temporary.Create(mode) && fill(temporary.fd()) && temporary.Finish() &&
+         temporary.PlaceAt(target, replace);
+}
+
+// ---- Single-file operations.
+
+// Removes a file (anything but a folder). A read-only file stays.
+TYPES_API bool DeleteFileNative(const std::string& path);
+
+// Copies the regular file `source` to `target`. An existing target is
+// refused when `fail_if_exists` is set, when it is a folder or read-only.
+TYPES_API bool CopyFileNative(const std::string& source, const std::string& target,
+                              bool fail_if_exists);
+
+// Moves `source` (a file or a folder) to `target`, replacing an existing
+// file; a folder or a read-only file at `target` is refused. When `target`
+// is another name of the file `source` names (a hard link), the source's
+// name is removed, so only the target's stays; one name spelled two ways
+// (through a linked folder) is left as it is. Across file systems only a
+// file can move: it is copied to a temporary file beside the target, the
+// source is removed, and the copy is then renamed onto the target. When
+// the source cannot be removed the copy is removed too and the call fails
+// with both files as they were; should the final rename fail, the file
+// goes back to the source's name (or stays whole under the temporary one).
+bool MoveFileNative(const std::string& source, const std::string& target);
+
+// Makes the regular file readable and writable by everyone, and executable
+// by nobody (permission bits 0666); a read-only file stays read-only and
+// becomes readable by everyone (0444). A symbolic link is not followed: the
+// call fails on one. False when the file cannot be opened for reading or
+// its permissions cannot be set.
+bool SetEveryoneReadWrite(const std::string& path);
+
+// Replaces the file at `path` with `bytes` without following a symbolic
+// link (ReplaceAtomically; the new file has the permission bits 0600): a
+// link standing there is replaced itself and the file it points to stays
+// untouched. A folder or a read-only file at `path` is refused.
+TYPES_API bool ReplaceFileNoFollow(const std::string& path, const std::string& bytes);
+
+// Removes the folder at `path` when it is empty (a link is not followed).
+TYPES_API bool RemoveEmptyFolder(const std::string& path);
+
+}  // namespace platform
+
+#endif  // TYPES_PLATFORM_INTERNAL_SINGLEFILEOPERATIONS_H_
