@@ -1881,6 +1881,19 @@ void NoKeyWithAnEmptyPart() {
   }
 }
 
+// A call of an operation that passes running out of memory to its caller:
+// true when it returned, false when it let std::bad_alloc out.
+std::function<bool()> ReturnedOrRanOut(std::function<void()> call) {
+  return [call = std::move(call)] {
+    try {
+      call();
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    return true;
+  };
+}
+
 // The usage recording's store with other instances beside this one: a
 // child process that runs on and a process that has ended, and crash files
 // kept in a temporary folder of the test's own. The registry's store, the
@@ -1950,14 +1963,7 @@ BOOST_FIXTURE_TEST_CASE(UsageRecordingKeysAndNames, OtherInstances) {
   const std::vector<std::string> names = {"Open", "Save", "Copy", "Move"};
   std::vector<CommandDataRecord> commands;
   std::vector<FileOperationDataRecord> operations;
-  const auto handle = [] {
-    try {
-      handle_undetected_crashes();
-    } catch (const std::bad_alloc&) {
-      return false;
-    }
-    return true;
-  };
+  const auto handle = ReturnedOrRanOut([] { handle_undetected_crashes(); });
   const auto file_operation_recorded = [&] {
     operations = load_file_operation_data();
     return operations.size() == 1 && operations[0].fileName == L"model.tsq" &&
@@ -2061,20 +2067,10 @@ BOOST_FIXTURE_TEST_CASE(TelemetryJobsFinishOrLeaveTheirWork, OtherInstances) {
     const std::vector<std::string> left = stored();
     if (!written || !left.empty()) BOOST_TEST(left == sorted, boost::test_tools::per_element());
   };
-  const auto run = [](void (*job)()) {
-    return [job] {
-      try {
-        job();
-      } catch (const std::exception&) {
-        return false;
-      }
-      return true;
-    };
-  };
   FailEachOperation(
-      {{"make_daily_statistics", run(make_daily_statistics),
+      {{"make_daily_statistics", ReturnedOrRanOut(make_daily_statistics),
         [&] { return boost::filesystem::exists(file); }, nullptr, true, true, 2},
-       {"upload_if_its_time", run(upload_if_its_time)}},
+       {"upload_if_its_time", ReturnedOrRanOut(upload_if_its_time)}},
       [&](const Operation&) {
         clean_up();
         add_pid_to_session(static_cast<int32_t>(::getpid()));
@@ -2282,23 +2278,14 @@ BOOST_FIXTURE_TEST_CASE(FileTransferEndpointIsFetchedWhole, GuardedOperations::C
       }
     }
   };
-  const auto lets_out = [](const std::function<void()>& call) {
-    return [call] {
-      try {
-        call();
-      } catch (const std::bad_alloc&) {
-        return false;
-      }
-      return true;
-    };
-  };
   FailEachOperation(
-      {{"getFileProtocol",
-        lets_out([&] { Discovery::getFileProtocol(serial, server, user, password, false); })},
+      {{"getFileProtocol", ReturnedOrRanOut([&] {
+          Discovery::getFileProtocol(serial, server, user, password, false);
+        })},
        // No uploader is registered: the upload fails once the endpoint is
        // there.
-       {"upload_statistics", lets_out([&] { Telemetrics::upload_statistics(statistics); }), nullptr,
-        nullptr, true, true}},
+       {"upload_statistics", ReturnedOrRanOut([&] { Telemetrics::upload_statistics(statistics); }),
+        nullptr, nullptr, true, true}},
       [&](const Operation&) {
         Discovery::detail::ResetFileProtocolForTesting();
         earlier = net.service.Requests().size();
