@@ -92,6 +92,27 @@ constexpr long long kOneCopy = kSize + kSize / 2;
 
 BOOST_AUTO_TEST_SUITE(OutOfMemory)
 
+// A budget holds what is made while it runs: a block made before it began
+// and released meanwhile leaves it as it was, so that it never grows past
+// the bytes it was given. The allocation functions are called themselves,
+// as a new-expression whose block goes unused may be left out.
+BOOST_AUTO_TEST_CASE(BudgetCountsOnlyBlocksMadeWhileItRuns) {
+  using tessaron_test::FailingAllocations;
+  void* const earlier = ::operator new(64 << 10);
+  void* within = nullptr;
+  void* beyond = nullptr;
+  {
+    const FailingAllocations failing(FailingAllocations::kBeyond, 1000);
+    ::operator delete(earlier);
+    within = ::operator new(500, std::nothrow);
+    beyond = ::operator new(2000, std::nothrow);
+  }
+  BOOST_TEST(within != nullptr);
+  BOOST_TEST(beyond == nullptr);
+  ::operator delete(within);
+  ::operator delete(beyond);
+}
+
 // The cache's exact copy of a file does not fit: nothing is cached and the
 // file reads as unreadable; with memory it is read as usual.
 BOOST_FIXTURE_TEST_CASE(FileCache, tessaron_test::MappedDrive) {
