@@ -1137,32 +1137,19 @@ struct Operation {
   std::function<void(bool ok, bool failed)> check;
 };
 
-// The number of descriptors this process holds open.
-std::ptrdiff_t OpenDescriptors() {
-  return std::distance(boost::filesystem::directory_iterator("/proc/self/fd"),
-                       boost::filesystem::directory_iterator());
-}
-
 // Runs every operation of `table` with each of its allocations failing in
 // turn (with `every` above 1, only the first and every `every`-th after
-// it), `common` preparing every run first. Descriptors the operations
-// opened must be closed again.
+// it), `common` preparing every run first.
 void FailEachAllocationOf(const std::vector<Operation>& table, const std::function<void()>& common,
                           long every = 1) {
   for (const Operation& row : table) {
     BOOST_TEST_CONTEXT(row.what) {
-      const auto descriptors = OpenDescriptors();
       tessaron_test::FailEachAllocation(
           [&] {
             common();
             if (row.prepare) row.prepare();
           },
-          row.call,
-          [&](bool ok, bool failed) {
-            row.check(ok, failed);
-            BOOST_TEST(OpenDescriptors() == descriptors);
-          },
-          every);
+          row.call, row.check, every);
     }
   }
 }

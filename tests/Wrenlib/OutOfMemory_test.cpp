@@ -795,9 +795,15 @@ namespace {
 // The browser's working folder in fast storage: its request and result
 // files are written in every run. The browser ends without a result, so
 // that the runs of a call failing after it started read none: the reading
-// of a result is the row of processResult.
+// of a result is the row of processResult. It is a program that ends at
+// once (true) in place of the fake browser program, as it is started
+// hundreds of times.
 struct FastBrowserFixture : tessaron_test::BrowserFixture {
-  FastBrowserFixture() : BrowserFixture(FastFolder()) { Script(""); }
+  FastBrowserFixture() : BrowserFixture(FastFolder()) {
+    const std::string program = dir.File("app/TSBrowser.WPF/TSBrowser.WPF.exe");
+    std::filesystem::copy_file("/bin/true", program,
+                               std::filesystem::copy_options::overwrite_existing);
+  }
 };
 
 }  // namespace

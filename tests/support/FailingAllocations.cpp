@@ -3,14 +3,19 @@
 // helpers that run calls with it.
 #include "support/FailingAllocations.h"
 
+#include <dirent.h>
 #include <malloc.h>
 #include <sanitizer/asan_interface.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <new>
+#include <sstream>
 
 namespace tessaron_test {
 namespace {
@@ -76,6 +81,19 @@ void Release(void* bytes) {
   std::free(header);
 }
 
+// Reports the descriptors in `after` that `before` does not hold, as left
+// open by `what`.
+void CheckNoneLeftOpen(const std::vector<std::string>& before,
+                       const std::vector<std::string>& after, const char* what) {
+  std::vector<std::string> added;
+  std::set_difference(after.begin(), after.end(), before.begin(), before.end(),
+                      std::back_inserter(added));
+  if (added.empty()) return;
+  std::ostringstream list;
+  for (const std::string& target : added) list << ' ' << target;
+  BOOST_ERROR(what << " left open:" << list.str());
+}
+
 }  // namespace
 
 FailingAllocations::FailingAllocations(Kind kind, long long count) {
@@ -96,22 +114,59 @@ FailingAllocations::~FailingAllocations() {
 
 bool FailingAllocations::Failed() { return failed.load(kRelaxed); }
 
+std::vector<std::string> OpenDescriptors() {
+  std::vector<std::string> targets;
+  DIR* folder = ::opendir("/proc/self/fd");
+  if (folder == nullptr) return targets;
+  const int own = ::dirfd(folder);
+  while (const dirent* entry = ::readdir(folder)) {
+    char* end = nullptr;
+    const long fd = std::strtol(entry->d_name, &end, 10);
+    if (entry->d_name[0] == '.' || *end != '\0' || fd == own) continue;
+    char target[4096];
+    const ssize_t size = ::readlinkat(own, entry->d_name, target, sizeof target);
+    if (size < 0) continue;  // closed meanwhile
+    std::string text(target, static_cast<std::size_t>(size));
+    for (const char* kind : {"pipe:[", "socket:["}) {
+      if (text.rfind(kind, 0) == 0) text.resize(std::char_traits<char>::length(kind) - 1);
+    }
+    targets.push_back(std::move(text));
+  }
+  ::closedir(folder);
+  std::sort(targets.begin(), targets.end());
+  return targets;
+}
+
 void FailEachAllocation(const std::function<void()>& prepare, const std::function<bool()>& call,
                         const std::function<void(bool ok, bool failed)>& check, long every) {
   for (long n = 0; n < 100000; n += every) {
     prepare();
+    const std::vector<std::string> before = OpenDescriptors();
     bool ok = false;
-    bool failed = false;
+    bool threw = false;
     try {
       const FailingAllocations failing(FailingAllocations::kAfter, n);
       ok = call();
-      failed = FailingAllocations::Failed();
     } catch (const std::exception& error) {
       BOOST_ERROR("allocation " << n << " failing: the call let out " << error.what());
-      continue;
+      threw = true;
     }
-    BOOST_TEST_CONTEXT("allocation " << n << " failing") { check(ok, failed); }
+    const bool failed = FailingAllocations::Failed();
+    const std::string run =
+        failed ? "allocation " + std::to_string(n) + " failing" : "no allocation failing";
+    BOOST_TEST_CONTEXT(run) {
+      if (!threw) check(ok, failed);
+      CheckNoneLeftOpen(before, OpenDescriptors(), "the call");
+    }
     if (!failed) return;
+    BOOST_TEST_CONTEXT("the call after allocation " << n << " failed") {
+      prepare();
+      try {
+        check(call(), false);
+      } catch (const std::exception& error) {
+        BOOST_ERROR("the call let out " << error.what());
+      }
+    }
   }
   BOOST_ERROR("the call never ran without a failed allocation");
 }

@@ -22,6 +22,8 @@
 #include <exception>
 #include <functional>
 #include <new>
+#include <string>
+#include <vector>
 
 namespace tessaron_test {
 
@@ -40,6 +42,11 @@ class FailingAllocations {
   // Whether an allocation was made to fail so far.
   static bool Failed();
 };
+
+// What the descriptors of this process refer to (the targets of the entries
+// of /proc/self/fd), sorted; a pipe or socket by its kind alone, as one
+// made anew gets a new number.
+std::vector<std::string> OpenDescriptors();
 
 // Calls `call` where no more than `bytes` may be allocated at once; false
 // when it let an exception out (reported), else true with its result in
@@ -63,7 +70,11 @@ bool WithBudget(long long bytes, Result& result, const Call& call) {
 // and so on, until a run in which none failed (the call needs no more).
 // `prepare` sets the stage before each run; `check` gets the call's result
 // and whether an allocation failed in the run. No run may let an exception
-// out: one that does is reported with the allocation that failed. With
+// out: one that does is reported with the allocation that failed. No run
+// may leave a descriptor open, and each in which an allocation failed is
+// followed by a run where nothing fails (`prepare` first), which `check`
+// must find whole: a failure may leave nothing behind that spoils the next
+// call. With
 // `every` above 1 only the first allocation and every `every`-th after it
 // fail: for a call whose allocations are mostly one loop's, each taking
 // the same way out.
