@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -518,6 +519,20 @@ namespace {
 
 std::int64_t ZeroClock() { return 0; }
 
+// Whether a process runs with `argument` among its arguments (a script run
+// by its interpreter has its path there). One that has ended has none.
+bool AnyProcessWith(const std::string& argument) {
+  std::error_code error;
+  for (std::filesystem::directory_iterator it("/proc", error), end; !error && it != end;
+       it.increment(error)) {
+    std::ifstream file(it->path() / "cmdline", std::ios::binary);
+    for (std::string part; std::getline(file, part, '\0');) {
+      if (part == argument) return true;
+    }
+  }
+  return false;
+}
+
 // The network client with two service base URLs known and the host's
 // download callback answering `reply` for every URL.
 struct ServiceUrlFixture : tessaron_test::NetworkFixture {
@@ -592,20 +607,18 @@ BOOST_FIXTURE_TEST_CASE(ServiceUrlsAndBrowsers, ServiceUrlFixture) {
         Net::detail::SetReachabilityClockForTesting(&ZeroClock);
       });
   // Each browser started was given the whole address. The browsers run on
-  // by themselves: their lines are awaited, at least one for each call that
-  // gave true (one that ran out after the start gave false), and a moment
-  // more for the others.
-  const auto opened_lines = [&] {
-    std::vector<std::string> lines;
-    std::istringstream opened(ReadFileBytes(record));
-    for (std::string line; std::getline(opened, line);) lines.push_back(line);
-    return lines;
-  };
-  for (int wait = 0; wait < 1000 && static_cast<int>(opened_lines().size()) < started; ++wait) {
-    ::usleep(10000);
+  // by themselves: the record is read once every one has ended (each call
+  // has returned, so each browser it started runs by now or is done), with
+  // at least one line for each call that gave true (one that ran out after
+  // the start gave false).
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (AnyProcessWith(browser) && std::chrono::steady_clock::now() < deadline) {
+    ::usleep(5000);
   }
-  ::usleep(50000);
-  const std::vector<std::string> lines = opened_lines();
+  BOOST_TEST_REQUIRE(!AnyProcessWith(browser), "a browser still runs");
+  std::vector<std::string> lines;
+  std::istringstream opened(ReadFileBytes(record));
+  for (std::string line; std::getline(opened, line);) lines.push_back(line);
   BOOST_TEST(static_cast<int>(lines.size()) >= started);
   for (const std::string& line : lines) BOOST_TEST(line == address);
 }
