@@ -92,6 +92,27 @@ constexpr long long kOneCopy = kSize + kSize / 2;
 
 BOOST_AUTO_TEST_SUITE(OutOfMemory)
 
+// A budget holds what is made while it runs: a block made before it began
+// and released meanwhile leaves it as it was, so that it never grows past
+// the bytes it was given. The allocation functions are called themselves,
+// as a new-expression whose block goes unused may be left out.
+BOOST_AUTO_TEST_CASE(BudgetCountsOnlyBlocksMadeWhileItRuns) {
+  using tessaron_test::FailingAllocations;
+  void* const earlier = ::operator new(64 << 10);
+  void* within = nullptr;
+  void* beyond = nullptr;
+  {
+    const FailingAllocations failing(FailingAllocations::kBeyond, 1000);
+    ::operator delete(earlier);
+    within = ::operator new(500, std::nothrow);
+    beyond = ::operator new(2000, std::nothrow);
+  }
+  BOOST_TEST(within != nullptr);
+  BOOST_TEST(beyond == nullptr);
+  ::operator delete(within);
+  ::operator delete(beyond);
+}
+
 // The cache's exact copy of a file does not fit: nothing is cached and the
 // file reads as unreadable; with memory it is read as usual.
 BOOST_FIXTURE_TEST_CASE(FileCache, tessaron_test::MappedDrive) {
@@ -1116,32 +1137,19 @@ struct Operation {
   std::function<void(bool ok, bool failed)> check;
 };
 
-// The number of descriptors this process holds open.
-std::ptrdiff_t OpenDescriptors() {
-  return std::distance(boost::filesystem::directory_iterator("/proc/self/fd"),
-                       boost::filesystem::directory_iterator());
-}
-
 // Runs every operation of `table` with each of its allocations failing in
 // turn (with `every` above 1, only the first and every `every`-th after
-// it), `common` preparing every run first. Descriptors the operations
-// opened must be closed again.
+// it), `common` preparing every run first.
 void FailEachAllocationOf(const std::vector<Operation>& table, const std::function<void()>& common,
                           long every = 1) {
   for (const Operation& row : table) {
     BOOST_TEST_CONTEXT(row.what) {
-      const auto descriptors = OpenDescriptors();
       tessaron_test::FailEachAllocation(
           [&] {
             common();
             if (row.prepare) row.prepare();
           },
-          row.call,
-          [&](bool ok, bool failed) {
-            row.check(ok, failed);
-            BOOST_TEST(OpenDescriptors() == descriptors);
-          },
-          every);
+          row.call, row.check, every);
     }
   }
 }

@@ -17,7 +17,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -528,6 +530,20 @@ namespace {
 
 std::int64_t ZeroClock() { return 0; }
 
+// Whether a process runs with `argument` among its arguments (a script run
+// by its interpreter has its path there). One that has ended has none.
+bool AnyProcessWith(const std::string& argument) {
+  std::error_code error;
+  for (std::filesystem::directory_iterator it("/proc", error), end; !error && it != end;
+       it.increment(error)) {
+    std::ifstream file(it->path() / "cmdline", std::ios::binary);
+    for (std::string part; std::getline(file, part, '\0');) {
+      if (part == argument) return true;
+    }
+  }
+  return false;
+}
+
 // The network client with two service base URLs known and the host's
 // download callback answering `reply` for every URL.
 struct ServiceUrlFixture : tessaron_test::NetworkFixture {
@@ -602,20 +618,18 @@ BOOST_FIXTURE_TEST_CASE(ServiceUrlsAndBrowsers, ServiceUrlFixture) {
         Net::detail::SetReachabilityClockForTesting(&ZeroClock);
       });
   // Each browser started was given the whole address. The browsers run on
-  // by themselves: their lines are awaited, at least one for each call that
-  // gave true (one that ran out after the start gave false), and a moment
-  // more for the others.
-  const auto opened_lines = [&] {
-    std::vector<std::string> lines;
-    std::istringstream opened(ReadFileBytes(record));
-    for (std::string line; std::getline(opened, line);) lines.push_back(line);
-    return lines;
-  };
-  for (int wait = 0; wait < 1000 && static_cast<int>(opened_lines().size()) < started; ++wait) {
-    ::usleep(10000);
+  // by themselves: the record is read once every one has ended (each call
+  // has returned, so each browser it started runs by now or is done), with
+  // at least one line for each call that gave true (one that ran out after
+  // the start gave false).
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (AnyProcessWith(browser) && std::chrono::steady_clock::now() < deadline) {
+    ::usleep(5000);
   }
-  ::usleep(50000);
-  const std::vector<std::string> lines = opened_lines();
+  BOOST_TEST_REQUIRE(!AnyProcessWith(browser), "a browser still runs");
+  std::vector<std::string> lines;
+  std::istringstream opened(ReadFileBytes(record));
+  for (std::string line; std::getline(opened, line);) lines.push_back(line);
   BOOST_TEST(static_cast<int>(lines.size()) >= started);
   for (const std::string& line : lines) BOOST_TEST(line == address);
 }
@@ -805,9 +819,15 @@ namespace {
 // The browser's working folder in fast storage: its request and result
 // files are written in every run. The browser ends without a result, so
 // that the runs of a call failing after it started read none: the reading
-// of a result is the row of processResult.
+// of a result is the row of processResult. It is a program that ends at
+// once (true) in place of the fake browser program, as it is started
+// hundreds of times.
 struct FastBrowserFixture : tessaron_test::BrowserFixture {
-  FastBrowserFixture() : BrowserFixture(FastFolder()) { Script(""); }
+  FastBrowserFixture() : BrowserFixture(FastFolder()) {
+    const std::string program = dir.File("app/TSBrowser.WPF/TSBrowser.WPF.exe");
+    std::filesystem::copy_file("/bin/true", program,
+                               std::filesystem::copy_options::overwrite_existing);
+  }
 };
 
 }  // namespace
@@ -903,8 +923,57 @@ BOOST_FIXTURE_TEST_CASE(BrowserRequestsAndResults, FastBrowserFixture) {
                     [&](const Operation&) { input.emplace(L"t", 0, L"u", work, work, false); });
 }
 
+namespace {
+
+// The fields of a loaded record, for comparing two loads.
+auto FieldsOf(const Telemetrics::CommandDataRecord& record) {
+  return std::tie(record.name, record.uid, record.source, record.startTime, record.endTime,
+                  record.sessionId);
+}
+
+auto FieldsOf(const Telemetrics::UserDataRecord& record) {
+  return std::tie(record.userId, record.platform, record.appVersion, record.license,
+                  record.loggedIn, record.sessionId, record.serialNumber);
+}
+
+auto FieldsOf(const Telemetrics::SessionDataRecord& record) {
+  return std::tie(record.sessionId, record.sessionStart, record.sessionEnd, record.idleTime,
+                  record.crashState, record.processId, record.idleTimes);
+}
+
+template <typename Record>
+bool SameRecords(const std::vector<Record>& one, const std::vector<Record>& other) {
+  return std::equal(one.begin(), one.end(), other.begin(), other.end(),
+                    [](const Record& a, const Record& b) { return FieldsOf(a) == FieldsOf(b); });
+}
+
+bool SameRecords(const Telemetrics::TelemetricRecords& one,
+                 const Telemetrics::TelemetricRecords& other) {
+  return SameRecords(one.commands, other.commands) && one.dialogs.size() == other.dialogs.size() &&
+         one.fileOperations.size() == other.fileOperations.size() &&
+         SameRecords(one.userData, other.userData) && SameRecords(one.sessions, other.sessions);
+}
+
+// Whether `got` holds what `load` gives with memory, loaded at the first
+// check: the store does not change while a loader's row runs.
+template <typename Records>
+std::function<bool()> LoadsAs(const Records& got, Records (*load)()) {
+  auto loaded = std::make_shared<std::optional<Records>>();
+  return [&got, load, loaded] {
+    if (!*loaded) *loaded = load();
+    return SameRecords(got, **loaded);
+  };
+}
+
+}  // namespace
+
+// Every recording call leaves its record in the store when nothing failed,
+// also in the call after one that ran out of memory: the stage of each row
+// removes what the call writes, so that the record found afterwards is the
+// call's own. The loaders give what a load with memory gives, or nothing.
 BOOST_FIXTURE_TEST_CASE(UsageRecording, tessaron_test::RecordingFixture) {
   using namespace Telemetrics;
+  using tessaron_test::FakeNow;
   // The table writes the registry thousands of times.
   const tessaron_test::TempRegistry fast_registry(FastFolder());
   OpenRegistryStores();
@@ -919,72 +988,326 @@ BOOST_FIXTURE_TEST_CASE(UsageRecording, tessaron_test::RecordingFixture) {
   const std::string application = "An application name";
   const std::wstring file = L"D:\\model.tsq";
   const int32_t numbers[] = {1, 2, 3};
-  Telemetrics::set_process_getter([](std::vector<uint32_t>& ids) { ids = {7, 8, 9}; });
+  const auto running = [](std::vector<uint32_t>& ids) { ids = {7, 8, 9}; };
+  Telemetrics::set_process_getter(running);
   char system_name[56];
   char system_version[56];
   BOOST_TEST_REQUIRE(Wrenlib::System::GetWinVer(system_name, system_version));
   const std::string platform_text = std::string(system_name) + " - " + system_version;
-  const auto recorded_platform = [] {
-    const std::vector<UserDataRecord> records = load_user_data();
-    return records.empty() ? std::string() : records.back().platform;
+  // The user data of this session.
+  const auto own_user_data = [this] {
+    for (const UserDataRecord& record : load_user_data()) {
+      if (record.sessionId == session) return record;
+    }
+    return UserDataRecord();
   };
-  // A recording function gives no result: true when it returned.
-  const auto done = [](const std::function<void()>& record) {
-    return [record] {
-      record();
-      return true;
-    };
+  const auto recorded_platform = [&] { return own_user_data().platform; };
+  // Values below the session key (keys starting with "\" below the
+  // telemetry root): whether there is one, the number it holds (-1 for
+  // none), and taking one or a whole key away.
+  const auto has = [this](const std::wstring& key, const std::wstring& name) {
+    return Get(key, name).status == platform::ERROR_SUCCESS;
+  };
+  const auto number = [this](const std::wstring& key, const std::wstring& name) {
+    const tessaron_test::Stored stored = Get(key, name);
+    return stored.status == platform::ERROR_SUCCESS ? stored.Number() : -1;
+  };
+  const auto forget = [this](const std::wstring& key, const std::wstring& name) {
+    TypesDll::Registry::DeleteValue(platform::HKEY_CURRENT_USER, Path(key), name);
+  };
+  const auto forget_key = [this](const std::wstring& key) {
+    TypesDll::Registry::DeleteKey(platform::HKEY_CURRENT_USER, Path(key));
+  };
+  // A finished session of another instance under `date`, which starts an
+  // hour into the day `days` after 2026-03-01 and ends at ten.
+  const auto finished_session = [this](const std::wstring& date, int days) {
+    const int64_t day = 1772323200 + days * 86400;
+    const std::wstring data = L"\\dates\\" + date + L"\\OTHER0000000000000000\\Session data";
+    PutQword(data, L"Q Started program", day + 3600);
+    PutQword(data, L"Q Closed program", day + 36000);
+    PutDword(data, L"Process ID", 4321);
+  };
+  const std::wstring command_record = L"Commands\\ID_LONGCOMMANDNAME\\5";
+  const std::wstring last_record = L"Commands\\LAST_COMMAND\\7";
+  const std::wstring hotkey_record = L"Commands\\ID_HOTKEY_COMMAND\\6";
+  const std::wstring dialog_record = L"Dialogs\\Open\\9";
+  const std::wstring load_record = L"File operations\\model.tsq\\10";
+  const std::wstring second_record = L"File operations\\model.tsq\\11";
+  const std::wstring running_entry = tessaron_test::Wide(session);
+  std::size_t queued = 0;
+  std::vector<CommandDataRecord> commands;
+  std::vector<UserDataRecord> users;
+  std::vector<SessionDataRecord> sessions;
+  TelemetricRecords records;
+  // The one record of a sign-in, started and ended now.
+  const auto signed_in = [] {
+    const std::vector<CommandDataRecord> found = Commands("Sign in");
+    return found.size() == 1 && found[0].startTime == FakeNow() && found[0].endTime == FakeNow();
+  };
+  // A recording function gives no result: true when it returned. Its
+  // effect is there when nothing failed; a failed allocation may leave it
+  // undone, or done in part.
+  const auto effect = [](const char* name, const std::function<void()>& record,
+                         const std::function<bool()>& whole) {
+    Operation operation{name, [record] {
+                          record();
+                          return true;
+                        }};
+    operation.whole = whole;
+    operation.partial = true;
+    return operation;
+  };
+  // What each row's stage adds to the common one.
+  const std::map<std::string, std::function<void()>> stages = {
+      {"add_session_start (initialising)",
+       [&] {
+         forget(L"Session data", L"Q Started program");
+         forget(L"\\Running sessions", running_entry);
+       }},
+      {"add_command", [&] { forget_key(L"Commands\\ID_LONGCOMMANDNAME"); }},
+      {"add_command_if_hotkey_recording_active",
+       [&] {
+         activate_hotkey_recording();
+         forget_key(L"Commands\\ID_HOTKEY_COMMAND");
+       }},
+      {"set_command_end_time", [&] { forget(command_record, L"Q EndTime"); }},
+      {"last_command_ended",
+       [&] {
+         add_command(TOOLBAR, "LAST_COMMAND", 7);
+         forget(last_record, L"Q EndTime");
+         queued = pending_commands().size();
+       }},
+      {"start_sign_in", [&] { forget_key(L"Commands\\Sign in"); }},
+      {"finish_sign_in",
+       [&] {
+         forget_key(L"Commands\\Sign in");
+         start_sign_in(USER_SIGN_IN);
+         for (const CommandDataRecord& record : Commands("Sign in")) {
+           forget(L"Commands\\Sign in\\" + std::to_wstring(record.uid), L"Q EndTime");
+         }
+       }},
+      {"add_dialog", [&] { forget_key(L"Dialogs\\Open"); }},
+      {"set_dialog_end_time",
+       [&] {
+         forget(dialog_record, L"Q EndTime");
+         forget(dialog_record, L"ReturnId");
+       }},
+      {"add_file_operation (load flag)", [&] { forget_key(load_record); }},
+      {"add_file_operation (complexity)", [&] { forget_key(second_record); }},
+      {"set_file_operation_end_time_and_complexity", [&] { forget_key(load_record); }},
+      {"set_file_operation_end_time", [&] { forget(second_record, L"Q EndTime"); }},
+      {"add_license", [&] { forget(L"User data", L"License"); }},
+      {"add_user_id",
+       [&] {
+         forget(L"User data", L"User ID");
+         forget(L"User data", L"IS LOGGED IN");
+       }},
+      {"add_serial_number", [&] { forget(L"User data", L"Serial number"); }},
+      {"add_version", [&] { forget(L"User data", L"App version"); }},
+      {"add_platform", [] { telemetry_store().add_platform("old"); }},
+      {"add_pid_to_session", [&] { forget(L"Session data", L"Process ID"); }},
+      // Long enough since the last activity to count as idle. Each idle
+      // period is a key of its own: one is kept, as every later row reads
+      // them all.
+      {"reset_session_idle_time",
+       [&] {
+         FakeNow() += 20;
+         forget(L"Session data", L"Idle Time");
+         forget_key(L"Session data\\Idle times");
+       }},
+      {"refresh_running_processes",
+       [&] {
+         set_process_getter([](std::vector<uint32_t>& ids) { ids = {1}; });
+         RefreshRunningProcesses();
+         set_process_getter(running);
+       }},
+      {"add_session_end",
+       [&] {
+         PutDword(L"\\Running sessions", running_entry, 1234);
+         forget(L"Session data", L"Q Closed program");
+       }},
+      {"add_crash",
+       [&] {
+         forget(L"Session data", L"Crash state");
+         forget(L"Session data", L"Q Closed program");
+       }},
+      {"clear_daily_telemetry", [&] { finished_session(L"2026.03.01", 0); }},
+      {"clear", [&] { finished_session(L"2026.03.02", 1); }},
   };
   bool first = true;
   FailEachOperation(
       {// The first call of a process makes and opens the store.
-       {"add_session_start (initialising)", done([] { add_session_start(); })},
-       {"add_command", done([&] { add_command(TOOLBAR, command, 5); })},
-       // The loaders while the store holds little.
-       {"load_command_data", [] { return !load_command_data().empty(); }},
+       effect(
+           "add_session_start (initialising)", [] { add_session_start(); },
+           [&] {
+             return number(L"Session data", L"Q Started program") == FakeNow() &&
+                    has(L"\\Running sessions", running_entry);
+           }),
+       effect(
+           "add_command", [&] { add_command(TOOLBAR, command, 5); },
+           [&] {
+             const auto pending = pending_commands();
+             return number(command_record, L"Source") == TOOLBAR &&
+                    number(command_record, L"Q StartTime") == FakeNow() && !pending.empty() &&
+                    pending.back() == std::make_pair(cleaned, 5);
+           }),
+       // The loaders while the store holds little: nothing, or all of it.
+       {"load_command_data",
+        [&] {
+          commands = load_command_data();
+          return !commands.empty();
+        },
+        LoadsAs(commands, &load_command_data)},
        {"load_dialog_data", [] { return load_dialog_data().empty(); }},
        {"load_file_operation_data", [] { return load_file_operation_data().empty(); }},
-       {"load_user_data", [] { return load_user_data().size() < 2; }},
-       {"load_session_data", [] { return !load_session_data().empty(); }},
+       {"load_user_data",
+        [&] {
+          users = load_user_data();
+          return users.size() == 1;
+        },
+        LoadsAs(users, &load_user_data)},
+       {"load_session_data",
+        [&] {
+          sessions = load_session_data();
+          return !sessions.empty();
+        },
+        LoadsAs(sessions, &load_session_data)},
        {"load_telemetric_data_for_current_session",
-        [] { return !load_telemetric_data_for_current_session().commands.empty(); }},
+        [&] {
+          records = load_telemetric_data_for_current_session();
+          return !records.commands.empty();
+        },
+        LoadsAs(records, &load_telemetric_data_for_current_session)},
        {"getCrashedInstance", [] { return !getCrashedInstance().crashed; }},
        {"get_used_uids", [] { return get_used_uids().count(5) == 1; }},
-       {"add_command_if_hotkey_recording_active",
-        done([&] { add_command_if_hotkey_recording_active(hotkey, 6); })},
-       {"set_command_end_time", done([&] { set_command_end_time(cleaned, 5); })},
-       {"last_command_ended", done([] { last_command_ended(); })},
-       {"start_sign_in", done([] { start_sign_in(USER_SIGN_IN); })},
-       {"finish_sign_in", done([] { finish_sign_in(); })},
-       {"add_dialog", done([&] { add_dialog(COMMAND, 120, 9, dialog); })},
-       {"set_dialog_end_time", done([&] { set_dialog_end_time(120, dialog, 1); })},
-       {"add_file_operation (load flag)", done([&] { add_file_operation(file, true, 10); })},
-       {"add_file_operation (complexity)", done([&] {
-          add_file_operation(file, FileComplexity{1, 2, 3, 4}, 11, true);
-        })},
-       {"set_file_operation_end_time_and_complexity", done([&] {
-          set_file_operation_end_time_and_complexity(file, FileComplexity{5, 6, 7, 8});
-        })},
-       {"set_file_operation_end_time", done([&] { set_file_operation_end_time(file, true); })},
-       {"add_license", done([&] { add_license(licence); })},
-       {"add_user_id", done([&] { add_user_id(user); })},
-       {"add_serial_number", done([&] { add_serial_number(serial); })},
-       {"add_version", done([&] { add_version(application, numbers, 3, 45); })},
+       effect(
+           "add_command_if_hotkey_recording_active",
+           [&] { add_command_if_hotkey_recording_active(hotkey, 6); },
+           [&] {
+             return number(hotkey_record, L"Source") == HOTKEY &&
+                    number(hotkey_record, L"Q StartTime") == FakeNow();
+           }),
+       effect(
+           "set_command_end_time", [&] { set_command_end_time(cleaned, 5); },
+           [&] { return number(command_record, L"Q EndTime") == FakeNow(); }),
+       effect(
+           "last_command_ended", [] { last_command_ended(); },
+           [&] {
+             return number(last_record, L"Q EndTime") == FakeNow() &&
+                    pending_commands().size() == queued - 1;
+           }),
+       effect(
+           "start_sign_in", [] { start_sign_in(USER_SIGN_IN); }, signed_in),
+       effect(
+           "finish_sign_in", [] { finish_sign_in(); }, signed_in),
+       effect(
+           "add_dialog", [&] { add_dialog(COMMAND, 120, 9, dialog); },
+           [&] {
+             return number(dialog_record, L"Source") == COMMAND &&
+                    number(dialog_record, L"Q StartTime") == FakeNow();
+           }),
+       effect(
+           "set_dialog_end_time", [&] { set_dialog_end_time(120, dialog, 1); },
+           [&] {
+             return number(dialog_record, L"Q EndTime") == FakeNow() &&
+                    number(dialog_record, L"ReturnId") == 1;
+           }),
+       effect(
+           "add_file_operation (load flag)", [&] { add_file_operation(file, true, 10); },
+           [&] {
+             return number(load_record, L"IsFileLoad") == 1 &&
+                    number(load_record, L"Q StartTime") == FakeNow();
+           }),
+       effect(
+           "add_file_operation (complexity)",
+           [&] {
+             add_file_operation(file, FileComplexity{1, 2, 3, 4}, 11, true);
+           },
+           [&] {
+             return number(second_record, L"Q StartTime") == FakeNow() &&
+                    number(second_record, L"Materials") == 1 &&
+                    number(second_record, L"Solids") == 2 && number(second_record, L"Faces") == 3 &&
+                    number(second_record, L"Edges") == 4;
+           }),
+       // The file does not exist: its size is a REG_DWORD 0.
+       effect(
+           "set_file_operation_end_time_and_complexity",
+           [&] {
+             set_file_operation_end_time_and_complexity(file, FileComplexity{5, 6, 7, 8});
+           },
+           [&] {
+             return number(load_record, L"Q EndTime") == FakeNow() &&
+                    number(load_record, L"Materials") == 5 && number(load_record, L"Solids") == 6 &&
+                    number(load_record, L"Faces") == 7 && number(load_record, L"Edges") == 8 &&
+                    Get(load_record, L"FileSize").type == platform::REG_DWORD &&
+                    number(load_record, L"FileSize") == 0;
+           }),
+       effect(
+           "set_file_operation_end_time", [&] { set_file_operation_end_time(file, true); },
+           [&] { return number(second_record, L"Q EndTime") == FakeNow(); }),
+       effect(
+           "add_license", [&] { add_license(licence); },
+           [&] { return own_user_data().license == licence; }),
+       effect(
+           "add_user_id", [&] { add_user_id(user); },
+           [&] {
+             const UserDataRecord recorded = own_user_data();
+             return recorded.userId == user && recorded.loggedIn;
+           }),
+       effect(
+           "add_serial_number", [&] { add_serial_number(serial); },
+           [&] { return own_user_data().serialNumber == serial; }),
+       effect(
+           "add_version", [&] { add_version(application, numbers, 3, 45); },
+           [&] { return own_user_data().appVersion == application + " - 1.2.3 - 45"; }),
        // The platform the system names, or none where memory runs out.
-       {"add_platform", done([] { add_platform(); }),
-        [&] { return recorded_platform() == platform_text; }, nullptr, true, true},
-       {"add_pid_to_session", done([] { add_pid_to_session(1234); })},
-       {"reset_session_idle_time", done([] { reset_session_idle_time(); })},
-       {"refresh_running_processes", done([] { refresh_running_processes(); })},
+       effect(
+           "add_platform", [] { add_platform(); },
+           [&] { return recorded_platform() == platform_text; }),
+       effect(
+           "add_pid_to_session", [] { add_pid_to_session(1234); },
+           [&] { return number(L"Session data", L"Process ID") == 1234; }),
+       effect(
+           "reset_session_idle_time", [] { reset_session_idle_time(); },
+           [&] {
+             return number(L"Session data", L"Idle Time") >= 20 &&
+                    KeyExists(L"Session data\\Idle times");
+           }),
+       effect(
+           "refresh_running_processes", [] { refresh_running_processes(); },
+           [] {
+             std::vector<uint32_t> ids = running_processes();
+             std::sort(ids.begin(), ids.end());
+             return ids == std::vector<uint32_t>{7, 8, 9};
+           }),
        {"create_uid", [] { return create_uid() > 0; }},
-       {"add_session_end", done([] { add_session_end(); })},
-       {"add_crash", done([] { add_crash(false); })},
-       {"clear_daily_telemetry", done([] { clear_daily_telemetry("2026.03.01"); })},
-       {"clear", done([] { clear(); })}},
+       effect(
+           "add_session_end", [] { add_session_end(); },
+           [&] {
+             return number(L"Session data", L"Q Closed program") == FakeNow() &&
+                    number(L"Session data", L"Crash state") == NO_CRASH &&
+                    !has(L"\\Running sessions", running_entry);
+           }),
+       effect(
+           "add_crash", [] { add_crash(false); },
+           [&] {
+             return number(L"Session data", L"Crash state") == DETECTED_CRASH &&
+                    number(L"Session data", L"Q Closed program") == FakeNow();
+           }),
+       // The day of the other instance's finished session goes; the own
+       // session stays.
+       effect(
+           "clear_daily_telemetry", [] { clear_daily_telemetry("2026.03.01"); },
+           [&] { return !KeyExists(L"\\dates\\2026.03.01") && KeyExists(L""); }),
+       effect(
+           "clear", [] { clear(); },
+           [&] { return !KeyExists(L"\\dates\\2026.03.02") && KeyExists(L""); })},
       [&](const Operation& operation) {
         if (first) clean_up();
         first = first && Is(operation, "add_session_start (initialising)");
-        if (Is(operation, "add_platform")) telemetry_store().add_platform("old");
+        deactivate_hotkey_recording();
+        const auto stage = stages.find(operation.name);
+        if (stage != stages.end()) stage->second();
       },
       [&](const Operation& operation) {
         if (Is(operation, "add_platform")) {

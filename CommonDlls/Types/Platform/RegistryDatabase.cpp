@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -99,22 +100,21 @@ const char kSchema[] =
 // The schema's objects as SQLite records them (kind, name, table, SQL), in
 // one text. SQLITE_DONE when they were read, else SQLite's failure.
 int SchemaOf(sqlite3* db, std::string* out) {
-  sqlite3_stmt* stmt = nullptr;
-  int rc = sqlite3_prepare_v2(db,
-                              "SELECT type,name,tbl_name,coalesce(sql,'') FROM sqlite_master "
-                              "ORDER BY type,name",
-                              -1, &stmt, nullptr);
+  StatementOwner stmt;
+  int rc = PrepareStatement(db,
+                            "SELECT type,name,tbl_name,coalesce(sql,'') FROM sqlite_master "
+                            "ORDER BY type,name",
+                            0, &stmt);
   if (rc != SQLITE_OK) return rc;
   out->clear();
-  while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+  while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
     for (int column = 0; column < 4; ++column) {
-      const unsigned char* text = sqlite3_column_text(stmt, column);
+      const unsigned char* text = sqlite3_column_text(stmt.get(), column);
       if (text != nullptr) out->append(reinterpret_cast<const char*>(text));
       out->push_back('\x1f');
     }
     out->push_back('\x1e');
   }
-  sqlite3_finalize(stmt);
   return rc;
 }
 
@@ -122,15 +122,13 @@ int SchemaOf(sqlite3* db, std::string* out) {
 // (empty only when it could not be worked out).
 const std::string& ExpectedSchema() {
   static const std::string* const schema = [] {
-    auto* text = new std::string();
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) ==
-            SQLITE_OK &&
-        sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr) == SQLITE_OK) {
-      if (SchemaOf(db, text) != SQLITE_DONE) text->clear();
+    auto text = std::make_unique<std::string>();
+    ConnectionOwner db;
+    if (OpenConnection(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &db) == SQLITE_OK &&
+        sqlite3_exec(db.get(), kSchema, nullptr, nullptr, nullptr) == SQLITE_OK) {
+      if (SchemaOf(db.get(), text.get()) != SQLITE_DONE) text->clear();
     }
-    sqlite3_close(db);
-    return text;
+    return text.release();
   }();
   return *schema;
 }
@@ -225,20 +223,20 @@ std::vector<int64_t> SignatureOf(const std::string& path) {
 
 // Copies the file `from` to a new file `to`; 0 or the errno of the failure.
 int CopyFile(const std::string& from, const std::string& to) {
-  int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) return errno;
-  int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  int error = out < 0 ? errno : 0;
+  const Descriptor in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!in.valid()) return errno;
+  const Descriptor out(::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+  int error = out.valid() ? 0 : errno;
   char buffer[65536];
   while (error == 0) {
-    ssize_t got = ::read(in, buffer, sizeof buffer);
+    ssize_t got = ::read(in.get(), buffer, sizeof buffer);
     if (got == 0) break;
     if (got < 0) {
       if (errno != EINTR) error = errno;
       continue;
     }
     for (ssize_t done = 0; done < got && error == 0;) {
-      ssize_t put = ::write(out, buffer + done, static_cast<size_t>(got - done));
+      ssize_t put = ::write(out.get(), buffer + done, static_cast<size_t>(got - done));
       if (put >= 0) {
         done += put;
       } else if (errno != EINTR) {
@@ -246,8 +244,6 @@ int CopyFile(const std::string& from, const std::string& to) {
       }
     }
   }
-  ::close(in);
-  if (out >= 0) ::close(out);
   return error;
 }
 
@@ -257,13 +253,12 @@ int CopyFile(const std::string& from, const std::string& to) {
 bool LooksLikeDatabase(const std::string& path) {
   static const char kHeader[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f',
                                    'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return true;  // missing: a new store; unreadable: left to SQLite
+  const Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd.valid()) return true;  // missing: a new store; unreadable: left to SQLite
   char header[16];
-  ssize_t got = ::read(fd, header, sizeof header);
+  ssize_t got = ::read(fd.get(), header, sizeof header);
   struct stat info;
-  bool empty = ::fstat(fd, &info) == 0 && info.st_size == 0;
-  ::close(fd);
+  bool empty = ::fstat(fd.get(), &info) == 0 && info.st_size == 0;
   return empty || (got == static_cast<ssize_t>(sizeof header) &&
                    std::memcmp(header, kHeader, sizeof header) == 0);
 }
@@ -321,6 +316,20 @@ bool MayCreateIn(std::string folder) {
 
 }  // namespace
 
+int PrepareStatement(sqlite3* db, const char* sql, unsigned flags, StatementOwner* stmt) {
+  sqlite3_stmt* prepared = nullptr;
+  const int rc = sqlite3_prepare_v3(db, sql, -1, flags, &prepared, nullptr);
+  stmt->reset(prepared);
+  return rc;
+}
+
+int OpenConnection(const char* path, int flags, ConnectionOwner* db) {
+  sqlite3* opened = nullptr;
+  const int rc = sqlite3_open_v2(path, &opened, flags, nullptr);
+  db->reset(opened);
+  return rc;
+}
+
 LONG FromSqlite(int rc) {
   switch (rc & 0xFF) {
     case SQLITE_OK:
@@ -353,27 +362,25 @@ int64_t NowFileTime() {
 }
 
 bool Store::OpenFile(const std::string& path, int flags) {
-  if (sqlite3_open_v2(path.c_str(), &db_, flags | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
-    sqlite3_close(db_);
-    db_ = nullptr;
+  if (OpenConnection(path.c_str(), flags | SQLITE_OPEN_NOMUTEX, &db_) != SQLITE_OK) {
+    db_.reset();
     return false;
   }
-  sqlite3_busy_timeout(db_, kBusyTimeoutMs);
-  sqlite3_extended_result_codes(db_, 0);
+  sqlite3_busy_timeout(db_.get(), kBusyTimeoutMs);
+  sqlite3_extended_result_codes(db_.get(), 0);
   return true;
 }
 
 Store::FileState Store::Check() {
-  sqlite3_stmt* stmt = nullptr;
   int rc = SQLITE_OK;
   // Only a file that SQLite itself calls damaged or not a database is bad;
   // any other failure (busy, no shared memory, I/O) says nothing about it.
   auto single_int = [&](const char* sql, int64_t* out) {
-    rc = sqlite3_prepare_v2(db_, sql, -1, &stmt, nullptr);
+    StatementOwner stmt;
+    rc = PrepareStatement(db_.get(), sql, 0, &stmt);
     if (rc == SQLITE_OK) {
-      rc = sqlite3_step(stmt);
-      if (rc == SQLITE_ROW) *out = sqlite3_column_int64(stmt, 0);
-      sqlite3_finalize(stmt);
+      rc = sqlite3_step(stmt.get());
+      if (rc == SQLITE_ROW) *out = sqlite3_column_int64(stmt.get(), 0);
     }
     return rc == SQLITE_ROW;
   };
@@ -400,21 +407,23 @@ Store::FileState Store::Check() {
   if (version != kSchemaVersion) return FileState::kBad;
   // A damaged page anywhere would otherwise surface as failures later; the
   // settings store is small, so a quick structural check at open is cheap.
-  rc = sqlite3_prepare_v2(db_, "PRAGMA quick_check(1)", -1, &stmt, nullptr);
-  if (rc != SQLITE_OK) return failure();
-  rc = sqlite3_step(stmt);
   bool ok = false;
-  if (rc == SQLITE_ROW) {
-    const unsigned char* text = sqlite3_column_text(stmt, 0);
-    ok = text != nullptr && std::strcmp(reinterpret_cast<const char*>(text), "ok") == 0;
+  {
+    StatementOwner stmt;
+    rc = PrepareStatement(db_.get(), "PRAGMA quick_check(1)", 0, &stmt);
+    if (rc != SQLITE_OK) return failure();
+    rc = sqlite3_step(stmt.get());
+    if (rc == SQLITE_ROW) {
+      const unsigned char* text = sqlite3_column_text(stmt.get(), 0);
+      ok = text != nullptr && std::strcmp(reinterpret_cast<const char*>(text), "ok") == 0;
+    }
   }
-  sqlite3_finalize(stmt);
   if (rc != SQLITE_ROW) return failure();
   if (!ok) return FileState::kBad;
   // A file that carries our marks but not our tables, columns, indexes and
   // nothing else would fail every call: it is as bad as a damaged one.
   std::string schema;
-  rc = SchemaOf(db_, &schema);
+  rc = SchemaOf(db_.get(), &schema);
   if (rc != SQLITE_DONE) return failure();
   if (!ExpectedSchema().empty() && schema != ExpectedSchema()) return FileState::kBad;
   int64_t root = 0;
@@ -431,8 +440,8 @@ bool Store::Initialise() {
                     "PRAGMA application_id=" +
                     std::to_string(kApplicationId) +
                     ";PRAGMA user_version=" + std::to_string(kSchemaVersion) + ";COMMIT;";
-  if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
-    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  if (sqlite3_exec(db_.get(), sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+    sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
     return false;
   }
   return true;
@@ -440,8 +449,8 @@ bool Store::Initialise() {
 
 bool Store::Prepare() {
   for (int i = 0; i < kStatementCount; ++i) {
-    if (sqlite3_prepare_v3(db_, kStatementSql[i], -1, SQLITE_PREPARE_PERSISTENT, &statements_[i],
-                           nullptr) != SQLITE_OK) {
+    if (PrepareStatement(db_.get(), kStatementSql[i], SQLITE_PREPARE_PERSISTENT, &statements_[i]) !=
+        SQLITE_OK) {
       return false;
     }
   }
@@ -484,16 +493,17 @@ Store::FileState Store::OpenCopy() {
     // Into memory: the copy leaves WAL mode (its WAL goes into it) and is
     // read into an in-memory database of this connection.
     sqlite3_int64 size = 0;
-    unsigned char* image = nullptr;
-    if (sqlite3_exec(db_, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) == SQLITE_OK) {
-      image = sqlite3_serialize(db_, "main", &size, 0);
+    std::unique_ptr<unsigned char, void (*)(void*)> image(nullptr, &sqlite3_free);
+    if (sqlite3_exec(db_.get(), "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) ==
+        SQLITE_OK) {
+      image.reset(sqlite3_serialize(db_.get(), "main", &size, 0));
     }
     Close();
+    // The connection frees the image from the call on, also when it fails.
     if (image == nullptr || !OpenFile(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) ||
-        sqlite3_deserialize(db_, "main", image, size, size,
+        sqlite3_deserialize(db_.get(), "main", image.release(), size, size,
                             SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_READONLY) !=
             SQLITE_OK) {
-      if (db_ == nullptr) sqlite3_free(image);  // else freed by the failed deserialize
       Close();
       state = FileState::kBusy;
       break;
@@ -548,7 +558,7 @@ void Store::Open(const std::string& folder, const std::string& file_name, bool o
     // SQLite falls back to read-only when the file cannot be written (a
     // machine-wide store for an ordinary user): reads work, writes are
     // denied.
-    read_only_ = sqlite3_db_readonly(db_, "main") == 1;
+    read_only_ = sqlite3_db_readonly(db_.get(), "main") == 1;
     FileState state = Check();
     if (state == FileState::kNoAccess) {
       // Reading a WAL store needs its WAL and shared-memory files, which
@@ -571,11 +581,12 @@ void Store::Open(const std::string& folder, const std::string& file_name, bool o
       Close();  // nothing this user can read or repair
     } else {
       if (!read_only_) {
-        sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
-        sqlite3_exec(db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
-        sqlite3_exec(db_, ("PRAGMA journal_size_limit=" + std::to_string(kWalKeepBytes)).c_str(),
+        sqlite3_exec(db_.get(), "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+        sqlite3_exec(db_.get(), "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+        sqlite3_exec(db_.get(),
+                     ("PRAGMA journal_size_limit=" + std::to_string(kWalKeepBytes)).c_str(),
                      nullptr, nullptr, nullptr);
-        sqlite3_wal_hook(db_, CheckpointHook, &gate_fd_);
+        sqlite3_wal_hook(db_.get(), CheckpointHook, &gate_fd_);
       }
       if ((state == FileState::kEmpty && !Initialise()) || !Prepare()) {
         failure_ = ERROR_REGISTRY_IO_FAILED;
@@ -604,18 +615,14 @@ bool Store::NeedsReopen() const {
 
 bool Store::RestartWal() {
   int log = 0;
-  return sqlite3_wal_checkpoint_v2(db_, "main", SQLITE_CHECKPOINT_RESTART, &log, nullptr) ==
+  return sqlite3_wal_checkpoint_v2(db_.get(), "main", SQLITE_CHECKPOINT_RESTART, &log, nullptr) ==
              SQLITE_OK &&
          log > 0;
 }
 
 void Store::Close() {
-  for (auto& stmt : statements_) {
-    sqlite3_finalize(stmt);
-    stmt = nullptr;
-  }
-  if (db_ != nullptr) sqlite3_close(db_);
-  db_ = nullptr;
+  for (StatementOwner& stmt : statements_) stmt.reset();
+  db_.reset();
   if (gate_fd_ >= 0) ::close(gate_fd_);
   gate_fd_ = -1;
 }

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "Types/Platform/RegistryStore.h"
+#include "Types/Platform/internal/RegistryDatabase.h"
 #include "support/FailingAllocations.h"
 #include "support/ForkedProcesses.h"
 #include "support/OtherUser.h"
@@ -28,6 +29,10 @@
 
 namespace fs = boost::filesystem;
 using namespace platform;
+using platform::registry::ConnectionOwner;
+using platform::registry::OpenConnection;
+using platform::registry::PrepareStatement;
+using platform::registry::StatementOwner;
 using tessaron_test::SpawnChild;
 using tessaron_test::WaitExit;
 
@@ -342,9 +347,11 @@ BOOST_AUTO_TEST_CASE(ReaderThatCannotWorkBesideTheStoreSeesEveryCommittedValue) 
 // An opening of the store that runs out of memory (at any of its
 // allocations) leaves the store to be opened afresh at the next use and
 // releases the lock that openings take: the next read finds the value, and
-// a new opening in the same process does not wait for ever. The reads run
-// in a child, so that a wait cannot hold up the suite.
-BOOST_AUTO_TEST_CASE(OpeningThatRunsOutOfMemoryLeavesNoLockBehind) {
+// a new opening in the same process does not wait for ever. Nothing of it
+// stays open: once the stores are closed, the process holds the
+// descriptors it held before. The reads run in a child, so that a wait
+// cannot hold up the suite.
+BOOST_AUTO_TEST_CASE(OpeningThatRunsOutOfMemoryLeavesNothingBehind) {
   tessaron_test::TempRegistry registry;
   HKEY key = CreateKey(HKEY_CURRENT_USER, L"Memory");
   BOOST_REQUIRE(key != nullptr);
@@ -354,6 +361,7 @@ BOOST_AUTO_TEST_CASE(OpeningThatRunsOutOfMemoryLeavesNoLockBehind) {
     using tessaron_test::FailingAllocations;
     for (long n = 0; n < 1000; ++n) {
       ResetRegistryStores();
+      const std::vector<std::string> before = tessaron_test::OpenDescriptors();
       bool failed = true;
       try {
         const FailingAllocations failing(FailingAllocations::kAfter, n);
@@ -369,6 +377,13 @@ BOOST_AUTO_TEST_CASE(OpeningThatRunsOutOfMemoryLeavesNoLockBehind) {
         std::fprintf(stderr, "allocation %ld failing: then %s, afresh %s\n", n, again.c_str(),
                      afresh.c_str());
         return 1;
+      }
+      ResetRegistryStores();
+      const std::vector<std::string> after = tessaron_test::OpenDescriptors();
+      if (after != before) {
+        std::fprintf(stderr, "allocation %ld failing: %zu descriptors open before, %zu after\n", n,
+                     before.size(), after.size());
+        return 3;
       }
       if (!failed) return 0;
     }
@@ -483,15 +498,15 @@ BOOST_AUTO_TEST_CASE(LongRunWithKillsKeepsEveryReportedWriteAndBoundsTheWal) {
 
   BOOST_TEST_MESSAGE("largest WAL " << largest_wal << " bytes");
   BOOST_TEST(largest_wal <= 8u << 20);
-  sqlite3* raw = nullptr;
-  BOOST_REQUIRE_EQUAL(sqlite3_open(registry.CurrentUserFile().c_str(), &raw), SQLITE_OK);
-  sqlite3_stmt* check = nullptr;
-  BOOST_REQUIRE_EQUAL(sqlite3_prepare_v2(raw, "PRAGMA integrity_check", -1, &check, nullptr),
+  ConnectionOwner raw;
+  BOOST_REQUIRE_EQUAL(OpenConnection(registry.CurrentUserFile().c_str(),
+                                     SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &raw),
                       SQLITE_OK);
-  BOOST_REQUIRE_EQUAL(sqlite3_step(check), SQLITE_ROW);
-  BOOST_TEST(reinterpret_cast<const char*>(sqlite3_column_text(check, 0)) == std::string("ok"));
-  sqlite3_finalize(check);
-  sqlite3_close(raw);
+  StatementOwner check;
+  BOOST_REQUIRE_EQUAL(PrepareStatement(raw.get(), "PRAGMA integrity_check", 0, &check), SQLITE_OK);
+  BOOST_REQUIRE_EQUAL(sqlite3_step(check.get()), SQLITE_ROW);
+  BOOST_TEST(reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0)) ==
+             std::string("ok"));
 
   ResetRegistryStores();
   std::size_t reported = 0;

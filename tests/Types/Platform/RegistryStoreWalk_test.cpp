@@ -18,9 +18,14 @@
 #include <vector>
 
 #include "Types/Platform/RegistryStore.h"
+#include "Types/Platform/internal/RegistryDatabase.h"
 #include "support/TempRegistry.h"
 
 using namespace platform;
+using platform::registry::ConnectionOwner;
+using platform::registry::OpenConnection;
+using platform::registry::PrepareStatement;
+using platform::registry::StatementOwner;
 
 namespace {
 
@@ -458,26 +463,26 @@ BOOST_AUTO_TEST_CASE(StoreOfTheEarlierVersionOpensWhole) {
     return out;
   };
   auto schema_of = [&file] {
-    sqlite3* db = nullptr;
+    ConnectionOwner db;
     std::string schema;
-    BOOST_REQUIRE_EQUAL(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr),
-                        SQLITE_OK);
-    sqlite3_stmt* stmt = nullptr;
+    BOOST_REQUIRE_EQUAL(OpenConnection(file.c_str(), SQLITE_OPEN_READONLY, &db), SQLITE_OK);
+    StatementOwner stmt;
     BOOST_REQUIRE_EQUAL(
-        sqlite3_prepare_v2(db, "SELECT sql FROM sqlite_master ORDER BY name", -1, &stmt, nullptr),
+        PrepareStatement(db.get(), "SELECT sql FROM sqlite_master ORDER BY name", 0, &stmt),
         SQLITE_OK);
-    while (sqlite3_step(stmt) == SQLITE_ROW) {
-      const unsigned char* sql = sqlite3_column_text(stmt, 0);
+    while (sqlite3_step(stmt.get()) == SQLITE_ROW) {
+      const unsigned char* sql = sqlite3_column_text(stmt.get(), 0);
       schema += sql == nullptr ? "-" : reinterpret_cast<const char*>(sql);
       schema += "\n";
     }
-    sqlite3_finalize(stmt);
-    sqlite3_close(db);
     return schema;
   };
   {
-    sqlite3* db = nullptr;
-    BOOST_REQUIRE_EQUAL(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    ConnectionOwner connection;
+    BOOST_REQUIRE_EQUAL(
+        OpenConnection(file.c_str(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &connection),
+        SQLITE_OK);
+    sqlite3* const db = connection.get();
     const char* const kEarlierStore =
         "PRAGMA journal_mode=WAL;"
         "CREATE TABLE IF NOT EXISTS keys("
@@ -494,18 +499,20 @@ BOOST_AUTO_TEST_CASE(StoreOfTheEarlierVersionOpensWhole) {
         "VALUES(1,0,x'',x'',x'',133000000000000000);"
         "PRAGMA application_id=1414677831;PRAGMA user_version=1;";
     BOOST_REQUIRE_EQUAL(sqlite3_exec(db, kEarlierStore, nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_stmt* key = nullptr;
-    sqlite3_stmt* value = nullptr;
-    BOOST_REQUIRE_EQUAL(sqlite3_prepare_v2(db,
-                                           "INSERT INTO keys(parent,name,fold,path,last_write) "
-                                           "VALUES(?,?,?,?,133000000000000000)",
-                                           -1, &key, nullptr),
+    StatementOwner key_owner;
+    StatementOwner value_owner;
+    BOOST_REQUIRE_EQUAL(PrepareStatement(db,
+                                         "INSERT INTO keys(parent,name,fold,path,last_write) "
+                                         "VALUES(?,?,?,?,133000000000000000)",
+                                         0, &key_owner),
                         SQLITE_OK);
-    BOOST_REQUIRE_EQUAL(sqlite3_prepare_v2(db,
-                                           "INSERT INTO vals(key,name,fold,type,data) "
-                                           "VALUES(?,?,?,?,?)",
-                                           -1, &value, nullptr),
+    BOOST_REQUIRE_EQUAL(PrepareStatement(db,
+                                         "INSERT INTO vals(key,name,fold,type,data) "
+                                         "VALUES(?,?,?,?,?)",
+                                         0, &value_owner),
                         SQLITE_OK);
+    sqlite3_stmt* const key = key_owner.get();
+    sqlite3_stmt* const value = value_owner.get();
     auto blob = [](sqlite3_stmt* stmt, int index, const std::string& bytes) {
       sqlite3_bind_blob(stmt, index, bytes.data(), static_cast<int>(bytes.size()),
                         SQLITE_TRANSIENT);
@@ -536,9 +543,6 @@ BOOST_AUTO_TEST_CASE(StoreOfTheEarlierVersionOpensWhole) {
     for (const char* name : {"a", "b", "c"}) {
       add_value(old_key, name, REG_SZ, le(name + std::string(1, '\0')));
     }
-    sqlite3_finalize(key);
-    sqlite3_finalize(value);
-    sqlite3_close(db);
   }
   const std::string schema = schema_of();
 

@@ -17,12 +17,15 @@
 #include <vector>
 
 #include "Types/Platform/CodePage.h"
+#include "Types/Platform/internal/RegistryDatabase.h"
 #include "support/EnvVar.h"
 #include "support/Scratch.h"
 #include "support/TempRegistry.h"
 
 namespace fs = boost::filesystem;
 using namespace platform;
+using platform::registry::ConnectionOwner;
+using platform::registry::OpenConnection;
 
 namespace {
 
@@ -449,11 +452,13 @@ BOOST_AUTO_TEST_CASE(DataQuerySeesACommitOfAnotherConnection) {
   BOOST_REQUIRE_EQUAL(RegQueryValueExW(key.h, L"v", nullptr, nullptr, nullptr, &size),
                       ERROR_SUCCESS);
   BOOST_REQUIRE_EQUAL(size, 3u);
-  sqlite3* other = nullptr;
-  BOOST_REQUIRE_EQUAL(sqlite3_open(registry.CurrentUserFile().c_str(), &other), SQLITE_OK);
-  sqlite3_busy_timeout(other, 5000);
-  int rc = sqlite3_exec(other, "UPDATE vals SET data=x'6E657721'", nullptr, nullptr, nullptr);
-  sqlite3_close(other);
+  ConnectionOwner other;
+  BOOST_REQUIRE_EQUAL(OpenConnection(registry.CurrentUserFile().c_str(),
+                                     SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &other),
+                      SQLITE_OK);
+  sqlite3_busy_timeout(other.get(), 5000);
+  int rc = sqlite3_exec(other.get(), "UPDATE vals SET data=x'6E657721'", nullptr, nullptr, nullptr);
+  other.reset();
   BOOST_REQUIRE_EQUAL(rc, SQLITE_OK);
   uint8_t buffer[3];
   BOOST_TEST(RegQueryValueExW(key.h, L"v", nullptr, nullptr, buffer, &size) == ERROR_MORE_DATA);
@@ -469,8 +474,11 @@ BOOST_AUTO_TEST_CASE(WriteWaitsForAnotherWritersLock) {
   Key key;
   key.h = Create(L"Locked");
   SetBytes(key.h, L"v", REG_BINARY, "1");
-  sqlite3* other = nullptr;
-  BOOST_REQUIRE_EQUAL(sqlite3_open(registry.CurrentUserFile().c_str(), &other), SQLITE_OK);
+  ConnectionOwner connection;
+  BOOST_REQUIRE_EQUAL(OpenConnection(registry.CurrentUserFile().c_str(),
+                                     SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &connection),
+                      SQLITE_OK);
+  sqlite3* const other = connection.get();
   BOOST_REQUIRE_EQUAL(
       sqlite3_exec(other, "BEGIN IMMEDIATE; UPDATE vals SET data=x'32'", nullptr, nullptr, nullptr),
       SQLITE_OK);
@@ -486,7 +494,7 @@ BOOST_AUTO_TEST_CASE(WriteWaitsForAnotherWritersLock) {
                        std::chrono::steady_clock::now() - start)
                        .count();
   committer.join();
-  sqlite3_close(other);
+  connection.reset();
   BOOST_TEST(status == ERROR_SUCCESS);
   BOOST_TEST(waited_ms >= 200);
   BOOST_TEST(GetBytes(key.h, L"v") == "2");
@@ -603,10 +611,12 @@ BOOST_AUTO_TEST_CASE(StoreWithAnotherSchemaIsMovedAside) {
       SetBytes(key, L"v", REG_BINARY, "old");
       RegCloseKey(key);
       ResetRegistryStores();
-      sqlite3* raw = nullptr;
-      BOOST_REQUIRE_EQUAL(sqlite3_open(registry.CurrentUserFile().c_str(), &raw), SQLITE_OK);
-      int rc = sqlite3_exec(raw, change, nullptr, nullptr, nullptr);
-      sqlite3_close(raw);
+      ConnectionOwner raw;
+      BOOST_REQUIRE_EQUAL(OpenConnection(registry.CurrentUserFile().c_str(),
+                                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &raw),
+                          SQLITE_OK);
+      int rc = sqlite3_exec(raw.get(), change, nullptr, nullptr, nullptr);
+      raw.reset();
       BOOST_REQUIRE_EQUAL(rc, SQLITE_OK);
 
       key = Create(L"After");
@@ -646,9 +656,12 @@ BOOST_AUTO_TEST_CASE(WaitingWriteStallsNoReader) {
                                       nullptr, &machine.h, nullptr),
                       ERROR_SUCCESS);
   SetBytes(machine.h, L"m", REG_BINARY, "machine");
-  sqlite3* other = nullptr;
-  BOOST_REQUIRE_EQUAL(sqlite3_open(registry.CurrentUserFile().c_str(), &other), SQLITE_OK);
-  BOOST_REQUIRE_EQUAL(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  ConnectionOwner other;
+  BOOST_REQUIRE_EQUAL(OpenConnection(registry.CurrentUserFile().c_str(),
+                                     SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &other),
+                      SQLITE_OK);
+  BOOST_REQUIRE_EQUAL(sqlite3_exec(other.get(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr),
+                      SQLITE_OK);
   LONG written = -1;
   std::thread writer([&] {
     written = RegSetValueExW(user.h, L"w", 0, REG_BINARY, reinterpret_cast<const uint8_t*>("2"), 1);
@@ -665,9 +678,9 @@ BOOST_AUTO_TEST_CASE(WaitingWriteStallsNoReader) {
                      .count();
   BOOST_TEST(read_ms < 1000);
   BOOST_TEST(written == -1);  // still waiting
-  sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_exec(other.get(), "COMMIT", nullptr, nullptr, nullptr);
   writer.join();
-  sqlite3_close(other);
+  other.reset();
   BOOST_TEST(written == ERROR_SUCCESS);
   BOOST_TEST(GetBytes(user.h, L"w") == "2");
 }

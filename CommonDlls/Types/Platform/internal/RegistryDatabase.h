@@ -35,6 +35,7 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,30 @@ struct RawBytes {
   const void* data;
   int size;
 };
+
+// Owners of SQLite's statements and connections. Every statement and
+// connection goes into one the moment SQLite gives it, through
+// PrepareStatement and OpenConnection, so that whatever leaves the scope
+// (memory running out included) finalises or closes it. A connection's
+// owner closes it once its last statement is finalised, whichever owner
+// goes first: a connection left open would keep its files' descriptors for
+// the rest of the process.
+struct FinalizeStatement {
+  void operator()(sqlite3_stmt* stmt) const { sqlite3_finalize(stmt); }
+};
+using StatementOwner = std::unique_ptr<sqlite3_stmt, FinalizeStatement>;
+struct CloseConnection {
+  void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+};
+using ConnectionOwner = std::unique_ptr<sqlite3, CloseConnection>;
+
+// Prepares `sql` on `db` into `stmt` (which releases what it held first);
+// SQLite's result.
+int PrepareStatement(sqlite3* db, const char* sql, unsigned flags, StatementOwner* stmt);
+// Opens the database `path` into `db` (which closes what it held first); a
+// connection that failed to open is held too, as SQLite gives one to close.
+// SQLite's result.
+int OpenConnection(const char* path, int flags, ConnectionOwner* db);
 
 // A prepared statement with its parameters bound in order (1, 2, ...),
 // reset (and its bindings cleared) when the guard goes away, so the next use
@@ -169,9 +194,9 @@ class Store {
   // tries again.
   LONG failure() const { return failure_; }
 
-  sqlite3_stmt* Get(StatementId id) { return statements_[id]; }
-  int64_t LastInsertId() { return sqlite3_last_insert_rowid(db_); }
-  int Changes() { return sqlite3_changes(db_); }
+  sqlite3_stmt* Get(StatementId id) { return statements_[id].get(); }
+  int64_t LastInsertId() { return sqlite3_last_insert_rowid(db_.get()); }
+  int Changes() { return sqlite3_changes(db_.get()); }
 
   // Runs statement `id` with `args` bound, for statements that return no
   // rows; the Windows status of the step.
@@ -208,7 +233,7 @@ class Store {
       status = Exec(kCommit);
       if (status == ERROR_SUCCESS) return ERROR_SUCCESS;
     }
-    const bool disk_full = sqlite3_errcode(db_) == SQLITE_FULL;
+    const bool disk_full = sqlite3_errcode(db_.get()) == SQLITE_FULL;
     Exec(kRollback);
     if (disk_full && retry_when_full && RestartWal()) return Write(body, false);
     return status;
@@ -228,7 +253,8 @@ class Store {
   // over; true when it held pages.
   bool RestartWal();
 
-  sqlite3* db_ = nullptr;
+  // Declared before the statements, so that they go first.
+  ConnectionOwner db_;
   bool read_only_ = false;
   bool missing_ = false;    // no store file yet
   bool creatable_ = false;  // ... and this user may make it
@@ -239,7 +265,7 @@ class Store {
   std::vector<int64_t> signature_;  // of the store when read into memory
   LONG failure_ = ERROR_SUCCESS;
   int gate_fd_ = -1;  // the open lock file; see CheckpointHook
-  sqlite3_stmt* statements_[kStatementCount] = {};
+  StatementOwner statements_[kStatementCount];
 };
 
 }  // namespace registry
