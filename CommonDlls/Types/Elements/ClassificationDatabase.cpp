@@ -434,9 +434,7 @@ DataEntry& File::findEntry(const std::string& code, Rule*& rule) {
 }  // namespace Database
 
 std::vector<Database::File>& getClassifications() {
-  // Passes running out of memory to the caller from wherever it happens
-  // below (OrOnException.h: a level of guard for what it calls).
-  const ::TypesDll::internal::GuardLevel boundary;
+  const ::TypesDll::internal::PassesOutOfMemory passes;
   return *Databases();
 }
 

@@ -16,6 +16,12 @@
 // guards lives in the base library, so the guards of every library of the
 // process nest as one.
 //
+// An operation whose contract lets running out of memory out to its caller
+// (it has no failure result of its own) holds a PassesOutOfMemory for its
+// whole run instead of a guard: the guarded operations it calls are then
+// inside it and pass std::bad_alloc on, so that it never takes their
+// failure results for answers.
+//
 // Destructors and thread entries must let nothing out whatever guards are
 // active: they run their fallible work through NothingLeaves, which is a
 // boundary for everything.
@@ -54,6 +60,10 @@ class GuardLevel {
  private:
   int& depth_;
 };
+
+// Held for the whole run of an operation that passes running out of memory
+// to its caller.
+using PassesOutOfMemory = GuardLevel;
 
 // Whether a guard is active on the thread besides the innermost one: for
 // code under a guard that handles exceptions itself, which must let running

@@ -104,10 +104,9 @@ Kept &kept() {
 
 std::string getFileProtocol(const std::string &serial, std::string &server, std::string &user,
                             std::string &password, bool force) {
-  // Passes running out of memory to the caller from wherever it happens
-  // below (OrOnException.h: a level of guard for what it calls): a form
-  // that ran out is no failed one, whose fallback would be kept.
-  const TypesDll::internal::GuardLevel boundary;
+  // A form that ran out of memory is no failed one, whose fallback would
+  // be kept.
+  const TypesDll::internal::PassesOutOfMemory passes;
   Kept &k = kept();
   std::lock_guard<std::mutex> hold(k.lock);
   if (force || !k.fetched) {

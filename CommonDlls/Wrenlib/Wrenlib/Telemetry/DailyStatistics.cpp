@@ -61,9 +61,7 @@ void ClearDay(const std::string& day) {
 }  // namespace
 
 TelemetricRecords load_telemetric_data() {
-  // Passes running out of memory to the caller from wherever it happens
-  // below (OrOnException.h: a level of guard for what it calls).
-  const TypesDll::internal::GuardLevel boundary;
+  const TypesDll::internal::PassesOutOfMemory passes;
   initialize();
   RegistryStorage& store = telemetry_store();
   std::vector<SessionDataRecord> sessions = store.load_session_data();
@@ -139,9 +137,7 @@ void write_daily_statistics(const TelemetricRecords& finished, int64_t now) {
 }  // namespace internal
 
 void make_daily_statistics() {
-  // Passes running out of memory to the caller from wherever it happens
-  // below (OrOnException.h: a level of guard for what it calls).
-  const TypesDll::internal::GuardLevel boundary;
+  const TypesDll::internal::PassesOutOfMemory passes;
   if (!is_oldest_running_instance()) return;
   const int64_t now = telemetry_now();
   internal::write_daily_statistics(keep_finished_sessions(load_telemetric_data()), now);

@@ -32,9 +32,7 @@ constexpr char kYear[] = "2026";
 }  // namespace
 
 void upload_if_its_time() {
-  // Passes running out of memory to the caller from wherever it happens
-  // below (OrOnException.h: a level of guard for what it calls).
-  const TypesDll::internal::GuardLevel boundary;
+  const TypesDll::internal::PassesOutOfMemory passes;
   if (!is_oldest_running_instance()) return;
   delete_expired_daily_statistics();
   // A run that is not due ends here: the store and the daily files stay
@@ -62,9 +60,7 @@ void upload_if_its_time() {
 }
 
 bool upload_statistics(const std::wstring& path) {
-  // Passes running out of memory to the caller from wherever it happens
-  // below (OrOnException.h: a level of guard for what it calls).
-  const TypesDll::internal::GuardLevel boundary;
+  const TypesDll::internal::PassesOutOfMemory passes;
   std::string id;
   return Wrenlib::Net::upload_file(
       TypesDll::Convert::UTF16ToUTF8(path), kStatistics,
@@ -97,16 +93,14 @@ std::vector<std::string> handle_undetected_crashes() {
   // conversion, folder or file that could not be had is taken for an
   // answer (a name read as process id 0, whose running instance would be
   // closed as a crash).
-  const TypesDll::internal::GuardLevel boundary;
+  const TypesDll::internal::PassesOutOfMemory passes;
   initialize();
   return telemetry_store().handle_undetected_crashes();
 }
 
 std::vector<std::string> upload_undetected_crashes(const std::string& npid,
                                                    const std::vector<std::string>& paths) {
-  // Passes running out of memory to the caller from wherever it happens
-  // below (OrOnException.h: a level of guard for what it calls).
-  const TypesDll::internal::GuardLevel boundary;
+  const TypesDll::internal::PassesOutOfMemory passes;
   std::vector<std::string> ids;
   for (const std::string& path : paths) {
     if (path.empty() || !TypesDll::File::is_exists(path)) continue;
