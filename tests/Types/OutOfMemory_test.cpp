@@ -52,6 +52,7 @@
 #include "Types/Base/WorkingTimeCounter.h"
 #include "Types/Base/internal/FolderTable.h"
 #include "Types/Base/internal/MessageStore.h"
+#include "Types/Base/internal/OrOnException.h"
 #include "Types/Base/internal/Utf8Correction.h"
 #include "Types/DotNet/DialogBridge.h"
 #include "Types/DotNet/FtpUploader.h"
@@ -2184,4 +2185,24 @@ BOOST_AUTO_TEST_CASE(WorkingTimeCounterStartedAfterAFailedStart) {
     return false;
   });
   BOOST_TEST((ran.get_future().wait_for(std::chrono::seconds(10)) == std::future_status::ready));
+}
+
+// A log line that cannot be written for want of memory is lost, whatever
+// operation logs it: the operation's outcome stays its own.
+BOOST_FIXTURE_TEST_CASE(LoggingNeverChangesAnOperationsOutcome, tessaron_test::LogCapture) {
+  const std::string line(100, 'x');
+  const std::wstring wide_line(100, L'x');
+  tessaron_test::FailEachAllocation([] {},
+                                    [&] {
+                                      return TypesDll::internal::OrOnException(false, [&] {
+                                        LogError(line);
+                                        LogError(wide_line);
+                                        TypesDll::Log::LogCommand(line);
+                                        LogErrorForVelorin(TypesDll::Log::eThemeCrash,
+                                                           "D259A068-C91B-4A88-B2F4-BB9ECD8842D8",
+                                                           0, line);
+                                        return true;
+                                      });
+                                    },
+                                    [](bool ok, bool) { BOOST_TEST(ok); });
 }

@@ -142,10 +142,12 @@ void Report(eTheme theme, std::int32_t code, const VELMessage& message) {
 std::int32_t PriorityOf(std::int32_t code) { return code & ~std::int32_t{0x180}; }
 
 // The body of every LogErrorForVelorin: `value` gives the message's value,
-// made under the guard.
+// made under the guard. A message that cannot be stored for want of memory
+// is lost, whatever operation logs it: logging never changes its outcome.
 template <typename Value>
 void ReportValue(eTheme theme, const LocationID& site, std::int32_t code, const Value& value) {
-  OrOnException([&] { Report(theme, code, VELMessage(theme, site, PriorityOf(code), value())); });
+  internal::NothingLeaves(
+      [&] { Report(theme, code, VELMessage(theme, site, PriorityOf(code), value())); });
 }
 
 template <typename T>
@@ -161,12 +163,15 @@ bool ReadValue(VELFileID& file, T& value) {
 // The text of a site given no identifier.
 constexpr char kNoId[] = "No ID";
 
-// The text of a site as `make` gives it, or kNoId when memory runs out: a
-// message then names no site rather than an empty one. kNoId is short
-// enough to need no allocation.
+// The text of a site as `make` gives it, or kNoId when memory runs out,
+// whatever operation makes it (a site is made for a log line, which never
+// changes an operation's outcome): a message then names no site rather
+// than an empty one. kNoId is short enough to need no allocation.
 template <typename Make>
 std::string SiteText(const Make& make) {
-  return OrOnException(std::string(kNoId), make);
+  std::string text(kNoId);
+  internal::NothingLeaves([&] { text = make(); });
+  return text;
 }
 
 }  // namespace

@@ -27,8 +27,10 @@
 // one name is written in place, as File::save_to_file says).
 //
 // No operation lets an exception out: a message that cannot be built or
-// stored for want of memory is dropped, a save gives false, an export gives
-// an empty list.
+// stored for want of memory is dropped, whatever operation logs it, a save
+// gives false, an export gives an empty list. Called inside another guarded
+// operation, the operations with a result (and VELMessage's) pass running
+// out of memory on to that operation instead (internal/OrOnException.h).
 //
 // Threads: one process-wide lock guards the store, the filters' writes and
 // the first-use load; the host's load and path hooks run under it, its save

@@ -26,6 +26,7 @@
 namespace TypesDll {
 namespace Log {
 
+using internal::NothingLeaves;
 using internal::OrOnException;
 
 namespace {
@@ -171,7 +172,7 @@ std::size_t PendingLineCount() {
 VELError::VELError(const char* path, const char* message, std::int32_t maxKB, bool timeStamp,
                    bool splitLines, bool raw)
     : maxKB(maxKB), timeStamp(timeStamp), splitLines(splitLines), raw(raw) {
-  OrOnException([&] {
+  NothingLeaves([&] {
     this->path = WidePath(path);
     Write(message);
   });
@@ -180,7 +181,7 @@ VELError::VELError(const char* path, const char* message, std::int32_t maxKB, bo
 VELError::VELError(const char* path, const std::uint8_t* bytes, std::uint64_t count,
                    std::int32_t maxKB, bool timeStamp)
     : maxKB(maxKB), timeStamp(timeStamp), splitLines(false), raw(false) {
-  OrOnException([&] {
+  NothingLeaves([&] {
     this->path = WidePath(path);
     Dump(bytes, count);
   });
@@ -188,7 +189,7 @@ VELError::VELError(const char* path, const std::uint8_t* bytes, std::uint64_t co
 
 VELError::VELError(const char* path, const wchar_t* message, std::int32_t maxKB, bool timeStamp)
     : maxKB(maxKB), timeStamp(timeStamp), splitLines(false), raw(false) {
-  OrOnException([&] {
+  NothingLeaves([&] {
     this->path = WidePath(path);
     Write(message);
   });
@@ -197,15 +198,15 @@ VELError::VELError(const char* path, const wchar_t* message, std::int32_t maxKB,
 VELError::~VELError() = default;
 
 void VELError::WriteMessage(const char* message) {
-  OrOnException([&] { Write(message); });
+  NothingLeaves([&] { Write(message); });
 }
 
 void VELError::WriteMessage(const wchar_t* message) {
-  OrOnException([&] { Write(message); });
+  NothingLeaves([&] { Write(message); });
 }
 
 void VELError::WriteBinaryDump(const std::uint8_t* bytes, std::uint64_t count) {
-  OrOnException([&] { Dump(bytes, count); });
+  NothingLeaves([&] { Dump(bytes, count); });
 }
 
 void VELError::Write(const wchar_t* message) {
@@ -322,7 +323,7 @@ void setLocalFile(const std::wstring& path) {
 }
 
 void LogCommand(const std::string& message) {
-  OrOnException([&] {
+  NothingLeaves([&] {
     std::string path;
     {
       const std::string& kept = DefaultPath(&LogState::commandFile, "command.log");
@@ -339,7 +340,7 @@ void LogCommand(const std::string& message) {
 void LogError(const std::string& message) { LogError(message, false); }
 
 void LogError(const std::string& message, bool splitLines) {
-  TypesDll::internal::OrOnException([&] {
+  TypesDll::internal::NothingLeaves([&] {
     const std::string path = TypesDll::Log::detail::MainLogPath();
     TypesDll::Log::VELError(path.c_str(), message.c_str(), TypesDll::Log::detail::DefaultLimitKB(),
                             false, splitLines, false);
@@ -347,7 +348,7 @@ void LogError(const std::string& message, bool splitLines) {
 }
 
 void LogError(const std::wstring& message) {
-  TypesDll::internal::OrOnException([&] {
+  TypesDll::internal::NothingLeaves([&] {
     const std::string path = TypesDll::Log::detail::MainLogPath();
     TypesDll::Log::VELError(path.c_str(), message.c_str(), TypesDll::Log::detail::DefaultLimitKB(),
                             false);

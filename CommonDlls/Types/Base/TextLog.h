@@ -23,10 +23,12 @@
 //
 // Failures are never reported or thrown: no operation lets an exception
 // out. Running out of memory drops the line being built (a line already
-// queued waits for the next write), makes FindMessage false and leaves a
-// path that cannot be computed empty. Any thread may log; the log lock is
-// innermost (nothing else is locked under it), so a component may log while
-// it holds its own lock.
+// queued waits for the next write), whatever operation logs it, so logging
+// never changes another operation's outcome; it makes FindMessage false and
+// leaves a path that cannot be computed empty (called inside another
+// guarded operation, these pass it on to that operation instead). Any thread may log; the log lock
+// is innermost (nothing else is locked under it), so a component may log while it holds its own
+// lock.
 #ifndef TYPES_BASE_TEXTLOG_H_
 #define TYPES_BASE_TEXTLOG_H_
 
