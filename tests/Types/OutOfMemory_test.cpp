@@ -20,6 +20,7 @@
 #include <future>
 #include <initializer_list>
 #include <iterator>
+#include <limits>
 #include <list>
 #include <memory>
 #include <new>
@@ -48,6 +49,7 @@
 #include "Types/Base/StringHelpers.h"
 #include "Types/Base/TextLog.h"
 #include "Types/Base/Thread.h"
+#include "Types/Base/TimeMeasurement.h"
 #include "Types/Base/TimeText.h"
 #include "Types/Base/WorkingTimeCounter.h"
 #include "Types/Base/internal/FolderTable.h"
@@ -61,8 +63,10 @@
 #include "Types/DotNet/internal/BridgeObjects.h"
 #include "Types/DotNet/internal/DialogBridge.h"
 #include "Types/Elements/ClassificationDatabase.h"
+#include "Types/Elements/IpcCommand.h"
 #include "Types/Elements/Parameters.h"
 #include "Types/Elements/internal/ClassificationDatabase.h"
+#include "Types/MEP/Errors.h"
 #include "Types/Platform/Pipe.h"
 #include "Types/Platform/Process.h"
 #include "Types/Platform/internal/Clipboard.h"
@@ -824,17 +828,10 @@ BOOST_AUTO_TEST_CASE(Identifiers) {
   static const std::wstring kWideCompact = L"0p8X40LKHtPeYPghlCtUx$";
   static const std::wstring kWideHex = L"{00112233-4455-6677-8899-AABBCCDDEEFF}";
   const boost::uuids::uuid empty = VELGUID::getEmpty();
-  static VELGUID guid;
   Row("StringToGUID", empty, [] { return StringToGUID(kHex); });
   Row("StringToGUID of a text that is none", empty, [] { return StringToGUID(kNotHex); });
   Row("StringToGUID wide", empty, [] { return StringToGUID(kWideCompact); });
   Row("StringToGUID wide hexadecimal", empty, [] { return StringToGUID(kWideHex); });
-  Row(
-      "assignment of a wide text", VELGUID(), [] { guid = VELGUID::generate(); },
-      [] {
-        guid = kWideCompact;
-        return guid;
-      });
 }
 
 // Operations that convert a text on the way and pass running out of memory
@@ -2206,3 +2203,110 @@ BOOST_FIXTURE_TEST_CASE(LoggingNeverChangesAnOperationsOutcome, tessaron_test::L
                                     },
                                     [](bool ok, bool) { BOOST_TEST(ok); });
 }
+
+// ---- Operations without a failure result of their own that read what a
+// guarded operation gives: running out of memory inside the inner one
+// reaches their caller, and is never read as an answer (an expiry time of
+// 0, an empty identifier, an empty session id or message, a file deleted
+// and not written).
+
+BOOST_AUTO_TEST_SUITE(InnerFailuresReachTheCaller)
+
+// Each operation's run either gives what it gives with memory or lets
+// std::bad_alloc out, leaving what it works on as it was.
+BOOST_FIXTURE_TEST_CASE(ReadersOfInnerResults, tessaron_test::LogCapture) {
+  using TypesDll::VELGUID;
+  namespace Registry = TypesDll::Registry;
+  const std::string key = "Software\\Velorin\\OutOfMemoryTest";
+  // Stored with the latest expiry time, whose 19 digits need an allocation
+  // of their own to be read.
+  const std::string value = "the value that never expires";
+  BOOST_REQUIRE(Registry::WriteString(platform::HKEY_CURRENT_USER, key, "expiring", value, 0,
+                                      std::numeric_limits<std::int64_t>::max()));
+  std::string text;
+
+  const std::wstring compact = L"0p8X40LKHtPeYPghlCtUx$";
+  const VELGUID id = VELGUID::generate("0p8X40LKHtPeYPghlCtUx$");
+  const VELGUID other = VELGUID::generate();
+  VELGUID guid;
+  bool read = false;
+
+  TypesDll::Log::TimeCollector collector;
+  { const TypesDll::Log::Time step("the step of the measured work", &collector); }
+
+  TypesDll::Ipc::Command command;
+  const std::int32_t version[] = {26, 0, 237};
+  const std::string session = TypesDll::getSessionID();
+  BOOST_REQUIRE(!session.empty());
+
+  const TypesDll::MEP::Error error(L"Pipe of the first floor <-> Duct of the roof", 3, 0,
+                                   {TypesDll::MEP::ConnectorID(1, 5, 0)});
+  std::wstring message;
+
+  FailEachAllocationOf(
+      {
+          {"Registry::ReadString of a value with an expiry time", [&] { text.clear(); },
+           FalseWhenMemoryRunsOut([&] {
+             text = Registry::ReadString(platform::HKEY_CURRENT_USER, key, "expiring", "default", 0,
+                                         true);
+             return true;
+           }),
+           [&](bool ok, bool) { BOOST_TEST(text == (ok ? value : std::string())); }},
+          {"VELGUID assignment of a wide text", [&] { guid = other; }, FalseWhenMemoryRunsOut([&] {
+             guid = compact;
+             return true;
+           }),
+           [&](bool ok, bool) { BOOST_TEST((guid == (ok ? id : other))); }},
+          {"VELGUID::FromCompactString of a wide text",
+           [&] {
+             guid = other;
+             read = false;
+           },
+           FalseWhenMemoryRunsOut([&] { return read = guid.FromCompactString(compact); }),
+           [&](bool ok, bool) {
+             BOOST_TEST(read == ok);
+             BOOST_TEST((guid == (ok ? id : other)));
+           }},
+          {"TimeCollector::writeToFile", [&] { Write("times.txt", "old"); },
+           FalseWhenMemoryRunsOut([&] {
+             collector.writeToFile("D:\\times.txt");
+             return true;
+           }),
+           [&](bool ok, bool) {
+             for (const auto& entry : boost::filesystem::directory_iterator(dir.path())) {
+               const std::string name = entry.path().filename().string();
+               BOOST_TEST((name == "times.txt" || name.find("times") == std::string::npos),
+                          name << " left beside the report");
+             }
+             if (!ok) return;
+             // The report, whose shares of the total time change as it runs.
+             const std::list<std::string> lines = collector.toList();
+             const std::string written = Read("times.txt");
+             BOOST_TEST(std::count(written.begin(), written.end(), '\n') ==
+                        static_cast<std::ptrdiff_t>(lines.size()));
+             BOOST_TEST(written.compare(0, lines.front().size() + 1, lines.front() + "\n") == 0);
+           }},
+          {"Ipc::Command::addCommandInfo", [&] { command = TypesDll::Ipc::Command(); },
+           FalseWhenMemoryRunsOut([&] {
+             command.addCommandInfo("process of the sender", "command of the sender",
+                                    "Name of the sending program", version, 3, 5);
+             return true;
+           }),
+           [&](bool ok, bool) {
+             BOOST_TEST(command.sessionID == (ok ? session : std::string()));
+             BOOST_TEST(command.versionText ==
+                        (ok ? "Name of the sending program - 26.0.237 - 5" : ""));
+           }},
+          {"MEP::Error::toString", [&] { message.clear(); }, FalseWhenMemoryRunsOut([&] {
+             message = error.toString();
+             return true;
+           }),
+           [&](bool ok, bool) {
+             BOOST_TEST((message == (ok ? L"Pipe of the first floor <-> Duct of the roof <5:0>"
+                                        : std::wstring())));
+           }},
+      },
+      [] {});
+}
+
+BOOST_AUTO_TEST_SUITE_END()

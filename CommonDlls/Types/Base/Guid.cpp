@@ -4,6 +4,7 @@
 
 #include "Types/Base/GuidConvert.h"
 #include "Types/Base/internal/GuidConvert.h"
+#include "Types/Base/internal/OrOnException.h"
 #include "Types/Platform/internal/GuidGenerator.h"
 
 namespace TypesDll {
@@ -30,7 +31,12 @@ VELGUID VELGUID::generate() {
   return guid;
 }
 
-VELGUID VELGUID::generate(const std::string& text) { return Convert::GUID::StringToGUID(text); }
+// The readers of a text pass running out of memory to their caller: the
+// empty identifier that the conversion gives then is no identifier read.
+VELGUID VELGUID::generate(const std::string& text) {
+  const internal::PassesOutOfMemory passes;
+  return Convert::GUID::StringToGUID(text);
+}
 
 const VELGUID& VELGUID::getEmpty() {
   static const VELGUID empty;
@@ -49,11 +55,13 @@ VELGUID VELGUID::clone(int n) const {
 }
 
 VELGUID& VELGUID::operator=(const std::string& text) {
+  const internal::PassesOutOfMemory passes;
   boost::uuids::uuid::operator=(Convert::GUID::StringToGUID(text));
   return *this;
 }
 
 VELGUID& VELGUID::operator=(const std::wstring& text) {
+  const internal::PassesOutOfMemory passes;
   boost::uuids::uuid::operator=(Convert::GUID::StringToGUID(text));
   return *this;
 }

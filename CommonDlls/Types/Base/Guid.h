@@ -13,8 +13,9 @@
 //
 // Text forms (see Types/Base/GuidConvert.h): the 22-character compact form,
 // the upper-case hexadecimal form with or without braces, and the two-number
-// form "%llx;%llx". Reading never throws: unrecognised text gives the empty
-// identifier.
+// form "%llx;%llx". Reading never throws for the text: unrecognised text
+// gives the empty identifier. Running out of memory while a text is read
+// raises std::bad_alloc and leaves the value as it was.
 //
 // Values only: any thread may use any operation on its own values.
 #ifndef TYPES_BASE_GUID_H_

@@ -10,6 +10,7 @@
 #include "Types/Base/Convert.h"
 #include "Types/Base/NumberText.h"
 #include "Types/Base/internal/Conversions.h"
+#include "Types/Base/internal/OrOnException.h"
 #include "Types/Base/internal/ProductIdentity.h"
 #include "Types/Base/internal/RegistryExpiry.h"
 #include "Types/Platform/CodePage.h"
@@ -290,6 +291,9 @@ DWORD getRegSamModifier() { return KEY_WOW64_64KEY; }
 
 std::string ReadString(HKEY root, const std::string& subKey, const std::string& valueName,
                        const char* defaultText, DWORD access, bool honourExpiry) {
+  // An expiry time that cannot be read for want of memory is no time:
+  // running out passes to the caller.
+  const TypesDll::internal::PassesOutOfMemory passes;
   const std::string fallback = defaultText != nullptr ? defaultText : "";
   std::vector<uint8_t> bytes;
   if (!ReadValueBytes(root, subKey, valueName, access, &bytes)) return fallback;

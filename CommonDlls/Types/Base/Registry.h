@@ -83,7 +83,8 @@ TYPES_API DWORD getRegSamModifier();
 // empty) when the key or value cannot be read. With `honourExpiry`, a value
 // with an expiry time gives its value part while valid and the default once
 // expired; without it the stored text comes back as it is, markers included.
-// The result ends at the value's first zero byte.
+// The result ends at the value's first zero byte. Running out of memory
+// raises std::bad_alloc.
 TYPES_API std::string ReadString(HKEY root, const std::string& subKey, const std::string& valueName,
                                  const char* defaultText, DWORD access, bool honourExpiry);
 

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "Types/Base/ProcessSettings.h"
+#include "Types/Base/internal/OrOnException.h"
 #include "Types/Elements/ElementKeywords.h"
 #include "Types/Platform/internal/ProcessClock.h"
 
@@ -93,6 +94,9 @@ std::string Command::getCommandWithParameters() const {
 
 void Command::addCommandInfo(const std::string& pid, const std::string& cid,
                              const std::string& name, const int32_t* values, int count, int build) {
+  // A session id that cannot be had for want of memory is no empty id:
+  // running out passes to the caller, with the record as it was.
+  const ::TypesDll::internal::PassesOutOfMemory passes;
   // Every text is taken before any field is set: the texts may be this
   // record's own fields.
   std::string new_pid = pid;

@@ -78,7 +78,8 @@ class TYPES_API Command {
   // of `values` with a "." after each of the first two, " - " and `build`
   // (e.g. "N - 26.0.237 - 5"). `values` must hold `count` numbers; a null
   // `values` or a count below 1 gives no numbers. The texts may be this
-  // record's own fields.
+  // record's own fields. Running out of memory raises std::bad_alloc and
+  // leaves the record as it was.
   void addCommandInfo(const std::string& pid, const std::string& cid, const std::string& name,
                       const int32_t* values, int count, int build);
 

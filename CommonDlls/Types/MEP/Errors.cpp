@@ -5,6 +5,7 @@
 
 #include "Types/Base/Format.h"
 #include "Types/Base/HostTexts.h"
+#include "Types/Base/internal/OrOnException.h"
 #include "Types/MEP/StaticFunctions.h"
 
 namespace TypesDll {
@@ -73,6 +74,9 @@ bool Error::isMatching(const FilterParameters& filter) const {
 }
 
 std::wstring Error::toString() const {
+  // A pattern that cannot be filled for want of memory is no empty message:
+  // running out passes to the caller.
+  const ::TypesDll::internal::PassesOutOfMemory passes;
   std::wstring result;
   if (const int prefix = LevelPrefixText(level)) result = String::fromDlgW(prefix, 0);
   if (!result.empty()) result += L": ";

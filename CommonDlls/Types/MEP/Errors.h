@@ -9,7 +9,8 @@
 //
 // Every user-visible word comes from the host's text tables by number
 // (TypesDll::String::fromMsgW, fromDlgW); the list is shown through the hook
-// StaticFunctions::_fnShowMessage. Nothing here throws or logs.
+// StaticFunctions::_fnShowMessage. Nothing here logs, and nothing throws
+// but std::bad_alloc when memory runs out.
 //
 // Not locked: one thread at a time per list.
 #ifndef TYPES_MEP_ERRORS_H_
