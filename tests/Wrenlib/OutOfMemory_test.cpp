@@ -76,7 +76,9 @@
 #include "Wrenlib/Stream/PropertyTags.h"
 #include "Wrenlib/Stream/Stream.h"
 #include "Wrenlib/Stream/internal/PropertyTagList.h"
+#include "Wrenlib/Telemetry/Aggregation.h"
 #include "Wrenlib/Telemetry/DailyStatistics.h"
+#include "Wrenlib/Telemetry/JsonFiles.h"
 #include "Wrenlib/Telemetry/Upload.h"
 #include "Wrenlib/Telemetry/internal/OldestInstance.h"
 #include "Wrenlib/Telemetry/internal/StatisticsFiles.h"
@@ -2761,6 +2763,112 @@ BOOST_AUTO_TEST_CASE(CopyAssignments) {
                                  a.freeSpaceGB == b.freeSpaceGB;
                         });
   }
+}
+
+BOOST_AUTO_TEST_SUITE_END()
+
+// ---- Operations that other operations of the libraries run below them:
+// running out of memory anywhere inside an operation reaches that
+// operation's own boundary, through the operations it calls too, so that
+// no inner operation's failure result (an empty text, a file that did not
+// load, false) is written, sent, decided on or kept as an answer. Each row
+// gives its whole result or lets std::bad_alloc out (or, for an operation
+// that never fails to its caller, gives its failure), and a call with
+// memory afterwards gives the whole result.
+
+BOOST_AUTO_TEST_SUITE(FailuresBelowReachTheOperation)
+
+namespace {
+
+using GuardedOperations::FailEachOperation;
+using GuardedOperations::Is;
+using GuardedOperations::Operation;
+using InnerFailuresAreNoAnswers::ReturnedOrRanOut;
+
+// A fresh registry store and drive D: in memory-backed storage, with the
+// common data folder D:\data and the per-user folder D:\user.
+struct FoldersOnD {
+  tessaron_test::TempRegistry registry{GuardedOperations::FastFolder()};
+  tessaron_test::ScratchDir drive{GuardedOperations::FastFolder()};
+
+  FoldersOnD() {
+    platform::ResetPathMapper();
+    platform::SetDriveRoot(L'D', drive.path());
+    tessaron_test::UseFolderValues(
+        "Software\\Velorin\\OuterTest\\",
+        {{"COMMONAPPDATADIR", "D:\\data"}, {"USERAPPDATADIR", "D:\\user"}});
+    GuardedOperations::OpenRegistryStores();
+  }
+  ~FoldersOnD() {
+    tessaron_test::ForgetFolderValues();
+    platform::ResetPathMapper();
+  }
+};
+
+}  // namespace
+
+// The statistics files hold the extension of every file operation (a
+// conversion that ran out is no empty extension), and their saves let no
+// write error out in place of running out of memory (a folder or a save
+// that ran out is no file that cannot be written); removing the folder
+// never fails to the caller.
+BOOST_FIXTURE_TEST_CASE(UsageStatisticsFiles, FoldersOnD) {
+  using namespace Telemetrics;
+  const int64_t start = 1767600000;
+  TelemetricRecords records;
+  records.sessions = {SessionDataRecord(start, start + 3600, "SessionA", 0, NO_CRASH, 42, {})};
+  records.userData = {
+      UserDataRecord("user", "platform", "App - 26.1.0 - 237", L"licence", true, "SessionA", "SN")};
+  records.fileOperations = {FileOperationDataRecord(1, L"model.an extension beyond the buffer", 10,
+                                                    true, start + 60, start + 120, FileComplexity(),
+                                                    "SessionA")};
+  const std::string statistics = drive.File("user/Support/DailyStatistics");
+  const std::string crash = drive.File("crash/crash_output.crh");
+  std::vector<ProcessedFileOperationDataRecord> processed;
+  std::string path;
+  const auto holds = [](const std::string& file, const std::string& text) {
+    return ReadFileBytes(file).find(text) != std::string::npos;
+  };
+  FailEachOperation(
+      {{"process_file_operation_data",
+        ReturnedOrRanOut([&] { processed = process_file_operation_data(records.fileOperations); }),
+        [&] {
+          return processed.size() == 1u &&
+                 processed[0].extension == ".an extension beyond the buffer";
+        }},
+       {"save_daily_statistics_json",
+        ReturnedOrRanOut([&] { path = save_daily_statistics_json(records, "2026.01.05"); }),
+        [&] {
+          return path == "D:\\user\\Support\\DailyStatistics\\daily_statistics_20260105.json" &&
+                 holds(statistics + "/daily_statistics_20260105.json",
+                       "\".an extension beyond the buffer\"");
+        }},
+       {"save_json_for_crash",
+        ReturnedOrRanOut([&] { path = save_json_for_crash("D:\\crash", records); }),
+        [&] { return path == "D:\\crash\\crash_output.crh" && holds(crash, "SessionA"); }},
+       {"save_detailed_json",
+        ReturnedOrRanOut([&] { path = save_detailed_json("D:\\crash", records); }),
+        [&] {
+          return path == "D:\\crash\\detailed_output.json" &&
+                 holds(drive.File("crash/detailed_output.json"), "SessionA");
+        }},
+       {"delete_daily_statistics_files",
+        [] {
+          delete_daily_statistics_files();
+          return true;
+        },
+        [&] { return !boost::filesystem::exists(statistics); }, nullptr, true, true}},
+      [&](const Operation& operation) {
+        processed.clear();
+        path.clear();
+        boost::filesystem::remove_all(drive.File("crash"));
+        boost::filesystem::create_directories(drive.File("crash"));
+        boost::filesystem::remove_all(statistics);
+        if (Is(operation, "delete_daily_statistics_files")) {
+          boost::filesystem::create_directories(statistics);
+          WriteFileBytes(statistics + "/daily_statistics_20260105.json", "{}");
+        }
+      });
 }
 
 BOOST_AUTO_TEST_SUITE_END()

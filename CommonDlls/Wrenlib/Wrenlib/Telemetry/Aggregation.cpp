@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "Types/Base/Convert.h"
+#include "Types/Base/internal/OrOnException.h"
 #include "Wrenlib/Telemetry/internal/Aggregation.h"
 
 namespace Telemetrics {
@@ -96,6 +97,9 @@ std::vector<ProcessedDialogDataRecord> process_dialog_data(
 
 std::vector<ProcessedFileOperationDataRecord> process_file_operation_data(
     const std::vector<FileOperationDataRecord>& records) {
+  // An extension that could not be converted for want of memory is no
+  // empty one, which would group the file under no extension.
+  const TypesDll::internal::PassesOutOfMemory passes;
   // Saves (false) sort before loads (true).
   std::map<std::pair<std::string, bool>, ProcessedFileOperationDataRecord> groups;
   // Extensions repeat: each wide one is converted once.

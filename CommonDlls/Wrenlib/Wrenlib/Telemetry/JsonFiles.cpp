@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <boost/property_tree/json_parser/error.hpp>
 #include <cstdint>
-#include <filesystem>
-#include <system_error>
 #include <utility>
 
 #include "Types/Base/Convert.h"
 #include "Types/Base/File.h"
 #include "Types/Base/internal/Conversions.h"
+#include "Types/Base/internal/OrOnException.h"
 #include "Types/Base/internal/PathRules.h"
 #include "Types/Platform/PathMapper.h"
+#include "Types/Platform/internal/ContainedPath.h"
 #include "Wrenlib/Telemetry/Grouping.h"
 #include "Wrenlib/Telemetry/internal/Grouping.h"
 #include "Wrenlib/Telemetry/internal/JsonFiles.h"
@@ -301,7 +301,12 @@ std::wstring write_json_text(const std::string& folder, const std::string& text,
   return path;
 }
 
+// The three saves pass running out of memory to their caller from wherever
+// it happens below: a folder, a conversion or a write that could not be had
+// is neither an empty part of the file nor a file that cannot be written.
+
 std::string save_daily_statistics_json(const TelemetricRecords& records, const std::string& day) {
+  const TypesDll::internal::PassesOutOfMemory passes;
   const JsonTree tree = daily_statistics_tree(records);
   std::string name = "daily_statistics_";
   for (char c : day) {
@@ -316,22 +321,29 @@ std::string save_daily_statistics_json(const TelemetricRecords& records, const s
 }
 
 std::string save_json_for_crash(const std::string& folder, const TelemetricRecords& records) {
+  const TypesDll::internal::PassesOutOfMemory passes;
   return TypesDll::Convert::internal::EncodeUtf8(
       write_json_file(folder, session_tree(crash_window(records)), "crash_output", ".crh").c_str());
 }
 
 std::string save_detailed_json(const std::string& folder, const TelemetricRecords& records) {
+  const TypesDll::internal::PassesOutOfMemory passes;
   return TypesDll::Convert::internal::EncodeUtf8(
       write_json_file(folder, detailed_tree(records), "detailed_output", ".json").c_str());
 }
 
 void delete_daily_statistics_files() {
-  const std::string folder = File::folderA(TypesDll::USERSUPPORTDIR, kStatisticsFolder);
-  if (folder.empty() || !File::is_directory(folder)) return;
-  const std::string native = platform::ToNativePath(folder);
-  if (native.empty()) return;
-  std::error_code ignored;
-  std::filesystem::remove_all(native, ignored);
+  // Never fails to its caller: a folder that cannot be found or removed,
+  // for want of memory too, stays. Removed by the platform's walk, which
+  // lets running out of memory reach the guard: the standard library's
+  // ends the process when its directory walk cannot allocate.
+  TypesDll::internal::OrOnException([] {
+    const std::string folder = File::folderA(TypesDll::USERSUPPORTDIR, kStatisticsFolder);
+    if (folder.empty() || !File::is_directory(folder)) return;
+    const std::string native = platform::ToNativePath(folder);
+    if (native.empty()) return;
+    platform::RemoveTree(native);
+  });
 }
 
 }  // namespace Telemetrics
