@@ -42,6 +42,7 @@
 #include "Types/Base/Initialize.h"
 #include "Types/Base/Registry.h"
 #include "Types/Base/Test.h"
+#include "Types/Base/TimeText.h"
 #include "Types/Elements/ElementList.h"
 #include "Types/Elements/PropertyInfo.h"
 #include "Types/Elements/PropertySet.h"
@@ -85,6 +86,7 @@
 #include "Wrenlib/Tools/DependencyCopy.h"
 #include "Wrenlib/Tools/Diagnostics.h"
 #include "Wrenlib/Tools/GptClient.h"
+#include "Wrenlib/Tools/IdParser.h"
 #include "Wrenlib/Tools/NamePairs.h"
 #include "Wrenlib/Tools/PythonHandler.h"
 #include "Wrenlib/Tools/System.h"
@@ -2869,6 +2871,88 @@ BOOST_FIXTURE_TEST_CASE(UsageStatisticsFiles, FoldersOnD) {
           WriteFileBytes(statistics + "/daily_statistics_20260105.json", "{}");
         }
       });
+}
+
+// The IFC type of a UTF-8 name is the listed one or none: a name that could
+// not be converted is no name missing from the map, and a type that could
+// not be converted no empty one.
+BOOST_AUTO_TEST_CASE(IfcTypeOfAUtf8Name) {
+  std::string type;
+  bool found = false;
+  FailEachOperation({{"FindInConvertedMapUTF8", ReturnedOrRanOut([&] {
+                        found = Revit::DB::FindInConvertedMapUTF8("HVAC_SPECIFIC_HEAT", type);
+                      }),
+                      [&] { return found && type == "IfcSpecificHeatCapacityMeasure"; }}},
+                    [&](const Operation&) {
+                      type = "old";
+                      found = false;
+                    });
+}
+
+// The tools read what they were given or let running out of memory out: a
+// header or lookup file that could not be read is no missing one (whose
+// empty entries would replace the lookup file or empty the tables), an
+// entry's time that could not be written no empty one, and a settings
+// file that could not be read no missing one, which the Python handler
+// would keep for the rest of the process.
+BOOST_FIXTURE_TEST_CASE(ToolsReadWhatTheyAreGiven, FoldersOnD) {
+  const std::string header =
+      "#define PMNU_FIRST_MENU_ENTRY 100\r\n"
+      "#define PMNU_SECOND_MENU_ENTRY 200\r\n";
+  const std::string lookup = "PMNU_FIRST_MENU_ENTRY;100\r\nPMNU_SECOND_MENU_ENTRY;200\r\n";
+  const std::string lookup_file = drive.File("menus.csv");
+  WriteFileBytes(drive.File("resource.h"), header);
+
+  Wrenlib::Diagnostics::NotEnoughDrive entry;
+  entry.message = L"Free space at drive c : 3GB, a finding beyond the short buffer";
+  entry.timeStamp = 1767600000;
+  const std::wstring log_text =
+      TypesDll::Convert::TimeToWString(entry.timeStamp) + L" " + entry.message;
+  std::wstring text;
+
+  boost::filesystem::create_directories(drive.File("data/Support/TSPython"));
+  WriteFileBytes(drive.File("data/Support/TSPython/tsPyCfg.xml"),
+                 tessaron_test::Utf16Bytes(
+                     L"<PyGeneral><pyVersion>3.12</pyVersion>"
+                     L"<pyInstallerURL>https://example.test/python-installer.exe</pyInstallerURL>"
+                     L"<pyEXE>D:\\a python interpreter.exe</pyEXE></PyGeneral>"
+                     L"<PipeServer><pipeBufferSize>512</pipeBufferSize></PipeServer>"));
+  std::optional<Wrenlib::Python::Handler> handler;
+  bool read = false;
+
+  FailEachOperation(
+      {{"create_id_lookup_file_pmnu", ReturnedOrRanOut([] {
+          IdParser::create_id_lookup_file_pmnu("D:\\resource.h", "D:\\menus.csv");
+        }),
+        [&] { return ReadFileBytes(lookup_file) == lookup; }},
+       {"load_id_lookup_pmnu",
+        ReturnedOrRanOut([] { IdParser::load_id_lookup_pmnu("D:\\menus.csv"); }),
+        [] {
+          return IdParser::get_name_for_id_pmnu(100) == "PMNU_FIRST_MENU_ENTRY" &&
+                 IdParser::get_id_for_name_pmnu("PMNU_SECOND_MENU_ENTRY") == 200;
+        }},
+       {"getLogText", ReturnedOrRanOut([&] { text = entry.getLogText(); }),
+        [&] { return text == log_text; }},
+       {"Python::Handler::Init", ReturnedOrRanOut([&] { read = handler->Init(); }),
+        [&] {
+          return read && handler->pyEXE == L"D:\\a python interpreter.exe" &&
+                 handler->pipeBufferSize == 512;
+        }}},
+      [&](const Operation& operation) {
+        WriteFileBytes(lookup_file,
+                       Is(operation, "create_id_lookup_file_pmnu") ? "old;1\r\n" : lookup);
+        IdParser::load_id_lookup_pmnu("D:\\no menus.csv");
+        text.clear();
+        handler.emplace();
+        read = false;
+      },
+      [&](const Operation& operation) {
+        const std::string written = ReadFileBytes(lookup_file);
+        BOOST_TEST((written == "old;1\r\n" || written == lookup));
+        // A settings file that could not be read is read again.
+        if (Is(operation, "Python::Handler::Init")) BOOST_TEST(handler->Init());
+      });
+  IdParser::load_id_lookup_pmnu("D:\\no menus.csv");
 }
 
 BOOST_AUTO_TEST_SUITE_END()

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "Types/Base/Convert.h"
+#include "Types/Base/internal/OrOnException.h"
 #include "Wrenlib/IFC/IfcNames.h"
 #include "Wrenlib/IFC/Revit.h"
 #include "Wrenlib/IFC/internal/RevitTables.h"
@@ -216,6 +217,10 @@ bool FindInConvertedMap(const std::wstring& key, std::wstring& ifcType) {
 }
 
 bool FindInConvertedMapUTF8(const std::string& key, std::string& ifcType) {
+  // Running out of memory passes to the caller, as it does from the fill: a
+  // key that could not be converted is no key missing from the map, and a
+  // type that could not be converted no empty one.
+  const TypesDll::internal::PassesOutOfMemory passes;
   // The conversion stops at a zero byte; a key holding one is no listed key,
   // however its first part reads.
   if (key.find('\0') != std::string::npos) return false;

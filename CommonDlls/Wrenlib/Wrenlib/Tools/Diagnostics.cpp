@@ -90,6 +90,8 @@ BaseEntry::BaseEntry() : timeStamp(static_cast<int64_t>(std::time(nullptr))) {}
 BaseEntry::~BaseEntry() = default;
 
 std::wstring BaseEntry::getLogText() const {
+  // A time that could not be written for want of memory is no empty one.
+  const TypesDll::internal::PassesOutOfMemory passes;
   return TypesDll::Convert::TimeToWString(timeStamp) + L" " + message;
 }
 

@@ -5,6 +5,7 @@
 
 #include "Types/Base/File.h"
 #include "Types/Base/StandardErrors.h"
+#include "Types/Base/internal/OrOnException.h"
 #include "Wrenlib/Tools/internal/IdParser.h"
 
 namespace IdParser {
@@ -59,14 +60,21 @@ bool IsDigits(const std::string& text) {
   return true;
 }
 
+// Both operations pass running out of memory to their caller from
+// wherever it happens below: a header or lookup file that could not be
+// read for want of memory is no missing one, whose empty entries would
+// replace the lookup file or empty the tables.
+
 void CreateLookupFile(const std::string& headerPath, const std::string& outputPath,
                       const char* prefix) {
+  const TypesDll::internal::PassesOutOfMemory passes;
   IdEntries entries;
   parse_define_ids(headerPath, prefix, entries);
   write_id_lookup_file(outputPath, entries);
 }
 
 void Load(const std::string& path, IdTables& tables) {
+  const TypesDll::internal::PassesOutOfMemory passes;
   std::string text;
   if (!File::load_file(path, text)) text.clear();
   tables = ParseLookupText(text);

@@ -78,6 +78,10 @@ Handler::Handler()
       pipeBufferSize(kDefaultPipeBufferSize) {}
 
 bool Handler::Init() {
+  // A folder, file or setting that could not be had for want of memory is
+  // no missing one: running out passes to the caller and leaves the
+  // instance uninitialised, so that a later call reads the settings again.
+  const TypesDll::internal::PassesOutOfMemory passes;
   std::lock_guard<std::mutex> lock(HandlerMutex());
   if ((flags & kInitialised) != 0) return (flags & kInitFailed) == 0;
   const std::wstring path =
@@ -133,6 +137,8 @@ void Handler::WriteSampleConfig() const {
 }
 
 bool Handler::ReadConfig() {
+  // A file that could not be loaded for want of memory is no missing one.
+  const TypesDll::internal::PassesOutOfMemory passes;
   flags &= ~kSettingsRead;
   std::wstring text;
   if (!TypesDll::File::load_file(configPath, text)) return false;

@@ -43,7 +43,8 @@ class WRENLIB_API Handler {
   // when all four settings were read. A missing file gives false and sets
   // the failed bit. A text that is not XML (or nests too deep, or holds a
   // zero unit) throws boost::property_tree::xml_parser_error and leaves the
-  // instance uninitialised, so a later call tries again.
+  // instance uninitialised, so a later call tries again; so does running
+  // out of memory, which passes to the caller as std::bad_alloc.
   bool Init();
 
   // The registry marker, the settings and the interpreter are all there.
@@ -66,7 +67,7 @@ class WRENLIB_API Handler {
   // pyInstallerURL, pyEXE, pipeBufferSize; those read before a missing or
   // bad one keep their new values. False when the file cannot be loaded or
   // a setting is missing or bad; throws as Init does for a text that is not
-  // XML.
+  // XML and for running out of memory.
   bool ReadConfig();
 
   std::wstring pyVersion;
