@@ -55,6 +55,7 @@
 #include "Types/Platform/internal/Reachability.h"
 #include "Wrenlib/API/DynamicFlag.h"
 #include "Wrenlib/API/Query/PropertyValue.h"
+#include "Wrenlib/Crypt/Base64.h"
 #include "Wrenlib/Crypt/Crc.h"
 #include "Wrenlib/Crypt/TwoKeyWeb.h"
 #include "Wrenlib/IFC/Revit.h"
@@ -69,6 +70,8 @@
 #include "Wrenlib/Net/Internet.h"
 #include "Wrenlib/Net/TestLogUpload.h"
 #include "Wrenlib/Net/UrlSwitch.h"
+#include "Wrenlib/Net/WebForm.h"
+#include "Wrenlib/Net/WebFormDataBase.h"
 #include "Wrenlib/Net/internal/BrowserResult.h"
 #include "Wrenlib/Net/internal/CompressModule.h"
 #include "Wrenlib/Net/internal/FileProtocolForm.h"
@@ -2221,6 +2224,31 @@ std::function<bool()> ReturnedOrRanOut(std::function<void()> call) {
   };
 }
 
+// Routes the host's download callback through a watch that sets
+// `host_failed` when the callback raised or an allocation failed inside
+// it. The callback is the host's code, which gets the failure results of
+// what it calls of the libraries: an answer it made wrong for want of
+// memory is the host's, told apart from the library's own.
+void WatchHostDownloads(bool& host_failed) {
+  const TypesDll::DownloadStreamFunction service = TypesDll::getDownloadStreamFunction();
+  TypesDll::initialize(TypesDll::Functions(
+      TypesDll::getProduct(), TypesDll::getVersion(), TypesDll::getCountry(), TypesDll::getBuild(),
+      TypesDll::getLanguage(),
+      [&host_failed, service](const std::string& url, std::string& text, bool flag) {
+        const bool before = tessaron_test::FailingAllocations::Failed();
+        bool ok = false;
+        try {
+          ok = service(url, text, flag);
+        } catch (...) {
+          host_failed = true;
+          throw;
+        }
+        host_failed = host_failed || (!before && tessaron_test::FailingAllocations::Failed());
+        return ok;
+      },
+      nullptr, nullptr, nullptr, TypesDll::getSerialNumber()));
+}
+
 // The usage recording's store with other instances beside this one: a
 // child process that runs on and a process that has ended, and crash files
 // kept in a temporary folder of the test's own. The registry's store, the
@@ -2567,28 +2595,11 @@ BOOST_FIXTURE_TEST_CASE(FileTransferEndpointIsFetchedWhole, GuardedOperations::C
   std::string server;
   std::string user;
   std::string password;
-  // The host's download callback is the host's code: a form that fails
-  // because an allocation of the fake service failed is a failed form,
-  // whose fallback is kept as it should be. Such runs are told apart, and
-  // the endpoint forgotten after them.
+  // A form that fails because an allocation of the fake service failed is
+  // a failed form, whose fallback is kept as it should be. Such runs are
+  // told apart, and the endpoint forgotten after them.
   bool host_failed = false;
-  const TypesDll::DownloadStreamFunction service = TypesDll::getDownloadStreamFunction();
-  TypesDll::initialize(TypesDll::Functions(
-      TypesDll::getProduct(), TypesDll::getVersion(), TypesDll::getCountry(), TypesDll::getBuild(),
-      TypesDll::getLanguage(),
-      [&](const std::string& url, std::string& text, bool flag) {
-        const bool before = tessaron_test::FailingAllocations::Failed();
-        bool ok = false;
-        try {
-          ok = service(url, text, flag);
-        } catch (...) {
-          host_failed = true;
-          throw;
-        }
-        host_failed = host_failed || (!before && tessaron_test::FailingAllocations::Failed());
-        return ok;
-      },
-      nullptr, nullptr, nullptr, TypesDll::getSerialNumber()));
+  WatchHostDownloads(host_failed);
   // The requests the form got since a run began: each for the serial
   // text (an empty one is a request the fake service could not read while
   // its own allocations failed).
@@ -2786,6 +2797,7 @@ using GuardedOperations::FailEachOperation;
 using GuardedOperations::Is;
 using GuardedOperations::Operation;
 using InnerFailuresAreNoAnswers::ReturnedOrRanOut;
+using InnerFailuresAreNoAnswers::WatchHostDownloads;
 
 // A fresh registry store and drive D: in memory-backed storage, with the
 // common data folder D:\data and the per-user folder D:\user.
@@ -2953,6 +2965,93 @@ BOOST_FIXTURE_TEST_CASE(ToolsReadWhatTheyAreGiven, FoldersOnD) {
         if (Is(operation, "Python::Handler::Init")) BOOST_TEST(handler->Init());
       });
   IdParser::load_id_lookup_pmnu("D:\\no menus.csv");
+}
+
+namespace {
+
+// A form of the web services, as the library's own forms are made.
+class PlainForm final : public Wrenlib::Net::WebFormDataBase {
+ public:
+  bool waitForResponse(std::string& text) override {
+    return WebFormDataBase::waitForResponse(text);
+  }
+  std::string getFormName() override { return "PlainForm"; }
+};
+
+}  // namespace
+
+// A web form sends and reads the texts it was given: a cipher text that
+// could not be made is no empty request or answer value, and a clipboard
+// look that could not be made no answer missing from the clipboard.
+BOOST_FIXTURE_TEST_CASE(WebFormsSendAndReadTheirTexts, tessaron_test::LogCapture) {
+  namespace Net = Wrenlib::Net;
+  GuardedOperations::OpenRegistryStores();
+  const std::string plain = "pwd=SER-9&build=12&a request beyond the short buffer";
+  PlainForm form;
+  std::optional<Net::WebForm> web;
+  std::string got;
+  bool answered = false;
+  {
+    // Without a download callback the answer check looks at the clipboard
+    // only; with `stop` set it looks once.
+    const tessaron_test::HostCallbacks no_host(false, false);
+    tessaron_test::MemoryClipboard clipboard;
+    form.session = "ABCDEFGHIJKLMNOPQRSTUV";
+    clipboard.Leave("copied " + Wrenlib::Crypt::Base64::encode(form.session) +
+                    " <WebFormResult>result_ok=an answer beyond the short buffer</p>");
+    FailEachOperation({{"checkResponse", ReturnedOrRanOut([&] { answered = form.checkResponse(); }),
+                        [&] {
+                          return answered &&
+                                 form.response == "result_ok=an answer beyond the short buffer";
+                        }}},
+                      [&](const Operation&) {
+                        form.stop = true;
+                        form.response.clear();
+                        answered = false;
+                      });
+  }
+
+  tessaron_test::FileProtocolSurroundings net{
+      "Software\\Velorin\\MemoryTest\\", {"http://one.test/sw.php?"}, "SER-9", 12};
+  net.service.Answer("{PR:3}ftp{SV:4}host");
+  GuardedOperations::OpenRegistryStores();
+  // The fake service enciphers its answer through the library, which gives
+  // it an empty text where the fake's own allocations fail: such runs are
+  // the host's failures, told apart.
+  bool host_failed = false;
+  WatchHostDownloads(host_failed);
+  Wrenlib::CRM::FileProtocol::QueryResponse response;
+  std::vector<std::pair<std::string, std::string>> lines;
+  Net::BrowserType way = Net::eDownload;
+  FailEachOperation(
+      {{"setData", ReturnedOrRanOut([&] { web->setData(plain); }),
+        [&] { return web->getData() == plain && web->getDataForExternalBrowser() == plain; }},
+       {"setDataForExternalBrowser",
+        ReturnedOrRanOut([&] { web->setDataForExternalBrowser(plain); }),
+        [&] { return web->getDataForExternalBrowser() == plain; }},
+       {"getData", ReturnedOrRanOut([&] { got = web->getData(); }), [&] { return got == plain; }},
+       {"getDataForExternalBrowser",
+        ReturnedOrRanOut([&] { got = web->getDataForExternalBrowser(); }),
+        [&] { return got == plain; }},
+       // The form's answer value is read whole, or the form fails.
+       {"CRM::FileProtocol::Launch", ReturnedOrRanOut([&] {
+          answered =
+              Wrenlib::CRM::FileProtocol::Launch({"SER-9", 12}, response, lines, way, nullptr);
+        }),
+        [&] {
+          return host_failed || !answered ||
+                 (response.protocol == "ftp" && response.server == "host");
+        }}},
+      [&](const Operation& operation) {
+        web.emplace(form);
+        if (Is(operation, "getData") || Is(operation, "getDataForExternalBrowser")) {
+          web->setData(plain);
+        }
+        got.clear();
+        answered = false;
+        response.clear();
+        host_failed = false;
+      });
 }
 
 BOOST_AUTO_TEST_SUITE_END()

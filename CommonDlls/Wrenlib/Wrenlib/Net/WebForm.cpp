@@ -125,28 +125,40 @@ WebForm::WebForm(WebFormDataBase& form)
       session(TypesDll::VELGUID::generate()),
       code(static_cast<UrlSwitch::FunctionCodes>(0)) {}
 
+// The form's operations pass running out of memory to their caller from
+// wherever it happens below: a cipher text, a URL list, a host callback or
+// a clipboard text that could not be had for want of memory is no empty
+// one, which would send an empty request, read an answer as empty or
+// leave the user's clipboard text unrestored.
+
 void WebForm::setData(const std::string& plain) {
+  const TypesDll::internal::PassesOutOfMemory passes;
   data = TwoKeyWeb::quick_encode(TwoKeyWeb::getPrivateKey(), session.ToCompactString(), plain);
   if (dataForExternalBrowser.empty()) dataForExternalBrowser = data;
 }
 
 void WebForm::setDataForExternalBrowser(const std::string& plain) {
+  const TypesDll::internal::PassesOutOfMemory passes;
   dataForExternalBrowser =
       TwoKeyWeb::quick_encode(TwoKeyWeb::getPrivateKey(), session.ToCompactString(), plain);
 }
 
 std::string WebForm::getData() const {
+  const TypesDll::internal::PassesOutOfMemory passes;
   return TwoKeyWeb::quick_decode(TwoKeyWeb::getPrivateKey(), session.ToCompactString(), data);
 }
 
 std::string WebForm::getDataForExternalBrowser() const {
+  const TypesDll::internal::PassesOutOfMemory passes;
   return TwoKeyWeb::quick_decode(TwoKeyWeb::getPrivateKey(), session.ToCompactString(),
                                  dataForExternalBrowser);
 }
 
 bool WebForm::execute(std::optional<bool>& outcome, std::string& text, int mode,
                       BrowserType& browserType, LinkCollector* links, int a, int b, bool c, int d) {
+  // The host's veto is the host's code, asked before the form's own work.
   if (_Enabled && _Enabled()) return false;
+  const TypesDll::internal::PassesOutOfMemory passes;
 
   formData.session = session.ToCompactString();
   const std::string sessionBase64 = Crypt::Base64::encode(formData.session);

@@ -26,7 +26,9 @@
 // download way tried without an answer is recorded in the diagnostic message
 // store. A worker thread that cannot be started raises std::system_error;
 // an exception of the host's download callback on a worker is raised by
-// execute after both workers were joined.
+// execute after both workers were joined. Running out of memory in the
+// data setters and getters and in execute passes to their caller as
+// std::bad_alloc.
 //
 // Threads: a WebForm is used by one thread; execute blocks until an answer
 // arrives or every allowed way has failed (the external way for as long as

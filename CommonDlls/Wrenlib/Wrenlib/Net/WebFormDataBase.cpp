@@ -21,6 +21,10 @@ namespace Net {
 WebFormDataBase::~WebFormDataBase() = default;
 
 bool WebFormDataBase::checkResponse() {
+  // A reachability test or a clipboard look that ran out of memory is no
+  // "offline" or "not there": running out ends the check, and executeDialog
+  // raises it to the form's caller.
+  const TypesDll::internal::PassesOutOfMemory passes;
   const std::string marker = Crypt::Base64::encode(session);
   for (;;) {
     std::string answer;
