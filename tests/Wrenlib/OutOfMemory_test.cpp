@@ -102,7 +102,10 @@
 #include "Wrenlib/Tools/internal/Translator.h"
 #include "Wrenlib/bSDD/ClassRecords.h"
 #include "Wrenlib/bSDD/DictionaryRecords.h"
+#include "Wrenlib/bSDD/Downloads.h"
 #include "Wrenlib/bSDD/internal/ClassPropertySets.h"
+#include "Wrenlib/bSDD/internal/Downloads.h"
+#include "Wrenlib/bSDD/internal/ReplyCache.h"
 #include "bSDD/CacheFolderFixture.h"
 #include "support/ElementFixtures.h"
 #include "support/EnvVar.h"
@@ -3051,6 +3054,92 @@ BOOST_FIXTURE_TEST_CASE(WebFormsSendAndReadTheirTexts, tessaron_test::LogCapture
         answered = false;
         response.clear();
         host_failed = false;
+      });
+}
+
+namespace {
+
+struct DictionaryDownloads : tessaron_test::CacheFolderFixtureOn<tessaron_test::BridgeCallFixture> {
+  tessaron_test::FakeGeneralBridge bridge;
+  static std::int64_t Now() { return 1700000000; }
+
+  DictionaryDownloads() { bSDD::internal::SetDownloadClock(&Now); }
+  ~DictionaryDownloads() { bSDD::internal::SetDownloadClock(nullptr); }
+
+  static std::optional<std::int64_t> LastUpdate() {
+    return TypesDll::Registry::ReadValueOptional<std::int64_t>(platform::HKEY_CURRENT_USER, kRoot,
+                                                               "bSDD_lastUpdate");
+  }
+};
+
+}  // namespace
+
+// The downloads give the service's reply or let running out of memory out:
+// a bridge call that ran out is no failed download, and a refresh of the
+// dictionary list whose dictionary times could not be updated (the stale
+// class lists of a changed dictionary left in the cache) is not recorded
+// as done, which would keep them for a day.
+BOOST_FIXTURE_TEST_CASE(DictionaryDownloadsGiveTheReply, DictionaryDownloads) {
+  namespace Slot = tessaron_test::GeneralSlot;
+  GuardedOperations::OpenRegistryStores();
+  const std::wstring dict = L"https://id.example.org/uri/org/a dictionary/1.0";
+  const std::wstring description =
+      L"\"code\":\"c\",\"uri\":\"" + dict +
+      L"\",\"name\":\"n\",\"version\":\"1\",\"organizationCodeOwner\":\"o\","
+      L"\"organizationNameOwner\":\"O\",\"defaultLanguageCode\":\"en\","
+      L"\"isLatestVersion\":true,\"isVerified\":false";
+  const std::wstring updated = L"2026-03-02T00:00:00Z";
+  bridge.Answer(Slot::kGetDictionary,
+                {platform::S_OK, L"{\"totalCount\":1,\"count\":1,\"dictionaries\":[{" +
+                                     description + L",\"lastUpdatedUtc\":\"" + updated + L"\"}]}"});
+  bridge.Answer(Slot::kGetDictionaryClasses,
+                {platform::S_OK, L"{" + description +
+                                     L",\"classesTotalCount\":2,\"classesCount\":2,\"classes\":"
+                                     L"[{\"uri\":\"first class\"},{\"uri\":\"second class\"}]}"});
+  bridge.Answer(Slot::kSearchText, {platform::S_OK,
+                                    L"{\"totalCount\":1,\"offset\":0,\"count\":1,\"classes\":[{"
+                                    L"\"dictionaryUri\":\"" +
+                                        dict + L"\",\"name\":\"Door\",\"uri\":\"door class\"}]}"});
+  const std::string class_entry =
+      NativeCache(TypesDll::Convert::UTF16ToUTF8(bSDD::cacheFileStem(
+                      bSDD::makeCacheKey(bSDD::kClassListKind, dict, bSDD::Filter()))) +
+                  ".json");
+  bSDD::DictionaryResponseContract_v1 dictionaries;
+  bSDD::DictionaryClassesResponseContract_v1_Classes classes;
+  bSDD::TextSearchResponseContract_v1 found;
+  bool result = false;
+  FailEachOperation(
+      {{"downloadDictionaries",
+        ReturnedOrRanOut([&] { result = bSDD::downloadDictionaries(L"", {}, dictionaries); }),
+        [&] { return result && dictionaries.dictionaries.size() == 1u; }},
+       {"downloadClassList",
+        ReturnedOrRanOut([&] { result = bSDD::downloadClassList(dict, {}, classes); }),
+        [&] { return result && classes.classes.size() == 2u; }},
+       {"searchText", ReturnedOrRanOut([&] { result = bSDD::searchText(L"a door", dict, found); }),
+        [&] { return result && found.classes.size() == 1u; }}},
+      [&](const Operation& operation) {
+        bSDD::internal::ResetReplyCache();
+        boost::filesystem::remove_all(NativeCache());
+        if (Is(operation, "downloadDictionaries")) {
+          // A stale class list of the dictionary, and its older time.
+          boost::filesystem::create_directories(NativeCache());
+          WriteFileBytes(class_entry, "{}");
+          WriteFileBytes(NativeCache("times.dat"),
+                         TypesDll::Convert::UTF16ToUTF8(dict) + "\n2025-01-01T00:00:00Z");
+        }
+        TypesDll::Registry::DeleteValue(platform::HKEY_CURRENT_USER, kRoot, "bSDD_lastUpdate");
+        dictionaries = bSDD::DictionaryResponseContract_v1();
+        classes = bSDD::DictionaryClassesResponseContract_v1_Classes();
+        found = bSDD::TextSearchResponseContract_v1();
+        result = false;
+      },
+      [&](const Operation& operation) {
+        // A refresh recorded is one whose times and invalidations are whole.
+        if (Is(operation, "downloadDictionaries") && LastUpdate() == Now()) {
+          BOOST_TEST(!boost::filesystem::exists(class_entry));
+          const auto times = bSDD::internal::DictionaryTimes();
+          BOOST_TEST((times.count(dict) == 1u && times.at(dict) == updated));
+        }
       });
 }
 

@@ -13,6 +13,7 @@
 #include "Types/Base/Convert.h"
 #include "Types/Base/Registry.h"
 #include "Types/Base/TextLog.h"
+#include "Types/Base/internal/OrOnException.h"
 #include "Types/DotNet/GeneralBridge.h"
 #include "Wrenlib/bSDD/ReplyTree.h"
 #include "Wrenlib/bSDD/internal/Downloads.h"
@@ -161,11 +162,17 @@ ReplyDocument Parse(const CachedReply& reply) {
   return ReplyDocument(reply.text);
 }
 
+// Every download passes running out of memory to its caller from wherever
+// it happens below, as its reader does: a bridge call that ran out is no
+// failed download, a cache look-up that ran out no miss, and a refresh
+// whose dictionary times could not be updated is not recorded as done.
+
 // A list download other than the dictionary list: cache, bridge, reader,
 // then the further pages unless the filter asks for one page.
 template <typename List>
 bool CachedListDownload(const std::wstring& uri, const Filter& filter,
                         typename List::Record& record) {
+  const TypesDll::internal::PassesOutOfMemory passes;
   // Kept apart for the later pages: the URI may be a text of `record`, which
   // reading the first page changes.
   const std::wstring list_uri = uri;
@@ -186,6 +193,7 @@ bool CachedListDownload(const std::wstring& uri, const Filter& filter,
 // A download without cache or pages.
 template <typename Record, typename Call>
 bool PlainDownload(const char* failure, Record& record, Call call) {
+  const TypesDll::internal::PassesOutOfMemory passes;
   std::wstring reply;
   if (!call(reply)) {
     logDownloadFailure(failure, reply);
@@ -202,6 +210,7 @@ void logDownloadFailure(const char* text, const std::wstring& reply) {
 
 bool downloadDictionaries(const std::wstring& uri, const DictionaryFilter& filter,
                           DictionaryResponseContract_v1& reply) {
+  const TypesDll::internal::PassesOutOfMemory passes;
   // Kept apart for the later pages: the URI may be a text of `reply`, which
   // reading the first page changes.
   const std::wstring list_uri = uri;

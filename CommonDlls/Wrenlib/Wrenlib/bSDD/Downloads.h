@@ -28,7 +28,8 @@
 // A reply that is not JSON, or a member that does not convert, raises the
 // property tree's exception out of the download; a list reply is then
 // already cached and keeps failing that way until its entry is replaced or
-// invalidated.
+// invalidated. Running out of memory passes to the caller as
+// std::bad_alloc, from the bridge call and the cache too.
 //
 // Threads: run on the caller's thread, which must have initialised COM for
 // the bridge. No lock of their own besides the cache's.
