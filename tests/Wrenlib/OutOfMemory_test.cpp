@@ -43,7 +43,9 @@
 #include "Types/Base/Registry.h"
 #include "Types/Base/Test.h"
 #include "Types/Base/TimeText.h"
+#include "Types/Elements/CommandHistory.h"
 #include "Types/Elements/ElementList.h"
+#include "Types/Elements/Openers.h"
 #include "Types/Elements/PropertyInfo.h"
 #include "Types/Elements/PropertySet.h"
 #include "Types/Elements/PropertySets.h"
@@ -3141,6 +3143,75 @@ BOOST_FIXTURE_TEST_CASE(DictionaryDownloadsGiveTheReply, DictionaryDownloads) {
           BOOST_TEST((times.count(dict) == 1u && times.at(dict) == updated));
         }
       });
+}
+
+BOOST_AUTO_TEST_SUITE_END()
+
+// ---- Readers with no failure result of their own: running out of memory
+// in a conversion or a file read below them reaches their caller, never a
+// zero point or "no file" read as the value.
+
+BOOST_AUTO_TEST_SUITE(ReadersPassRunningOutOfMemory)
+
+BOOST_AUTO_TEST_CASE(OpenerRecord) {
+  // Values whose texts are longer than a short text holds, so that reading
+  // them allocates.
+  TypesDll::Openers::OpenerElement written;
+  tessaron_test::FillOpener(written);
+  written.initialize({123.457, -98.7654, 0.5}, {100.125, -0.5, 0.0}, 123456789.125, false,
+                     TypesDll::Openers::OpenerElement::Type(12), 90.5, 3, true);
+  // A stream keeps its reading place, so each run reads a fresh one.
+  const std::string text = written.toStream().GetText();
+  std::optional<Wrenlib::TML::Stream> stream;
+  TypesDll::Openers::OpenerElement read;
+  bool ok = false;
+  tessaron_test::FailEachAllocationLettingOut(
+      [&] {
+        read = TypesDll::Openers::OpenerElement();
+        stream.emplace(text);
+      },
+      [&] { ok = read.fromStream(*stream); },
+      [&](bool threw) {
+        if (threw) return;
+        BOOST_TEST(ok);
+        BOOST_TEST(tessaron_test::SamePoint(read.startPoint, written.startPoint));
+        BOOST_TEST(read.lValue == written.lValue);
+      });
+}
+
+BOOST_AUTO_TEST_CASE(CommandHistoryFile) {
+  using TypesDll::Recorder::CommandHistory;
+  const tessaron_test::ScratchTree tree;
+  CommandHistory written;
+  written.m_text = "a note longer than a short text holds";
+  auto command = std::shared_ptr<CommandHistory::Command>(
+      new CommandHistory::Command(), [](CommandHistory::Command* record) {
+        record->CommandHistory::Command::~Command();
+        ::operator delete(record);
+      });
+  command->m_arguments = {"an argument longer than a short text"};
+  written.m_records = {command};
+  const std::wstring path = tree.Path("history.txt");
+  BOOST_TEST_REQUIRE(written.save(path));
+  CommandHistory read;
+  bool ok = false;
+  tessaron_test::FailEachAllocationLettingOut([&] { read.m_records.clear(); },
+                                              [&] { ok = read.load(path); },
+                                              [&](bool threw) {
+                                                if (threw) return;
+                                                BOOST_TEST(ok);
+                                                BOOST_TEST(read.m_text == written.m_text);
+                                                BOOST_TEST(read.m_records.size() == 1u);
+                                              });
+  // Its JSON form: the whole text or running out of memory, never a text
+  // cut short (or a write error) where a string stream could not grow.
+  const std::string list = written.getList();
+  std::string shown;
+  tessaron_test::FailEachAllocationLettingOut([&] { shown.clear(); },
+                                              [&] { shown = written.getList(); },
+                                              [&](bool threw) {
+                                                if (!threw) BOOST_TEST(shown == list);
+                                              });
 }
 
 BOOST_AUTO_TEST_SUITE_END()

@@ -8,6 +8,7 @@
 
 #include "Types/Base/internal/NumberScan.h"
 #include "Types/Base/internal/OrOnException.h"
+#include "Types/Base/internal/TextStreams.h"
 #include "Types/Base/internal/ValueTexts.h"
 
 namespace TypesDll {
@@ -27,7 +28,7 @@ template <typename T>
 T Extract(const std::string& text, bool* ok, std::ios_base::fmtflags base) {
   bool extracted = false;
   const T value = OrOnException(T{}, [&] {
-    std::istringstream in(text);
+    TypesDll::internal::InTextStream in(text);
     in.imbue(std::locale::classic());
     in.setf(base, std::ios_base::basefield);
     T read{};
@@ -44,7 +45,7 @@ std::wstring Widen(const std::string& ascii) { return std::wstring(ascii.begin()
 // "0x" and at least six upper-case hexadecimal digits; `good` tells whether
 // the stream stayed good.
 std::string HexText(int value, bool& good) {
-  std::ostringstream out;
+  TypesDll::internal::OutTextStream out;
   out.imbue(std::locale::classic());
   out.setf(std::ios_base::hex, std::ios_base::basefield);
   out.setf(std::ios_base::uppercase);
@@ -77,7 +78,7 @@ Text WrittenOrEmpty(bool* ok, Write write) {
 namespace internal {
 
 std::string PlainDoubleText(double value) {
-  std::ostringstream out;
+  TypesDll::internal::OutTextStream out;
   out.imbue(std::locale::classic());
   out << value;
   return out.str();

@@ -6,6 +6,7 @@
 
 #include "Types/Base/internal/NumberScan.h"
 #include "Types/Base/internal/OrOnException.h"
+#include "Types/Base/internal/TextStreams.h"
 #include "Types/Base/internal/ValueTexts.h"
 
 namespace TypesDll {
@@ -52,7 +53,7 @@ Point_base StringToPoint(const std::string& text, bool* ok) {
   bool complete = false;
   // A text the stream cannot take in for want of memory is read as nothing.
   OrOnException([&] {
-    std::istringstream in(text);
+    TypesDll::internal::InTextStream in(text);
     in.imbue(std::locale::classic());
     double value = 0.0;
     char separator = 0;

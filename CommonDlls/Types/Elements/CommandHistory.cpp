@@ -11,6 +11,7 @@
 #include "Types/Base/StringHelpers.h"
 #include "Types/Base/TextLog.h"
 #include "Types/Base/internal/Conversions.h"
+#include "Types/Base/internal/TextStreams.h"
 
 namespace TypesDll {
 namespace Recorder {
@@ -48,7 +49,7 @@ std::wstring RecordPath(std::size_t number, const wchar_t* key) {
 }
 
 std::string ToJson(const wptree& tree) {
-  std::wostringstream out;
+  TypesDll::internal::WideOutTextStream out;
   boost::property_tree::write_json(out, tree, true);
   return Convert::internal::EncodeUtf8(out.str().c_str());
 }

@@ -3,15 +3,20 @@
 #include <unistd.h>
 
 #include <cstddef>
-#include <fstream>
 #include <limits>
 #include <map>
-#include <sstream>
+#include <string>
+
+#include "Types/Base/internal/TextStreams.h"
+#include "Types/Platform/internal/ProcEntries.h"
 
 namespace platform {
 namespace {
 
 constexpr uint64_t kMax = std::numeric_limits<uint64_t>::max();
+
+// More than the memory entries of /proc ever hold.
+constexpr std::size_t kProcEntryLimit = 1 << 20;
 
 uint64_t KiloBytes(uint64_t kb) { return kb > kMax / 1024 ? kMax : kb * 1024; }
 
@@ -21,7 +26,7 @@ uint64_t Add(uint64_t a, uint64_t b) { return a > kMax - b ? kMax : a + b; }
 // read as decimal digits; a line without digits after its colon is skipped.
 std::map<std::string, uint64_t> ReadKiloByteLines(const std::string& text) {
   std::map<std::string, uint64_t> values;
-  std::istringstream lines(text);
+  TypesDll::internal::InTextStream lines(text);
   std::string line;
   while (std::getline(lines, line)) {
     const std::size_t colon = line.find(':');
@@ -40,11 +45,9 @@ std::map<std::string, uint64_t> ReadKiloByteLines(const std::string& text) {
 }
 
 std::string ReadProcFile(const char* path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return std::string();
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
+  std::string text;
+  ReadProcEntry(path, kProcEntryLimit, &text);
+  return text;
 }
 
 }  // namespace

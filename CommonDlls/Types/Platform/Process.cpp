@@ -21,6 +21,7 @@
 #include "Types/Platform/CodePage.h"
 #include "Types/Platform/PathMapper.h"
 #include "Types/Platform/internal/Descriptor.h"
+#include "Types/Platform/internal/ProcEntries.h"
 #include "Types/Platform/internal/SingleFileOperations.h"
 
 extern char** environ;
@@ -154,22 +155,6 @@ class Deadline {
   std::chrono::steady_clock::time_point end_;
 };
 
-// The whole of a /proc entry, at most `limit` bytes; false when it cannot
-// be opened.
-bool ReadProcEntry(const std::string& path, std::size_t limit, std::string* out) {
-  out->clear();
-  const Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd.valid()) return false;
-  char buffer[4096];
-  while (out->size() < limit) {
-    const ssize_t got = ::read(fd.get(), buffer, std::min(sizeof buffer, limit - out->size()));
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    out->append(buffer, static_cast<std::size_t>(got));
-  }
-  return true;
-}
-
 std::string ExecutableName(const std::string& dir) {
   std::string comm;
   ReadProcEntry(dir + "/comm", 256, &comm);
@@ -221,6 +206,20 @@ bool SystemOsVersion(OsVersion* version) {
 std::atomic<OsVersionSource> g_version_source{&SystemOsVersion};
 
 }  // namespace
+
+bool ReadProcEntry(const std::string& path, std::size_t limit, std::string* out) {
+  out->clear();
+  const Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd.valid()) return false;
+  char buffer[4096];
+  while (out->size() < limit) {
+    const ssize_t got = ::read(fd.get(), buffer, std::min(sizeof buffer, limit - out->size()));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    out->append(buffer, static_cast<std::size_t>(got));
+  }
+  return true;
+}
 
 std::wstring QuoteWindowsArgument(const std::wstring& argument) {
   std::wstring quoted(1, L'"');

@@ -15,6 +15,7 @@
 #include "Types/Base/Registry.h"
 #include "Types/Base/StringHelpers.h"
 #include "Types/Base/internal/OrOnException.h"
+#include "Types/Base/internal/TextStreams.h"
 #include "Types/Platform/internal/System.h"
 #include "Wrenlib/Crypt/Scrambler.h"
 #include "Wrenlib/Crypt/Sha1.h"
@@ -130,7 +131,7 @@ std::string Encode(const std::string& privateKey, const std::string& secondKey,
   if (k.empty()) return std::string();
   std::string out;
   out.reserve(2 * plain.size());
-  std::ostringstream hex;
+  TypesDll::internal::OutTextStream hex;
   hex << std::hex;
   for (size_t i = 0; i < plain.size(); ++i) {
     unsigned v = static_cast<unsigned char>(k[i % k.size()]) + static_cast<unsigned char>(plain[i]);

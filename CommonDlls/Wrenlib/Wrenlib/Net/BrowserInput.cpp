@@ -15,6 +15,7 @@
 #include "Types/Base/internal/Conversions.h"
 #include "Types/Base/internal/OrOnException.h"
 #include "Types/Base/internal/PathRules.h"
+#include "Types/Base/internal/TextStreams.h"
 #include "Types/Platform/PathMapper.h"
 #include "Types/Platform/RegistryStore.h"
 #include "Types/Platform/internal/SingleFileOperations.h"
@@ -181,7 +182,7 @@ std::wstring BrowserInput::generateInputFile() {
     AddChild(root, "showApplicationFrame", showApplicationFrame);
     AddChild(root, "appUserModelID", appUserModelID);
     AddChild(root, "_hwndRegPath", hwndRegPath);
-    std::ostringstream stream;
+    TypesDll::internal::OutTextStream stream;
     writeClassData(stream, root);
     pt::write_xml(stream, tree, pt::xml_writer_make_settings<std::string>(' ', 3, "utf-8"));
     if (!stream || !File::save_to_file(path, stream.str(), true)) return std::wstring();
@@ -360,7 +361,7 @@ GoogleMapsBrowserInput::GoogleMapsBrowserInput(
   OrOnException([&] {
     const std::string folder = File::getLocalTempDir();
     if (folder.empty()) return;
-    std::ostringstream side;
+    TypesDll::internal::OutTextStream side;
     side.imbue(std::locale::classic());
     side << std::fixed << std::setprecision(15) << first << ' ' << second << ' ' << number << ' '
          << count << '\n'

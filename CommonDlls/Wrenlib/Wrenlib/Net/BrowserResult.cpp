@@ -12,6 +12,7 @@
 #include "Types/Base/internal/Conversions.h"
 #include "Types/Base/internal/OrOnException.h"
 #include "Types/Base/internal/PathRules.h"
+#include "Types/Base/internal/TextStreams.h"
 #include "Wrenlib/Net/BrowserInput.h"
 #include "Wrenlib/Net/internal/BrowserResult.h"
 #include "Wrenlib/internal/XmlNesting.h"
@@ -30,7 +31,7 @@ namespace pt = boost::property_tree;
 template <typename T>
 T Get(const pt::ptree& tree, const char* key) {
   const std::string& text = tree.get_child(key).data();
-  std::istringstream in(text);
+  TypesDll::internal::InTextStream in(text);
   in.imbue(std::locale::classic());
   T value{};
   pt::customize_stream<char, std::char_traits<char>, T>::extract(in, value);
@@ -59,7 +60,7 @@ namespace internal {
 bool ReadResultText(const std::string& text, BrowserResultBase& result) {
   return TypesDll::internal::OrOnException(false, [&] {
     Wrenlib::internal::CheckXmlNesting(text, kMaxResultDepth);
-    std::istringstream stream(text);
+    TypesDll::internal::InTextStream stream(text);
     pt::ptree tree;
     pt::read_xml(stream, tree);
     ResultAccess::ProcessTree(result, tree);

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "Types/Base/internal/OrOnException.h"
 #include "Types/Elements/CommandHistory.h"
 #include "Wrenlib/Stream/RecorderKeywords.h"
 #include "Wrenlib/Stream/Stream.h"
@@ -219,14 +220,21 @@ bool CommandHistory::fromStream(const Stream& stream) {
   return values::ReadRecords(stream, Wrenlib::TML::CommandHistoryKeywords(), read);
 }
 
+// Running out of memory while the file is read or written reaches the
+// caller: a file that could not be read for want of memory is no missing
+// one, and one that could not be written is no failed save.
 bool CommandHistory::load(const std::wstring& path) {
+  const TypesDll::internal::PassesOutOfMemory passes;
   clear(false);
   Stream stream;
   if (!stream.fromFile(path)) return false;
   return fromStream(stream);
 }
 
-bool CommandHistory::save(const std::wstring& path) const { return toStream().toFile(path); }
+bool CommandHistory::save(const std::wstring& path) const {
+  const TypesDll::internal::PassesOutOfMemory passes;
+  return toStream().toFile(path);
+}
 
 }  // namespace Recorder
 }  // namespace TypesDll

@@ -9,6 +9,7 @@
 
 #include "Types/Base/NumberText.h"
 #include "Types/Base/PointText.h"
+#include "Types/Base/internal/OrOnException.h"
 #include "Types/Elements/Openers.h"
 #include "Wrenlib/Stream/Keywords.h"
 #include "Wrenlib/Stream/Stream.h"
@@ -64,7 +65,10 @@ Stream OpenerElement::toStream() const {
   return out;
 }
 
+// Running out of memory in a text conversion below reaches the caller: a
+// point or length that could not be read is no zero one.
 bool OpenerElement::fromStream(const Stream& stream) {
+  const TypesDll::internal::PassesOutOfMemory passes;
   clear();
   return values::ReadRecords(stream, Wrenlib::TML::OpenersKeywords(),
                              [&](const Stream::block& found) {

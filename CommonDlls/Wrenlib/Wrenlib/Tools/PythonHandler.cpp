@@ -11,6 +11,7 @@
 #include "Types/Base/Registry.h"
 #include "Types/Base/internal/OrOnException.h"
 #include "Types/Base/internal/ProductIdentity.h"
+#include "Types/Base/internal/TextStreams.h"
 #include "Wrenlib/Tools/System.h"
 #include "Wrenlib/Tools/internal/PythonHandler.h"
 #include "Wrenlib/internal/XmlNesting.h"
@@ -43,7 +44,7 @@ bool ReadText(const pt::wptree& tree, const wchar_t* key, std::wstring* value) {
 // `text` as a whole decimal int, read as the property tree reads one (blanks
 // around it allowed) but always under the classic locale.
 bool ReadInt(const std::wstring& text, int32_t* value) {
-  std::wistringstream in(text);
+  TypesDll::internal::WideInTextStream in(text);
   in.imbue(std::locale::classic());
   in >> *value;
   if (!in.eof()) in >> std::ws;
@@ -129,7 +130,7 @@ void Handler::WriteSampleConfig() const {
     tree.put(L"PyGeneral.pyInstallerURL", pyInstallerURL);
     tree.put(L"PyGeneral.pyEXE", pyEXE);
     tree.put(L"PipeServer.pipeBufferSize", std::to_wstring(pipeBufferSize));
-    std::wostringstream out;
+    TypesDll::internal::WideOutTextStream out;
     pt::write_xml(out, tree, pt::xml_writer_make_settings<std::wstring>(L' ', 3, L"utf-8"));
     if (!out) return;
     TypesDll::File::save_to_file(configPath, out.str(), true);
@@ -148,7 +149,7 @@ bool Handler::ReadConfig() {
                                0);
   }
   Wrenlib::internal::CheckXmlNesting(text, internal::kMaxConfigDepth);
-  std::wistringstream stream(text);
+  TypesDll::internal::WideInTextStream stream(text);
   pt::wptree tree;
   pt::read_xml(stream, tree);
 

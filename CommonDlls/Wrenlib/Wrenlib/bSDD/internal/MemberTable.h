@@ -36,6 +36,7 @@
 #include <utility>
 #include <vector>
 
+#include "Types/Base/internal/TextStreams.h"
 #include "Wrenlib/bSDD/ReplyTree.h"
 #include "Wrenlib/bSDD/internal/ReplyDocument.h"
 #include "Wrenlib/bSDD/internal/ReplyReading.h"
@@ -121,7 +122,7 @@ Value Convert(const std::wstring& text) {
   Value value{};
   if (ConvertPlain(text, value)) return value;
   using Traits = std::char_traits<wchar_t>;
-  std::wistringstream stream(text);
+  TypesDll::internal::WideInTextStream stream(text);
   stream.imbue(std::locale::classic());
   boost::property_tree::customize_stream<wchar_t, Traits, Value>::extract(stream, value);
   if (stream.fail() || stream.bad() || stream.get() != Traits::eof()) {
