@@ -74,10 +74,9 @@ bool WithBudget(long long bytes, Result& result, const Call& call) {
 // may leave a descriptor open, and each in which an allocation failed is
 // followed by a run where nothing fails (`prepare` first), which `check`
 // must find whole: a failure may leave nothing behind that spoils the next
-// call. With
-// `every` above 1 only the first allocation and every `every`-th after it
-// fail: for a call whose allocations are mostly one loop's, each taking
-// the same way out.
+// call. With `every` above 1 only the first allocation and every `every`-th
+// after it fail: for a call whose allocations are mostly one loop's, each
+// taking the same way out.
 void FailEachAllocation(const std::function<void()>& prepare, const std::function<bool()>& call,
                         const std::function<void(bool ok, bool failed)>& check, long every = 1);
 

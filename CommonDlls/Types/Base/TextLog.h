@@ -26,9 +26,9 @@
 // queued waits for the next write), whatever operation logs it, so logging
 // never changes another operation's outcome; it makes FindMessage false and
 // leaves a path that cannot be computed empty (called inside another
-// guarded operation, these pass it on to that operation instead). Any thread may log; the log lock
-// is innermost (nothing else is locked under it), so a component may log while it holds its own
-// lock.
+// guarded operation, these pass it on to that operation instead). Any
+// thread may log; the log lock is innermost (nothing else is locked under
+// it), so a component may log while it holds its own lock.
 #ifndef TYPES_BASE_TEXTLOG_H_
 #define TYPES_BASE_TEXTLOG_H_
 

@@ -18,6 +18,7 @@
 #include <ctime>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Types/Platform/internal/Descriptor.h"
@@ -148,7 +149,7 @@ const std::string& ExpectedSchema() {
 // the gate waits at most kRestartWaitMs for each lock it needs.
 int CheckpointHook(void* gate, sqlite3* db, const char* name, int frames) {
   if (frames < kCheckpointFrames) return SQLITE_OK;
-  const int fd = *static_cast<const int*>(gate);
+  const int fd = static_cast<const Descriptor*>(gate)->get();
   const bool gated = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
   if (fd >= 0 && !gated && errno == EWOULDBLOCK) {
     // Another connection checkpoints (or opens the store): wait until it is
@@ -586,7 +587,7 @@ void Store::Open(const std::string& folder, const std::string& file_name, bool o
         sqlite3_exec(db_.get(),
                      ("PRAGMA journal_size_limit=" + std::to_string(kWalKeepBytes)).c_str(),
                      nullptr, nullptr, nullptr);
-        sqlite3_wal_hook(db_.get(), CheckpointHook, &gate_fd_);
+        sqlite3_wal_hook(db_.get(), CheckpointHook, &gate_);
       }
       if ((state == FileState::kEmpty && !Initialise()) || !Prepare()) {
         failure_ = ERROR_REGISTRY_IO_FAILED;
@@ -599,7 +600,7 @@ void Store::Open(const std::string& folder, const std::string& file_name, bool o
   if (lock.valid()) {
     ::flock(lock.get(), LOCK_UN);
     // A writable store keeps the lock file open as its checkpoint gate.
-    if (db_ != nullptr && !read_only_) gate_fd_ = lock.Release();
+    if (db_ != nullptr && !read_only_) gate_ = std::move(lock);
   }
 }
 
@@ -623,8 +624,7 @@ bool Store::RestartWal() {
 void Store::Close() {
   for (StatementOwner& stmt : statements_) stmt.reset();
   db_.reset();
-  if (gate_fd_ >= 0) ::close(gate_fd_);
-  gate_fd_ = -1;
+  gate_.Close();
 }
 
 }  // namespace registry

@@ -40,6 +40,7 @@
 #include <vector>
 
 #include "Types/Platform/RegistryStore.h"
+#include "Types/Platform/internal/Descriptor.h"
 #include "Types/Platform/internal/RegistryNames.h"
 
 namespace platform {
@@ -264,7 +265,7 @@ class Store {
   std::string path_;
   std::vector<int64_t> signature_;  // of the store when read into memory
   LONG failure_ = ERROR_SUCCESS;
-  int gate_fd_ = -1;  // the open lock file; see CheckpointHook
+  Descriptor gate_{-1};  // the open lock file; see CheckpointHook
   StatementOwner statements_[kStatementCount];
 };
 
