@@ -9,8 +9,10 @@
 #include <algorithm>
 #include <boost/filesystem.hpp>
 #include <boost/test/unit_test.hpp>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -27,6 +29,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -116,6 +119,44 @@ BOOST_AUTO_TEST_CASE(BudgetCountsOnlyBlocksMadeWhileItRuns) {
   BOOST_TEST(beyond == nullptr);
   ::operator delete(within);
   ::operator delete(beyond);
+}
+
+// A library's malloc calls fail in place of operator new: the C library's
+// fopen, which allocates its stream, gives null and ENOMEM while this
+// program's own blocks are made. With other threads only, an allocation
+// fails on another thread alone.
+BOOST_AUTO_TEST_CASE(LibraryAllocationsAndOtherThreadsFail) {
+  using tessaron_test::FailingAllocations;
+  using Source = FailingAllocations::Source;
+  const auto Opens = [] {
+    std::FILE* stream = std::fopen("/dev/null", "r");
+    if (stream == nullptr) return false;
+    std::fclose(stream);
+    return true;
+  };
+  {
+    const FailingAllocations failing(Source{"libc.so"}, 0);
+    void* own = ::operator new(64, std::nothrow);
+    BOOST_TEST(own != nullptr);
+    ::operator delete(own);
+    errno = 0;
+    BOOST_TEST(!Opens());
+    BOOST_TEST(errno == ENOMEM);
+    BOOST_TEST(FailingAllocations::Failed());
+    BOOST_TEST(Opens(), "only the first call after the count fails");
+  }
+  BOOST_TEST(Opens());
+  const auto Allocates = [] {
+    void* block = ::operator new(64, std::nothrow);
+    ::operator delete(block);
+    return block != nullptr;
+  };
+  const FailingAllocations failing(Source{"", Source::kOthers}, 0);
+  BOOST_TEST(Allocates());
+  bool elsewhere = true;
+  std::thread other([&] { elsewhere = Allocates(); });
+  other.join();
+  BOOST_TEST(!elsewhere);
 }
 
 // The cache's exact copy of a file does not fit: nothing is cached and the

@@ -4,18 +4,31 @@
 #include "support/FailingAllocations.h"
 
 #include <dirent.h>
+#include <dlfcn.h>
+#include <link.h>
 #include <malloc.h>
+#include <pthread.h>
 #include <sanitizer/asan_interface.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <new>
 #include <sstream>
+
+// The sanitizer runtime's allocation functions, null without it.
+extern "C" {
+void* __interceptor_malloc(std::size_t) __attribute__((weak));
+void* __interceptor_calloc(std::size_t, std::size_t) __attribute__((weak));
+void* __interceptor_realloc(void*, std::size_t) __attribute__((weak));
+void __interceptor_free(void*) __attribute__((weak));
+}
 
 namespace tessaron_test {
 namespace {
@@ -44,21 +57,169 @@ std::atomic<long long> held{0};
 std::uint64_t budgets_begun = 0;
 // Whether an allocation was made to fail since a FailingAllocations began.
 std::atomic<bool> failed{false};
+// Whether the malloc calls of one library count instead of operator new,
+// and the code of that library: the executable segments it was loaded
+// with. A plain flag read with the compiler's atomic built-ins, as the
+// replaced malloc reads it (see kRaw).
+bool counting_library = false;
+struct CodeRange {
+  std::uintptr_t begin;
+  std::uintptr_t end;
+};
+constexpr int kMaxRanges = 16;
+CodeRange library_code[kMaxRanges];
+int library_ranges = 0;
+// Whether only threads other than `owner` count.
+std::atomic<bool> others_only{false};
+std::atomic<pthread_t> owner{};
 
 constexpr auto kRelaxed = std::memory_order_relaxed;
 
+// The replaced malloc family also runs before the sanitizer's runtime has
+// set itself up (the loader and the runtime allocate while it starts), so
+// the code on its way to the next definition is left uninstrumented and
+// calls no instrumented helper; only a call made while a library's
+// allocations count goes further.
+#define TESSARON_RAW __attribute__((no_sanitize("address", "undefined")))
+
+// The definitions that the replaced malloc family forwards to: the
+// sanitizer's, where its runtime is linked in (its own malloc is a weak
+// definition that the replacement takes the place of), else the next ones,
+// found once with dlsym. dlsym may allocate itself while it looks them up:
+// what it asks for then comes from `early`, which is never given back.
+struct NextFunctions {
+  void* (*malloc)(std::size_t);
+  void* (*calloc)(std::size_t, std::size_t);
+  void* (*realloc)(void*, std::size_t);
+  void (*free)(void*);
+};
+const NextFunctions kSanitizerFunctions = {__interceptor_malloc, __interceptor_calloc,
+                                           __interceptor_realloc, __interceptor_free};
+NextFunctions next_functions;
+const NextFunctions* found_functions = nullptr;
+alignas(std::max_align_t) char early[16384];
+std::size_t early_used = 0;
+thread_local bool resolving = false;
+
+TESSARON_RAW bool IsEarly(const void* bytes) {
+  const char* at = static_cast<const char*>(bytes);
+  return at >= early && at < early + sizeof early;
+}
+
+TESSARON_RAW void* EarlyAllocate(std::size_t size) {
+  constexpr std::size_t kAlign = alignof(std::max_align_t);
+  const std::size_t rounded = (size + kAlign - 1) & ~(kAlign - 1);
+  const std::size_t at = __atomic_fetch_add(&early_used, rounded, __ATOMIC_RELAXED);
+  if (rounded < size || at > sizeof early - rounded) return nullptr;
+  return early + at;
+}
+
+TESSARON_RAW void FindNextFunctions() {
+  next_functions.malloc = reinterpret_cast<void* (*)(std::size_t)>(::dlsym(RTLD_NEXT, "malloc"));
+  next_functions.calloc =
+      reinterpret_cast<void* (*)(std::size_t, std::size_t)>(::dlsym(RTLD_NEXT, "calloc"));
+  next_functions.realloc =
+      reinterpret_cast<void* (*)(void*, std::size_t)>(::dlsym(RTLD_NEXT, "realloc"));
+  next_functions.free = reinterpret_cast<void (*)(void*)>(::dlsym(RTLD_NEXT, "free"));
+  if (next_functions.malloc == nullptr || next_functions.calloc == nullptr ||
+      next_functions.realloc == nullptr || next_functions.free == nullptr) {
+    ::abort();
+  }
+  __atomic_store_n(&found_functions, &next_functions, __ATOMIC_RELEASE);
+}
+
+// The next definitions, or null while this thread is looking them up.
+TESSARON_RAW const NextFunctions* Next() {
+  if (__interceptor_malloc != nullptr) return &kSanitizerFunctions;
+  if (const NextFunctions* next = __atomic_load_n(&found_functions, __ATOMIC_ACQUIRE)) {
+    return next;
+  }
+  if (resolving) return nullptr;
+  resolving = true;
+  static pthread_once_t once = PTHREAD_ONCE_INIT;
+  ::pthread_once(&once, FindNextFunctions);
+  resolving = false;
+  return __atomic_load_n(&found_functions, __ATOMIC_ACQUIRE);
+}
+
+TESSARON_RAW void* NextMalloc(std::size_t size) {
+  const NextFunctions* next = Next();
+  return next != nullptr ? next->malloc(size) : EarlyAllocate(size);
+}
+
+TESSARON_RAW void NextFree(void* bytes) {
+  if (bytes == nullptr || IsEarly(bytes)) return;
+  Next()->free(bytes);
+}
+
+// Whether the calling thread's allocations count.
+bool ThreadCounts() {
+  return !others_only.load(kRelaxed) || !::pthread_equal(::pthread_self(), owner.load(kRelaxed));
+}
+
+// Counts one allocation against allocations_left: true when it is the one
+// to fail (once only, whichever thread takes it).
+bool TakeFailure() {
+  long long left = allocations_left.load(kRelaxed);
+  while (left >= 0) {
+    if (allocations_left.compare_exchange_weak(left, left == 0 ? -1 : left - 1, kRelaxed)) {
+      if (left != 0) return false;
+      failed.store(true, kRelaxed);
+      return true;
+    }
+  }
+  return false;
+}
+
+// Whether a malloc-family call made from `caller` is the one to fail.
+TESSARON_RAW bool LibraryCalls() { return __atomic_load_n(&counting_library, __ATOMIC_ACQUIRE); }
+
+// Whether a malloc-family call made from `caller` is the one to fail; only
+// while LibraryCalls().
+bool LibraryCallFails(const void* caller) {
+  const auto address = reinterpret_cast<std::uintptr_t>(caller);
+  for (int i = 0; i < library_ranges; ++i) {
+    if (address >= library_code[i].begin && address < library_code[i].end) {
+      return ThreadCounts() && TakeFailure();
+    }
+  }
+  return false;
+}
+
+// Records the executable segments of every loaded object whose file name
+// holds `library`; the number of ranges found.
+int FindLibraryCode(const char* library) {
+  library_ranges = 0;
+  ::dl_iterate_phdr(
+      [](dl_phdr_info* info, std::size_t, void* name) {
+        if (info->dlpi_name == nullptr ||
+            std::strstr(info->dlpi_name, static_cast<const char*>(name)) == nullptr) {
+          return 0;
+        }
+        for (int i = 0; i < info->dlpi_phnum && library_ranges < kMaxRanges; ++i) {
+          const ElfW(Phdr)& segment = info->dlpi_phdr[i];
+          if (segment.p_type != PT_LOAD || (segment.p_flags & PF_X) == 0) continue;
+          const std::uintptr_t begin = info->dlpi_addr + segment.p_vaddr;
+          library_code[library_ranges++] = {begin, begin + segment.p_memsz};
+        }
+        return 0;
+      },
+      const_cast<char*>(library));
+  return library_ranges;
+}
+
 void* Allocate(std::size_t size) {
   const std::uint64_t counting = running_budget.load(kRelaxed);
-  const long long left = allocations_left.load(kRelaxed);
-  if (left == 0 || (counting != 0 &&
-                    held.load(kRelaxed) + static_cast<long long>(size) > budget.load(kRelaxed))) {
-    allocations_left.store(-1, kRelaxed);
-    failed.store(true, kRelaxed);
-    return nullptr;
+  if (!LibraryCalls() && ThreadCounts()) {
+    if (TakeFailure()) return nullptr;
+    if (counting != 0 &&
+        held.load(kRelaxed) + static_cast<long long>(size) > budget.load(kRelaxed)) {
+      failed.store(true, kRelaxed);
+      return nullptr;
+    }
   }
-  if (left > 0) allocations_left.store(left - 1, kRelaxed);
   if (size > SIZE_MAX - sizeof(BlockHeader)) return nullptr;
-  void* block = std::malloc(sizeof(BlockHeader) + size);
+  void* block = NextMalloc(sizeof(BlockHeader) + size);
   if (block == nullptr) return nullptr;
   auto* header = static_cast<BlockHeader*>(block);
   header->budget = counting;
@@ -78,7 +239,7 @@ void Release(void* bytes) {
   if (header->budget != 0 && header->budget == running_budget.load(kRelaxed)) {
     held.fetch_sub(header->counted, kRelaxed);
   }
-  std::free(header);
+  NextFree(header);
 }
 
 // Reports the descriptors in `after` that `before` does not hold, as left
@@ -107,9 +268,23 @@ FailingAllocations::FailingAllocations(Kind kind, long long count) {
   }
 }
 
+FailingAllocations::FailingAllocations(const Source& source, long long count) {
+  failed.store(false, kRelaxed);
+  owner.store(::pthread_self(), kRelaxed);
+  others_only.store(source.threads == Source::kOthers, kRelaxed);
+  if (*source.library != '\0') {
+    BOOST_TEST_REQUIRE(FindLibraryCode(source.library) > 0,
+                       "no loaded library's file name holds " << source.library);
+    __atomic_store_n(&counting_library, true, __ATOMIC_RELEASE);
+  }
+  allocations_left.store(count, kRelaxed);
+}
+
 FailingAllocations::~FailingAllocations() {
   allocations_left.store(-1, kRelaxed);
   running_budget.store(0, kRelaxed);
+  __atomic_store_n(&counting_library, false, __ATOMIC_RELEASE);
+  others_only.store(false, kRelaxed);
 }
 
 bool FailingAllocations::Failed() { return failed.load(kRelaxed); }
@@ -139,13 +314,19 @@ std::vector<std::string> OpenDescriptors() {
 
 void FailEachAllocation(const std::function<void()>& prepare, const std::function<bool()>& call,
                         const std::function<void(bool ok, bool failed)>& check, long every) {
+  FailEachAllocation(FailingAllocations::Source(), prepare, call, check, every);
+}
+
+void FailEachAllocation(const FailingAllocations::Source& source,
+                        const std::function<void()>& prepare, const std::function<bool()>& call,
+                        const std::function<void(bool ok, bool failed)>& check, long every) {
   for (long n = 0; n < 100000; n += every) {
     prepare();
     const std::vector<std::string> before = OpenDescriptors();
     bool ok = false;
     bool threw = false;
     try {
-      const FailingAllocations failing(FailingAllocations::kAfter, n);
+      const FailingAllocations failing(source, n);
       ok = call();
     } catch (const std::exception& error) {
       BOOST_ERROR("allocation " << n << " failing: the call let out " << error.what());
@@ -224,4 +405,53 @@ __attribute__((noinline)) void operator delete(void* bytes, const std::nothrow_t
 }
 __attribute__((noinline)) void operator delete[](void* bytes, const std::nothrow_t&) noexcept {
   tessaron_test::Release(bytes);
+}
+
+// The C library's allocation functions, for every library of the program
+// (exported although the build hides what it does not name): each forwards
+// to the next definition unless the call is the one to fail.
+#define TESSARON_EXPORTED __attribute__((visibility("default")))
+extern "C" {
+TESSARON_EXPORTED TESSARON_RAW void* malloc(std::size_t size) {
+  if (tessaron_test::LibraryCalls() &&
+      tessaron_test::LibraryCallFails(__builtin_return_address(0))) {
+    errno = ENOMEM;
+    return nullptr;
+  }
+  return tessaron_test::NextMalloc(size);
+}
+TESSARON_EXPORTED TESSARON_RAW void* calloc(std::size_t count, std::size_t size) {
+  if (tessaron_test::LibraryCalls() &&
+      tessaron_test::LibraryCallFails(__builtin_return_address(0))) {
+    errno = ENOMEM;
+    return nullptr;
+  }
+  // Early blocks are zero already: they come from zeroed static storage and
+  // are never reused.
+  const tessaron_test::NextFunctions* next = tessaron_test::Next();
+  if (next != nullptr) return next->calloc(count, size);
+  return size != 0 && count > SIZE_MAX / size ? nullptr
+                                              : tessaron_test::EarlyAllocate(count * size);
+}
+TESSARON_EXPORTED TESSARON_RAW void* realloc(void* bytes, std::size_t size) {
+  if (tessaron_test::LibraryCalls() &&
+      tessaron_test::LibraryCallFails(__builtin_return_address(0))) {
+    errno = ENOMEM;
+    return nullptr;
+  }
+  if (!tessaron_test::IsEarly(bytes)) {
+    const tessaron_test::NextFunctions* next = tessaron_test::Next();
+    if (next != nullptr) return next->realloc(bytes, size);
+  }
+  // An early block moves into a new one; its size is unknown, so the copy
+  // takes what the buffer holds from it on, up to `size`.
+  void* moved = tessaron_test::NextMalloc(size);
+  if (moved != nullptr && bytes != nullptr) {
+    const std::size_t left = static_cast<std::size_t>(
+        tessaron_test::early + sizeof tessaron_test::early - static_cast<char*>(bytes));
+    std::memcpy(moved, bytes, size < left ? size : left);
+  }
+  return moved;
+}
+TESSARON_EXPORTED TESSARON_RAW void free(void* bytes) { tessaron_test::NextFree(bytes); }
 }

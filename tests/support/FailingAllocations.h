@@ -13,8 +13,24 @@
 // also in the sanitized build, where the replacements take the place of the
 // sanitizer's own (its checks of malloc and free stay; those of new against
 // delete go). Allocations made to fail throw std::bad_alloc (the nothrow
-// forms give null). No other thread may allocate while a FailingAllocations
-// lives: its allocations would be counted and made to fail too.
+// forms give null).
+//
+// malloc, calloc, realloc and free are replaced too, forwarding to the
+// next definition (the C library's, or the sanitizer's in the sanitized
+// build), so that a table can instead make fail the allocations that a C
+// library below the code under test makes (SQLite, minizip, the C library's
+// name resolution, c-ares): those fail with null and ENOMEM, as a real
+// shortage does there.
+//
+// The allocations of every thread count unless a table says otherwise: no
+// other thread may allocate while a FailingAllocations lives, or it may
+// take the failure meant for the call. Work a call hands to a thread of its
+// own is made to fail with Source::kOthers, which counts only the
+// allocations of threads other than the one that made the object. A thread
+// that starts while the C library's own allocations (libc.so) fail may meet
+// the failure in its start, where the sanitizer's runtime allocates and
+// cannot go on without it: make them fail only for a call that starts no
+// thread.
 #ifndef TESTS_SUPPORT_FAILINGALLOCATIONS_H_
 #define TESTS_SUPPORT_FAILINGALLOCATIONS_H_
 
@@ -35,6 +51,17 @@ class FailingAllocations {
  public:
   enum Kind { kAfter, kBeyond };
   FailingAllocations(Kind kind, long long count);
+  // Which allocations count: those made through operator new (the empty
+  // `library`), or those the shared library whose file name holds
+  // `library` ("libsqlite3", "libminizip", "libc.so", "libcares") makes
+  // through malloc, calloc and realloc; and on which threads.
+  struct Source {
+    enum Threads { kAll, kOthers };
+    const char* library = "";
+    Threads threads = kAll;
+  };
+  // The allocation of `source` after the next `count` fails.
+  FailingAllocations(const Source& source, long long count);
   ~FailingAllocations();
   FailingAllocations(const FailingAllocations&) = delete;
   FailingAllocations& operator=(const FailingAllocations&) = delete;
@@ -78,6 +105,10 @@ bool WithBudget(long long bytes, Result& result, const Call& call) {
 // after it fail: for a call whose allocations are mostly one loop's, each
 // taking the same way out.
 void FailEachAllocation(const std::function<void()>& prepare, const std::function<bool()>& call,
+                        const std::function<void(bool ok, bool failed)>& check, long every = 1);
+// The same with the allocations of `source` failing in turn.
+void FailEachAllocation(const FailingAllocations::Source& source,
+                        const std::function<void()>& prepare, const std::function<bool()>& call,
                         const std::function<void(bool ok, bool failed)>& check, long every = 1);
 
 // As FailEachAllocation, for an operation that passes running out of
