@@ -1,6 +1,5 @@
 // Whole-file reading and writing on Windows-form paths (drive D: is a
 // scratch folder), including what an atomic save must keep of a plain one.
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -9,7 +8,6 @@
 #include <boost/filesystem.hpp>
 #include <boost/test/unit_test.hpp>
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <functional>
 #include <regex>
@@ -19,9 +17,11 @@
 #include "Types/Base/File.h"
 #include "Types/Base/internal/WholeFileSaves.h"
 #include "Types/Platform/PathMapper.h"
+#include "support/FileSizeLimit.h"
 #include "support/MappedDrive.h"
 #include "support/SaveForms.h"
 
+using tessaron_test::FileSizeLimit;
 using TypesDll::File;
 
 namespace {
@@ -38,27 +38,6 @@ struct DriveFixture : tessaron_test::MappedDrive {
     for (boost::filesystem::directory_iterator it(dir.path()), end; it != end; ++it) ++count;
     return count;
   }
-};
-
-// Limits the size of files this process may write, for the life of the
-// object; writes beyond it fail with EFBIG instead of raising SIGXFSZ.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    ::getrlimit(RLIMIT_FSIZE, &previous_);
-    old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit limit = previous_;
-    limit.rlim_cur = bytes;
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &previous_);
-    std::signal(SIGXFSZ, old_handler_);
-  }
-
- private:
-  struct rlimit previous_ {};
-  void (*old_handler_)(int);
 };
 
 // Changes what stands under the name a save examined, just after it did,
