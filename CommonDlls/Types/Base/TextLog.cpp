@@ -124,11 +124,11 @@ int OpenForAppend(const std::wstring& path) {
   return platform::OpenForAppendNoWait(native, &info);
 }
 
-// Writes `bytes`, in one write call where the system allows, so lines of
-// concurrent writers (other processes too) never interleave. A failed
-// write loses them, as a log that cannot be written does.
-void WriteAll(const platform::Descriptor& file, const std::string& bytes) {
-  (void)platform::WriteAll(file.get(), bytes.data(), bytes.size());
+// Appends `bytes` whole or not at all (a full disk, a file-size limit),
+// in one write call where the system allows, so that the lines of other
+// writers (other processes too) never come between them.
+bool AppendWhole(const platform::Descriptor& file, const std::string& bytes) {
+  return platform::AppendWhole(file.get(), bytes.data(), bytes.size());
 }
 
 void QueueLine(std::string line) {
@@ -251,8 +251,8 @@ void VELError::FlushPending() const {
     AppendTextMode(bytes, line);
     bytes += "\r\n";
   }
-  state.pending.clear();
-  WriteAll(file, bytes);
+  // Lines that do not fit stay queued, as they do while no file opens.
+  if (AppendWhole(file, bytes)) state.pending.clear();
 }
 
 void VELError::CutLogFile() const {
@@ -282,7 +282,8 @@ void VELError::Dump(const std::uint8_t* bytes, std::uint64_t count) {
   std::lock_guard<std::mutex> guard(State().lock);
   CutLogFile();
   const platform::Descriptor file(OpenForAppend(path));
-  if (file.valid()) WriteAll(file, line);
+  // A dump does not wait in the queue: one that does not fit is lost.
+  if (file.valid()) (void)AppendWhole(file, line);
 }
 
 bool VELError::FindMessage(const wchar_t* text) {

@@ -15,8 +15,11 @@
 // All writers of the process share one queue of pending lines and one lock.
 // A write appends its lines to the queue, then opens the file, writes the
 // whole queue in one piece and closes the file; when the file cannot be
-// opened, the lines wait for the next write that opens a file. The queue
-// keeps at most kMaxPendingLines lines, dropping the oldest beyond that.
+// opened, or the queue does not fit in it (a full disk, a file-size limit),
+// the lines wait for the next write that opens a file and fits: the file
+// gets whole lines only, never part of one. A dump is written whole or not
+// at all, without the queue. The queue keeps at most kMaxPendingLines
+// lines, dropping the oldest beyond that.
 // Before each append, every 10th write with a positive limit (counted over
 // all files) tests the file's size; a file larger than the limit is renamed
 // to its name + ".bak", replacing an older one.
@@ -86,7 +89,9 @@ class TYPES_API VELError {
   void Dump(const std::uint8_t* bytes, std::uint64_t count);
   // The rotation step, run under the log lock before each append or dump.
   void CutLogFile() const;
-  // Appends the pending queue to the file (under the log lock).
+  // Appends the pending queue to the file and empties it, or leaves it as
+  // it is when the file does not open or the queue does not fit (under the
+  // log lock).
   void FlushPending() const;
 
   std::wstring path;

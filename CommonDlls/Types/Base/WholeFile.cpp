@@ -338,11 +338,8 @@ bool File::append_to_file(const std::string& path, const std::string& text, std:
     if (!fd.valid()) return false;
     // The line feed only after content.
     const std::size_t skip = info.st_size > 0 ? 0 : 1;
-    if (!WriteAll(fd.get(), line.data() + skip, line.size() - skip)) {
-      // Take back a partly written line; the old content stays as it was.
-      if (S_ISREG(info.st_mode)) (void)::ftruncate(fd.get(), info.st_size);
-      return false;
-    }
+    // A line written part way is taken back: the old content stays as it was.
+    if (!platform::AppendWhole(fd.get(), line.data() + skip, line.size() - skip)) return false;
     return fd.Close();
   });
 }

@@ -28,6 +28,16 @@ bool WriteAll(int fd, const char* bytes, std::uint64_t size) {
   return true;
 }
 
+bool AppendWhole(int fd, const char* bytes, std::uint64_t size) {
+  struct stat before {};
+  if (::fstat(fd, &before) != 0) return false;
+  if (WriteAll(fd, bytes, size)) return true;
+  // A pipe or a device has nothing to take back; a file that cannot be cut
+  // back leaves nothing more to be done, and the call fails either way.
+  if (S_ISREG(before.st_mode)) (void)::ftruncate(fd, before.st_size);
+  return false;
+}
+
 std::string FolderOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";

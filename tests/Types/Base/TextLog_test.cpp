@@ -3,6 +3,7 @@
 #include "Types/Base/TextLog.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <boost/regex.hpp>
 #include <boost/test/unit_test.hpp>
@@ -18,6 +19,7 @@
 #include "Types/Base/internal/LogLine.h"
 #include "Types/Base/internal/TextLog.h"
 #include "Types/Platform/internal/System.h"
+#include "support/FileSizeLimit.h"
 #include "support/LogCapture.h"
 #include "support/NonFileEntries.h"
 #include "support/ScopedTimeZone.h"
@@ -220,6 +222,47 @@ BOOST_FIXTURE_TEST_CASE(PendingQueueDropsTheOldestBeyondItsBound, LogCapture) {
   BOOST_REQUIRE_EQUAL(lines.size(), TypesDll::Log::kMaxPendingLines);
   BOOST_TEST(lines.front() == "line " + std::to_string(extra + 1));
   BOOST_TEST(lines.back() == "last");
+}
+
+// A write that does not fit (a full disk, a file-size limit) leaves no
+// part of a line in the log to have the next one glued onto it: the log
+// holds whole lines only, the lines that did not fit wait in the queue as
+// they do for a file that does not open, and the next write that fits puts
+// them in, in order. A dump is written whole or not at all.
+BOOST_FIXTURE_TEST_CASE(ALineThatDoesNotFitWaitsWhole, LogCapture) {
+  constexpr int kLines = 8;  // about 90 bytes each
+  const std::uint8_t dump[40] = {0x4D};
+  for (const rlim_t limit : {rlim_t{190}, rlim_t{363}, rlim_t{536}}) {
+    BOOST_TEST_CONTEXT("file-size limit " << limit) {
+      TypesDll::Log::detail::ResetTextLog();
+      TypesDll::Log::setLocalFile(L"D:\\main.log");
+      ::unlink(dir.File("main.log").c_str());
+      std::string before_dump;
+      {
+        const tessaron_test::FileSizeLimit full(limit);
+        for (int i = 0; i < kLines; ++i) {
+          LogError("line " + std::to_string(i) + " " + std::string(40, 'x'));
+        }
+        before_dump = MainLog();
+        VELError("D:\\main.log", dump, sizeof dump, 0, false);
+      }
+      const std::string log = MainLog();
+      BOOST_TEST(log == before_dump);
+      BOOST_TEST(log.size() <= limit);
+      BOOST_TEST(log.size() >= 2u);
+      BOOST_TEST(log.compare(log.size() - 2, 2, "\r\n") == 0);
+      const std::size_t written = MainLines().size();
+      BOOST_TEST(TypesDll::Log::detail::PendingLineCount() == kLines - written);
+
+      LogError(std::string("after"));
+      const auto lines = MainLines();
+      BOOST_REQUIRE_EQUAL(lines.size(), static_cast<std::size_t>(kLines + 1));
+      for (int i = 0; i < kLines; ++i) {
+        BOOST_TEST(Matches(lines[i], PrefixPattern() + "line " + std::to_string(i) + " x{40}"));
+      }
+      BOOST_TEST(Matches(lines[kLines], PrefixPattern() + "after"));
+    }
+  }
 }
 
 // Rotation: the size test runs on the 1st, 11th, 21st ... write with a

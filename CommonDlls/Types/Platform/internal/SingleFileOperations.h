@@ -45,6 +45,15 @@ namespace platform {
 // once a file is open for writing. Up to a gibibyte goes to one write call.
 bool WriteAll(int fd, const char* bytes, std::uint64_t size);
 
+// Appends all `size` bytes to `fd`, a file open for appending, or none of
+// them: when the write fails part way (a full disk, a file-size limit), a
+// regular file is cut back to the size it had just before the write, so
+// that no part of a line or record stays behind with the next one glued
+// onto it. False when the bytes were not all written; the file then holds
+// what it held before, unless it could not be cut back either. Allocates
+// nothing.
+bool AppendWhole(int fd, const char* bytes, std::uint64_t size);
+
 // The folder of the native `path` (up to its last "/"; "." for a bare name,
 // "/" for a name in the root) and its last part.
 std::string FolderOf(const std::string& path);
