@@ -2391,6 +2391,38 @@ BOOST_FIXTURE_TEST_CASE(UsageRecordingKeysAndNames, OtherInstances) {
       });
 }
 
+// The crash handling run with each allocation failing keeps a crash file
+// only where the entry of its session went: a run cut short leaves the
+// entry listed and no folder behind (a later call makes the file), a run
+// that went through leaves one folder with the whole crash file.
+BOOST_FIXTURE_TEST_CASE(CrashFileStaysOnlyWhereItsEntryWent, OtherInstances) {
+  std::vector<std::string> paths;
+  tessaron_test::FailEachAllocation(
+      [&] {
+        Telemetrics::clean_up();
+        PutListed();
+        PutCrashed();
+        paths.clear();
+      },
+      ReturnedOrRanOut([&] { paths = Telemetrics::handle_undetected_crashes(); }),
+      [&](bool ok, bool) {
+        std::vector<std::string> folders;
+        for (const auto& entry : boost::filesystem::directory_iterator(temp.path())) {
+          folders.push_back(entry.path().filename().string());
+        }
+        if (Listed(crashed) != -1) {
+          BOOST_TEST(!ok);
+          BOOST_TEST(folders.empty(), folders.size() << " folders left for an entry still listed");
+          return;
+        }
+        BOOST_TEST(folders == std::vector<std::string>{crashed}, boost::test_tools::per_element());
+        const std::string file = ReadFileBytes(temp.File(crashed + "/crash_output.crh"));
+        BOOST_TEST(file.find("\"Wall\"") != std::string::npos);
+        if (ok) BOOST_TEST(paths.size() == 1u);
+      },
+      5);
+}
+
 // The daily statistics and the upload schedule, run with each allocation
 // failing, keep what they could not finish: a past day's sessions are
 // written whole and then cleared, or stay in the store (never written with

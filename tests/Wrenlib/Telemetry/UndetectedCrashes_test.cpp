@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <boost/filesystem.hpp>
+#include <boost/property_tree/json_parser/error.hpp>
 #include <boost/test/unit_test.hpp>
 #include <new>
 #include <string>
@@ -17,6 +18,7 @@
 #include "Wrenlib/Telemetry/Recording.h"
 #include "Wrenlib/Telemetry/internal/RegistryStorage.h"
 #include "support/EnvVar.h"
+#include "support/FileSizeLimit.h"
 #include "support/LogCapture.h"
 #include "support/Scratch.h"
 #include "support/TelemetryInstances.h"
@@ -67,6 +69,15 @@ struct CrashFixture : LogCapture, TelemetryStoreFixture {
 };
 
 std::string Native(const std::string& path) { return platform::ToNativePath(path); }
+
+// The error of a crash file that cannot be created or written.
+using WriteError = boost::property_tree::json_parser::json_parser_error;
+bool IsWriteError(const WriteError& error) { return error.message() == "write error"; }
+
+std::vector<std::wstring> Sorted(std::vector<std::wstring> names) {
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 }  // namespace
 
@@ -177,6 +188,58 @@ BOOST_FIXTURE_TEST_CASE(CrashFolderIsAlwaysNew, CrashFixture) {
   BOOST_TEST(Native(paths[0]) == temp.File("crash/crash_output.crh"));
   BOOST_TEST(Native(paths[1]) == temp.File(b + "_1/crash_output.crh"));
   BOOST_TEST(boost::filesystem::is_empty(elsewhere.path()));
+}
+
+// An entry goes only once its crash file is whole. When no folder can be
+// made for the file (every name it may take is taken), the call raises the
+// crash file's write error and the entry stays listed, to be handled again
+// by a later call, which writes it once a name is free.
+BOOST_FIXTURE_TEST_CASE(EntryStaysWhileNoCrashFolderCanBeMade, CrashFixture) {
+  const int32_t ended = EndedProcess();
+  const std::string b = SessionOf('B');
+  PutSession(*this, "2026.03.07", b, kNow - 7200, kNow - 7100, ended);
+  PutRunning(*this, b, ended);
+  set_process_getter(nullptr);
+  WriteFileBytes(temp.File(b), "taken");
+  for (int i = 1; i < 100; ++i) WriteFileBytes(temp.File(b + "_" + std::to_string(i)), "taken");
+
+  BOOST_CHECK_EXCEPTION(store.handle_undetected_crashes(), WriteError, IsWriteError);
+  BOOST_TEST(RunningNames() == Sorted({Wide(b), Wide(session)}), boost::test_tools::per_element());
+
+  BOOST_REQUIRE(::unlink(temp.File(b + "_42").c_str()) == 0);
+  const std::vector<std::string> paths = store.handle_undetected_crashes();
+  BOOST_REQUIRE(paths.size() == 1u);
+  BOOST_TEST(Native(paths[0]) == temp.File(b + "_42/crash_output.crh"));
+  BOOST_TEST(ReadFileBytes(Native(paths[0])).find(b) != std::string::npos);
+  BOOST_TEST(RunningNames() == std::vector<std::wstring>{Wide(session)},
+             boost::test_tools::per_element());
+}
+
+// A crash file that cannot be written (a full disk) raises its write error
+// and keeps the entry, and the folder made for it goes again: failed calls
+// leave nothing behind, and the call that finds space again writes the file
+// into the session's own folder.
+BOOST_FIXTURE_TEST_CASE(FolderOfACrashFileNotWrittenIsRemoved, CrashFixture) {
+  const int32_t ended = EndedProcess();
+  const std::string b = SessionOf('B');
+  PutSession(*this, "2026.03.07", b, kNow - 7200, kNow - 7100, ended);
+  PutCommand(*this, "2026.03.07", b, "Wall", 1, kNow - 7150, kNow - 7140);
+  PutRunning(*this, b, ended);
+  set_process_getter(nullptr);
+
+  for (int call = 0; call < 2; ++call) {
+    const FileSizeLimit full(16);
+    BOOST_CHECK_EXCEPTION(store.handle_undetected_crashes(), WriteError, IsWriteError);
+  }
+  BOOST_TEST(boost::filesystem::is_empty(temp.path()));
+  BOOST_TEST(RunningNames() == Sorted({Wide(b), Wide(session)}), boost::test_tools::per_element());
+
+  const std::vector<std::string> paths = store.handle_undetected_crashes();
+  BOOST_REQUIRE(paths.size() == 1u);
+  BOOST_TEST(Native(paths[0]) == temp.File(b + "/crash_output.crh"));
+  BOOST_TEST(ReadFileBytes(Native(paths[0])).find("Wall") != std::string::npos);
+  BOOST_TEST(RunningNames() == std::vector<std::wstring>{Wide(session)},
+             boost::test_tools::per_element());
 }
 
 // An instance that starts while the crash handling runs, just after the

@@ -31,10 +31,6 @@ constexpr int64_t kCrashWindowSeconds = 600;
 constexpr int32_t kIdOk = 1;
 constexpr int32_t kIdCancel = 2;
 
-[[noreturn]] void ThrowWriteError(const std::string& path) {
-  throw boost::property_tree::json_parser::json_parser_error("write error", path, 0);
-}
-
 // End minus start, or -1 when either is not recorded; wraps rather than
 // overflows for stored times far apart.
 int64_t Duration(int64_t startTime, int64_t endTime) {
@@ -277,6 +273,13 @@ std::string statistics_folder() {
   return folder;
 }
 
+const char kCrashFileName[] = "crash_output";
+const char kCrashFileExtension[] = ".crh";
+
+void throw_write_error(const std::string& path) {
+  throw boost::property_tree::json_parser::json_parser_error("write error", path, 0);
+}
+
 std::wstring write_json_file(const std::string& folder, const JsonTree& tree,
                              const std::string& name, const std::string& extension) {
   return write_json_text(folder, tree.write(), name, extension);
@@ -287,7 +290,7 @@ std::wstring write_json_text(const std::string& folder, const std::string& text,
   // The conversions stop at a zero: a folder cut there would name another
   // one, so such a path is refused rather than written elsewhere.
   for (const std::string* part : {&folder, &name, &extension}) {
-    if (part->find('\0') != std::string::npos) ThrowWriteError(folder + name + extension);
+    if (part->find('\0') != std::string::npos) throw_write_error(folder + name + extension);
   }
   // Made through the forms that let running out of memory through: a part
   // that cannot be had never leaves a path naming another file.
@@ -296,7 +299,7 @@ std::wstring write_json_text(const std::string& folder, const std::string& text,
   path += TypesDll::Convert::internal::DecodeNarrow(name.c_str());
   path += TypesDll::Convert::internal::DecodeNarrow(extension.c_str());
   if (!File::save_to_file(path, text.data(), text.size(), true)) {
-    ThrowWriteError(TypesDll::Convert::internal::EncodeUtf8(path.c_str()));
+    throw_write_error(TypesDll::Convert::internal::EncodeUtf8(path.c_str()));
   }
   return path;
 }
@@ -315,7 +318,7 @@ std::string save_daily_statistics_json(const TelemetricRecords& records, const s
   const std::string folder = statistics_folder();
   // Without a folder table there is no statistics folder; the file would
   // land at the root of the drive.
-  if (folder.empty()) ThrowWriteError(name + ".json");
+  if (folder.empty()) throw_write_error(name + ".json");
   return TypesDll::Convert::internal::EncodeUtf8(
       write_json_file(folder, tree, name, ".json").c_str());
 }
@@ -323,7 +326,9 @@ std::string save_daily_statistics_json(const TelemetricRecords& records, const s
 std::string save_json_for_crash(const std::string& folder, const TelemetricRecords& records) {
   const TypesDll::internal::PassesOutOfMemory passes;
   return TypesDll::Convert::internal::EncodeUtf8(
-      write_json_file(folder, session_tree(crash_window(records)), "crash_output", ".crh").c_str());
+      write_json_file(folder, session_tree(crash_window(records)), kCrashFileName,
+                      kCrashFileExtension)
+          .c_str());
 }
 
 std::string save_detailed_json(const std::string& folder, const TelemetricRecords& records) {

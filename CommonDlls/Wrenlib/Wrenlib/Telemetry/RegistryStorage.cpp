@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <set>
 
 #include "Types/Base/Convert.h"
@@ -15,9 +16,11 @@
 #include "Types/Base/internal/PathRules.h"
 #include "Types/Platform/MessageBox.h"
 #include "Types/Platform/PathMapper.h"
+#include "Types/Platform/internal/SingleFileOperations.h"
 #include "Wrenlib/Telemetry/JsonFiles.h"
 #include "Wrenlib/Telemetry/Recording.h"
 #include "Wrenlib/Telemetry/internal/Clock.h"
+#include "Wrenlib/Telemetry/internal/JsonFiles.h"
 #include "Wrenlib/Telemetry/internal/RecordIds.h"
 #include "Wrenlib/Telemetry/internal/Recording.h"
 #include "Wrenlib/Telemetry/internal/TimeTexts.h"
@@ -649,41 +652,82 @@ std::vector<RunningEntry> ReadRunningEntries(const std::string& root) {
   return entries;
 }
 
-// The folder for one crash file: "<user temp>\\<session id>", or with "_1",
-// "_2" ... appended when that name is taken. Each crash file is named
+// A new folder for one crash file, owned from the instant it is made until
+// the file in it is whole and handed on: when the object goes before Keep,
+// the crash file and the folder are removed, so that a crash file that
+// could not be written (a full disk, memory running out) leaves nothing
+// behind and takes no name from a later call.
+//
+// The folder is "<user temp>\\<session id>", or with "_1", "_2" ... "_99"
+// appended when that name is taken. Each crash file is named
 // "crash_output.crh", so every session needs a folder of its own; the
 // folder is new (a folder or link already standing there is never used)
-// and open to its owner only.
-// A session id is read from the store, so one that is not a plain name
-// (letters, digits, "_", "$", "-"; at most 64) gives the folder "crash".
-// Empty when none can be made.
-std::string NewCrashFolder(const std::string& sessionId) {
-  const bool plain = !sessionId.empty() && sessionId.size() <= 64 &&
-                     std::all_of(sessionId.begin(), sessionId.end(), [](char c) {
-                       return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') ||
-                              (c >= 'a' && c <= 'z') || c == '_' || c == '$' || c == '-';
-                     });
-  // Empty when no temporary folder is to be found (its search raises).
-  std::string base = TypesDll::internal::OrOnException(
-      std::string(), [] { return TypesDll::File::getUserTempDir().str(); });
-  if (base.empty()) return std::string();
-  // A folder left without its backslash would put the crash folder beside it.
-  TypesDll::path_rules::AddSlash(base);
-  base += plain ? sessionId : std::string("crash");
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string folder = attempt == 0 ? base : base + "_" + std::to_string(attempt);
-    if (TypesDll::File::create_directory(folder)) {
+// and open to its owner only. A session id is read from the store, so one
+// that is not a plain name (letters, digits, "_", "$", "-"; at most 64)
+// gives the folder "crash". When no folder can be made (no temporary
+// folder, every name taken), the constructor throws the crash file's write
+// error, as the writer does for a file it cannot create.
+class CrashFolder {
+ public:
+  explicit CrashFolder(const std::string& sessionId) {
+    const bool plain = !sessionId.empty() && sessionId.size() <= 64 &&
+                       std::all_of(sessionId.begin(), sessionId.end(), [](char c) {
+                         return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') ||
+                                (c >= 'a' && c <= 'z') || c == '_' || c == '$' || c == '-';
+                       });
+    const std::string file = std::string(kCrashFileName) + kCrashFileExtension;
+    // Empty when no temporary folder is to be found (its search raises).
+    std::string base = TypesDll::internal::OrOnException(
+        std::string(), [] { return TypesDll::File::getUserTempDir().str(); });
+    if (base.empty()) throw_write_error(file);
+    // A folder left without its backslash would put the crash folder beside it.
+    TypesDll::path_rules::AddSlash(base);
+    base += plain ? sessionId : std::string("crash");
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      std::string folder = attempt == 0 ? base : base + "_" + std::to_string(attempt);
+      // Everything the folder's owning needs is made before the folder is,
+      // so that nothing can fail between its making and its owning.
+      std::string native = platform::ToNativePath(folder);
+      std::string native_file = native + "/" + file;
+      const std::filesystem::path made(native);
+      if (native.empty() || !TypesDll::File::create_directory(folder)) continue;
       // The file holds the user's id and serial number; the temporary
       // folder may be shared with other users, so only the owner enters.
-      std::error_code ignored;
-      std::filesystem::permissions(platform::ToNativePath(folder),
-                                   std::filesystem::perms::owner_all,
-                                   std::filesystem::perm_options::replace, ignored);
-      return folder;
+      // A folder that cannot be closed to others is not used.
+      std::error_code error;
+      std::filesystem::permissions(made, std::filesystem::perms::owner_all,
+                                   std::filesystem::perm_options::replace, error);
+      if (error) {
+        (void)platform::RemoveEmptyFolder(native);
+        continue;
+      }
+      folder_ = std::move(folder);
+      native_ = std::move(native);
+      native_file_ = std::move(native_file);
+      return;
     }
+    throw_write_error(base + "\\" + file);
   }
-  return std::string();
-}
+  ~CrashFolder() {
+    if (native_.empty()) return;
+    // Allocates nothing. What cannot be removed stays: there is nothing
+    // more a destructor could do about it.
+    (void)platform::DeleteFileNative(native_file_);
+    (void)platform::RemoveEmptyFolder(native_);
+  }
+  CrashFolder(const CrashFolder&) = delete;
+  CrashFolder& operator=(const CrashFolder&) = delete;
+
+  // The folder, in Windows form.
+  const std::string& path() const { return folder_; }
+  // Leaves the folder and its crash file in place.
+  void Keep() { native_.clear(); }
+
+ private:
+  std::string folder_;
+  std::string native_;  // empty once kept
+  std::string native_file_;
+};
 
 }  // namespace
 
@@ -740,6 +784,7 @@ std::vector<std::string> RegistryStorage::handle_undetected_crashes() {
     }
     // A session not under "dates" is dropped without a file; any other is
     // closed and written as a crash file.
+    std::optional<CrashFolder> folder;
     const SessionDataRecord session = load_session(entry.sessionId);
     if (!session.sessionId.empty()) {
       set_crashed_instance(TypesDll::Convert::UTF8ToUTF16(entry.sessionId));
@@ -747,18 +792,19 @@ std::vector<std::string> RegistryStorage::handle_undetected_crashes() {
       SessionKey key;
       if (find_session_key(entry.sessionId, key)) {
         ::LogError("Undetected crash found session id: " + entry.sessionId);
-        const std::string folder = NewCrashFolder(entry.sessionId);
-        if (!folder.empty()) {
-          paths.push_back(save_json_for_crash(folder, load_session_records(key)));
-        }
+        folder.emplace(entry.sessionId);
+        paths.push_back(save_json_for_crash(folder->path(), load_session_records(key)));
       }
     }
     // Dropped or closed, the entry goes once its crash is wholly handled:
-    // one cut short (memory running out, a crash file that cannot be
-    // written) keeps it listed, so that the next call handles it again
-    // instead of leaving a session that is never closed or never written.
+    // one cut short (memory running out, no folder for the crash file, a
+    // crash file that cannot be written) throws before this and keeps it
+    // listed, so that the next call handles it again instead of leaving a
+    // session that is never closed or never written. Its crash file stays
+    // only from then on: a crash handled again never leaves a second one.
     // By its own name, which the narrow id may not spell exactly.
     reg::DeleteValue(HKEY_CURRENT_USER, running_key, entry.valueName, Access());
+    if (folder) folder->Keep();
   }
   return paths;
 }

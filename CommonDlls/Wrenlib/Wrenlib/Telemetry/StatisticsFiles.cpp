@@ -1,7 +1,6 @@
 #include "Wrenlib/Telemetry/internal/StatisticsFiles.h"
 
 #include <algorithm>
-#include <boost/property_tree/json_parser/error.hpp>
 #include <limits>
 #include <optional>
 #include <utility>
@@ -90,10 +89,7 @@ bool is_statistics_upload_due() {
 
 std::wstring merge_daily_statistics() {
   const auto [folder, names] = ListFolder(File::files);
-  if (folder.empty()) {
-    throw boost::property_tree::json_parser::json_parser_error("write error",
-                                                               "daily_statistics_output.json", 0);
-  }
+  if (folder.empty()) throw_write_error("daily_statistics_output.json");
   DailyStatisticsMerge merge;
   std::string bytes;
   for (const std::string& name : names) {

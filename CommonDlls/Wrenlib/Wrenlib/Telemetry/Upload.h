@@ -46,8 +46,10 @@ WRENLIB_API bool upload_statistics(const std::wstring& path);
 
 // Initialises the store and closes the sessions of ended processes that
 // never closed them, each into a crash file; gives the crash files' paths.
-// Running out of memory anywhere lets std::bad_alloc out; a session whose
-// crash was not wholly handled stays listed for the next call.
+// A crash file that cannot be made or written throws its write error
+// (JsonFiles.h), and running out of memory anywhere lets std::bad_alloc
+// out; either way a session whose crash file is not whole stays listed for
+// the next call, and no folder is left behind for it.
 WRENLIB_API std::vector<std::string> handle_undetected_crashes();
 
 // Uploads each existing crash file of `paths` in order (empty and missing

@@ -12,9 +12,16 @@
 
 namespace Telemetrics {
 
+// The crash file's name and extension in the folder its writer is given.
+extern const char kCrashFileName[];       // "crash_output"
+extern const char kCrashFileExtension[];  // ".crh"
+
 // The statistics folder (Windows form, with a trailing backslash), made
 // when missing.
 std::string statistics_folder();
+// Throws the error of a file that cannot be created or written: the
+// message "write error", filename() `path`.
+[[noreturn]] void throw_write_error(const std::string& path);
 // Writes `tree` to folder + name + extension (a backslash put between
 // folder and name when missing) and gives the wide path; throws as above,
 // also for a folder, name or extension that holds a zero byte.

@@ -52,8 +52,9 @@
 // for the running processes (an instance that starts or ends its session
 // meanwhile is no crash) and deletes only the entries it drops, so an
 // instance that starts meanwhile keeps its own. An entry is deleted only
-// once its crash is wholly handled: a crash file that cannot be written
-// throws the writer's error (JsonFiles.h), and that entry and the entries
+// once its crash file is whole: a crash file that cannot be written, or
+// for which no folder can be made, throws the writer's error (JsonFiles.h),
+// the folder made for it is removed again, and that entry and the entries
 // after it stay listed for the next call, as they do when memory runs out.
 // A process getter that fails (memory running out included) lets its
 // exception out of both before anything is deleted.
