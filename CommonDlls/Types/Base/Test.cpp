@@ -17,7 +17,9 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <sstream>
 #include <stdexcept>
+#include <utility>
 
 #include "Types/Base/File.h"
 #include "Types/Base/Registry.h"
@@ -125,9 +127,15 @@ LastResults& Last() {
   return last;
 }
 
+// The report and the log of a run. The framework writes them into memory,
+// and each is saved when the run ends, replacing the file of an earlier run
+// at once: a file is whole, and one that cannot be written is seen.
 struct OutputFiles {
-  std::ofstream report;
-  std::ofstream log;
+  bool open = false;
+  std::string report_path;
+  std::string log_path;
+  std::ostringstream report;
+  std::ostringstream log;
 };
 
 OutputFiles& Outputs() {
@@ -179,14 +187,14 @@ bool BuildTestTree() {
 
 void OpenOutputs() {
   OutputFiles& files = Outputs();
-  if (files.report.is_open() && files.log.is_open()) return;
-  const auto open = [](std::ofstream& stream, const char* name) {
-    if (stream.is_open()) return;
-    stream.open(platform::ToNativePath(settings::get_result_filepath(name)),
-                std::ios::out | std::ios::trunc);
-  };
-  open(files.report, settings::result_filename());
-  open(files.log, settings::log_filename());
+  if (files.open) return;
+  files.report_path = settings::get_result_filepath(settings::result_filename());
+  files.log_path = settings::get_result_filepath(settings::log_filename());
+  for (std::ostringstream* stream : {&files.report, &files.log}) {
+    stream->str(std::string());
+    stream->clear();
+  }
+  files.open = true;
   ut::results_reporter::set_format(ut::OF_XML);
   ut::results_reporter::set_stream(files.report);
   // The framework writes a report of its own at the end of a run; the one
@@ -198,14 +206,28 @@ void OpenOutputs() {
   ut::unit_test_log.set_threshold_level(ut::log_successful_tests);
 }
 
-void CloseOutputs() {
+// Saves the report and the log; gives the paths of those that could not be
+// written whole, in that order (a text cut short in memory counts too).
+std::vector<std::string> CloseOutputs() {
   OutputFiles& files = Outputs();
   // The framework keeps writing to its streams after a run (a log entry
-  // at shutdown, say); point it at the standard ones before closing ours.
+  // at shutdown, say); point it at the standard ones before saving ours.
   ut::results_reporter::set_stream(std::cerr);
   ut::unit_test_log.set_stream(std::cout);
-  files.report.close();
-  files.log.close();
+  std::vector<std::string> unwritten;
+  if (!files.open) return unwritten;
+  files.open = false;
+  const std::pair<std::ostringstream*, const std::string*> outputs[] = {
+      {&files.report, &files.report_path}, {&files.log, &files.log_path}};
+  for (const auto& output : outputs) {
+    std::ostringstream& stream = *output.first;
+    const std::string& path = *output.second;
+    const bool written = ::TypesDll::internal::OrOnException(
+        false, [&] { return !stream.fail() && File::save_to_file(path, stream.str(), true); });
+    stream.str(std::string());
+    if (!written) unwritten.push_back(path);
+  }
+  return unwritten;
 }
 
 // The master suite gets its name when the library loads; nothing runs.
@@ -402,6 +424,12 @@ int32_t TessaronRunAutoTests() {
     return true;
   });
   if (reportable) ut::results_reporter::detailed_report(master);
+  // A report or log that cannot be written is an error of the run, shown as
+  // the framework's are.
+  for (const std::string& path : CloseOutputs()) {
+    platform::ShowMessageBox("TestFrameworkException", "write error: " + path);
+    broken = true;
+  }
   const ut::test_results& results = ut::results_collector.results(master);
   Last().results = results;
   Last().broken = broken;
@@ -413,7 +441,6 @@ int32_t TessaronRunAutoTests() {
   if (broken && code == 0) code = 200;
   platform::ShowMessageBox("Tests finished with result code: " + std::to_string(code),
                            "Tests finished");
-  CloseOutputs();
   return code;
 }
 

@@ -131,7 +131,11 @@ class TYPES_API test_pattern : public std::fstream {
 // Runs every registered test and gives the result code (0: all passed,
 // else the framework's code). Gives 1 at once, running nothing and writing
 // nothing, when the process is not a test program. Errors of the framework
-// are shown in message boxes; the run still writes its report.
+// are shown in message boxes; the run still writes its report. The report
+// and the log are each replaced at once when the run ends; one that cannot
+// be written whole is shown in a box ("TestFrameworkException", titled
+// "write error: " + its path), keeps the file of an earlier run, and the
+// run does not count as passed.
 TYPES_API int32_t TessaronRunAutoTests();
 // "no_results" before any run; else "passed", "aborted", "skipped",
 // "failed" (assertion failures) or "unknown" for the last run.

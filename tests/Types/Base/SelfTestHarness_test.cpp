@@ -291,6 +291,46 @@ BOOST_AUTO_TEST_CASE(BrokenRunsAreShownAndNotPassed) {
   }
 }
 
+// A report or log that cannot be written (a folder in its place, a full
+// disk) is an error of the run, shown in a box as the framework's errors
+// are; the other file is still written whole.
+BOOST_AUTO_TEST_CASE(OutputFilesThatCannotBeWrittenAreShown) {
+  struct Row {
+    const char* unwritten;  // "result.xml" or "log.xml"
+    bool full_disk;         // a link to a device that is always full, else a folder
+  };
+  const Row rows[] = {{"log.xml", false}, {"result.xml", true}};
+  for (const Row& row : rows) {
+    BOOST_TEST_CONTEXT(row.unwritten << (row.full_disk ? " on a full disk" : " a folder")) {
+      Host host;
+      EnvVar test_program("TESSARON_IS_TEST_PROGRAM", "1");
+      const std::string folder = host.ResultFolder();
+      fs::create_directories(folder);
+      const std::string unwritten = folder + "/" + row.unwritten;
+      if (row.full_disk) {
+        BOOST_REQUIRE(fs::exists("/dev/full"));
+        fs::create_symlink("/dev/full", unwritten);
+      } else {
+        fs::create_directory(unwritten);
+      }
+      const Printed printed = RunDriver({"DRIVER_FIXTURES"});
+      const std::string shown = platform::FromNativePath(unwritten);
+      BOOST_TEST(printed.at("box") == std::vector<std::string>(
+                                          {"write error: " + shown + "|TestFrameworkException",
+                                           "Tests finished|Tests finished with result code: 201"}),
+                 boost::test_tools::per_element());
+      BOOST_TEST(One(printed, "code") == "201");
+      if (std::string(row.unwritten) == "log.xml") {
+        const Units report = ReadXml(folder + "/result.xml", "TestResult");
+        BOOST_TEST(Attr(report, "TessaronTestMain", "result") == "failed");
+      } else {
+        const Units log = ReadXml(folder + "/log.xml", "TestLog");
+        BOOST_TEST(!Entries(log, "TessaronTestMain/Harness/CheckGoesOn", "Error").empty());
+      }
+    }
+  }
+}
+
 BOOST_AUTO_TEST_SUITE_END()
 
 BOOST_AUTO_TEST_SUITE(SelfTestHelpers)
