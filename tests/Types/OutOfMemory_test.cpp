@@ -1910,6 +1910,35 @@ BOOST_FIXTURE_TEST_CASE(PlatformOperationsLeaveNothingOpen, tessaron_test::Mappe
 // it cannot be made: nothing leaves the call or the destructor, and the
 // child is left to be reaped with the process (here: by the run itself).
 // Each run is a process of its own, whose end the test sees.
+// The timing report, each allocation failing in turn: it reports no
+// failure, so it lets nothing out; the report file then holds the whole
+// report, or is as a write that fails leaves it (as it was, or removed),
+// and nothing is left beside it.
+BOOST_FIXTURE_TEST_CASE(TimingReportRaisesNothing, tessaron_test::MappedDrive) {
+  TypesDll::Log::TimeCollector collector;
+  { const TypesDll::Log::Time step("the step of the measured work", &collector); }
+  tessaron_test::FailEachAllocation(
+      [&] { Write("times.txt", "old"); },
+      [&] {
+        collector.writeToFile("D:\\times.txt");
+        return true;
+      },
+      [&](bool, bool failed) {
+        for (const auto& entry : boost::filesystem::directory_iterator(dir.path())) {
+          const std::string name = entry.path().filename().string();
+          BOOST_TEST((name == "times.txt" || name.find("times") == std::string::npos),
+                     name << " left beside the report");
+        }
+        const std::string written = Read("times.txt");
+        if (failed && (written.empty() || written == "old")) return;
+        // The report, whose shares of the total time change as it runs.
+        const std::list<std::string> lines = collector.toList();
+        BOOST_TEST(std::count(written.begin(), written.end(), '\n') ==
+                   static_cast<std::ptrdiff_t>(lines.size()));
+        BOOST_TEST(written.compare(0, lines.front().size() + 1, lines.front() + "\n") == 0);
+      });
+}
+
 BOOST_AUTO_TEST_CASE(AChildGivenUpWhileMemoryRunsOut) {
   using platform::ChildProcess;
   const struct {
@@ -2248,8 +2277,7 @@ BOOST_FIXTURE_TEST_CASE(LoggingNeverChangesAnOperationsOutcome, tessaron_test::L
 // ---- Operations without a failure result of their own that read what a
 // guarded operation gives: running out of memory inside the inner one
 // reaches their caller, and is never read as an answer (an expiry time of
-// 0, an empty identifier, an empty session id or message, a file deleted
-// and not written).
+// 0, an empty identifier, an empty session id or message).
 
 BOOST_AUTO_TEST_SUITE(InnerFailuresReachTheCaller)
 
@@ -2271,9 +2299,6 @@ BOOST_FIXTURE_TEST_CASE(ReadersOfInnerResults, tessaron_test::LogCapture) {
   const VELGUID other = VELGUID::generate();
   VELGUID guid;
   bool read = false;
-
-  TypesDll::Log::TimeCollector collector;
-  { const TypesDll::Log::Time step("the step of the measured work", &collector); }
 
   TypesDll::Ipc::Command command;
   const std::int32_t version[] = {26, 0, 237};
@@ -2307,25 +2332,6 @@ BOOST_FIXTURE_TEST_CASE(ReadersOfInnerResults, tessaron_test::LogCapture) {
            [&](bool ok, bool) {
              BOOST_TEST(read == ok);
              BOOST_TEST((guid == (ok ? id : other)));
-           }},
-          {"TimeCollector::writeToFile", [&] { Write("times.txt", "old"); },
-           FalseWhenMemoryRunsOut([&] {
-             collector.writeToFile("D:\\times.txt");
-             return true;
-           }),
-           [&](bool ok, bool) {
-             for (const auto& entry : boost::filesystem::directory_iterator(dir.path())) {
-               const std::string name = entry.path().filename().string();
-               BOOST_TEST((name == "times.txt" || name.find("times") == std::string::npos),
-                          name << " left beside the report");
-             }
-             if (!ok) return;
-             // The report, whose shares of the total time change as it runs.
-             const std::list<std::string> lines = collector.toList();
-             const std::string written = Read("times.txt");
-             BOOST_TEST(std::count(written.begin(), written.end(), '\n') ==
-                        static_cast<std::ptrdiff_t>(lines.size()));
-             BOOST_TEST(written.compare(0, lines.front().size() + 1, lines.front() + "\n") == 0);
            }},
           {"Ipc::Command::addCommandInfo", [&] { command = TypesDll::Ipc::Command(); },
            FalseWhenMemoryRunsOut([&] {

@@ -177,14 +177,15 @@ std::list<std::string> TimeCollector::toList() const {
 }
 
 void TimeCollector::writeToFile(const std::string& path) const {
-  // The file's test, deletion and save pass running out of memory to the
-  // caller, as the making of the text does: a write cut short by it does
-  // not return as a finished one.
-  const internal::PassesOutOfMemory passes;
-  std::string text;
-  for (const std::string& line : toList()) text += line + "\n";
-  if (File::is_exists(path)) File::delete_file(path);
-  File::save_to_file(path, text, true);
+  // Reports no failure: running out of memory ends the write as a full
+  // disk does. Inside another guarded operation it goes on to that one's
+  // guard instead.
+  internal::OrOnException([&] {
+    std::string text;
+    for (const std::string& line : toList()) text += line + "\n";
+    if (File::is_exists(path)) File::delete_file(path);
+    File::save_to_file(path, text, true);
+  });
 }
 
 TimeCollector& getGlobalColletor() {

@@ -77,8 +77,8 @@ class TYPES_API TimeCollector {
   // collector afterwards) and forgets every record.
   void clear();
   // Writes the report, each line followed by a line feed, replacing the
-  // file at `path`. Failures are not reported; running out of memory raises
-  // std::bad_alloc.
+  // file at `path`. Failures are not reported, running out of memory
+  // included (inside another guarded operation it reaches that one's guard).
   void writeToFile(const std::string& path) const;
 
  private:
