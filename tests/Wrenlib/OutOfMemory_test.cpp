@@ -2620,6 +2620,39 @@ BOOST_FIXTURE_TEST_CASE(UploadNoticesGoToTheService, UploadNotices) {
                      });
 }
 
+// The statistics and crash uploads report no error to their caller, not
+// even running out of memory: the statistics upload answers false then,
+// the crash uploads give no identifier, and with memory each uploads the
+// file.
+BOOST_FIXTURE_TEST_CASE(UploadsReportNoErrors, UploadNotices) {
+  GuardedOperations::OpenRegistryStores();
+  tessaron_test::WriteFileBytes(temp.File("upload.json"), "{\"dailyStatistics\": \"\"}");
+  const std::string path = platform::FromNativePath(temp.File("upload.json"));
+  const std::wstring statistics = TypesDll::Convert::UTF8ToUTF16(path);
+  const std::vector<std::string> crashes{path};
+  const std::string npid = "np";
+  std::vector<std::string> ids;
+  FailEachAllocation([&] { uploader.files.clear(); },
+                     [&] { return Telemetrics::upload_statistics(statistics); },
+                     [&](bool ok, bool failed) {
+                       if (!failed) BOOST_TEST(ok);
+                       if (ok) BOOST_TEST(uploader.files.size() == 1u);
+                     });
+  FailEachAllocation(
+      [&] {
+        uploader.files.clear();
+        ids = {"unset"};
+      },
+      [&] {
+        ids = Telemetrics::upload_undetected_crashes(npid, crashes);
+        return ids.size() == 1u && ids[0].size() == 22u;
+      },
+      [&](bool ok, bool failed) {
+        if (!failed) BOOST_TEST(ok);
+        if (!ok) BOOST_TEST(ids.size() <= 1u);
+      });
+}
+
 // The file-transfer endpoint is fetched for the installation's serial text
 // and kept only once the form has answered: a fetch cut short by memory is
 // no failed form, whose fallback would be kept for the rest of the

@@ -59,17 +59,24 @@ void upload_if_its_time() {
   }
 }
 
+// The two uploads report no error to their caller: one that cannot be
+// finished, for want of memory too, gives their failure result (false, no
+// identifiers). Called inside another guarded operation (the schedule),
+// running out of memory goes on to that one instead, which does not take
+// it for a failed transfer.
+
 bool upload_statistics(const std::wstring& path) {
-  const TypesDll::internal::PassesOutOfMemory passes;
-  std::string id;
-  return Wrenlib::Net::upload_file(
-      TypesDll::Convert::UTF16ToUTF8(path), kStatistics,
-      [](const std::string& made) {
-        UrlParameters parameters;
-        parameters.emplace_back("id", made);
-        return parameters;
-      },
-      id);
+  return TypesDll::internal::OrOnException(false, [&] {
+    std::string id;
+    return Wrenlib::Net::upload_file(
+        TypesDll::Convert::UTF16ToUTF8(path), kStatistics,
+        [](const std::string& made) {
+          UrlParameters parameters;
+          parameters.emplace_back("id", made);
+          return parameters;
+        },
+        id);
+  });
 }
 
 bool upload_crash_file(const std::string& npid, const std::string& path, std::string& id) {
@@ -100,16 +107,17 @@ std::vector<std::string> handle_undetected_crashes() {
 
 std::vector<std::string> upload_undetected_crashes(const std::string& npid,
                                                    const std::vector<std::string>& paths) {
-  const TypesDll::internal::PassesOutOfMemory passes;
-  std::vector<std::string> ids;
-  for (const std::string& path : paths) {
-    if (path.empty() || !TypesDll::File::is_exists(path)) continue;
-    std::string id;
-    upload_crash_file(npid, path, id);
-    ::LogError("Uploaded undetected crash from " + path + " with " + npid + " id");
-    ids.push_back(id);
-  }
-  return ids;
+  return TypesDll::internal::OrOnException(std::vector<std::string>(), [&] {
+    std::vector<std::string> ids;
+    for (const std::string& path : paths) {
+      if (path.empty() || !TypesDll::File::is_exists(path)) continue;
+      std::string id;
+      upload_crash_file(npid, path, id);
+      ::LogError("Uploaded undetected crash from " + path + " with " + npid + " id");
+      ids.push_back(id);
+    }
+    return ids;
+  });
 }
 
 }  // namespace Telemetrics

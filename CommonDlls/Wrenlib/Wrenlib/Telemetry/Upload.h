@@ -41,7 +41,8 @@ WRENLIB_API void upload_if_its_time();
 
 // Uploads the statistics file `path` (kept as it is); true only when the
 // uploader answered 1. False without the host's download callback (no file
-// touched) or when the temporary copy fails (nothing sent).
+// touched), when the temporary copy fails (nothing sent), and when the
+// upload cannot be finished for want of memory.
 WRENLIB_API bool upload_statistics(const std::wstring& path);
 
 // Initialises the store and closes the sessions of ended processes that
@@ -56,7 +57,8 @@ WRENLIB_API std::vector<std::string> handle_undetected_crashes();
 // paths skipped; the files are kept) and logs
 //   "Uploaded undetected crash from " + path + " with " + npid + " id"
 // for each whatever happened. Gives the identifiers of the uploads, one per
-// file tried (empty when the upload stopped before making one).
+// file tried (empty when the upload stopped before making one); none when
+// the uploads cannot be finished for want of memory.
 WRENLIB_API std::vector<std::string> upload_undetected_crashes(
     const std::string& npid, const std::vector<std::string>& paths);
 
