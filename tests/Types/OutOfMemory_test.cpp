@@ -69,13 +69,16 @@
 #include "Types/Elements/IpcCommand.h"
 #include "Types/Elements/Parameters.h"
 #include "Types/Elements/internal/ClassificationDatabase.h"
+#include "Types/MEP/ConnectorID.h"
 #include "Types/MEP/Errors.h"
+#include "Types/Platform/Com.h"
 #include "Types/Platform/Pipe.h"
 #include "Types/Platform/Process.h"
 #include "Types/Platform/internal/Clipboard.h"
 #include "Types/Platform/internal/ContainedPath.h"
 #include "Types/Platform/internal/Http.h"
 #include "Types/Platform/internal/SingleFileOperations.h"
+#include "support/DestroyedWithoutMemory.h"
 #include "support/EnvVar.h"
 #include "support/FailingAllocations.h"
 #include "support/FakeBridges.h"
@@ -2115,6 +2118,68 @@ BOOST_FIXTURE_TEST_CASE(ClassificationFoldersLoadWhole, ClassificationFolders) {
     reference = untouched;
     databases = 0;
   });
+}
+
+BOOST_AUTO_TEST_SUITE_END()
+
+// ---- Destructors allocate nothing: taking a tree apart, or putting back
+// what an object replaced, with every allocation failing, ends neither the
+// destructor nor the process.
+
+namespace {
+
+// Grows `root` `depth` levels deep: every node has three children and the
+// middle one goes on. Each list of children has room for `room` more, so
+// that with none every list a destructor could hand the nodes over to is
+// full, and with some it can take a few.
+template <typename Node>
+void GrowTree(Node& root, int depth, std::size_t room) {
+  Node* node = &root;
+  for (int level = 0; level < depth; ++level) {
+    node->children.reserve(3 + room);
+    node->children.resize(3);
+    node = &node->children[1];
+  }
+}
+
+constexpr int kTreeDepth = 3000;
+
+}  // namespace
+
+BOOST_AUTO_TEST_SUITE(DestructorsAllocateNothing)
+
+BOOST_AUTO_TEST_CASE(TreesAreTakenApart) {
+  using TypesDll::ItemClassification::Database::DataEntry;
+  using TypesDll::MEP::ConnectorIDTree;
+  for (const std::size_t room : {0, 4}) {
+    BOOST_TEST_CONTEXT("lists with room for " << room) {
+      // The move assignment takes the old tree apart as the destructor does.
+      DataEntry entries;
+      GrowTree(entries, kTreeDepth, room);
+      BOOST_TEST(tessaron_test::DestroyedWithoutMemory([&] { entries = DataEntry(); }));
+      std::optional<ConnectorIDTree> connectors(std::in_place);
+      GrowTree(*connectors, kTreeDepth, room);
+      BOOST_TEST(tessaron_test::DestroyedWithoutMemory([&] { connectors.reset(); }));
+    }
+  }
+}
+
+// A provider that hid a class for its scope puts the class back.
+BOOST_AUTO_TEST_CASE(AClassProviderPutsBackTheOneItReplaced) {
+  constexpr platform::CLSID kClass =
+      platform::GuidFromRegistryText("{5A1C0DE5-7E57-4D0E-8C1A-55E5C0FFEE00}");
+  platform::RegisterClassProvider(kClass,
+                                  [](platform::IUnknown**) { return platform::E_ACCESSDENIED; });
+  std::optional<platform::ScopedClassProvider> hidden(std::in_place, kClass,
+                                                      platform::ClassProvider());
+  BOOST_TEST(tessaron_test::DestroyedWithoutMemory([&] { hidden.reset(); }));
+  BOOST_TEST(platform::CoInitialize(nullptr) == platform::S_OK);
+  void* object = nullptr;
+  BOOST_TEST(platform::CoCreateInstance(kClass, nullptr, platform::CLSCTX_ALL,
+                                        platform::IID_IUnknown,
+                                        &object) == platform::E_ACCESSDENIED);
+  platform::CoUninitialize();
+  platform::RegisterClassProvider(kClass, nullptr);
 }
 
 BOOST_AUTO_TEST_SUITE_END()

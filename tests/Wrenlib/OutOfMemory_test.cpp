@@ -55,7 +55,9 @@
 #include "Types/Platform/Process.h"
 #include "Types/Platform/RegistryStore.h"
 #include "Types/Platform/internal/Reachability.h"
+#include "Wrenlib/API/ApiRecords.h"
 #include "Wrenlib/API/DynamicFlag.h"
+#include "Wrenlib/API/Query/ExprNode.h"
 #include "Wrenlib/API/Query/PropertyValue.h"
 #include "Wrenlib/Crypt/Base64.h"
 #include "Wrenlib/Crypt/Crc.h"
@@ -109,6 +111,7 @@
 #include "Wrenlib/bSDD/internal/Downloads.h"
 #include "Wrenlib/bSDD/internal/ReplyCache.h"
 #include "bSDD/CacheFolderFixture.h"
+#include "support/DestroyedWithoutMemory.h"
 #include "support/ElementFixtures.h"
 #include "support/EnvVar.h"
 #include "support/FailingAllocations.h"
@@ -2635,6 +2638,59 @@ BOOST_FIXTURE_TEST_CASE(FileTransferEndpointIsFetchedWhole, GuardedOperations::C
         host_failed = false;
       },
       [&](const Operation&) { fetched_whole(); });
+}
+
+BOOST_AUTO_TEST_SUITE_END()
+
+// ---- Destructors allocate nothing: a tree is taken apart with every
+// allocation failing, without ending the destructor or the process.
+
+BOOST_AUTO_TEST_SUITE(DestructorsAllocateNothing)
+
+// Query trees 3000 levels deep whose nodes have three children each, the
+// middle one going on, in lists with no room for more and with some. Nodes
+// that something else holds stay whole with it.
+BOOST_AUTO_TEST_CASE(QueryTrees) {
+  using DBQuery::ExprNode;
+  for (const std::size_t room : {0, 4}) {
+    BOOST_TEST_CONTEXT("lists with room for " << room) {
+      ExprNode::Ptr root = ExprNode::create();
+      ExprNode::Ptr kept;
+      std::weak_ptr<ExprNode> deepest;
+      ExprNode* node = root.get();
+      for (int level = 0; level < 3000; ++level) {
+        node->children.reserve(3 + room);
+        for (int i = 0; i < 3; ++i) node->children.push_back(ExprNode::create());
+        if (level == 1500) kept = node->children[0];
+        deepest = node->children[1];
+        node = node->children[1].get();
+      }
+      kept->children = {ExprNode::create(), ExprNode::create()};
+      BOOST_TEST(tessaron_test::DestroyedWithoutMemory([&] { root.reset(); }));
+      BOOST_TEST(deepest.expired());
+      BOOST_TEST(kept.use_count() == 1);
+      BOOST_TEST(kept->children.size() == 2u);
+    }
+  }
+}
+
+// Filter trees 3000 levels deep: every node has three operands and a single
+// one, and the tree goes on through the middle operand and the single one
+// in turn.
+BOOST_AUTO_TEST_CASE(FilterTrees) {
+  for (const std::size_t room : {0, 4}) {
+    BOOST_TEST_CONTEXT("lists with room for " << room) {
+      std::optional<API::FilterDto> root(std::in_place);
+      API::FilterDto* node = &*root;
+      for (int level = 0; level < 3000; ++level) {
+        node->children.reserve(3 + room);
+        node->children.resize(3);
+        node->child = std::make_unique<API::FilterDto>();
+        node = level % 2 == 0 ? &node->children[1] : node->child.get();
+      }
+      BOOST_TEST(tessaron_test::DestroyedWithoutMemory([&] { root.reset(); }));
+    }
+  }
 }
 
 BOOST_AUTO_TEST_SUITE_END()
