@@ -878,6 +878,34 @@ BOOST_AUTO_TEST_CASE(Identifiers) {
   Row("StringToGUID wide hexadecimal", empty, [] { return StringToGUID(kWideHex); });
 }
 
+// Reading an identifier into a value never raises: running out of memory
+// gives the empty identifier, as a text that is none does.
+BOOST_AUTO_TEST_CASE(IdentifiersReadIntoAValue) {
+  using TypesDll::VELGUID;
+  static const VELGUID kOld = VELGUID::generate("{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0}");
+  // The parser's error for a text that is none is made where memory runs out.
+  static const std::string kNone = "{00112233-4455-6677-8899-AABBCCDDEEFX}";
+  static const std::wstring kWide = L"0p8X40LKHtPeYPghlCtUx$";
+  static const std::wstring kWideNone = L"{00112233-4455-6677-8899-AABBCCDDEEFX}";
+  const VELGUID empty;
+  Row("assignment of a narrow text that is none", empty, [] {
+    VELGUID guid = kOld;
+    guid = kNone;
+    return guid;
+  });
+  Row("assignment of a wide text", empty, [] {
+    VELGUID guid = kOld;
+    guid = kWide;
+    return guid;
+  });
+  Row("assignment of a wide text that is none", empty, [] {
+    VELGUID guid = kOld;
+    guid = kWideNone;
+    return guid;
+  });
+  Row("generate from a text that is none", empty, [] { return VELGUID::generate(kNone); });
+}
+
 // Operations that convert a text on the way and pass running out of memory
 // to their caller: a conversion that cannot be made is never taken for an
 // empty text (a key without its root, a text emptied). The log, which lets
@@ -2358,11 +2386,6 @@ BOOST_FIXTURE_TEST_CASE(ReadersOfInnerResults, tessaron_test::LogCapture) {
              return true;
            }),
            [&](bool ok, bool) { BOOST_TEST(text == (ok ? value : std::string())); }},
-          {"VELGUID assignment of a wide text", [&] { guid = other; }, FalseWhenMemoryRunsOut([&] {
-             guid = compact;
-             return true;
-           }),
-           [&](bool ok, bool) { BOOST_TEST((guid == (ok ? id : other))); }},
           {"VELGUID::FromCompactString of a wide text",
            [&] {
              guid = other;
