@@ -66,8 +66,10 @@ std::string SetupKey(const std::string& year) {
 std::string SetupLogKey() { return SetupKey(TypesDll::internal::kProductYearText); }
 
 SetupResultWriter::~SetupResultWriter() {
-  // Runs while an exception may be leaving the job: nothing may escape.
-  OrOnException([this] {
+  // Runs while an exception may be leaving the job, and inside whatever
+  // operation runs the job: nothing may escape, running out of memory
+  // included, whatever guards are active.
+  TypesDll::internal::NothingLeaves([this] {
     const std::string key = SetupKey(year_);
     TypesDll::Registry::WriteValue(platform::HKEY_CURRENT_USER, key, kSetupResultValue,
                                    result_.Passed(), TypesDll::Registry::getRegSamModifier());

@@ -69,13 +69,16 @@
 #include "Types/Elements/IpcCommand.h"
 #include "Types/Elements/Parameters.h"
 #include "Types/Elements/internal/ClassificationDatabase.h"
+#include "Types/MEP/ConnectorID.h"
 #include "Types/MEP/Errors.h"
+#include "Types/Platform/Com.h"
 #include "Types/Platform/Pipe.h"
 #include "Types/Platform/Process.h"
 #include "Types/Platform/internal/Clipboard.h"
 #include "Types/Platform/internal/ContainedPath.h"
 #include "Types/Platform/internal/Http.h"
 #include "Types/Platform/internal/SingleFileOperations.h"
+#include "support/DestroyedWithoutMemory.h"
 #include "support/EnvVar.h"
 #include "support/FailingAllocations.h"
 #include "support/FakeBridges.h"
@@ -873,6 +876,34 @@ BOOST_AUTO_TEST_CASE(Identifiers) {
   Row("StringToGUID of a text that is none", empty, [] { return StringToGUID(kNotHex); });
   Row("StringToGUID wide", empty, [] { return StringToGUID(kWideCompact); });
   Row("StringToGUID wide hexadecimal", empty, [] { return StringToGUID(kWideHex); });
+}
+
+// Reading an identifier into a value never raises: running out of memory
+// gives the empty identifier, as a text that is none does.
+BOOST_AUTO_TEST_CASE(IdentifiersReadIntoAValue) {
+  using TypesDll::VELGUID;
+  static const VELGUID kOld = VELGUID::generate("{0F1E2D3C-4B5A-6978-8796-A5B4C3D2E1F0}");
+  // The parser's error for a text that is none is made where memory runs out.
+  static const std::string kNone = "{00112233-4455-6677-8899-AABBCCDDEEFX}";
+  static const std::wstring kWide = L"0p8X40LKHtPeYPghlCtUx$";
+  static const std::wstring kWideNone = L"{00112233-4455-6677-8899-AABBCCDDEEFX}";
+  const VELGUID empty;
+  Row("assignment of a narrow text that is none", empty, [] {
+    VELGUID guid = kOld;
+    guid = kNone;
+    return guid;
+  });
+  Row("assignment of a wide text", empty, [] {
+    VELGUID guid = kOld;
+    guid = kWide;
+    return guid;
+  });
+  Row("assignment of a wide text that is none", empty, [] {
+    VELGUID guid = kOld;
+    guid = kWideNone;
+    return guid;
+  });
+  Row("generate from a text that is none", empty, [] { return VELGUID::generate(kNone); });
 }
 
 // Operations that convert a text on the way and pass running out of memory
@@ -2148,6 +2179,68 @@ BOOST_FIXTURE_TEST_CASE(ClassificationFoldersLoadWhole, ClassificationFolders) {
 
 BOOST_AUTO_TEST_SUITE_END()
 
+// ---- Destructors allocate nothing: taking a tree apart, or putting back
+// what an object replaced, with every allocation failing, ends neither the
+// destructor nor the process.
+
+namespace {
+
+// Grows `root` `depth` levels deep: every node has three children and the
+// middle one goes on. Each list of children has room for `room` more, so
+// that with none every list a destructor could hand the nodes over to is
+// full, and with some it can take a few.
+template <typename Node>
+void GrowTree(Node& root, int depth, std::size_t room) {
+  Node* node = &root;
+  for (int level = 0; level < depth; ++level) {
+    node->children.reserve(3 + room);
+    node->children.resize(3);
+    node = &node->children[1];
+  }
+}
+
+constexpr int kTreeDepth = 3000;
+
+}  // namespace
+
+BOOST_AUTO_TEST_SUITE(DestructorsAllocateNothing)
+
+BOOST_AUTO_TEST_CASE(TreesAreTakenApart) {
+  using TypesDll::ItemClassification::Database::DataEntry;
+  using TypesDll::MEP::ConnectorIDTree;
+  for (const std::size_t room : {0, 4}) {
+    BOOST_TEST_CONTEXT("lists with room for " << room) {
+      // The move assignment takes the old tree apart as the destructor does.
+      DataEntry entries;
+      GrowTree(entries, kTreeDepth, room);
+      BOOST_TEST(tessaron_test::DestroyedWithoutMemory([&] { entries = DataEntry(); }));
+      std::optional<ConnectorIDTree> connectors(std::in_place);
+      GrowTree(*connectors, kTreeDepth, room);
+      BOOST_TEST(tessaron_test::DestroyedWithoutMemory([&] { connectors.reset(); }));
+    }
+  }
+}
+
+// A provider that hid a class for its scope puts the class back.
+BOOST_AUTO_TEST_CASE(AClassProviderPutsBackTheOneItReplaced) {
+  constexpr platform::CLSID kClass =
+      platform::GuidFromRegistryText("{5A1C0DE5-7E57-4D0E-8C1A-55E5C0FFEE00}");
+  platform::RegisterClassProvider(kClass,
+                                  [](platform::IUnknown**) { return platform::E_ACCESSDENIED; });
+  std::optional<platform::ScopedClassProvider> hidden(std::in_place, kClass,
+                                                      platform::ClassProvider());
+  BOOST_TEST(tessaron_test::DestroyedWithoutMemory([&] { hidden.reset(); }));
+  BOOST_TEST(platform::CoInitialize(nullptr) == platform::S_OK);
+  void* object = nullptr;
+  BOOST_TEST(platform::CoCreateInstance(kClass, nullptr, platform::CLSCTX_ALL,
+                                        platform::IID_IUnknown,
+                                        &object) == platform::E_ACCESSDENIED);
+  platform::CoUninitialize();
+  platform::RegisterClassProvider(kClass, nullptr);
+}
+
+BOOST_AUTO_TEST_SUITE_END()
+
 // What the platform layer acquires and then allocates before it hands it on
 // (a socket, a pipe to a child) is owned from the instant it exists: a
 // failed allocation on the way leaves no descriptor open, no socket file
@@ -2318,11 +2411,6 @@ BOOST_FIXTURE_TEST_CASE(ReadersOfInnerResults, tessaron_test::LogCapture) {
              return true;
            }),
            [&](bool ok, bool) { BOOST_TEST(text == (ok ? value : std::string())); }},
-          {"VELGUID assignment of a wide text", [&] { guid = other; }, FalseWhenMemoryRunsOut([&] {
-             guid = compact;
-             return true;
-           }),
-           [&](bool ok, bool) { BOOST_TEST((guid == (ok ? id : other))); }},
           {"VELGUID::FromCompactString of a wide text",
            [&] {
              guid = other;

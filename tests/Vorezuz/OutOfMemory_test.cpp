@@ -1,13 +1,16 @@
-// The version-stamping job where memory runs out: a resource script fits in
-// memory as bytes but not once more as UTF-16 units, and the job fails with
-// the message of a file that cannot be opened, as a failed read does,
-// instead of ending by an exception with a result of success recorded.
+// The set-up jobs where memory runs out. The version-stamping job: a
+// resource script fits in memory as bytes but not once more as UTF-16
+// units, and the job fails with the message of a file that cannot be
+// opened, as a failed read does, instead of ending by an exception with a
+// result of success recorded. The writer of a job's result lets nothing out.
 #include <boost/test/unit_test.hpp>
 #include <optional>
 #include <string>
 
 #include "Types/Base/Registry.h"
+#include "Types/Base/internal/OrOnException.h"
 #include "Vorezuz/SetupJobs.h"
+#include "support/DestroyedWithoutMemory.h"
 #include "support/FailingAllocations.h"
 #include "support/ScratchTree.h"
 #include "support/TempRegistry.h"
@@ -39,4 +42,19 @@ BOOST_AUTO_TEST_CASE(StampingAResourceScriptTooLargeForTheMemoryLeft) {
       TypesDll::Registry::ReadStringOptional(platform::HKEY_CURRENT_USER, key, "SetupResultError")
           .value_or("") == "cannot open file: " + tree.NarrowPath("big.rc"));
   BOOST_TEST(tree.Read("big.rc") == script);
+}
+
+// The set-up result is written as the job's writer goes, inside whatever
+// operation runs the job: a result that cannot be written for want of
+// memory is lost there, and the destructor lets nothing out even where an
+// outer operation passes running out of memory on.
+BOOST_AUTO_TEST_CASE(SetupResultWrittenWhileMemoryRunsOut) {
+  tessaron_test::TempRegistry registry;
+  const std::string year = "2026";
+  const vorezuz::SetupResult result;
+  std::optional<vorezuz::SetupResultWriter> writer(std::in_place, year, result);
+  BOOST_TEST(tessaron_test::DestroyedWithoutMemory([&] {
+    const TypesDll::internal::PassesOutOfMemory outer;
+    writer.reset();
+  }));
 }

@@ -27,6 +27,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <tuple>
 #include <type_traits>
@@ -55,7 +56,9 @@
 #include "Types/Platform/Process.h"
 #include "Types/Platform/RegistryStore.h"
 #include "Types/Platform/internal/Reachability.h"
+#include "Wrenlib/API/ApiRecords.h"
 #include "Wrenlib/API/DynamicFlag.h"
+#include "Wrenlib/API/Query/ExprNode.h"
 #include "Wrenlib/API/Query/PropertyValue.h"
 #include "Wrenlib/Crypt/Base64.h"
 #include "Wrenlib/Crypt/Crc.h"
@@ -109,6 +112,7 @@
 #include "Wrenlib/bSDD/internal/Downloads.h"
 #include "Wrenlib/bSDD/internal/ReplyCache.h"
 #include "bSDD/CacheFolderFixture.h"
+#include "support/DestroyedWithoutMemory.h"
 #include "support/ElementFixtures.h"
 #include "support/EnvVar.h"
 #include "support/FailingAllocations.h"
@@ -723,6 +727,82 @@ BOOST_FIXTURE_TEST_CASE(ChecksumsOfFiles, tessaron_test::MappedDrive) {
         },
         file_sums, no_memory}},
       [&](const Operation&) { code = -1; });
+}
+
+// The id maps write a whole lookup file or leave the one there, and load
+// whole tables or leave the ones loaded: a header or lookup file that could
+// not be read is no missing one, whose empty entries would replace the file
+// or empty the tables. A header number beyond the range still raises its
+// conversion error to the caller, with nothing written.
+BOOST_FIXTURE_TEST_CASE(IdMaps, tessaron_test::MappedDrive) {
+  Write("resource.h", "#define IDD_FIRST 100\r\n#define PMNU_MENU 7\r\n");
+  Write("range.h", "#define IDD_FIRST 100\r\n#define IDD_HUGE 99999999999\r\n");
+  Write("old.csv", "IDD_OLD;1\r\nPMNU_OLD;1\r\n");
+  Write("new.csv", "IDD_FIRST;100\r\nPMNU_MENU;7\r\n");
+  const std::string old_file = "old;1\r\n";
+  const std::string dialogs = "IDD_FIRST;100\r\n";
+  const std::string menus = "PMNU_MENU;7\r\n";
+  const auto written = [&](const std::string& text) {
+    return [&, text] { return Read("out.csv") == text; };
+  };
+  // One kind's tables as the old file or the new one filled them.
+  const auto tables = [](int (*id_for)(const std::string&), bool loaded) {
+    return id_for("IDD_OLD") == (loaded ? -1 : 1) && id_for("PMNU_MENU") == (loaded ? 7 : -1);
+  };
+  FailEachOperation(
+      {{"create_id_lookup_file_idd",
+        [] {
+          IdParser::create_id_lookup_file_idd("D:\\resource.h", "D:\\out.csv");
+          return true;
+        },
+        written(dialogs), nullptr, true, true},
+       {"create_id_lookup_file_pmnu",
+        [] {
+          IdParser::create_id_lookup_file_pmnu("D:\\resource.h", "D:\\out.csv");
+          return true;
+        },
+        written(menus), nullptr, true, true},
+       {"create_id_lookup_file_idd of a number beyond the range",
+        [] {
+          try {
+            IdParser::create_id_lookup_file_idd("D:\\range.h", "D:\\out.csv");
+          } catch (const std::out_of_range& error) {
+            return std::string_view(error.what()) == "stoi argument out of range";
+          }
+          return false;
+        }},
+       {"load_id_lookup_idd",
+        [] {
+          IdParser::load_id_lookup_idd("D:\\new.csv");
+          return true;
+        },
+        [&] { return tables(IdParser::get_id_for_name_idd, true); }, nullptr, true, true},
+       {"load_id_lookup_pmnu",
+        [] {
+          IdParser::load_id_lookup_pmnu("D:\\new.csv");
+          return true;
+        },
+        [&] { return tables(IdParser::get_id_for_name_pmnu, true); }, nullptr, true, true}},
+      [&](const Operation&) {
+        Write("out.csv", old_file);
+        IdParser::load_id_lookup_idd("D:\\old.csv");
+        IdParser::load_id_lookup_pmnu("D:\\old.csv");
+      },
+      [&](const Operation& operation) {
+        const std::string out = Read("out.csv");
+        BOOST_TEST((out == old_file ||
+                    (Is(operation, "create_id_lookup_file_idd") && out == dialogs) ||
+                    (Is(operation, "create_id_lookup_file_pmnu") && out == menus)));
+        BOOST_TEST(
+            (tables(IdParser::get_id_for_name_idd, false) ||
+             (Is(operation, "load_id_lookup_idd") && tables(IdParser::get_id_for_name_idd, true))));
+        BOOST_TEST((tables(IdParser::get_id_for_name_pmnu, false) ||
+                    (Is(operation, "load_id_lookup_pmnu") &&
+                     tables(IdParser::get_id_for_name_pmnu, true))));
+        BOOST_TEST(FilesBelow(dir.path()).size() == 5u);
+      });
+  IdParser::load_id_lookup_idd("D:\\no such file.csv");
+  IdParser::load_id_lookup_pmnu("D:\\no such file.csv");
 }
 
 BOOST_AUTO_TEST_CASE(WebFormCipher) {
@@ -2704,6 +2784,59 @@ BOOST_FIXTURE_TEST_CASE(FileTransferEndpointIsFetchedWhole, GuardedOperations::C
 
 BOOST_AUTO_TEST_SUITE_END()
 
+// ---- Destructors allocate nothing: a tree is taken apart with every
+// allocation failing, without ending the destructor or the process.
+
+BOOST_AUTO_TEST_SUITE(DestructorsAllocateNothing)
+
+// Query trees 3000 levels deep whose nodes have three children each, the
+// middle one going on, in lists with no room for more and with some. Nodes
+// that something else holds stay whole with it.
+BOOST_AUTO_TEST_CASE(QueryTrees) {
+  using DBQuery::ExprNode;
+  for (const std::size_t room : {0, 4}) {
+    BOOST_TEST_CONTEXT("lists with room for " << room) {
+      ExprNode::Ptr root = ExprNode::create();
+      ExprNode::Ptr kept;
+      std::weak_ptr<ExprNode> deepest;
+      ExprNode* node = root.get();
+      for (int level = 0; level < 3000; ++level) {
+        node->children.reserve(3 + room);
+        for (int i = 0; i < 3; ++i) node->children.push_back(ExprNode::create());
+        if (level == 1500) kept = node->children[0];
+        deepest = node->children[1];
+        node = node->children[1].get();
+      }
+      kept->children = {ExprNode::create(), ExprNode::create()};
+      BOOST_TEST(tessaron_test::DestroyedWithoutMemory([&] { root.reset(); }));
+      BOOST_TEST(deepest.expired());
+      BOOST_TEST(kept.use_count() == 1);
+      BOOST_TEST(kept->children.size() == 2u);
+    }
+  }
+}
+
+// Filter trees 3000 levels deep: every node has three operands and a single
+// one, and the tree goes on through the middle operand and the single one
+// in turn.
+BOOST_AUTO_TEST_CASE(FilterTrees) {
+  for (const std::size_t room : {0, 4}) {
+    BOOST_TEST_CONTEXT("lists with room for " << room) {
+      std::optional<API::FilterDto> root(std::in_place);
+      API::FilterDto* node = &*root;
+      for (int level = 0; level < 3000; ++level) {
+        node->children.reserve(3 + room);
+        node->children.resize(3);
+        node->child = std::make_unique<API::FilterDto>();
+        node = level % 2 == 0 ? &node->children[1] : node->child.get();
+      }
+      BOOST_TEST(tessaron_test::DestroyedWithoutMemory([&] { root.reset(); }));
+    }
+  }
+}
+
+BOOST_AUTO_TEST_SUITE_END()
+
 // ---- Copy assignments: a copy that runs out of memory leaves the target
 // whole as it was; a value assigned to itself stays as it was.
 
@@ -2971,20 +3104,11 @@ BOOST_AUTO_TEST_CASE(IfcTypeOfAUtf8Name) {
                     });
 }
 
-// The tools read what they were given or let running out of memory out: a
-// header or lookup file that could not be read is no missing one (whose
-// empty entries would replace the lookup file or empty the tables), an
-// entry's time that could not be written no empty one, and a settings
+// The tools read what they were given or let running out of memory out: an
+// entry's time that could not be written is no empty one, and a settings
 // file that could not be read no missing one, which the Python handler
 // would keep for the rest of the process.
 BOOST_FIXTURE_TEST_CASE(ToolsReadWhatTheyAreGiven, FoldersOnD) {
-  const std::string header =
-      "#define PMNU_FIRST_MENU_ENTRY 100\r\n"
-      "#define PMNU_SECOND_MENU_ENTRY 200\r\n";
-  const std::string lookup = "PMNU_FIRST_MENU_ENTRY;100\r\nPMNU_SECOND_MENU_ENTRY;200\r\n";
-  const std::string lookup_file = drive.File("menus.csv");
-  WriteFileBytes(drive.File("resource.h"), header);
-
   Wrenlib::Diagnostics::NotEnoughDrive entry;
   entry.message = L"Free space at drive c : 3GB, a finding beyond the short buffer";
   entry.timeStamp = 1767600000;
@@ -3003,38 +3127,22 @@ BOOST_FIXTURE_TEST_CASE(ToolsReadWhatTheyAreGiven, FoldersOnD) {
   bool read = false;
 
   FailEachOperation(
-      {{"create_id_lookup_file_pmnu", ReturnedOrRanOut([] {
-          IdParser::create_id_lookup_file_pmnu("D:\\resource.h", "D:\\menus.csv");
-        }),
-        [&] { return ReadFileBytes(lookup_file) == lookup; }},
-       {"load_id_lookup_pmnu",
-        ReturnedOrRanOut([] { IdParser::load_id_lookup_pmnu("D:\\menus.csv"); }),
-        [] {
-          return IdParser::get_name_for_id_pmnu(100) == "PMNU_FIRST_MENU_ENTRY" &&
-                 IdParser::get_id_for_name_pmnu("PMNU_SECOND_MENU_ENTRY") == 200;
-        }},
-       {"getLogText", ReturnedOrRanOut([&] { text = entry.getLogText(); }),
+      {{"getLogText", ReturnedOrRanOut([&] { text = entry.getLogText(); }),
         [&] { return text == log_text; }},
        {"Python::Handler::Init", ReturnedOrRanOut([&] { read = handler->Init(); }),
         [&] {
           return read && handler->pyEXE == L"D:\\a python interpreter.exe" &&
                  handler->pipeBufferSize == 512;
         }}},
-      [&](const Operation& operation) {
-        WriteFileBytes(lookup_file,
-                       Is(operation, "create_id_lookup_file_pmnu") ? "old;1\r\n" : lookup);
-        IdParser::load_id_lookup_pmnu("D:\\no menus.csv");
+      [&](const Operation&) {
         text.clear();
         handler.emplace();
         read = false;
       },
       [&](const Operation& operation) {
-        const std::string written = ReadFileBytes(lookup_file);
-        BOOST_TEST((written == "old;1\r\n" || written == lookup));
         // A settings file that could not be read is read again.
         if (Is(operation, "Python::Handler::Init")) BOOST_TEST(handler->Init());
       });
-  IdParser::load_id_lookup_pmnu("D:\\no menus.csv");
 }
 
 namespace {

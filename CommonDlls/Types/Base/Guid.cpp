@@ -31,12 +31,10 @@ VELGUID VELGUID::generate() {
   return guid;
 }
 
-// The readers of a text pass running out of memory to their caller: the
-// empty identifier that the conversion gives then is no identifier read.
-VELGUID VELGUID::generate(const std::string& text) {
-  const internal::PassesOutOfMemory passes;
-  return Convert::GUID::StringToGUID(text);
-}
+// The readers of a text are StringToGUID with its guard as their own: they
+// never raise, and inside another operation running out of memory goes on
+// to that operation's guard.
+VELGUID VELGUID::generate(const std::string& text) { return Convert::GUID::StringToGUID(text); }
 
 const VELGUID& VELGUID::getEmpty() {
   static const VELGUID empty;
@@ -55,13 +53,11 @@ VELGUID VELGUID::clone(int n) const {
 }
 
 VELGUID& VELGUID::operator=(const std::string& text) {
-  const internal::PassesOutOfMemory passes;
   boost::uuids::uuid::operator=(Convert::GUID::StringToGUID(text));
   return *this;
 }
 
 VELGUID& VELGUID::operator=(const std::wstring& text) {
-  const internal::PassesOutOfMemory passes;
   boost::uuids::uuid::operator=(Convert::GUID::StringToGUID(text));
   return *this;
 }
@@ -83,18 +79,24 @@ std::string VELGUID::ToIntBasedString() const {
   return text;
 }
 
+// Under their own guard: a text that could not be read for want of memory
+// gives false, never the empty identifier as the text's value.
 bool VELGUID::FromCompactString(const std::string& text) {
   if (text.size() != 22) return false;
-  *this = text;
-  return !empty();
+  return internal::OrOnException(false, [&] {
+    *this = Convert::GUID::StringToGUID(text);
+    return !empty();
+  });
 }
 
 bool VELGUID::FromCompactString(const std::wstring& text) {
   if (text.size() != 22) return false;
-  *this = text;
-  // The value alone cannot tell a malformed text from the all-zero compact
-  // form (both give the empty identifier), so the text itself is checked.
-  return Convert::GUID::IsCompactGuidText(text);
+  return internal::OrOnException(false, [&] {
+    *this = Convert::GUID::StringToGUID(text);
+    // The value alone cannot tell a malformed text from the all-zero compact
+    // form (both give the empty identifier), so the text itself is checked.
+    return Convert::GUID::IsCompactGuidText(text);
+  });
 }
 
 bool VELGUID::FromIntBasedString(const std::string& text) {

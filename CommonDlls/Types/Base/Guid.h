@@ -13,9 +13,9 @@
 //
 // Text forms (see Types/Base/GuidConvert.h): the 22-character compact form,
 // the upper-case hexadecimal form with or without braces, and the two-number
-// form "%llx;%llx". Reading never throws for the text: unrecognised text
-// gives the empty identifier. Running out of memory while a text is read
-// raises std::bad_alloc and leaves the value as it was.
+// form "%llx;%llx". Reading a text never throws: unrecognised text gives
+// the empty identifier, and so does running out of memory while the text is
+// read (FromCompactString then gives false and leaves the value as it was).
 //
 // Values only: any thread may use any operation on its own values.
 #ifndef TYPES_BASE_GUID_H_
@@ -41,7 +41,7 @@ class TYPES_API VELGUID : public boost::uuids::uuid {
   // before the generator runs, so a failing generator gives the empty
   // identifier (its failure is not reported).
   static VELGUID generate();
-  // The identifier read from `text` (as operator= does).
+  // The identifier read from `text` (as operator= does). Never throws.
   static VELGUID generate(const std::string& text);
   // The empty identifier (a shared constant).
   static const VELGUID& getEmpty();
@@ -55,7 +55,8 @@ class TYPES_API VELGUID : public boost::uuids::uuid {
   VELGUID clone(int n) const;
 
   // Sets the value to what TypesDll::Convert::GUID::StringToGUID reads from
-  // `text`: the empty identifier when the text is not recognised.
+  // `text`: the empty identifier when the text is not recognised or memory
+  // runs out. Never throws.
   VELGUID& operator=(const std::string& text);
   VELGUID& operator=(const std::wstring& text);
 
@@ -70,13 +71,14 @@ class TYPES_API VELGUID : public boost::uuids::uuid {
   // A text whose length is not 22 returns false and leaves the value as it
   // is. Otherwise the value becomes what StringToGUID reads (the empty
   // identifier for a malformed text), and the result is true when that value
-  // is not empty.
+  // is not empty. Running out of memory gives false and leaves the value.
   bool FromCompactString(const std::string& text);
   // A text whose length is not 22 returns false and leaves the value as it
   // is. Otherwise the value becomes what StringToGUID reads, and the result
   // is true when the text is a well-formed compact form (22 characters of the
   // compact alphabet), the all-zero one included; a malformed text gives the
-  // empty identifier and false.
+  // empty identifier and false. Running out of memory gives false and leaves
+  // the value.
   bool FromCompactString(const std::wstring& text);
   // Reads "%llx;%llx" (scanf rules) into bytes 0-7 and 8-15, little-endian.
   // True when both numbers were read. When only the first was read it is

@@ -12,6 +12,7 @@
 #include "Types/Base/Initialize.h"
 #include "Types/Base/internal/OrOnException.h"
 #include "Types/Base/internal/PathRules.h"
+#include "Types/Base/internal/TreeTeardown.h"
 #include "Types/Elements/internal/ClassificationDatabase.h"
 #include "Types/Elements/internal/XmlDocument.h"
 
@@ -297,17 +298,7 @@ DataEntry::DataEntry(std::string code, std::string description)
     : code(std::move(code)), description(std::move(description)) {}
 
 DataEntry::~DataEntry() {
-  // Frees the subtree one level at a time from a work list, so that every
-  // entry reaches its destructor without children and a deep tree never
-  // recurses.
-  if (children.empty()) return;
-  std::vector<DataEntry> pending = std::move(children);
-  while (!pending.empty()) {
-    DataEntry last = std::move(pending.back());
-    pending.pop_back();
-    for (DataEntry& child : last.children) pending.push_back(std::move(child));
-    last.children.clear();
-  }
+  ::TypesDll::internal::TakeApartTree(children, [](DataEntry& entry) { return &entry.children; });
 }
 
 // Both assignments build the new value apart before they swap it in:

@@ -48,8 +48,9 @@ namespace TypesDll {
 namespace ItemClassification {
 namespace Database {
 
-// One node of the code tree. Copying copies the whole subtree; destroying a
-// deep tree does not recurse.
+// One node of the code tree. Copying copies the whole subtree; destroying it
+// (and the move assignment, which destroys the old subtree) neither
+// recurses with the tree's depth nor allocates.
 class TYPES_API DataEntry {
  public:
   DataEntry() = default;

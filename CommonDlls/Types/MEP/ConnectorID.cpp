@@ -4,6 +4,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "Types/Base/internal/TreeTeardown.h"
 #include "Types/MEP/ConnectorElementList.h"
 #include "Types/MEP/StaticFunctions.h"
 
@@ -173,16 +174,8 @@ void ConnectorIDTree::swap(ConnectorIDTree& other) noexcept {
 }
 
 ConnectorIDTree::~ConnectorIDTree() {
-  // Every node taken off `pending` hands its children over before it is
-  // destroyed, so no destructor below this one has children left to
-  // destroy.
-  std::vector<ConnectorIDTree> pending = std::move(children);
-  while (!pending.empty()) {
-    ConnectorIDTree node = std::move(pending.back());
-    pending.pop_back();
-    for (ConnectorIDTree& child : node.children) pending.push_back(std::move(child));
-    node.children.clear();
-  }
+  ::TypesDll::internal::TakeApartTree(children,
+                                      [](ConnectorIDTree& node) { return &node.children; });
 }
 
 void ConnectorIDTree::foreach_leafs(const std::function<void(const ConnectorID&)>& fn) const {

@@ -160,8 +160,8 @@ class TYPES_API ConnectorIDTree {
   ConnectorIDTree(ConnectorIDTree&&) = default;
   ConnectorIDTree& operator=(const ConnectorIDTree& other);
   ConnectorIDTree& operator=(ConnectorIDTree&& other) noexcept;
-  // Takes the branches down one level at a time, so a deep tree does not
-  // recurse.
+  // Takes the tree apart without recursing with its depth and without
+  // allocating.
   ~ConnectorIDTree();
 
   // Exchanges path and children with `other`.

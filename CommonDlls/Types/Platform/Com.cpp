@@ -159,15 +159,26 @@ void RegisterClassProvider(const CLSID& clsid, ClassProvider provider) {
 
 ScopedClassProvider::ScopedClassProvider(const CLSID& clsid, ClassProvider provider)
     : clsid_(clsid) {
+  // The new entry is made before the table changes.
+  std::map<CLSID, ClassProvider> made;
+  if (provider) made.emplace(clsid, std::move(provider));
   ProviderTable& table = Providers();
   std::lock_guard<std::mutex> lock(table.mutex);
-  auto& slot = table.providers[clsid];
-  previous_ = std::move(slot);
-  slot = std::move(provider);
-  if (!slot) table.providers.erase(clsid);
+  const auto it = table.providers.find(clsid);
+  if (it != table.providers.end()) previous_ = table.providers.extract(it);
+  if (!made.empty()) table.providers.insert(made.extract(made.begin()));
 }
 
-ScopedClassProvider::~ScopedClassProvider() { RegisterClassProvider(clsid_, std::move(previous_)); }
+ScopedClassProvider::~ScopedClassProvider() {
+  // The entries move between the table and the handles whole: nothing is
+  // allocated. The one taken out goes once the lock is released.
+  std::map<CLSID, ClassProvider>::node_type replaced;
+  ProviderTable& table = Providers();
+  std::lock_guard<std::mutex> lock(table.mutex);
+  const auto it = table.providers.find(clsid_);
+  if (it != table.providers.end()) replaced = table.providers.extract(it);
+  if (previous_) table.providers.insert(std::move(previous_));
+}
 
 BSTR SysAllocString(const OLECHAR* text) {
   if (text == nullptr) return nullptr;

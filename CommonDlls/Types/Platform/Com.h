@@ -27,6 +27,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 
 #include "Types/TypesExport.h"
@@ -203,8 +204,11 @@ using ClassProvider = std::function<HRESULT(IUnknown** object)>;
 // function removes the class. For tests: nothing registers a class otherwise.
 TYPES_API void RegisterClassProvider(const CLSID& clsid, ClassProvider provider);
 
-// A provider registered for the life of the object; the class it replaced
-// (or none) comes back afterwards.
+// A provider registered for the life of the object (an empty one removes
+// the class); the class it replaced (or none) comes back afterwards, in
+// place of whatever the class has then. The constructor may throw
+// std::bad_alloc and then changes nothing; the destructor allocates
+// nothing.
 class TYPES_API ScopedClassProvider {
  public:
   ScopedClassProvider(const CLSID& clsid, ClassProvider provider);
@@ -214,7 +218,9 @@ class TYPES_API ScopedClassProvider {
 
  private:
   CLSID clsid_;
-  ClassProvider previous_;
+  // The replaced class's entry of the provider table, taken out whole, so
+  // that putting it back needs no new one.
+  std::map<CLSID, ClassProvider>::node_type previous_;
 };
 
 // Length-prefixed wide strings. The length counts UTF-16 units; the text is

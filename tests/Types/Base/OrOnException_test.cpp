@@ -21,6 +21,10 @@ using TypesDll::internal::CarriedPastGuard;
 using TypesDll::internal::NothingLeaves;
 using TypesDll::internal::OrOnException;
 using TypesDll::internal::OrOnExceptionCarrying;
+using TypesDll::internal::OrOnExceptionReporting;
+using TypesDll::internal::OuterGuardActive;
+using TypesDll::internal::OutsideGuards;
+using TypesDll::internal::PassesOutOfMemory;
 
 // An operation with the failure result -1 that raises `raise`'s exception;
 // 1 when nothing is raised.
@@ -68,6 +72,111 @@ BOOST_AUTO_TEST_CASE(RunningOutOfMemoryEndsTheOutermostOperation) {
   BOOST_TEST(!done);
   BOOST_TEST(!reached);
   BOOST_TEST(ActiveGuards() == 0);
+}
+
+BOOST_AUTO_TEST_CASE(AnOperationPassingRunningOutOfMemoryOnLetsItOut) {
+  // Held with no guard around it: the operations it calls are inside it,
+  // so running out of memory in them reaches its caller, never as their
+  // failure result; every other exception still ends the inner operation.
+  int seen = 0;
+  bool raised = false;
+  try {
+    const PassesOutOfMemory passes;
+    seen = Inner(OutOfMemory);
+  } catch (const std::bad_alloc&) {
+    raised = true;
+  }
+  BOOST_TEST(raised);
+  BOOST_TEST(seen == 0);
+  {
+    const PassesOutOfMemory passes;
+    seen = Inner(OtherFailure);
+  }
+  BOOST_TEST(seen == -1);
+  BOOST_TEST(ActiveGuards() == 0);
+}
+
+BOOST_AUTO_TEST_CASE(AGuardSeesWhetherAnOuterOneIsActive) {
+  bool alone = true;
+  bool inside_guard = false;
+  bool inside_passing = false;
+  bool outside = true;
+  OrOnException([&] {
+    alone = OuterGuardActive();
+    OrOnException([&] { inside_guard = OuterGuardActive(); });
+    const OutsideGuards caller_code;
+    OrOnException([&] { outside = OuterGuardActive(); });
+  });
+  {
+    const PassesOutOfMemory passes;
+    OrOnException([&] { inside_passing = OuterGuardActive(); });
+  }
+  BOOST_TEST(!OuterGuardActive());
+  BOOST_TEST(!alone);
+  BOOST_TEST(inside_guard);
+  BOOST_TEST(inside_passing);
+  BOOST_TEST(!outside);
+}
+
+// The reporting form hands the exception that ends the operation at its
+// guard to the report, which tells its kind by raising it again; running out
+// of memory that goes on to an outer guard is that guard's, not reported.
+BOOST_AUTO_TEST_CASE(AReportingGuardReportsWhatEndsItsOperation) {
+  std::string reported;
+  const auto reporting = [&](const std::function<void()>& raise,
+                             const std::function<void()>& report_raise) {
+    reported.clear();
+    return OrOnExceptionReporting(
+        -1,
+        [&] {
+          raise();
+          return 1;
+        },
+        [&] {
+          try {
+            throw;
+          } catch (const std::exception& error) {
+            reported = error.what();
+          }
+          report_raise();
+        });
+  };
+  struct Row {
+    const char* name;
+    bool nested;
+    void (*raise)();
+    void (*report_raise)();
+    int result;        // the operation's
+    bool outer_ended;  // whether the outer operation ended (nested only)
+    const char* reported;
+  };
+  const Row rows[] = {
+      {"nothing raised", false, Nothing, Nothing, 1, false, ""},
+      {"out of memory", false, OutOfMemory, Nothing, -1, false, "std::bad_alloc"},
+      {"another failure", false, OtherFailure, Nothing, -1, false, "other"},
+      {"a report that fails", false, OtherFailure, OtherFailure, -1, false, "other"},
+      {"a report out of memory", false, OtherFailure, OutOfMemory, -1, false, "other"},
+      {"out of memory, nested", true, OutOfMemory, Nothing, 0, true, ""},
+      {"another failure, nested", true, OtherFailure, Nothing, -1, false, "other"},
+      {"a report out of memory, nested", true, OtherFailure, OutOfMemory, 0, true, "other"},
+  };
+  for (const Row& row : rows) {
+    BOOST_TEST_CONTEXT(row.name) {
+      int result = 0;
+      if (row.nested) {
+        const bool outer = OrOnException(false, [&] {
+          result = reporting(row.raise, row.report_raise);
+          return true;
+        });
+        BOOST_TEST(outer == !row.outer_ended);
+      } else {
+        result = reporting(row.raise, row.report_raise);
+      }
+      BOOST_TEST(result == row.result);
+      BOOST_TEST(reported == row.reported);
+      BOOST_TEST(ActiveGuards() == 0);
+    }
+  }
 }
 
 BOOST_AUTO_TEST_CASE(EveryOtherExceptionEndsTheInnermostOperation) {

@@ -125,6 +125,28 @@ void OrOnException(Body&& body) {
   }
 }
 
+// As OrOnException, for an operation that reports the failure that ends
+// it (a log line): `report` runs in the handler of each exception that ends
+// the operation at this guard, before `failure` is given, and tells the
+// exception's kind by raising it again (`throw;`) in a try block of its
+// own. Running out of memory that goes on to an outer guard ends the
+// operation there and is not reported here. An exception `report` raises
+// ends the operation as one of the body's does.
+template <typename Result, typename Body, typename Report>
+Result OrOnExceptionReporting(Result failure, Body&& body, Report&& report) {
+  return OrOnException(failure, [&]() -> Result {
+    try {
+      return std::forward<Body>(body)();
+    } catch (const std::bad_alloc&) {
+      if (OuterGuardActive()) throw;
+      report();
+    } catch (...) {
+      report();
+    }
+    return failure;
+  });
+}
+
 // Runs `body` and ends it where an exception is raised, whatever guards are
 // active: for a destructor or a thread's entry, which may let nothing out.
 // The handling allocates nothing.

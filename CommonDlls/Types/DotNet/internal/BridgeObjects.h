@@ -253,25 +253,24 @@ void LogComError(const ComErrorSite& site);
 // gives its result; a COM error is handed to `onComError` and a standard
 // exception to `onException`, and the function gives `failure`. Nothing
 // leaves it: an exception raised while a handler reports (memory lacking for
-// the message among them) gives `failure` as well. Called inside another
-// guarded operation, running out of memory goes on to that operation's
-// guard, as the guard itself lets it.
+// the message among them) gives `failure` as well. Which exceptions end the
+// call here is the guard's to say (OrOnExceptionReporting): called inside
+// another guarded operation, running out of memory goes on, unreported, to
+// that operation's guard.
 template <class Result, class Body, class OnComError, class OnException>
 Result GuardBridgeCall(Result failure, Body&& body, OnComError&& onComError,
                        OnException&& onException) {
-  return ::TypesDll::internal::OrOnException(failure, [&]() -> Result {
+  const auto report = [&] {
     try {
-      return std::forward<Body>(body)();
+      throw;
     } catch (const platform::ComError& error) {
       onComError(error);
-    } catch (const std::bad_alloc& error) {
-      if (::TypesDll::internal::OuterGuardActive()) throw;
-      onException(error);
     } catch (const std::exception& error) {
       onException(error);
     }
-    return failure;
-  });
+  };
+  return ::TypesDll::internal::OrOnExceptionReporting(std::move(failure), std::forward<Body>(body),
+                                                      report);
 }
 
 // The rule as most bridge functions have it: a COM error logged with the

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "Wrenlib/API/ElemTipusa.h"
+#include "Wrenlib/WrenlibExport.h"
 
 namespace API {
 
@@ -55,13 +56,14 @@ struct ScopeDto {
 // "Or", "Not") or a leaf condition; which names are accepted is up to the
 // code that turns the tree into a query. A node owns its children and its
 // child: moving a node moves its subtree, destroying it destroys the subtree
-// (without recursing once per level, so a tree of any depth can go).
+// (without recursing once per level, so a tree of any depth can go, and
+// without allocating).
 struct FilterDto {
   FilterDto() = default;
   FilterDto(FilterDto&&) = default;
   // `other` may lie among this node's own operands.
   FilterDto& operator=(FilterDto&& other) noexcept;
-  ~FilterDto();
+  WRENLIB_API ~FilterDto();
   // Exchanges every member, the subtree included, with `other`.
   void swap(FilterDto& other) noexcept;
 
@@ -100,27 +102,6 @@ inline void FilterDto::swap(FilterDto& other) noexcept {
   min.swap(other.min);
   max.swap(other.max);
   value.swap(other.value);
-}
-
-inline FilterDto::~FilterDto() {
-  if (children.empty() && !child) return;
-  // The subtree's nodes are moved onto a work list and each is destroyed
-  // only once nothing is left below it.
-  std::vector<FilterDto> pending;
-  auto detach = [&pending](FilterDto& node) {
-    for (FilterDto& item : node.children) pending.push_back(std::move(item));
-    node.children.clear();
-    if (node.child) {
-      pending.push_back(std::move(*node.child));
-      node.child.reset();
-    }
-  };
-  detach(*this);
-  while (!pending.empty()) {
-    FilterDto node = std::move(pending.back());
-    pending.pop_back();
-    detach(node);
-  }
 }
 
 // Paging is handed to the host as given; the library applies none.

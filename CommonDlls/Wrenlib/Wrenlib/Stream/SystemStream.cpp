@@ -224,7 +224,7 @@ bool System::fromStream(const Stream& stream) {
         break;
       case key::t:
         // Only the 22-character compact form; any other length is ignored.
-        systemTypeID.FromCompactString(found.ReadString());
+        values::ReadCompactGuid(found, systemTypeID);
         break;
       case key::PS:
         // The reader that lets running out of memory through: sets that

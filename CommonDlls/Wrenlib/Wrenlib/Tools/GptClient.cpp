@@ -57,7 +57,9 @@ void RunWorker(const std::function<void()>& work) noexcept {
 }
 
 // The error of a worker that cannot be started for want of memory, made at
-// load: raising a copy shares its text and allocates nothing.
+// load, so that its text is not made when memory has run out: a copy shares
+// it. Raising the copy still allocates the exception object, which the
+// runtime takes from its emergency pool when the heap has none to give.
 const std::system_error kWorkerNotStarted(
     std::make_error_code(std::errc::resource_unavailable_try_again), "GPT worker not started");
 

@@ -5,6 +5,7 @@
 
 #include "Types/Base/File.h"
 #include "Types/Base/StandardErrors.h"
+#include "Types/Base/internal/CarriedPastGuard.h"
 #include "Types/Base/internal/OrOnException.h"
 #include "Wrenlib/Tools/internal/IdParser.h"
 
@@ -60,24 +61,30 @@ bool IsDigits(const std::string& text) {
   return true;
 }
 
-// Both operations pass running out of memory to their caller from
-// wherever it happens below: a header or lookup file that could not be
-// read for want of memory is no missing one, whose empty entries would
-// replace the lookup file or empty the tables.
+// Both operations run under one guard: running out of memory anywhere below
+// ends the whole operation, with nothing written and the tables as they
+// were. A header or lookup file that could not be read for want of memory
+// is so no missing one, whose empty entries would replace the lookup file
+// or empty the tables. The range error of a header number is carried past
+// the guard to the caller.
 
 void CreateLookupFile(const std::string& headerPath, const std::string& outputPath,
                       const char* prefix) {
-  const TypesDll::internal::PassesOutOfMemory passes;
-  IdEntries entries;
-  parse_define_ids(headerPath, prefix, entries);
-  write_id_lookup_file(outputPath, entries);
+  TypesDll::internal::CarriedPastGuard<std::out_of_range> range;
+  TypesDll::internal::OrOnException([&] {
+    IdEntries entries;
+    range.Run([&] { parse_define_ids(headerPath, prefix, entries); });
+    write_id_lookup_file(outputPath, entries);
+  });
+  range.RaiseIfAny();
 }
 
 void Load(const std::string& path, IdTables& tables) {
-  const TypesDll::internal::PassesOutOfMemory passes;
-  std::string text;
-  if (!File::load_file(path, text)) text.clear();
-  tables = ParseLookupText(text);
+  TypesDll::internal::OrOnException([&] {
+    std::string text;
+    if (!File::load_file(path, text)) text.clear();
+    tables = ParseLookupText(text);
+  });
 }
 
 std::string NameFor(const IdTables& tables, int id) {

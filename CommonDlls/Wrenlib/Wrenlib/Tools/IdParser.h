@@ -19,11 +19,14 @@
 //
 // Paths are narrow Windows-form texts (the one UTF-8 rule of narrow paths).
 //
-// Errors: a header number above 2147483647 throws std::out_of_range with
-// the text "stoi argument out of range" before any file is written; nothing
-// else throws but allocation failures. A missing header gives an empty
-// lookup file, a missing lookup file empty tables, an output file that
-// cannot be written is skipped.
+// Errors: no operation reports an error of its own. A missing header gives
+// an empty lookup file, a missing lookup file empty tables, an output file
+// that cannot be written is skipped. The only exception is the conversion
+// error of a header number above 2147483647, std::out_of_range with the
+// text "stoi argument out of range", raised to the caller before any file
+// is written. Running out of memory raises nothing: the lookup file is then
+// not written (one already there stays as it was), and a load leaves the
+// tables as they were.
 //
 // Threads: the tables are not locked. A load must not run while another
 // thread loads or looks up the same kind; look-ups alone may run at once.

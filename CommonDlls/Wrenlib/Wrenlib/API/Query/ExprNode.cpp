@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "Types/Base/internal/TreeTeardown.h"
 #include "Wrenlib/API/Query/internal/ExprNode.h"
 #include "Wrenlib/internal/SoleOwner.h"
 
@@ -34,21 +35,15 @@ void ExprNode::swap(ExprNode& other) noexcept {
 }
 
 ExprNode::~ExprNode() {
-  // Children that only this node holds are detached onto a work list before
-  // they go, so each node is destroyed with no children left to recurse into.
-  // A child that something else still holds stays whole with its owner.
-  std::vector<Ptr> pending = std::move(children);
-  while (!pending.empty()) {
-    Ptr node = std::move(pending.back());
-    pending.pop_back();
-    if (node && node.use_count() == 1) {
-      // Other owners may have let the node go on other threads: their uses
-      // of its children come before the children are taken apart here.
-      Wrenlib::internal::AcquireSoleOwnership(node);
-      for (Ptr& child : node->children) pending.push_back(std::move(child));
-      node->children.clear();
-    }
-  }
+  // Children that only this node holds are taken apart with it; a child that
+  // something else still holds stays whole with its owner.
+  TypesDll::internal::TakeApartTree(children, [](Ptr& node) -> std::vector<Ptr>* {
+    if (!node || node.use_count() != 1) return nullptr;
+    // Other owners may have let the node go on other threads: their uses of
+    // its children come before the children are taken apart here.
+    Wrenlib::internal::AcquireSoleOwnership(node);
+    return &node->children;
+  });
 }
 
 void RecomputeCost(ExprNode& node) {

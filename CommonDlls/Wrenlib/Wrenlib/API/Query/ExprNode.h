@@ -73,7 +73,7 @@ class WRENLIB_API ExprNode {
   // Exchanges every field with `other`.
   void swap(ExprNode& other) noexcept;
   // Releases the subtree without recursing once per level, so chains of any
-  // depth can be dropped on a small stack.
+  // depth can be dropped on a small stack, and without allocating.
   ~ExprNode();
 };
 

@@ -14,6 +14,7 @@
 #include "Types/Base/Guid.h"
 #include "Types/Base/NumberText.h"
 #include "Types/Base/PointText.h"
+#include "Types/Base/internal/OrOnException.h"
 #include "Types/Base/internal/ValueTexts.h"
 #include "Types/Elements/KeywordTable.h"
 #include "Wrenlib/Stream/Stream.h"
@@ -52,12 +53,24 @@ inline void WriteGuid(Stream& stream, const std::string& key, const TypesDll::VE
   stream.Write(key, id.ToCompactString());
 }
 
+// Reading an identifier gives the empty identifier (or false) when memory
+// runs out; a record's reader passes running out of memory on instead, so
+// that a record never takes that for the identifier it holds.
+
 // The block's value assigned to an identifier: the compact and the
 // hexadecimal forms are read, anything else gives the empty identifier.
 inline TypesDll::VELGUID ReadGuid(const Stream::block& found) {
+  const TypesDll::internal::PassesOutOfMemory passes;
   TypesDll::VELGUID id;
   id = found.ReadString();
   return id;
+}
+
+// The block's value read into `id` by VELGUID::FromCompactString: only a
+// text of the compact form's length is taken.
+inline void ReadCompactGuid(const Stream::block& found, TypesDll::VELGUID& id) {
+  const TypesDll::internal::PassesOutOfMemory passes;
+  id.FromCompactString(found.ReadString());
 }
 
 // The unsigned decimal texts of the 64 bits of x, y and z, separated by
