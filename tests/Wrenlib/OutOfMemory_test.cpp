@@ -826,6 +826,34 @@ BOOST_FIXTURE_TEST_CASE(CompressionAndArchives, tessaron_test::MappedDrive) {
   Wrenlib::Compress::SetModuleFolder("");
 }
 
+// The archive check where minizip's own allocations fail in turn: a run
+// gives false or the archive's whole check, and leaves no descriptor open
+// (FailEachAllocation looks), however far minizip got in opening it.
+BOOST_FIXTURE_TEST_CASE(ArchiveCheckWhereMinizipRunsOut, tessaron_test::MappedDrive) {
+  namespace Zlib = Wrenlib::Compress::Zlib;
+  zipFile zip = zipOpen(dir.File("a.zip").c_str(), APPEND_STATUS_CREATE);
+  BOOST_TEST_REQUIRE(zip != nullptr);
+  const std::string data(1000, 'z');
+  zip_fileinfo info{};
+  for (const char* name : {"a.txt", "b.txt"}) {
+    BOOST_TEST_REQUIRE(zipOpenNewFileInZip(zip, name, &info, nullptr, 0, nullptr, 0, nullptr,
+                                           Z_DEFLATED, Z_DEFAULT_COMPRESSION) == ZIP_OK);
+    BOOST_TEST_REQUIRE(zipWriteInFileInZip(zip, data.data(), 1000) == ZIP_OK);
+    BOOST_TEST_REQUIRE(zipCloseFileInZip(zip) == ZIP_OK);
+  }
+  BOOST_TEST_REQUIRE(zipClose(zip, nullptr) == ZIP_OK);
+  // Loaded before its allocations are made to fail, and kept loaded.
+  Wrenlib::Compress::SetModuleFolder(COMPRESS_MODULE_DIR);
+  BOOST_TEST_REQUIRE(Zlib::TestZipFile("D:\\a.zip", 0));
+  FailEachAllocation(
+      tessaron_test::FailingAllocations::Source{"libminizip"}, [] {},
+      [] { return Zlib::TestZipFile("D:\\a.zip", 0); },
+      [](bool ok, bool failed) {
+        if (!failed) BOOST_TEST(ok);
+      });
+  Wrenlib::Compress::SetModuleFolder("");
+}
+
 namespace {
 
 // The browser's working folder in fast storage: its request and result
