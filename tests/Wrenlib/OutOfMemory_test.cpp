@@ -2484,9 +2484,12 @@ BOOST_FIXTURE_TEST_CASE(TelemetryJobsFinishOrLeaveTheirWork, OtherInstances) {
 
 // The reachability test loads "URLTest.txt" whole or makes no test: with
 // the file naming a listener that accepts, no run contacts a public site
-// in its place (a file that could not be read for want of memory is no
-// missing one), and none keeps a false for the next call.
+// in its place (a file that could not be read, or an address that could
+// not be looked up, for want of memory is no missing file and no refusal),
+// and none keeps a false for the next call. The address is numeric, so its
+// look-up allocates in the C library alone.
 BOOST_FIXTURE_TEST_CASE(ReachabilityTestsTheAddressOfItsFile, tessaron_test::NetworkFixture) {
+  using Source = tessaron_test::FailingAllocations::Source;
   namespace Net = Wrenlib::Net;
   tessaron_test::TcpListener named;
   tessaron_test::TcpListener site;
@@ -2506,18 +2509,23 @@ BOOST_FIXTURE_TEST_CASE(ReachabilityTestsTheAddressOfItsFile, tessaron_test::Net
         platform::TcpConnects("127.0.0.1", static_cast<std::uint16_t>(listener.port()), 5000));
     return listener.Accepted(marks) - marks;
   };
-  FailEachAllocation(
-      [] { Net::detail::SetReachabilityClockForTesting(&GuardedOperations::ZeroClock); },
-      [] { return Net::isAvalailable(); },
-      [&](bool ok, bool failed) {
-        if (!failed) BOOST_TEST(ok);
-        ++marks;
-        BOOST_TEST(others(site) == 0);
-        BOOST_TEST(others(fallback) == 0);
-        // Within the time a result is kept: only a false that was kept
-        // could answer false now.
-        BOOST_TEST(Net::isAvalailable());
-      });
+  for (const Source& source : {Source{}, Source{"libc.so"}}) {
+    BOOST_TEST_CONTEXT("allocations of \"" << source.library << "\"") {
+      FailEachAllocation(
+          source,
+          [] { Net::detail::SetReachabilityClockForTesting(&GuardedOperations::ZeroClock); },
+          [] { return Net::isAvalailable(); },
+          [&](bool ok, bool failed) {
+            if (!failed) BOOST_TEST(ok);
+            ++marks;
+            BOOST_TEST(others(site) == 0);
+            BOOST_TEST(others(fallback) == 0);
+            // Within the time a result is kept: only a false that was kept
+            // could answer false now.
+            BOOST_TEST(Net::isAvalailable());
+          });
+    }
+  }
 }
 
 namespace {
