@@ -118,6 +118,7 @@
 #include "support/FolderValues.h"
 #include "support/ForkedProcesses.h"
 #include "support/FramedPipePeer.h"
+#include "support/LocalDnsServer.h"
 #include "support/LogCapture.h"
 #include "support/MappedDrive.h"
 #include "support/MemoryClipboard.h"
@@ -2526,6 +2527,62 @@ BOOST_FIXTURE_TEST_CASE(ReachabilityTestsTheAddressOfItsFile, tessaron_test::Net
           });
     }
   }
+}
+
+// A discovery whose work ran out of memory on its thread (a reply copied
+// in the DNS library's callback included) is not done: the call that
+// waited for it gives its failure result, nothing of it is kept or written
+// as "Domains", and the next call discovers both record names afresh.
+BOOST_FIXTURE_TEST_CASE(DiscoveryThatRanOutIsNotDone, tessaron_test::NetworkFixture) {
+  using Source = tessaron_test::FailingAllocations::Source;
+  namespace Net = Wrenlib::Net;
+  tessaron_test::LocalDnsServer dns(
+      "example.test",
+      {"--ptr-record=_central._tcp.example.test,one._central._tcp.example.test",
+       "--srv-host=one._central._tcp.example.test,a.example.test,8443",
+       "--txt-record=one._central._tcp.example.test,proto=https,url=/a.php",
+       "--ptr-record=_central_fallback._tcp.example.test,two._central_fallback._tcp.example.test",
+       "--srv-host=two._central_fallback._tcp.example.test,b.example.test,80",
+       "--txt-record=two._central_fallback._tcp.example.test,url=/b.php"});
+  SetSetting(Net::Settings::kDnsServer, dns.server());
+  SetSetting(Net::Settings::kServiceDomain, "example.test");
+  SetSetting(Net::Settings::kFallbackUrl, "https://fallback.test/sw.php?");
+  GuardedOperations::OpenRegistryStores();
+  const std::string key = std::string(kRoot) + "Environment Params";
+  const auto domains = [&] {
+    return TypesDll::Registry::ReadString(platform::HKEY_CURRENT_USER, key, "Domains", nullptr, 0,
+                                          false);
+  };
+  const std::vector<std::string> found = {"https://a.example.test:8443/a.php?",
+                                          "http://b.example.test:80/b.php?"};
+  Net::URLs urls;
+  const auto get = [&] {
+    urls = Net::UrlSwitch::get(Net::UrlSwitch::WebError, Net::UrlParameters());
+    return !urls.urls.empty();
+  };
+  // The service URLs of the list found, in order.
+  const auto whole = [&] {
+    BOOST_TEST_REQUIRE(urls.urls.size() == found.size());
+    for (std::size_t i = 0; i < found.size(); ++i) {
+      BOOST_TEST(urls.urls[i].rfind(found[i] + "id=", 0) == 0, "URL " << urls.urls[i]);
+    }
+    BOOST_TEST(domains() == found[0] + ";" + found[1]);
+  };
+  FailEachAllocation(
+      Source{"", Source::kOthers},
+      [&] {
+        Net::ServiceDiscovery::detail::ResetForTesting();
+        BOOST_TEST_REQUIRE(
+            TypesDll::Registry::WriteString(platform::HKEY_CURRENT_USER, key, "Domains", "", 0));
+      },
+      get,
+      [&](bool ok, bool) {
+        if (ok) return whole();
+        BOOST_TEST(domains() == "");
+        BOOST_TEST(Net::ServiceDiscovery::getServiceError() == "");
+        BOOST_TEST(get());
+        whole();
+      });
 }
 
 namespace {
