@@ -16,7 +16,7 @@ inline void UseBuiltCompressModule() {
   static const bool loaded = [] {
     Wrenlib::Compress::SetModuleFolder(COMPRESS_MODULE_DIR);
     const Wrenlib::Compress::ModuleEntries entries = Wrenlib::Compress::LoadModule();
-    return entries.compress != nullptr && entries.unzOpen != nullptr;
+    return entries.compress != nullptr && entries.unzOpen2_64 != nullptr;
   }();
   if (!loaded) {
     std::fprintf(stderr, "the compression module cannot be loaded from %s\n", COMPRESS_MODULE_DIR);

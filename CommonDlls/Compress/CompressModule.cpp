@@ -3,8 +3,10 @@
 // depends on both libraries, and a look-up by name in this module's handle
 // finds each entry point in the library that defines it. The table below
 // makes the link keep both dependencies and checks, when the module is
-// built, that every entry point it gives exists. The last six serve the zip
-// check's reading of entries whose central header has a zip64 field.
+// built, that every entry point it gives exists. unzOpen2_64 opens an
+// archive through the zip check's own reading of a file it opened; the last
+// six serve the zip check's reading of entries whose central header has a
+// zip64 field.
 #include <unzip.h>
 #include <zip.h>
 #include <zlib.h>
@@ -21,6 +23,7 @@ __attribute__((used)) const void* const kEntryPoints[] = {
     reinterpret_cast<const void*>(&zipWriteInFileInZip),
     reinterpret_cast<const void*>(&zipCloseFileInZip),
     reinterpret_cast<const void*>(&unzOpen),
+    reinterpret_cast<const void*>(&unzOpen2_64),
     reinterpret_cast<const void*>(&unzClose),
     reinterpret_cast<const void*>(&unzGoToFirstFile),
     reinterpret_cast<const void*>(&unzGoToNextFile),

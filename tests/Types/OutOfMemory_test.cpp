@@ -76,12 +76,14 @@
 #include "Types/Platform/Process.h"
 #include "Types/Platform/internal/Clipboard.h"
 #include "Types/Platform/internal/ContainedPath.h"
+#include "Types/Platform/internal/Dns.h"
 #include "Types/Platform/internal/Http.h"
 #include "Types/Platform/internal/SingleFileOperations.h"
 #include "support/DestroyedWithoutMemory.h"
 #include "support/EnvVar.h"
 #include "support/FailingAllocations.h"
 #include "support/FakeBridges.h"
+#include "support/LocalDnsServer.h"
 #include "support/LogCapture.h"
 #include "support/MappedDrive.h"
 #include "support/NonFileEntries.h"
@@ -1935,6 +1937,44 @@ BOOST_FIXTURE_TEST_CASE(PlatformOperationsLeaveNothingOpen, tessaron_test::Mappe
         FalseWhenMemoryRunsOut([&] { return platform::ListProcesses(&processes); }),
         done}},
       [] {}, 97);
+}
+
+// A DNS query that runs out of memory, in c-ares's own allocations or in
+// the copy of the reply that c-ares's callback makes, raises std::bad_alloc
+// once c-ares has returned: it never answers with a status, which its
+// callers would take for the server's.
+BOOST_AUTO_TEST_CASE(DnsQueryThatRunsOutRaises) {
+  using Source = tessaron_test::FailingAllocations::Source;
+  const std::string name = "_central._tcp.example.test";
+  tessaron_test::LocalDnsServer dns("example.test", {"--ptr-record=" + name + ",one." + name});
+  platform::DnsOptions options;
+  options.server = dns.server();
+  // c-ares waits out a try it could not allocate for: kept short.
+  options.timeout_ms = 50;
+  std::string host;
+  bool raised = false;
+  for (const Source& source : {Source{}, Source{"libcares"}}) {
+    BOOST_TEST_CONTEXT("allocations of \"" << source.library << "\"") {
+      tessaron_test::FailEachAllocation(
+          source,
+          [&] {
+            host.clear();
+            raised = false;
+          },
+          [&] {
+            try {
+              return platform::DnsQueryPtr(name, options, &host) == platform::kDnsSuccess;
+            } catch (const std::bad_alloc&) {
+              raised = true;
+              return false;
+            }
+          },
+          [&](bool ok, bool) {
+            BOOST_TEST((ok || raised));
+            if (ok) BOOST_TEST(host == "one." + name);
+          });
+    }
+  }
 }
 
 // A child given up while memory runs out, when the thread that would reap

@@ -122,6 +122,7 @@
 #include "support/FolderValues.h"
 #include "support/ForkedProcesses.h"
 #include "support/FramedPipePeer.h"
+#include "support/LocalDnsServer.h"
 #include "support/LogCapture.h"
 #include "support/MappedDrive.h"
 #include "support/MemoryClipboard.h"
@@ -903,6 +904,34 @@ BOOST_FIXTURE_TEST_CASE(CompressionAndArchives, tessaron_test::MappedDrive) {
         result = 0;
       },
       [&](const Operation&) { delete[] out; });
+  Wrenlib::Compress::SetModuleFolder("");
+}
+
+// The archive check where minizip's own allocations fail in turn: a run
+// gives false or the archive's whole check, and leaves no descriptor open
+// (FailEachAllocation looks), however far minizip got in opening it.
+BOOST_FIXTURE_TEST_CASE(ArchiveCheckWhereMinizipRunsOut, tessaron_test::MappedDrive) {
+  namespace Zlib = Wrenlib::Compress::Zlib;
+  zipFile zip = zipOpen(dir.File("a.zip").c_str(), APPEND_STATUS_CREATE);
+  BOOST_TEST_REQUIRE(zip != nullptr);
+  const std::string data(1000, 'z');
+  zip_fileinfo info{};
+  for (const char* name : {"a.txt", "b.txt"}) {
+    BOOST_TEST_REQUIRE(zipOpenNewFileInZip(zip, name, &info, nullptr, 0, nullptr, 0, nullptr,
+                                           Z_DEFLATED, Z_DEFAULT_COMPRESSION) == ZIP_OK);
+    BOOST_TEST_REQUIRE(zipWriteInFileInZip(zip, data.data(), 1000) == ZIP_OK);
+    BOOST_TEST_REQUIRE(zipCloseFileInZip(zip) == ZIP_OK);
+  }
+  BOOST_TEST_REQUIRE(zipClose(zip, nullptr) == ZIP_OK);
+  // Loaded before its allocations are made to fail, and kept loaded.
+  Wrenlib::Compress::SetModuleFolder(COMPRESS_MODULE_DIR);
+  BOOST_TEST_REQUIRE(Zlib::TestZipFile("D:\\a.zip", 0));
+  FailEachAllocation(
+      tessaron_test::FailingAllocations::Source{"libminizip"}, [] {},
+      [] { return Zlib::TestZipFile("D:\\a.zip", 0); },
+      [](bool ok, bool failed) {
+        if (!failed) BOOST_TEST(ok);
+      });
   Wrenlib::Compress::SetModuleFolder("");
 }
 
@@ -2568,9 +2597,12 @@ BOOST_FIXTURE_TEST_CASE(TelemetryJobsFinishOrLeaveTheirWork, OtherInstances) {
 
 // The reachability test loads "URLTest.txt" whole or makes no test: with
 // the file naming a listener that accepts, no run contacts a public site
-// in its place (a file that could not be read for want of memory is no
-// missing one), and none keeps a false for the next call.
+// in its place (a file that could not be read, or an address that could
+// not be looked up, for want of memory is no missing file and no refusal),
+// and none keeps a false for the next call. The address is numeric, so its
+// look-up allocates in the C library alone.
 BOOST_FIXTURE_TEST_CASE(ReachabilityTestsTheAddressOfItsFile, tessaron_test::NetworkFixture) {
+  using Source = tessaron_test::FailingAllocations::Source;
   namespace Net = Wrenlib::Net;
   tessaron_test::TcpListener named;
   tessaron_test::TcpListener site;
@@ -2590,17 +2622,78 @@ BOOST_FIXTURE_TEST_CASE(ReachabilityTestsTheAddressOfItsFile, tessaron_test::Net
         platform::TcpConnects("127.0.0.1", static_cast<std::uint16_t>(listener.port()), 5000));
     return listener.Accepted(marks) - marks;
   };
+  for (const Source& source : {Source{}, Source{"libc.so"}}) {
+    BOOST_TEST_CONTEXT("allocations of \"" << source.library << "\"") {
+      FailEachAllocation(
+          source,
+          [] { Net::detail::SetReachabilityClockForTesting(&GuardedOperations::ZeroClock); },
+          [] { return Net::isAvalailable(); },
+          [&](bool ok, bool failed) {
+            if (!failed) BOOST_TEST(ok);
+            ++marks;
+            BOOST_TEST(others(site) == 0);
+            BOOST_TEST(others(fallback) == 0);
+            // Within the time a result is kept: only a false that was kept
+            // could answer false now.
+            BOOST_TEST(Net::isAvalailable());
+          });
+    }
+  }
+}
+
+// A discovery whose work ran out of memory on its thread (a reply copied
+// in the DNS library's callback included) is not done: the call that
+// waited for it gives its failure result, nothing of it is kept or written
+// as "Domains", and the next call discovers both record names afresh.
+BOOST_FIXTURE_TEST_CASE(DiscoveryThatRanOutIsNotDone, tessaron_test::NetworkFixture) {
+  using Source = tessaron_test::FailingAllocations::Source;
+  namespace Net = Wrenlib::Net;
+  tessaron_test::LocalDnsServer dns(
+      "example.test",
+      {"--ptr-record=_central._tcp.example.test,one._central._tcp.example.test",
+       "--srv-host=one._central._tcp.example.test,a.example.test,8443",
+       "--txt-record=one._central._tcp.example.test,proto=https,url=/a.php",
+       "--ptr-record=_central_fallback._tcp.example.test,two._central_fallback._tcp.example.test",
+       "--srv-host=two._central_fallback._tcp.example.test,b.example.test,80",
+       "--txt-record=two._central_fallback._tcp.example.test,url=/b.php"});
+  SetSetting(Net::Settings::kDnsServer, dns.server());
+  SetSetting(Net::Settings::kServiceDomain, "example.test");
+  SetSetting(Net::Settings::kFallbackUrl, "https://fallback.test/sw.php?");
+  GuardedOperations::OpenRegistryStores();
+  const std::string key = std::string(kRoot) + "Environment Params";
+  const auto domains = [&] {
+    return TypesDll::Registry::ReadString(platform::HKEY_CURRENT_USER, key, "Domains", nullptr, 0,
+                                          false);
+  };
+  const std::vector<std::string> found = {"https://a.example.test:8443/a.php?",
+                                          "http://b.example.test:80/b.php?"};
+  Net::URLs urls;
+  const auto get = [&] {
+    urls = Net::UrlSwitch::get(Net::UrlSwitch::WebError, Net::UrlParameters());
+    return !urls.urls.empty();
+  };
+  // The service URLs of the list found, in order.
+  const auto whole = [&] {
+    BOOST_TEST_REQUIRE(urls.urls.size() == found.size());
+    for (std::size_t i = 0; i < found.size(); ++i) {
+      BOOST_TEST(urls.urls[i].rfind(found[i] + "id=", 0) == 0, "URL " << urls.urls[i]);
+    }
+    BOOST_TEST(domains() == found[0] + ";" + found[1]);
+  };
   FailEachAllocation(
-      [] { Net::detail::SetReachabilityClockForTesting(&GuardedOperations::ZeroClock); },
-      [] { return Net::isAvalailable(); },
-      [&](bool ok, bool failed) {
-        if (!failed) BOOST_TEST(ok);
-        ++marks;
-        BOOST_TEST(others(site) == 0);
-        BOOST_TEST(others(fallback) == 0);
-        // Within the time a result is kept: only a false that was kept
-        // could answer false now.
-        BOOST_TEST(Net::isAvalailable());
+      Source{"", Source::kOthers},
+      [&] {
+        Net::ServiceDiscovery::detail::ResetForTesting();
+        BOOST_TEST_REQUIRE(
+            TypesDll::Registry::WriteString(platform::HKEY_CURRENT_USER, key, "Domains", "", 0));
+      },
+      get,
+      [&](bool ok, bool) {
+        if (ok) return whole();
+        BOOST_TEST(domains() == "");
+        BOOST_TEST(Net::ServiceDiscovery::getServiceError() == "");
+        BOOST_TEST(get());
+        whole();
       });
 }
 

@@ -10,6 +10,8 @@
 #include <memory>
 #include <new>
 
+#include "Types/Base/internal/CarriedException.h"
+
 namespace platform {
 namespace {
 
@@ -36,8 +38,10 @@ int32_t FromAres(int status) {
       return kDnsBadPacket;
     case ARES_EBADNAME:
       return kDnsInvalidName;
+    // A query that ran out of memory is no answer of the server's: it is
+    // the caller's failure, as anywhere else.
     case ARES_ENOMEM:
-      return kDnsOutOfMemory;
+      throw std::bad_alloc();
     // No server answered: a closed port (refused) or silence.
     case ARES_ECONNREFUSED:
     case ARES_ETIMEOUT:
@@ -77,6 +81,8 @@ struct Pending {
   bool done = false;
   int status = ARES_ETIMEOUT;
   std::string reply;
+  // What the copy of the reply raised, for the query's caller.
+  TypesDll::internal::CarriedException carried;
 };
 
 void OnReply(void* arg, int status, int /*timeouts*/, unsigned char* abuf, int alen) {
@@ -84,15 +90,12 @@ void OnReply(void* arg, int status, int /*timeouts*/, unsigned char* abuf, int a
   pending->done = true;
   pending->status = status;
   // The reply of an error status (a name error, a server failure) is kept
-  // too; only its status matters to the callers.
-  // Nothing may leave this callback, which c-ares calls: a reply that
-  // cannot be copied is one that ran out of memory.
+  // too; only its status matters to the callers. Nothing may leave this
+  // callback, which c-ares calls: what the copy raises is carried past it.
   if (abuf != nullptr && alen > 0) {
-    try {
+    pending->carried.Catch([&] {
       pending->reply.assign(reinterpret_cast<const char*>(abuf), static_cast<std::size_t>(alen));
-    } catch (const std::bad_alloc&) {
-      pending->status = ARES_ENOMEM;
-    }
+    });
   }
 }
 
@@ -183,22 +186,26 @@ int32_t DnsQueryRaw(const std::string& name, int type, const DnsOptions& options
       &raw, &settings, ARES_OPT_TIMEOUTMS | ARES_OPT_TRIES | ARES_OPT_FLAGS | ARES_OPT_LOOKUPS);
   if (init != ARES_SUCCESS) {
     if (raw != nullptr) ares_destroy(raw);
-    return init == ARES_ENOMEM ? kDnsOutOfMemory : kDnsServerFailure;
+    if (init == ARES_ENOMEM) throw std::bad_alloc();
+    return kDnsServerFailure;
   }
   // The pending answer outlives the channel: destroying the channel calls
   // the callback of a query still open.
   Pending pending;
   {
     Channel channel(raw);
-    if (!options.server.empty() &&
-        ares_set_servers_ports_csv(channel.get(), options.server.c_str()) != ARES_SUCCESS) {
-      return kDnsInvalidParameter;
+    if (!options.server.empty()) {
+      const int set = ares_set_servers_ports_csv(channel.get(), options.server.c_str());
+      if (set == ARES_ENOMEM) throw std::bad_alloc();
+      if (set != ARES_SUCCESS) return kDnsInvalidParameter;
     }
     ares_query(channel.get(), name.c_str(), kClassInternet, type, &OnReply, &pending);
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(DnsQueryBound(options) + 1000);
     RunUntilDone(channel.get(), &pending, deadline);
   }
+  // The channel is gone, and with it every c-ares frame.
+  pending.carried.RaiseIfAny();
   if (pending.status == ARES_SUCCESS) *reply = std::move(pending.reply);
   return FromAres(pending.status);
 }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 
+#include "Types/Base/internal/CarriedException.h"
 #include "Types/Platform/internal/SingleFileOperations.h"
 
 namespace platform {
@@ -40,19 +41,20 @@ struct EasyDeleter {
 };
 
 struct SinkState {
-  const HttpSink* sink;
+  const HttpSink* sink = nullptr;
   bool sink_failed = false;
+  // What the sink raised, for the transfer's caller.
+  TypesDll::internal::CarriedException carried;
 };
 
 size_t WriteBody(char* data, size_t size, size_t count, void* user) {
   auto* state = static_cast<SinkState*>(user);
   const size_t bytes = size * count;
   if (bytes == 0) return 0;
-  try {
-    if ((*state->sink)(data, bytes)) return bytes;
-  } catch (...) {
-    // No exception may cross libcurl's C frames; the transfer fails instead.
-  }
+  // No exception may cross libcurl's C frames: what the sink raises stops
+  // the transfer and is carried past them.
+  bool taken = false;
+  if (state->carried.Catch([&] { taken = (*state->sink)(data, bytes); }) && taken) return bytes;
   state->sink_failed = true;
   return 0;  // Anything but `bytes` makes libcurl stop with a write error.
 }
@@ -98,7 +100,8 @@ HttpResult HttpGet(const std::string& url, const HttpSink& sink, bool fail_on_er
     return result;
   }
   CURL* h = easy.get();
-  SinkState state{&sink};
+  SinkState state;
+  state.sink = &sink;
   char error_text[CURL_ERROR_SIZE] = {};
   const std::string ca_file = CurrentCaFile();
   bool set = curl_easy_setopt(h, CURLOPT_URL, url.c_str()) == CURLE_OK &&
@@ -124,6 +127,7 @@ HttpResult HttpGet(const std::string& url, const HttpSink& sink, bool fail_on_er
     return result;
   }
   CURLcode code = curl_easy_perform(h);
+  state.carried.RaiseIfAny();
   long status = 0;
   if (curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK) result.status = status;
   if (code == CURLE_OK) {

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <chrono>
 #include <memory>
+#include <new>
 
 namespace platform {
 namespace {
@@ -56,8 +57,12 @@ bool TcpConnects(const std::string& host, uint16_t port, int timeout_ms) {
   hints.ai_socktype = SOCK_STREAM;
   hints.ai_flags = AI_NUMERICSERV;
   addrinfo* found = nullptr;
-  if (::getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found) != 0) return false;
+  const int status = ::getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found);
   std::unique_ptr<addrinfo, AddressDeleter> list(found);
+  // A look-up that ran out of memory answered nothing about the host: the
+  // test could not be made, which is the caller's failure, not a refusal.
+  if (status == EAI_MEMORY || (status == EAI_SYSTEM && errno == ENOMEM)) throw std::bad_alloc();
+  if (status != 0) return false;
   for (const addrinfo* address = found; address != nullptr; address = address->ai_next) {
     if (std::chrono::steady_clock::now() >= deadline) break;
     if (ConnectsTo(*address, deadline)) return true;

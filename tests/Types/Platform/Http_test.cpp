@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <boost/test/unit_test.hpp>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -77,16 +78,39 @@ BOOST_AUTO_TEST_CASE(FetchesOverHttp) {
   }
 }
 
-BOOST_AUTO_TEST_CASE(SinkThatStopsOrThrowsFailsTheTransfer) {
+// A sink that refuses a piece fails the transfer; what a sink raises is no
+// failure of the transfer but the caller's own, and reaches it once the
+// transfer has stopped: running out of memory while keeping the body too.
+BOOST_AUTO_TEST_CASE(SinkThatStopsFailsTheTransferAndWhatItRaisesReachesTheCaller) {
   LocalHttpServer server;
-  WriteFileBytes(server.root() + "/a.txt", "abc");
+  WriteFileBytes(server.root() + "/a.txt", std::string(300000, 'a'));
+  const std::string url = server.url() + "/a.txt";
+  int pieces = 0;
   platform::HttpResult stopped = platform::HttpGet(
-      server.url() + "/a.txt", [](const char*, std::size_t) { return false; }, true);
+      url,
+      [&](const char*, std::size_t) {
+        ++pieces;
+        return false;
+      },
+      true);
   BOOST_TEST(!stopped.ok);
-  platform::HttpResult threw = platform::HttpGet(
-      server.url() + "/a.txt",
-      [](const char*, std::size_t) -> bool { throw std::runtime_error("full"); }, true);
-  BOOST_TEST(!threw.ok);
+  BOOST_TEST(pieces == 1);
+  pieces = 0;
+  BOOST_CHECK_THROW(platform::HttpGet(
+                        url,
+                        [&](const char*, std::size_t) -> bool {
+                          ++pieces;
+                          throw std::runtime_error("full");
+                        },
+                        true),
+                    std::runtime_error);
+  BOOST_TEST(pieces == 1);
+  BOOST_CHECK_THROW(
+      platform::HttpGet(
+          url, [](const char*, std::size_t) -> bool { throw std::bad_alloc(); }, true),
+      std::bad_alloc);
+  // Nothing of the stopped transfers is left to spoil the next.
+  BOOST_TEST(Fetch(url).body.size() == 300000u);
 }
 
 BOOST_AUTO_TEST_CASE(VerifiesTheServersCertificate) {

@@ -381,6 +381,7 @@ BOOST_AUTO_TEST_CASE(ModuleIsLoadedOnFirstUseAndAgainAfterAFailure) {
                            m.zipWriteInFileInZip,
                            m.zipCloseFileInZip,
                            reinterpret_cast<void*>(m.unzOpen),
+                           reinterpret_cast<void*>(m.unzOpen2_64),
                            reinterpret_cast<void*>(m.unzClose),
                            reinterpret_cast<void*>(m.unzGoToFirstFile),
                            reinterpret_cast<void*>(m.unzGoToNextFile),

@@ -13,10 +13,10 @@
 #ifndef TYPES_BASE_INTERNAL_CARRIEDPASTGUARD_H_
 #define TYPES_BASE_INTERNAL_CARRIEDPASTGUARD_H_
 
-#include <exception>
 #include <type_traits>
 #include <utility>
 
+#include "Types/Base/internal/CarriedException.h"
 #include "Types/Base/internal/OrOnException.h"
 
 namespace TypesDll {
@@ -37,14 +37,14 @@ class CarriedPastGuard {
         const OutsideGuards outside;
         return std::forward<Call>(call)();
       } catch (...) {
-        raised_ = std::current_exception();
+        raised_.Keep();
         throw;
       }
     } else {
       try {
         return std::forward<Call>(call)();
       } catch (const Carried&) {
-        raised_ = std::current_exception();
+        raised_.Keep();
         throw;
       }
     }
@@ -52,12 +52,10 @@ class CarriedPastGuard {
 
   // Raises the exception kept by Run, when there is one; to be called once
   // the guard has been left.
-  void RaiseIfAny() const {
-    if (raised_) std::rethrow_exception(raised_);
-  }
+  void RaiseIfAny() { raised_.RaiseIfAny(); }
 
  private:
-  std::exception_ptr raised_;
+  CarriedException raised_;
 };
 
 // Runs `body(carried)` under OrOnException with a CarriedPastGuard of its

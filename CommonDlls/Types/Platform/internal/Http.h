@@ -46,8 +46,10 @@ struct HttpResult {
 };
 
 // Receives the body in pieces, in order. Returning false stops the
-// transfer, which then fails. An exception thrown by the sink is caught
-// and fails the transfer too.
+// transfer, which then fails. An exception thrown by the sink stops the
+// transfer too, and reaches the caller of the transfer once libcurl has
+// returned (a sink that ran out of memory has not failed as a receiver:
+// the operation that asked for the body has).
 using HttpSink = std::function<bool(const char* data, std::size_t size)>;
 
 // Time limits of one transfer, in seconds. The defaults are those above:

@@ -22,7 +22,9 @@ constexpr int kTcpCheckTimeoutMs = 3000;
 
 // True when a TCP connection to `host`:`port` is accepted within
 // `timeout_ms`. False for an empty host, one holding a zero byte, port 0,
-// a name that does not resolve, a refused connection or a time-out.
+// a name that does not resolve, a refused connection or a time-out. A
+// look-up that runs out of memory raises std::bad_alloc: it tells nothing
+// about the host.
 TYPES_API bool TcpConnects(const std::string& host, uint16_t port,
                            int timeout_ms = kTcpCheckTimeoutMs);
 

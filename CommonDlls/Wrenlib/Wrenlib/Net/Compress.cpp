@@ -94,6 +94,7 @@ ModuleEntries ResolveAll(void* handle) {
   Resolve(handle, "zipWriteInFileInZip", &e.zipWriteInFileInZip);
   Resolve(handle, "zipCloseFileInZip", &e.zipCloseFileInZip);
   Resolve(handle, "unzOpen", &e.unzOpen);
+  Resolve(handle, "unzOpen2_64", &e.unzOpen2_64);
   Resolve(handle, "unzClose", &e.unzClose);
   Resolve(handle, "unzGoToFirstFile", &e.unzGoToFirstFile);
   Resolve(handle, "unzGoToNextFile", &e.unzGoToNextFile);
@@ -125,6 +126,125 @@ class ArchiveCloser {
   unzFile archive_;
   decltype(&::unzClose) close_;
 };
+
+// minizip reads the fields of its headers a byte at a time: reads smaller
+// than this are served from the bytes that follow where a read last
+// missed, read ahead in one piece.
+constexpr std::size_t kArchiveReadAhead = 4096;
+
+// The archive as minizip reads it: the file the test opened, read at a
+// position of minizip's. minizip reads through the functions below and
+// never opens or closes the file itself, so the descriptor is the test's
+// from the instant it is opened, also where minizip gives up part way
+// through opening the archive and hands back nothing to close.
+struct ArchiveFile {
+  explicit ArchiveFile(int descriptor)
+      : fd(descriptor), ahead(new unsigned char[kArchiveReadAhead]) {}
+
+  int fd;
+  uint64_t position = 0;
+  bool failed = false;
+  // The file's bytes from `ahead_start` on, `ahead_size` of them.
+  std::unique_ptr<unsigned char[]> ahead;
+  uint64_t ahead_start = 0;
+  std::size_t ahead_size = 0;
+};
+
+// Reads up to `size` bytes of the file at `offset`; fewer at the file's
+// end, or when it cannot be read, which marks it failed.
+std::size_t ReadArchiveAt(ArchiveFile* file, uint64_t offset, unsigned char* buffer,
+                          std::size_t size) {
+  std::size_t done = 0;
+  while (done < size) {
+    if (offset > static_cast<uint64_t>(std::numeric_limits<off_t>::max()) - done) break;
+    const ssize_t got =
+        ::pread(file->fd, buffer + done, size - done, static_cast<off_t>(offset + done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) file->failed = true;
+    if (got <= 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  return done;
+}
+
+// minizip's stream is the ArchiveFile given as the table's opaque value;
+// only reading is ever asked for.
+voidpf OpenArchiveFile(voidpf opaque, const void* /*name*/, int mode) {
+  return (mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) == ZLIB_FILEFUNC_MODE_READ ? opaque : nullptr;
+}
+
+// Reads up to `size` bytes at the position and moves it on; fewer at the
+// file's end or when the file cannot be read (which minizip then learns).
+uLong ReadArchiveFile(voidpf /*opaque*/, voidpf stream, void* buffer, uLong size) {
+  auto* file = static_cast<ArchiveFile*>(stream);
+  auto* bytes = static_cast<unsigned char*>(buffer);
+  std::size_t done = 0;
+  if (size >= kArchiveReadAhead) {
+    done = ReadArchiveAt(file, file->position, bytes, size);
+  } else {
+    const bool held = file->position >= file->ahead_start &&
+                      file->position - file->ahead_start <= file->ahead_size &&
+                      size <= file->ahead_size - (file->position - file->ahead_start);
+    if (!held) {
+      file->ahead_start = file->position;
+      file->ahead_size = ReadArchiveAt(file, file->position, file->ahead.get(), kArchiveReadAhead);
+    }
+    const std::size_t skip = static_cast<std::size_t>(file->position - file->ahead_start);
+    done = std::min<std::size_t>(size, file->ahead_size - skip);
+    std::memcpy(bytes, file->ahead.get() + skip, done);
+  }
+  file->position += done;
+  return static_cast<uLong>(done);
+}
+
+uLong WriteArchiveFile(voidpf /*opaque*/, voidpf /*stream*/, const void* /*buffer*/,
+                       uLong /*size*/) {
+  return 0;
+}
+
+ZPOS64_T TellArchiveFile(voidpf /*opaque*/, voidpf stream) {
+  return static_cast<ArchiveFile*>(stream)->position;
+}
+
+// The offset counts as a signed one, as the C library's seek takes it:
+// minizip moves back by an offset that wrapped below zero.
+long SeekArchiveFile(voidpf /*opaque*/, voidpf stream, ZPOS64_T offset, int origin) {
+  auto* file = static_cast<ArchiveFile*>(stream);
+  int64_t base = 0;
+  if (origin == ZLIB_FILEFUNC_SEEK_CUR) {
+    base = static_cast<int64_t>(file->position);
+  } else if (origin == ZLIB_FILEFUNC_SEEK_END) {
+    struct stat info {};
+    if (::fstat(file->fd, &info) != 0) return -1;
+    base = static_cast<int64_t>(info.st_size);
+  } else if (origin != ZLIB_FILEFUNC_SEEK_SET) {
+    return -1;
+  }
+  const int64_t delta = static_cast<int64_t>(offset);
+  if (delta > 0 ? base > std::numeric_limits<int64_t>::max() - delta : base + delta < 0) return -1;
+  file->position = static_cast<uint64_t>(base + delta);
+  return 0;
+}
+
+// The descriptor is closed by its owner when the test ends.
+int CloseArchiveFile(voidpf /*opaque*/, voidpf /*stream*/) { return 0; }
+
+int ArchiveFileError(voidpf /*opaque*/, voidpf stream) {
+  return static_cast<ArchiveFile*>(stream)->failed ? 1 : 0;
+}
+
+zlib_filefunc64_def ArchiveFunctions(ArchiveFile* file) {
+  zlib_filefunc64_def functions{};
+  functions.zopen64_file = &OpenArchiveFile;
+  functions.zread_file = &ReadArchiveFile;
+  functions.zwrite_file = &WriteArchiveFile;
+  functions.ztell64_file = &TellArchiveFile;
+  functions.zseek64_file = &SeekArchiveFile;
+  functions.zclose_file = &CloseArchiveFile;
+  functions.zerror_file = &ArchiveFileError;
+  functions.opaque = file;
+  return functions;
+}
 
 // Opens the file for reading and takes the exclusive lock without waiting,
 // again and again until it is had or `wait` whole seconds have passed; the
@@ -410,9 +530,11 @@ bool ReadWideEntry(const ModuleEntries& m, unzFile archive, int fd, uint64_t fil
   // answer when it has no open entry).
   const uint64_t data = m.unzGetCurrentFileZStreamPos64(archive);
   const bool valid = data != 0 && CheckEntryData(m, fd, data, entry, pieces);
-  // minizip's own CRC check on closing saw none of the data.
-  m.unzCloseCurrentFile(archive);
-  return valid;
+  // minizip read none of the data, so closing checks no CRC; its status
+  // still tells whether the entry was open to be closed.
+  const int closed = m.unzCloseCurrentFile(archive);
+  fprintf(stderr, "close status %d valid %d\n", closed, valid);
+  return valid && closed == UNZ_OK;
 }
 
 // Reads the current entry through minizip to its end; `pieces` holds
@@ -585,7 +707,7 @@ uint32_t Decompress(const unsigned char* buffer, uint32_t length, unsigned char*
 bool TestZipFile(const std::string& path, uint64_t wait) {
   return OrOnException(false, [&] {
     const ModuleEntries m = LoadModule();
-    if (m.unzOpen == nullptr || m.unzClose == nullptr || m.unzGoToFirstFile == nullptr ||
+    if (m.unzOpen2_64 == nullptr || m.unzClose == nullptr || m.unzGoToFirstFile == nullptr ||
         m.unzOpenCurrentFile2 == nullptr || m.unzGetCurrentFileInfo == nullptr ||
         m.unzReadCurrentFile == nullptr || m.unzGoToNextFile == nullptr ||
         m.unzCloseCurrentFile == nullptr) {
@@ -594,7 +716,10 @@ bool TestZipFile(const std::string& path, uint64_t wait) {
     const std::string native = platform::ToNativePath(path);
     if (native.empty()) return false;
     const platform::Descriptor file(OpenAfterLock(native, wait));
-    if (unzFile archive = m.unzOpen(native.c_str())) {
+    if (!file.valid()) return false;
+    ArchiveFile stream(file.get());
+    zlib_filefunc64_def functions = ArchiveFunctions(&stream);
+    if (unzFile archive = m.unzOpen2_64(native.c_str(), &functions)) {
       ArchiveCloser closer(archive, m.unzClose);
       return ReadAllEntries(m, archive, file.get());
     }

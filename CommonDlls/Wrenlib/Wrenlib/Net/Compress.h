@@ -52,7 +52,9 @@ WRENLIB_API uint32_t Decompress(const unsigned char* buffer, uint32_t length, un
 // is not. The file is first opened and locked exclusively (an advisory lock
 // here), trying again for up to `wait` whole seconds while another holds
 // it; the lock is released at once and the test goes on either way, so a
-// wait of 0 tries once.
+// wait of 0 tries once. The archive is read through that open file alone,
+// which is closed when the test ends, whatever the result; false where
+// memory runs out, minizip's own included.
 WRENLIB_API bool TestZipFile(const std::string& path, uint64_t wait);
 
 }  // namespace Zlib

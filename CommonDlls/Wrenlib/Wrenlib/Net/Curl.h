@@ -16,7 +16,8 @@ namespace Curl {
 // of an error status such as 404. Follows redirects; takes only http and
 // https, redirects included; verifies TLS against the system's
 // certificates; 10 seconds to connect and 10 for the whole transfer. True
-// when the transfer completed. `url` and `text` may be one string.
+// when the transfer completed; false for any failure, memory running out
+// included (never throws). `url` and `text` may be one string.
 WRENLIB_API bool downloadToStream(const std::string& url, std::string& text);
 
 }  // namespace Curl

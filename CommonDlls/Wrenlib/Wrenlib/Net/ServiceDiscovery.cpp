@@ -10,6 +10,7 @@
 #include "Types/Base/Registry.h"
 #include "Types/Base/TextLog.h"
 #include "Types/Base/Thread.h"
+#include "Types/Base/internal/CarriedException.h"
 #include "Types/Base/internal/OrOnException.h"
 #include "Types/Platform/internal/Dns.h"
 #include "Types/Platform/internal/System.h"
@@ -40,6 +41,9 @@ struct State {
   URLs list;
   std::mutex error_lock;
   std::string error;
+  // Running out of memory that ended the discovery on its thread, for the
+  // caller that joins it.
+  TypesDll::internal::CarriedException ended;
 
   // The discovery ends before the library unloads: it stops after the
   // query at work, whose resolver time-outs bound the wait, and records
@@ -57,6 +61,20 @@ struct State {
   std::string Error() {
     std::lock_guard<std::mutex> hold(error_lock);
     return error;
+  }
+  std::size_t ErrorSize() {
+    std::lock_guard<std::mutex> hold(error_lock);
+    return error.size();
+  }
+
+  // Drops what a discovery that is not done found: its URLs, and the
+  // messages it appended to the error text after its first `kept_error`
+  // bytes. Allocates nothing.
+  void DropDiscovery(std::size_t kept_error) {
+    list.urls.clear();
+    list.cursor = 0;
+    std::lock_guard<std::mutex> hold(error_lock);
+    if (error.size() > kept_error) error.resize(kept_error);
   }
 };
 
@@ -98,8 +116,9 @@ void DiscoverAll(State& state, const Setup& setup) {
   using TypesDll::Registry::ReadString;
   DnsResolver resolver(setup.dns_server);
   for (int label = 1; label <= 2 && !state.stopping; ++label) {
-    // One label's failure, whatever it is, ends that label only.
-    TypesDll::internal::NothingLeaves([&] {
+    // Any other failure of one label ends that label only; running out of
+    // memory ends the discovery (see RunDiscovery).
+    TypesDll::internal::OrOnException([&] {
       std::string url;
       std::string errors;
       const bool made =
@@ -151,16 +170,29 @@ void Finish(State& state, const std::string& fallback_url) {
 }
 
 void RunDiscovery(State* state, const Setup setup) {
-  // Whatever ended the body, the finish below still runs; whatever ends the
-  // finish, the list is published as it stands.
-  TypesDll::internal::NothingLeaves([&] {
-    TypesDll::Thread::SetName(platform::CurrentThreadId(), "Wrenlib::Net::ServiceDiscovery");
-    DiscoverAll(*state, setup);
+  std::size_t kept_error = std::string::npos;
+  // The thread's work is one operation that passes running out of memory
+  // on: a label, or the body, ended by any other failure ends there, the
+  // finish below still runs, and the list is published as it stands. A
+  // discovery cut short by running out of memory, wherever it was, is not
+  // done: it is carried to the caller that joins the thread, nothing of it
+  // is kept, and the next call discovers again.
+  const bool whole = state->ended.Catch([&] {
+    kept_error = state->ErrorSize();
+    const TypesDll::internal::PassesOutOfMemory passes;
+    TypesDll::internal::OrOnException([&] {
+      TypesDll::Thread::SetName(platform::CurrentThreadId(), "Wrenlib::Net::ServiceDiscovery");
+      DiscoverAll(*state, setup);
+    });
+    TypesDll::internal::OrOnException([&] {
+      if (!state->stopping) Finish(*state, setup.defaults.fallback_url);
+    });
   });
-  TypesDll::internal::NothingLeaves([&] {
-    if (!state->stopping) Finish(*state, setup.defaults.fallback_url);
-  });
-  state->discovered = true;
+  if (whole) {
+    state->discovered = true;
+  } else {
+    state->DropDiscovery(kept_error);
+  }
   state->running = false;
 }
 
@@ -183,6 +215,7 @@ URLs getServiceURL(bool wait, bool test) {
   setup.defaults = detail::LoadDefaults();
   setup.dns_server = Settings::Read(Settings::kDnsServer, "");
   state.running = true;
+  state.ended = TypesDll::internal::CarriedException();
   try {
     state.thread = std::thread(&RunDiscovery, &state, std::move(setup));
   } catch (...) {
@@ -192,6 +225,7 @@ URLs getServiceURL(bool wait, bool test) {
   }
   if (!wait) return URLs();
   state.thread.join();
+  state.ended.RaiseIfAny();
   return state.list;
 }
 

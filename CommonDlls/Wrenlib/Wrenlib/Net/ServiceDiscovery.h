@@ -31,7 +31,11 @@ namespace ServiceDiscovery {
 // the discovery has finished, without it an empty list at once. A call
 // while a discovery runs waits for it; later calls return the kept list
 // whatever they pass. Throws std::system_error when the thread cannot be
-// started (nothing is left running; the next call tries again).
+// started (nothing is left running; the next call tries again). A
+// discovery that runs out of memory, anywhere on its thread, is not done:
+// it keeps no URL and no message of its own, writes no "Domains", the call
+// that waits for it raises std::bad_alloc, and the next call discovers
+// again.
 WRENLIB_API URLs getServiceURL(bool wait, bool test);
 
 // A copy of the error text: the messages of every failure so far ("" while

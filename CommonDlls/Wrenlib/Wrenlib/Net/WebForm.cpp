@@ -1,6 +1,5 @@
 #include "Wrenlib/Net/WebForm.h"
 
-#include <exception>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -9,6 +8,7 @@
 #include "Types/Base/MessageStore.h"
 #include "Types/Base/Registry.h"
 #include "Types/Base/Thread.h"
+#include "Types/Base/internal/CarriedException.h"
 #include "Types/Base/internal/OrOnException.h"
 #include "Types/Platform/internal/System.h"
 #include "Wrenlib/Crypt/Base64.h"
@@ -78,7 +78,7 @@ void DownloadOnWorkers(const TypesDll::DownloadStreamFunction& download,
                        std::vector<std::string> queue, bool& result, std::string& answer,
                        std::string& resultUrl) {
   std::mutex lock;
-  std::exception_ptr failure;
+  TypesDll::internal::CarriedException failure;
   auto work = [&] {
     // Whatever ends the worker (a host callback that throws, memory running
     // out) is kept for the caller; nothing leaves the thread.
@@ -88,7 +88,7 @@ void DownloadOnWorkers(const TypesDll::DownloadStreamFunction& download,
         std::string url;
         {
           std::lock_guard<std::mutex> guard(lock);
-          if (queue.empty() || result || failure) return;
+          if (queue.empty() || result || failure.Holds()) return;
           url = std::move(queue.back());
           queue.pop_back();
         }
@@ -102,7 +102,7 @@ void DownloadOnWorkers(const TypesDll::DownloadStreamFunction& download,
       }
     } catch (...) {
       std::lock_guard<std::mutex> guard(lock);
-      if (!failure) failure = std::current_exception();
+      failure.Keep();
     }
   };
   std::thread first(work);
@@ -115,7 +115,7 @@ void DownloadOnWorkers(const TypesDll::DownloadStreamFunction& download,
   }
   first.join();
   second.join();
-  if (failure) std::rethrow_exception(failure);
+  failure.RaiseIfAny();
 }
 
 }  // namespace

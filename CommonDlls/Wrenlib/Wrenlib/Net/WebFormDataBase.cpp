@@ -1,13 +1,13 @@
 #include "Wrenlib/Net/WebFormDataBase.h"
 
 #include <chrono>
-#include <exception>
 #include <thread>
 #include <utility>
 
 #include "Types/Base/Guid.h"
 #include "Types/Base/Initialize.h"
 #include "Types/Base/Thread.h"
+#include "Types/Base/internal/CarriedException.h"
 #include "Types/Base/internal/OrOnException.h"
 #include "Types/Platform/internal/System.h"
 #include "Wrenlib/Crypt/Base64.h"
@@ -72,17 +72,15 @@ bool WebFormDataBase::waitForResponse(std::string& text) {
 
 std::optional<bool> WebFormDataBase::executeDialog(WebFormWaitDialogBase& dialog) {
   std::optional<bool> result;
-  std::exception_ptr failure;
+  TypesDll::internal::CarriedException failure;
   std::thread worker([this, &dialog, &result, &failure] {
     // Whatever ends the check is kept for the caller; the dialog is ended
     // in any case, and nothing leaves the thread.
-    try {
+    failure.Catch([&] {
       TypesDll::Thread::SetName(platform::CurrentThreadId(), "WebFormDataBase::executeDialog");
       std::this_thread::sleep_for(std::chrono::milliseconds(500));
       result = checkResponse();
-    } catch (...) {
-      failure = std::current_exception();
-    }
+    });
     TypesDll::internal::NothingLeaves([&dialog] { dialog.terminate(); });
   });
   // The thread must be joined on every path, a failing dialog included.
@@ -95,7 +93,7 @@ std::optional<bool> WebFormDataBase::executeDialog(WebFormWaitDialogBase& dialog
   }
   stop = true;
   worker.join();
-  if (failure) std::rethrow_exception(failure);
+  failure.RaiseIfAny();
   return result;
 }
 

@@ -26,6 +26,9 @@ struct ModuleEntries {
   void* zipWriteInFileInZip = nullptr;
   void* zipCloseFileInZip = nullptr;
   decltype(&::unzOpen) unzOpen = nullptr;
+  // Opens the archive through functions of the caller's that read a file
+  // the caller opened: the zip check's way in.
+  decltype(&::unzOpen2_64) unzOpen2_64 = nullptr;
   decltype(&::unzClose) unzClose = nullptr;
   decltype(&::unzGoToFirstFile) unzGoToFirstFile = nullptr;
   decltype(&::unzGoToNextFile) unzGoToNextFile = nullptr;
