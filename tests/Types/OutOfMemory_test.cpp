@@ -2362,6 +2362,14 @@ BOOST_AUTO_TEST_SUITE(SettingsStoreBelowItsCalls)
 namespace {
 
 const tessaron_test::FailingAllocations::Source kSqlite{"libsqlite3"};
+
+// Where the stores of these tables lie: memory-backed storage where there
+// is one, as every run opens, writes and closes them again.
+std::string StoreParent() {
+  return boost::filesystem::is_directory("/dev/shm")
+             ? std::string("/dev/shm")
+             : boost::filesystem::temp_directory_path().string();
+}
 const char kSettingsKey[] = "Software\\Velorin\\OutOfMemoryTest";
 const char kStored[] = "the stored value";
 
@@ -2379,7 +2387,7 @@ std::string ReadStored(const char* name) {
 // takes an allocation of their own. A delete that gave true is checked
 // through stores opened afresh.
 BOOST_AUTO_TEST_CASE(DeleteOfAStoredValue) {
-  const tessaron_test::TempRegistry registry;
+  const tessaron_test::TempRegistry registry(StoreParent());
   const std::string key = std::string(kSettingsKey) + "\\" + std::string(250, 'k') + "\\" +
                           std::string(250, 'l') + "\\" + std::string(250, 'm');
   const std::string name(700, 'v');
@@ -2412,7 +2420,7 @@ BOOST_AUTO_TEST_CASE(DeleteOfAStoredValue) {
 // allocations: only every 25th fails, the first (the connection's) among
 // them.
 BOOST_AUTO_TEST_CASE(StoreOpenedAfresh) {
-  const tessaron_test::TempRegistry registry;
+  const tessaron_test::TempRegistry registry(StoreParent());
   BOOST_REQUIRE(
       TypesDll::Registry::WriteString(platform::HKEY_CURRENT_USER, kSettingsKey, "v", kStored, 0));
   std::string read;
@@ -2457,6 +2465,49 @@ BOOST_AUTO_TEST_CASE(StoreOpenedAfresh) {
           row.check, 25);
     }
   }
+}
+
+// A store that SQLite cannot work beside (its shared-memory file cannot be
+// opened: a link that leads nowhere stands in its place) is read from a
+// private copy in a folder of its own below TMPDIR: a read cut short
+// anywhere leaves neither the copy of the user's settings nor its folder
+// there. Every 4th allocation fails: each run opens the store and its copy.
+BOOST_AUTO_TEST_CASE(CopyOfAStoreReadWhereItLies) {
+  const tessaron_test::TempRegistry registry(StoreParent());
+  BOOST_REQUIRE(
+      TypesDll::Registry::WriteString(platform::HKEY_CURRENT_USER, kSettingsKey, "v", kStored, 0));
+  platform::ResetRegistryStores();
+  const std::string nowhere = registry.folder() + "/nowhere/shm";
+  BOOST_REQUIRE(::symlink(nowhere.c_str(), (registry.CurrentUserFile() + "-shm").c_str()) == 0);
+  const tessaron_test::ScratchDir temp(StoreParent());
+  const tessaron_test::EnvVar tmpdir("TMPDIR", temp.path().c_str());
+  BOOST_REQUIRE(ReadStored("v") == kStored);
+  BOOST_REQUIRE_MESSAGE(!TypesDll::Registry::WriteString(platform::HKEY_CURRENT_USER, kSettingsKey,
+                                                         "w", "written", 0),
+                        "a store read from a copy takes no writes");
+  std::string read;
+  const auto left = [&] {
+    std::vector<std::string> names;
+    for (const auto& entry : boost::filesystem::directory_iterator(temp.path())) {
+      names.push_back(entry.path().filename().string());
+    }
+    return names;
+  };
+  tessaron_test::FailEachAllocation(
+      [&] {
+        platform::ResetRegistryStores();
+        read.clear();
+      },
+      FalseWhenMemoryRunsOut([&] {
+        read = ReadStored("v");
+        return true;
+      }),
+      [&](bool ok, bool failed) {
+        BOOST_TEST(left() == std::vector<std::string>(), boost::test_tools::per_element());
+        if (ok) BOOST_TEST((read == kStored || (failed && read == "(none)")));
+        if (!failed) BOOST_TEST(read == kStored);
+      },
+      4);
 }
 
 BOOST_AUTO_TEST_SUITE_END()

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "Types/Platform/internal/Descriptor.h"
+#include "Types/Platform/internal/SingleFileOperations.h"
 
 namespace platform {
 namespace registry {
@@ -476,20 +477,18 @@ bool Store::Prepare() {
 // its WAL, made in a new folder only this user can enter, so that SQLite
 // reads every committed value (the WAL's included) even where it may not
 // work beside the store. A copy taken while the store changed is taken
-// again. The copy's files are gone when this returns.
+// again. The copy's files are gone when this returns, on every way out: a
+// copy of the user's settings never stays behind in the temporary folder.
 Store::FileState Store::OpenCopy() {
   const char* temp = std::getenv("TMPDIR");
-  std::string folder =
-      std::string(temp != nullptr && *temp == '/' ? temp : "/tmp") + "/tessaron-registry-XXXXXX";
-  if (::mkdtemp(folder.data()) == nullptr) return FileState::kBusy;
-  const std::string copy = folder + "/store";
-  auto remove_copy = [&] {
-    for (const char* extra : {"", "-wal", "-shm", "-journal"}) ::unlink((copy + extra).c_str());
-  };
+  const TemporaryFolder folder(temp != nullptr && *temp == '/' ? temp : "/tmp",
+                               "tessaron-registry-");
+  if (!folder.valid()) return FileState::kBusy;
+  const std::string copy = folder.path() + "/store";
   FileState state = FileState::kBusy;
   for (int attempt = 0; attempt < 5; ++attempt) {
     Close();
-    remove_copy();
+    for (const char* extra : {"", "-wal", "-shm", "-journal"}) ::unlink((copy + extra).c_str());
     std::vector<int64_t> before = SignatureOf(path_);
     int error = CopyFile(path_, copy);
     if (error == 0) {
@@ -526,8 +525,6 @@ Store::FileState Store::OpenCopy() {
     break;
   }
   if (state != FileState::kValid && state != FileState::kEmpty) Close();
-  remove_copy();
-  ::rmdir(folder.c_str());
   return state;
 }
 

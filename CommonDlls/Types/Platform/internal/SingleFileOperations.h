@@ -106,6 +106,31 @@ class TemporaryFile {
   bool made_ = false;
 };
 
+// A new folder that only this user can enter, owned by one scope from the
+// instant it is made: the files in it and the folder are removed when the
+// object goes, on every way out (an exception's included). It is for files
+// only: a folder made in it stays, and so does the folder itself then.
+class TemporaryFolder {
+ public:
+  // Makes a new folder in the native folder `parent`, named `prefix`
+  // followed by six random characters (mkdtemp), and keeps it open. Its
+  // name is the one step that allocates; valid() tells whether it was made.
+  TemporaryFolder(const std::string& parent, const std::string& prefix);
+  // Removes what is in it through its open descriptor, so that nothing
+  // there allocates, then the folder.
+  ~TemporaryFolder();
+  TemporaryFolder(const TemporaryFolder&) = delete;
+  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+
+  bool valid() const { return folder_.valid(); }
+  // The folder's native path.
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+  Descriptor folder_{-1};
+};
+
 // Puts a new file in the place of the native `target` at once: a
 // TemporaryFile beside it is created with `mode`, `fill(fd)` writes its
 // content (and gives it what it keeps of the old: owner, permission bits,
