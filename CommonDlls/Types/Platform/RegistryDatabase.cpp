@@ -190,15 +190,7 @@ void MoveAside(const std::string& path) {
     if (!free) continue;
     bool clash = false;
     for (const char* extra : kParts) {
-      std::string from = path + extra;
-      std::string to = path + suffix + extra;
-      if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-        continue;
-      if (errno == EINVAL || errno == ENOSYS) {
-        // A file system without the no-replace rename: the name was free
-        // a moment ago, under the lock that serialises moving aside.
-        ::rename(from.c_str(), to.c_str());
-      } else if (errno == EEXIST) {
+      if (!RenameInPlace(path + extra, path + suffix + extra, false) && errno == EEXIST) {
         clash = true;  // taken meanwhile: the rest goes under the next name
         break;
       }

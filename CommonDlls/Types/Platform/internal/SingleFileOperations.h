@@ -63,8 +63,11 @@ bool IsReadOnly(int folder, const std::string& name, const struct stat& info);
 bool IsReadOnly(const std::string& path, const struct stat& info);
 
 // Renames `from` to `to`. With `replace` an existing `to` is replaced;
-// without it an existing `to` makes the rename fail, the test and the
-// rename being one step, so a file created meanwhile is never replaced.
+// without it an existing `to` makes the rename fail (errno EEXIST), the
+// test and the rename being one step, so a file created meanwhile is never
+// replaced: on a file system without the no-replace rename a new name is
+// linked (which fails on an existing one) and the old one removed. This is
+// the one form of a rename that must not replace; errno tells a failure.
 bool RenameInPlace(const std::string& from, const std::string& to, bool replace);
 
 // A new file beside another, owned by one scope from the instant it is
