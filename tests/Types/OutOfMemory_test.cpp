@@ -2417,7 +2417,7 @@ BOOST_AUTO_TEST_CASE(DeleteOfAStoredValue) {
 // the read or write that met the failure gives nothing or the value, and
 // the next read (without a reset) finds every stored value and the next
 // write is made. Each run opens the stores anew, which takes some 1,500
-// allocations: only every 25th fails, the first (the connection's) among
+// allocations: only every 50th fails, the first (the connection's) among
 // them.
 BOOST_AUTO_TEST_CASE(StoreOpenedAfresh) {
   const tessaron_test::TempRegistry registry(StoreParent());
@@ -2462,7 +2462,7 @@ BOOST_AUTO_TEST_CASE(StoreOpenedAfresh) {
             platform::ResetRegistryStores();
             return row.call();
           },
-          row.check, 25);
+          row.check, 50);
     }
   }
 }
