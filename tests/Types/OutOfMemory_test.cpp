@@ -2485,3 +2485,163 @@ BOOST_FIXTURE_TEST_CASE(ReadersOfInnerResults, tessaron_test::LogCapture) {
 }
 
 BOOST_AUTO_TEST_SUITE_END()
+
+// ---- The settings store with SQLite's own allocations failing in turn: a
+// parameter SQLite could not copy, a statement it could not step and a
+// store it could not open fail the operation the caller asked for; none
+// reads as a key or value that is not there, and none outlasts its call.
+
+BOOST_AUTO_TEST_SUITE(SettingsStoreBelowItsCalls)
+
+namespace {
+
+const tessaron_test::FailingAllocations::Source kSqlite{"libsqlite3"};
+
+// Where the stores of these tables lie: memory-backed storage where there
+// is one, as every run opens, writes and closes them again.
+std::string StoreParent() {
+  return boost::filesystem::is_directory("/dev/shm")
+             ? std::string("/dev/shm")
+             : boost::filesystem::temp_directory_path().string();
+}
+const char kSettingsKey[] = "Software\\Velorin\\OutOfMemoryTest";
+const char kStored[] = "the stored value";
+
+// The text of value `name`, or "(none)" when it cannot be read.
+std::string ReadStored(const char* name) {
+  return TypesDll::Registry::ReadStringOptional(platform::HKEY_CURRENT_USER, kSettingsKey, name)
+      .value_or("(none)");
+}
+
+}  // namespace
+
+// A delete gives true only when the value is gone; the next delete with
+// memory removes it. The key path and the value name are longer than the
+// blocks SQLite keeps at hand for small parameters, so that copying them
+// takes an allocation of their own. A delete that gave true is checked
+// through stores opened afresh.
+BOOST_AUTO_TEST_CASE(DeleteOfAStoredValue) {
+  const tessaron_test::TempRegistry registry(StoreParent());
+  const std::string key = std::string(kSettingsKey) + "\\" + std::string(250, 'k') + "\\" +
+                          std::string(250, 'l') + "\\" + std::string(250, 'm');
+  const std::string name(700, 'v');
+  const auto stored = [&] {
+    return TypesDll::Registry::ReadStringOptional(platform::HKEY_CURRENT_USER, key, name)
+        .has_value();
+  };
+  tessaron_test::FailEachAllocation(
+      kSqlite,
+      [&] {
+        BOOST_REQUIRE(
+            TypesDll::Registry::WriteString(platform::HKEY_CURRENT_USER, key, name, kStored, 0));
+        BOOST_REQUIRE(stored());
+      },
+      FalseWhenMemoryRunsOut(
+          [&] { return TypesDll::Registry::DeleteValue(platform::HKEY_CURRENT_USER, key, name); }),
+      [&](bool ok, bool failed) {
+        if (ok) {
+          platform::ResetRegistryStores();
+          BOOST_TEST(!stored());
+        }
+        if (!failed) BOOST_TEST(ok);
+      });
+}
+
+// A store whose opening SQLite cut short is opened again by the next call:
+// the read or write that met the failure gives nothing or the value, and
+// the next read (without a reset) finds every stored value and the next
+// write is made. Each run opens the stores anew, which takes some 1,500
+// allocations: only every 50th fails, the first (the connection's) among
+// them.
+BOOST_AUTO_TEST_CASE(StoreOpenedAfresh) {
+  const tessaron_test::TempRegistry registry(StoreParent());
+  BOOST_REQUIRE(
+      TypesDll::Registry::WriteString(platform::HKEY_CURRENT_USER, kSettingsKey, "v", kStored, 0));
+  std::string read;
+  const std::vector<Operation> table = {
+      {"a read", [&] { read.clear(); }, FalseWhenMemoryRunsOut([&] {
+         read = ReadStored("v");
+         return true;
+       }),
+       [&](bool ok, bool) {
+         if (ok) BOOST_TEST((read == kStored || read == "(none)"));
+         BOOST_TEST(ReadStored("v") == kStored);
+       }},
+      {"a write",
+       {},
+       FalseWhenMemoryRunsOut([] {
+         return TypesDll::Registry::WriteString(platform::HKEY_CURRENT_USER, kSettingsKey, "w",
+                                                "written", 0);
+       }),
+       [&](bool ok, bool) {
+         if (ok) BOOST_TEST(ReadStored("w") == "written");
+         BOOST_TEST(TypesDll::Registry::WriteString(platform::HKEY_CURRENT_USER, kSettingsKey, "x",
+                                                    "next", 0));
+         BOOST_TEST(ReadStored("v") == kStored);
+       }},
+  };
+  for (const Operation& row : table) {
+    BOOST_TEST_CONTEXT(row.what) {
+      // Both roots' connections are open before each run and again after
+      // it: the run closes them first.
+      tessaron_test::FailEachAllocation(
+          kSqlite,
+          [&] {
+            BOOST_REQUIRE(ReadStored("v") == kStored);
+            BOOST_REQUIRE(TypesDll::Registry::WriteString(platform::HKEY_CURRENT_USER, kSettingsKey,
+                                                          "p", "open", 0));
+            if (row.prepare) row.prepare();
+          },
+          [&] {
+            platform::ResetRegistryStores();
+            return row.call();
+          },
+          row.check, 50);
+    }
+  }
+}
+
+// A store that SQLite cannot work beside (its shared-memory file cannot be
+// opened: a link that leads nowhere stands in its place) is read from a
+// private copy in a folder of its own below TMPDIR: a read cut short
+// anywhere leaves neither the copy of the user's settings nor its folder
+// there. Every 4th allocation fails: each run opens the store and its copy.
+BOOST_AUTO_TEST_CASE(CopyOfAStoreReadWhereItLies) {
+  const tessaron_test::TempRegistry registry(StoreParent());
+  BOOST_REQUIRE(
+      TypesDll::Registry::WriteString(platform::HKEY_CURRENT_USER, kSettingsKey, "v", kStored, 0));
+  platform::ResetRegistryStores();
+  const std::string nowhere = registry.folder() + "/nowhere/shm";
+  BOOST_REQUIRE(::symlink(nowhere.c_str(), (registry.CurrentUserFile() + "-shm").c_str()) == 0);
+  const tessaron_test::ScratchDir temp(StoreParent());
+  const tessaron_test::EnvVar tmpdir("TMPDIR", temp.path().c_str());
+  BOOST_REQUIRE(ReadStored("v") == kStored);
+  BOOST_REQUIRE_MESSAGE(!TypesDll::Registry::WriteString(platform::HKEY_CURRENT_USER, kSettingsKey,
+                                                         "w", "written", 0),
+                        "a store read from a copy takes no writes");
+  std::string read;
+  const auto left = [&] {
+    std::vector<std::string> names;
+    for (const auto& entry : boost::filesystem::directory_iterator(temp.path())) {
+      names.push_back(entry.path().filename().string());
+    }
+    return names;
+  };
+  tessaron_test::FailEachAllocation(
+      [&] {
+        platform::ResetRegistryStores();
+        read.clear();
+      },
+      FalseWhenMemoryRunsOut([&] {
+        read = ReadStored("v");
+        return true;
+      }),
+      [&](bool ok, bool failed) {
+        BOOST_TEST(left() == std::vector<std::string>(), boost::test_tools::per_element());
+        if (ok) BOOST_TEST((read == kStored || (failed && read == "(none)")));
+        if (!failed) BOOST_TEST(read == kStored);
+      },
+      4);
+}
+
+BOOST_AUTO_TEST_SUITE_END()

@@ -3481,3 +3481,39 @@ BOOST_AUTO_TEST_CASE(CommandHistoryFile) {
 }
 
 BOOST_AUTO_TEST_SUITE_END()
+
+// ---- Settings read from the settings store while SQLite's own allocations
+// fail in turn: a read SQLite could not make fails the operation, and is
+// never kept as the value the user chose.
+
+BOOST_AUTO_TEST_SUITE(SettingsStoreBelowItsCalls)
+
+// The user refused the statistics upload: no run reads the refusal as the
+// default (on), and none keeps that for the process. The host root is
+// longer than the blocks SQLite keeps at hand for small parameters, so that
+// the key's path takes an allocation of its own.
+BOOST_FIXTURE_TEST_CASE(StatisticsRefusedByTheUser, tessaron_test::UploadFixture) {
+  TypesDll::Registry::setRegistryRoot(std::string(kRoot) + std::string(250, 'r') + "\\" +
+                                      std::string(250, 's') + "\\" + std::string(250, 't') + "\\");
+  Telemetrics::set_statistics_upload_user_enabled(false);
+  Telemetrics::internal::reset_upload_settings();
+  BOOST_REQUIRE(!Telemetrics::get_statistics_upload_user_enabled());
+  bool enabled = true;
+  FailEachAllocation(
+      tessaron_test::FailingAllocations::Source{"libsqlite3"},
+      [] { Telemetrics::internal::reset_upload_settings(); },
+      [&] {
+        try {
+          enabled = Telemetrics::get_statistics_upload_user_enabled();
+          return true;
+        } catch (const std::bad_alloc&) {
+          return false;
+        }
+      },
+      [&](bool ok, bool) {
+        if (ok) BOOST_TEST(!enabled);
+        BOOST_TEST(!Telemetrics::get_statistics_upload_enabled());
+      });
+}
+
+BOOST_AUTO_TEST_SUITE_END()

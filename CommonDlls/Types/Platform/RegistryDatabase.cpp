@@ -17,11 +17,13 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "Types/Platform/internal/Descriptor.h"
+#include "Types/Platform/internal/SingleFileOperations.h"
 
 namespace platform {
 namespace registry {
@@ -108,10 +110,10 @@ int SchemaOf(sqlite3* db, std::string* out) {
                             0, &stmt);
   if (rc != SQLITE_OK) return rc;
   out->clear();
-  while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+  Stmt rows(stmt.get());
+  while ((rc = rows.Step()) == SQLITE_ROW) {
     for (int column = 0; column < 4; ++column) {
-      const unsigned char* text = sqlite3_column_text(stmt.get(), column);
-      if (text != nullptr) out->append(reinterpret_cast<const char*>(text));
+      out->append(rows.Bytes(column));
       out->push_back('\x1f');
     }
     out->push_back('\x1e');
@@ -120,13 +122,14 @@ int SchemaOf(sqlite3* db, std::string* out) {
 }
 
 // The schema a store made by this code has: kSchema as SQLite records it
-// (empty only when it could not be worked out).
+// (empty only when it could not be worked out). Running out of memory on
+// the way leaves it to be worked out at the next call.
 const std::string& ExpectedSchema() {
   static const std::string* const schema = [] {
     auto text = std::make_unique<std::string>();
     ConnectionOwner db;
     if (OpenConnection(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &db) == SQLITE_OK &&
-        sqlite3_exec(db.get(), kSchema, nullptr, nullptr, nullptr) == SQLITE_OK) {
+        ExecSql(db.get(), kSchema) == SQLITE_OK) {
       if (SchemaOf(db.get(), text.get()) != SQLITE_DONE) text->clear();
     }
     return text.release();
@@ -187,15 +190,7 @@ void MoveAside(const std::string& path) {
     if (!free) continue;
     bool clash = false;
     for (const char* extra : kParts) {
-      std::string from = path + extra;
-      std::string to = path + suffix + extra;
-      if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-        continue;
-      if (errno == EINVAL || errno == ENOSYS) {
-        // A file system without the no-replace rename: the name was free
-        // a moment ago, under the lock that serialises moving aside.
-        ::rename(from.c_str(), to.c_str());
-      } else if (errno == EEXIST) {
+      if (!RenameInPlace(path + extra, path + suffix + extra, false) && errno == EEXIST) {
         clash = true;  // taken meanwhile: the rest goes under the next name
         break;
       }
@@ -317,22 +312,35 @@ bool MayCreateIn(std::string folder) {
 
 }  // namespace
 
+void RaiseIfOutOfMemory(int rc) {
+  if ((rc & 0xFF) == SQLITE_NOMEM) throw std::bad_alloc();
+}
+
+int Checked(int rc) {
+  RaiseIfOutOfMemory(rc);
+  return rc;
+}
+
 int PrepareStatement(sqlite3* db, const char* sql, unsigned flags, StatementOwner* stmt) {
   sqlite3_stmt* prepared = nullptr;
   const int rc = sqlite3_prepare_v3(db, sql, -1, flags, &prepared, nullptr);
   stmt->reset(prepared);
-  return rc;
+  return Checked(rc);
 }
 
 int OpenConnection(const char* path, int flags, ConnectionOwner* db) {
   sqlite3* opened = nullptr;
   const int rc = sqlite3_open_v2(path, &opened, flags, nullptr);
   db->reset(opened);
-  return rc;
+  return Checked(rc);
+}
+
+int ExecSql(sqlite3* db, const char* sql) {
+  return Checked(sqlite3_exec(db, sql, nullptr, nullptr, nullptr));
 }
 
 LONG FromSqlite(int rc) {
-  switch (rc & 0xFF) {
+  switch (Checked(rc) & 0xFF) {
     case SQLITE_OK:
     case SQLITE_DONE:
     case SQLITE_ROW:
@@ -345,8 +353,6 @@ LONG FromSqlite(int rc) {
     case SQLITE_AUTH:
     case SQLITE_CANTOPEN:
       return ERROR_ACCESS_DENIED;
-    case SQLITE_NOMEM:
-      return ERROR_OUTOFMEMORY;
     case SQLITE_CORRUPT:
     case SQLITE_NOTADB:
       return ERROR_BADDB;
@@ -375,13 +381,15 @@ bool Store::OpenFile(const std::string& path, int flags) {
 Store::FileState Store::Check() {
   int rc = SQLITE_OK;
   // Only a file that SQLite itself calls damaged or not a database is bad;
-  // any other failure (busy, no shared memory, I/O) says nothing about it.
+  // any other failure (busy, no shared memory, I/O) says nothing about it,
+  // and running out of memory leaves the opening.
   auto single_int = [&](const char* sql, int64_t* out) {
     StatementOwner stmt;
     rc = PrepareStatement(db_.get(), sql, 0, &stmt);
     if (rc == SQLITE_OK) {
-      rc = sqlite3_step(stmt.get());
-      if (rc == SQLITE_ROW) *out = sqlite3_column_int64(stmt.get(), 0);
+      Stmt row(stmt.get());
+      rc = row.Step();
+      if (rc == SQLITE_ROW) *out = row.Int(0);
     }
     return rc == SQLITE_ROW;
   };
@@ -413,11 +421,9 @@ Store::FileState Store::Check() {
     StatementOwner stmt;
     rc = PrepareStatement(db_.get(), "PRAGMA quick_check(1)", 0, &stmt);
     if (rc != SQLITE_OK) return failure();
-    rc = sqlite3_step(stmt.get());
-    if (rc == SQLITE_ROW) {
-      const unsigned char* text = sqlite3_column_text(stmt.get(), 0);
-      ok = text != nullptr && std::strcmp(reinterpret_cast<const char*>(text), "ok") == 0;
-    }
+    Stmt row(stmt.get());
+    rc = row.Step();
+    if (rc == SQLITE_ROW) ok = row.Bytes(0) == "ok";
   }
   if (rc != SQLITE_ROW) return failure();
   if (!ok) return FileState::kBad;
@@ -441,11 +447,12 @@ bool Store::Initialise() {
                     "PRAGMA application_id=" +
                     std::to_string(kApplicationId) +
                     ";PRAGMA user_version=" + std::to_string(kSchemaVersion) + ";COMMIT;";
-  if (sqlite3_exec(db_.get(), sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+  const int rc = sqlite3_exec(db_.get(), sql.c_str(), nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) {
+    // Not left holding the store's write lock, whatever the failure.
     sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
-    return false;
   }
-  return true;
+  return Checked(rc) == SQLITE_OK;
 }
 
 bool Store::Prepare() {
@@ -462,20 +469,18 @@ bool Store::Prepare() {
 // its WAL, made in a new folder only this user can enter, so that SQLite
 // reads every committed value (the WAL's included) even where it may not
 // work beside the store. A copy taken while the store changed is taken
-// again. The copy's files are gone when this returns.
+// again. The copy's files are gone when this returns, on every way out: a
+// copy of the user's settings never stays behind in the temporary folder.
 Store::FileState Store::OpenCopy() {
   const char* temp = std::getenv("TMPDIR");
-  std::string folder =
-      std::string(temp != nullptr && *temp == '/' ? temp : "/tmp") + "/tessaron-registry-XXXXXX";
-  if (::mkdtemp(folder.data()) == nullptr) return FileState::kBusy;
-  const std::string copy = folder + "/store";
-  auto remove_copy = [&] {
-    for (const char* extra : {"", "-wal", "-shm", "-journal"}) ::unlink((copy + extra).c_str());
-  };
+  const TemporaryFolder folder(temp != nullptr && *temp == '/' ? temp : "/tmp",
+                               "tessaron-registry-");
+  if (!folder.valid()) return FileState::kBusy;
+  const std::string copy = folder.path() + "/store";
   FileState state = FileState::kBusy;
   for (int attempt = 0; attempt < 5; ++attempt) {
     Close();
-    remove_copy();
+    for (const char* extra : {"", "-wal", "-shm", "-journal"}) ::unlink((copy + extra).c_str());
     std::vector<int64_t> before = SignatureOf(path_);
     int error = CopyFile(path_, copy);
     if (error == 0) {
@@ -495,16 +500,15 @@ Store::FileState Store::OpenCopy() {
     // read into an in-memory database of this connection.
     sqlite3_int64 size = 0;
     std::unique_ptr<unsigned char, void (*)(void*)> image(nullptr, &sqlite3_free);
-    if (sqlite3_exec(db_.get(), "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) ==
-        SQLITE_OK) {
+    if (ExecSql(db_.get(), "PRAGMA journal_mode=DELETE") == SQLITE_OK) {
       image.reset(sqlite3_serialize(db_.get(), "main", &size, 0));
     }
     Close();
     // The connection frees the image from the call on, also when it fails.
     if (image == nullptr || !OpenFile(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) ||
-        sqlite3_deserialize(db_.get(), "main", image.release(), size, size,
-                            SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_READONLY) !=
-            SQLITE_OK) {
+        Checked(sqlite3_deserialize(
+            db_.get(), "main", image.release(), size, size,
+            SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_READONLY)) != SQLITE_OK) {
       Close();
       state = FileState::kBusy;
       break;
@@ -513,28 +517,35 @@ Store::FileState Store::OpenCopy() {
     break;
   }
   if (state != FileState::kValid && state != FileState::kEmpty) Close();
-  remove_copy();
-  ::rmdir(folder.c_str());
   return state;
 }
 
 void Store::Open(const std::string& folder, const std::string& file_name, bool owner_only,
                  bool create) {
+  // Until the opening has finished, the store counts as failing for a
+  // passing reason: one cut short (memory running out) is opened again at
+  // the next use.
+  failure_ = ERROR_BUSY;
+  failure_ = OpenStore(folder, file_name, owner_only, create);
+}
+
+LONG Store::OpenStore(const std::string& folder, const std::string& file_name, bool owner_only,
+                      bool create) {
   Close();
-  failure_ = ERROR_SUCCESS;
+  LONG failure = ERROR_SUCCESS;
   read_only_ = missing_ = creatable_ = false;
   signature_.clear();
   folder_ = folder;
   file_name_ = file_name;
   owner_only_ = owner_only;
-  if (folder.empty()) return;
+  if (folder.empty()) return failure;
   const std::string path = folder + "/" + file_name;
   path_ = path;
   // Reading a root whose store does not exist leaves no trace: no folder,
   // no lock file, no store.
   if (!create && IsMissing(path)) {
     SetMissing();
-    return;
+    return failure;
   }
   if (create) MakeFolders(folder);
   // Serialise opening across processes: only one of them may judge a file
@@ -575,33 +586,37 @@ void Store::Open(const std::string& folder, const std::string& file_name, bool o
     }
     if (state == FileState::kBusy || state == FileState::kNoAccess) {
       // Busy or failing right now: try again on the next use.
-      failure_ = ERROR_BUSY;
+      failure = ERROR_BUSY;
       Close();
     } else if (state == FileState::kBad || state == FileState::kAbsent ||
                (state == FileState::kEmpty && read_only_)) {
       Close();  // nothing this user can read or repair
     } else {
       if (!read_only_) {
-        sqlite3_exec(db_.get(), "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
-        sqlite3_exec(db_.get(), "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
-        sqlite3_exec(db_.get(),
-                     ("PRAGMA journal_size_limit=" + std::to_string(kWalKeepBytes)).c_str(),
-                     nullptr, nullptr, nullptr);
+        // Each of these only tunes how the store is written: one that fails
+        // for another reason than memory (another process holds the store
+        // in its journal mode) leaves a store that works.
+        const std::string limit = "PRAGMA journal_size_limit=" + std::to_string(kWalKeepBytes);
+        for (const char* sql :
+             {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL", limit.c_str()}) {
+          (void)ExecSql(db_.get(), sql);
+        }
         sqlite3_wal_hook(db_.get(), CheckpointHook, &gate_);
       }
       if ((state == FileState::kEmpty && !Initialise()) || !Prepare()) {
-        failure_ = ERROR_REGISTRY_IO_FAILED;
+        failure = ERROR_REGISTRY_IO_FAILED;
         Close();
       }
     }
     break;
   }
-  if (db_ == nullptr && failure_ == ERROR_SUCCESS && IsMissing(path)) SetMissing();
+  if (db_ == nullptr && failure == ERROR_SUCCESS && IsMissing(path)) SetMissing();
   if (lock.valid()) {
     ::flock(lock.get(), LOCK_UN);
     // A writable store keeps the lock file open as its checkpoint gate.
     if (db_ != nullptr && !read_only_) gate_ = std::move(lock);
   }
+  return failure;
 }
 
 void Store::SetMissing() {
@@ -616,9 +631,18 @@ bool Store::NeedsReopen() const {
 
 bool Store::RestartWal() {
   int log = 0;
-  return sqlite3_wal_checkpoint_v2(db_.get(), "main", SQLITE_CHECKPOINT_RESTART, &log, nullptr) ==
-             SQLITE_OK &&
+  return Checked(sqlite3_wal_checkpoint_v2(db_.get(), "main", SQLITE_CHECKPOINT_RESTART, &log,
+                                           nullptr)) == SQLITE_OK &&
          log > 0;
+}
+
+void Store::Rollback() noexcept {
+  // Stepped without Checked: the failure that brought the write here is the
+  // one that goes on. A ROLLBACK that finds no transaction fails harmlessly
+  // (SQLite ends by itself one whose statement ran out of memory or disk).
+  sqlite3_stmt* rollback = Get(kRollback);
+  sqlite3_step(rollback);
+  sqlite3_reset(rollback);
 }
 
 void Store::Close() {

@@ -45,7 +45,9 @@
 // Results are Windows status codes: ERROR_SUCCESS (0), ERROR_FILE_NOT_FOUND
 // (2, the key or value does not exist; nothing else gives 2),
 // ERROR_ACCESS_DENIED (5), ERROR_MORE_DATA (234), ERROR_NO_MORE_ITEMS (259)
-// and a few others listed below.
+// and a few others listed below. Running out of memory, here or inside the
+// database below, raises std::bad_alloc: it is no status, and never a key
+// or value that is not there.
 //
 // Handles are plain values: any thread may use a handle, and closing a handle
 // twice (or a predefined root) is harmless. Access masks are accepted as

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include "Types/Platform/internal/Descriptor.h"
@@ -124,6 +125,37 @@ bool TemporaryFile::PlaceAt(const std::string& target, bool replace) {
   if (!RenameInPlace(name_, target, replace)) return false;
   made_ = false;
   return true;
+}
+
+TemporaryFolder::TemporaryFolder(const std::string& parent, const std::string& prefix)
+    : path_(parent + "/" + prefix + "XXXXXX") {
+  if (::mkdtemp(path_.data()) == nullptr) return;
+  folder_ = Descriptor(::open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!folder_.valid()) ::rmdir(path_.c_str());  // new and empty
+}
+
+TemporaryFolder::~TemporaryFolder() {
+  if (!folder_.valid()) return;
+  // The listing is read into a buffer of its own, again from the start
+  // after each pass that removed something, until a pass finds nothing
+  // left to remove.
+  alignas(struct dirent64) char listing[4096];
+  for (bool removed = true; removed;) {
+    removed = false;
+    if (::lseek(folder_.get(), 0, SEEK_SET) != 0) break;
+    ssize_t got;
+    while ((got = ::getdents64(folder_.get(), listing, sizeof listing)) > 0) {
+      for (ssize_t at = 0; at < got;) {
+        const auto* entry = reinterpret_cast<const struct dirent64*>(listing + at);
+        at += entry->d_reclen;
+        const char* name = entry->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+        removed = ::unlinkat(folder_.get(), name, 0) == 0 || removed;
+      }
+    }
+  }
+  folder_.Close();
+  ::rmdir(path_.c_str());
 }
 
 namespace {

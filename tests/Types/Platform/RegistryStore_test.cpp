@@ -2,13 +2,17 @@
 // enumeration order, narrow conversions, trees, handles and bad store files.
 #include "Types/Platform/RegistryStore.h"
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <sqlite3.h>
+#include <stdio.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <boost/filesystem.hpp>
 #include <boost/test/unit_test.hpp>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
@@ -100,7 +104,44 @@ std::vector<std::string> MovedAside(const std::string& folder) {
 }
 std::vector<std::wstring> ValueNames(HKEY key) { return Names(key, true); }
 
+// A file system without the no-replace rename, as the store's folder may
+// lie on, while set: renameat2 with RENAME_NOREPLACE fails there with
+// EINVAL. Before failing, it gives `taken_meanwhile` (when not empty) to the
+// target of a file there is to move, as another process could in that
+// moment, once.
+struct NoReplaceMissing {
+  static bool& on() {
+    static bool set = false;
+    return set;
+  }
+  static std::string& taken_meanwhile() {
+    static std::string bytes;
+    return bytes;
+  }
+};
+
 }  // namespace
+
+// Every renameat2 of this program, the library's included, comes here.
+extern "C" int renameat2(int from_folder, const char* from, int to_folder, const char* to,
+                         unsigned int flags) {
+  if (NoReplaceMissing::on() && (flags & RENAME_NOREPLACE) != 0) {
+    std::string& taken = NoReplaceMissing::taken_meanwhile();
+    if (!taken.empty() && ::faccessat(from_folder, from, F_OK, AT_EACCESS) == 0) {
+      const int fd = ::openat(to_folder, to, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+      if (fd >= 0) {
+        if (::write(fd, taken.data(), taken.size()) != static_cast<ssize_t>(taken.size())) {
+          taken = "(cut short)";
+        }
+        ::close(fd);
+        taken.clear();
+      }
+    }
+    errno = EINVAL;
+    return -1;
+  }
+  return static_cast<int>(::syscall(SYS_renameat2, from_folder, from, to_folder, to, flags));
+}
 
 BOOST_AUTO_TEST_SUITE(RegistryStore)
 
@@ -642,6 +683,28 @@ BOOST_AUTO_TEST_CASE(StoresMovedAsideInOneSecondAreAllKept) {
     RegCloseKey(key);
   }
   BOOST_TEST(MovedAside(registry.folder()) == contents, boost::test_tools::per_element());
+}
+
+// Where the file system cannot rename without replacing, a bad store is
+// still moved aside without replacing anything: a file that takes its new
+// name in the moment before the move stays, and the store goes under
+// another name.
+BOOST_AUTO_TEST_CASE(StoreMovedAsideWithoutTheNoReplaceRename) {
+  tessaron_test::TempRegistry registry;
+  const std::string bad(3000, 'B');
+  const std::string other = "another process's file";
+  tessaron_test::WriteFileBytes(registry.CurrentUserFile(), bad);
+  NoReplaceMissing::on() = true;
+  NoReplaceMissing::taken_meanwhile() = other;
+  HKEY key = Create(L"K");
+  NoReplaceMissing::on() = false;
+  SetBytes(key, L"v", REG_BINARY, "new");
+  BOOST_TEST(GetBytes(key, L"v") == "new");
+  RegCloseKey(key);
+  BOOST_TEST(NoReplaceMissing::taken_meanwhile().empty());
+  std::vector<std::string> kept = {bad, other};
+  std::sort(kept.begin(), kept.end());
+  BOOST_TEST(MovedAside(registry.folder()) == kept, boost::test_tools::per_element());
 }
 
 // A write that waits for another process's lock stalls neither reads of the

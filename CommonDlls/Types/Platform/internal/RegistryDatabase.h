@@ -49,8 +49,22 @@ namespace registry {
 constexpr LONG ERROR_REGISTRY_IO_FAILED = 1016;
 constexpr int64_t kRootKeyId = 1;
 
-// The Windows status of an SQLite result code.
-LONG FromSqlite(int rc);
+// Every result code of SQLite that the store acts on comes through one of
+// the forms below, which the compiler will not let a caller ignore: a failed
+// bind, step or open is the failure of the operation that made it, never an
+// empty result or a key that is not there.
+//
+// Running out of memory inside SQLite is running out of memory like any
+// other in this layer: it raises std::bad_alloc, which leaves the operation
+// as a whole (a write's transaction rolled back, a store that was being
+// opened left to be opened again at the next use).
+void RaiseIfOutOfMemory(int rc);
+// `rc` itself, once RaiseIfOutOfMemory has passed it.
+[[nodiscard]] int Checked(int rc);
+
+// The Windows status of an SQLite result code (running out of memory
+// raises, as Checked does).
+[[nodiscard]] LONG FromSqlite(int rc);
 
 // Now, in 100-nanosecond intervals since 1601-01-01 UTC.
 int64_t NowFileTime();
@@ -78,54 +92,77 @@ struct CloseConnection {
 using ConnectionOwner = std::unique_ptr<sqlite3, CloseConnection>;
 
 // Prepares `sql` on `db` into `stmt` (which releases what it held first);
-// SQLite's result.
-int PrepareStatement(sqlite3* db, const char* sql, unsigned flags, StatementOwner* stmt);
+// SQLite's result (Checked).
+[[nodiscard]] int PrepareStatement(sqlite3* db, const char* sql, unsigned flags,
+                                   StatementOwner* stmt);
 // Opens the database `path` into `db` (which closes what it held first); a
 // connection that failed to open is held too, as SQLite gives one to close.
-// SQLite's result.
-int OpenConnection(const char* path, int flags, ConnectionOwner* db);
+// SQLite's result (Checked).
+[[nodiscard]] int OpenConnection(const char* path, int flags, ConnectionOwner* db);
+// Runs the statements of `sql` on `db`; SQLite's result (Checked).
+[[nodiscard]] int ExecSql(sqlite3* db, const char* sql);
 
 // A prepared statement with its parameters bound in order (1, 2, ...),
 // reset (and its bindings cleared) when the guard goes away, so the next use
-// starts clean and no read transaction stays open.
+// starts clean and no read transaction stays open. A parameter that cannot
+// be bound (SQLite could not copy it) is the failure of the step: the
+// statement never runs without it.
 class Stmt {
  public:
   template <typename... Args>
   explicit Stmt(sqlite3_stmt* stmt, const Args&... args) : stmt_(stmt) {
     int index = 0;
-    (Bind(++index, args), ...);
+    (Keep(Bind(++index, args)), ...);
   }
   ~Stmt() {
+    // What the last step gave was taken where it came back.
     sqlite3_reset(stmt_);
     sqlite3_clear_bindings(stmt_);
   }
   Stmt(const Stmt&) = delete;
   Stmt& operator=(const Stmt&) = delete;
 
-  int Step() { return sqlite3_step(stmt_); }
+  // SQLITE_ROW, SQLITE_DONE or the failure of the bind or the step
+  // (Checked).
+  [[nodiscard]] int Step() { return Checked(bound_ != SQLITE_OK ? bound_ : sqlite3_step(stmt_)); }
   int64_t Int(int column) { return sqlite3_column_int64(stmt_, column); }
   std::string Bytes(int column) {
-    const void* blob = sqlite3_column_blob(stmt_, column);
+    const void* blob = Blob(column);
     if (blob == nullptr) return std::string();
     return std::string(static_cast<const char*>(blob), sqlite3_column_bytes(stmt_, column));
   }
-  Units Name(int column) {
-    const void* blob = sqlite3_column_blob(stmt_, column);  // before its size, as SQLite asks
-    return UnitsFromLE(blob, sqlite3_column_bytes(stmt_, column));
-  }
+  Units Name(int column) { return UnitsFromLE(Blob(column), sqlite3_column_bytes(stmt_, column)); }
 
  private:
-  void Bind(int index, int64_t value) { sqlite3_bind_int64(stmt_, index, value); }
-  void Bind(int index, const RawBytes& raw) {
-    sqlite3_bind_blob(stmt_, index, raw.size == 0 ? "" : raw.data, raw.size, SQLITE_TRANSIENT);
+  // The bytes of a column of the current row, asked before their size as
+  // SQLite asks. Null for no bytes; SQLite gives null too when it could not
+  // get the memory to give them, and then says so in the connection's
+  // error code.
+  const void* Blob(int column) {
+    const void* blob = sqlite3_column_blob(stmt_, column);
+    if (blob == nullptr) RaiseIfOutOfMemory(sqlite3_errcode(sqlite3_db_handle(stmt_)));
+    return blob;
+  }
+
+  [[nodiscard]] int Bind(int index, int64_t value) {
+    return sqlite3_bind_int64(stmt_, index, value);
+  }
+  [[nodiscard]] int Bind(int index, const RawBytes& raw) {
+    return sqlite3_bind_blob(stmt_, index, raw.size == 0 ? "" : raw.data, raw.size,
+                             SQLITE_TRANSIENT);
   }
   // Blobs are copied: callers often bind temporaries.
-  void Bind(int index, const std::string& blob) {
-    sqlite3_bind_blob(stmt_, index, blob.empty() ? "" : blob.data(), static_cast<int>(blob.size()),
-                      SQLITE_TRANSIENT);
+  [[nodiscard]] int Bind(int index, const std::string& blob) {
+    return sqlite3_bind_blob(stmt_, index, blob.empty() ? "" : blob.data(),
+                             static_cast<int>(blob.size()), SQLITE_TRANSIENT);
+  }
+  // Keeps the first bind that failed for Step.
+  void Keep(int rc) {
+    if (bound_ == SQLITE_OK) bound_ = rc;
   }
 
   sqlite3_stmt* stmt_;
+  int bound_ = SQLITE_OK;
 };
 
 // The statements every connection prepares once. Their parameters and
@@ -191,8 +228,9 @@ class Store {
   // Takes writes: open for writing, or missing where this user may create it.
   bool writable() const { return (db_ != nullptr && !read_only_) || (missing_ && creatable_); }
   // Not 0 when the store could not be opened for a passing reason (busy, an
-  // I/O failure); every operation then fails with it and the next use
-  // tries again.
+  // I/O failure), and from the start of an opening until it has finished,
+  // so that one cut short (memory running out) counts as such; every
+  // operation then fails with it and the next use tries again.
   LONG failure() const { return failure_; }
 
   sqlite3_stmt* Get(StatementId id) { return statements_[id].get(); }
@@ -202,19 +240,19 @@ class Store {
   // Runs statement `id` with `args` bound, for statements that return no
   // rows; the Windows status of the step.
   template <typename... Args>
-  LONG Exec(StatementId id, const Args&... args) {
+  [[nodiscard]] LONG Exec(StatementId id, const Args&... args) {
     Stmt stmt(Get(id), args...);
     return FromSqlite(stmt.Step());
   }
 
   // Runs `body` inside BEGIN IMMEDIATE ... COMMIT; rolls back when the body
-  // fails. The body returns a Windows status. A missing store is created
-  // first. On a full disk the write is tried once more after the WAL has
-  // been copied into the store and starts over, since it then reuses its
-  // own file's space (so that deleting, which frees space, still works);
-  // committed values are never at stake.
+  // or the commit fails. The body returns a Windows status. A missing store
+  // is created first. On a full disk the write is tried once more after the
+  // WAL has been copied into the store and starts over, since it then
+  // reuses its own file's space (so that deleting, which frees space, still
+  // works); committed values are never at stake.
   template <typename Body>
-  LONG Write(Body body, bool retry_when_full = true) {
+  [[nodiscard]] LONG Write(Body body, bool retry_when_full = true) {
     if (missing_ && creatable_) {
       Open(folder_, file_name_, owner_only_, true);
       if (failure_ != ERROR_SUCCESS) return failure_;
@@ -224,18 +262,17 @@ class Store {
     if (status != ERROR_SUCCESS) return status;
     try {
       status = body();
+      if (status == ERROR_SUCCESS) status = Exec(kCommit);
     } catch (...) {
-      // A body that throws (memory runs out) must not leave its transaction,
-      // and the store's write lock with it, to every later write.
-      Exec(kRollback);
+      // A body or commit that throws (memory runs out) must not leave its
+      // transaction, and the store's write lock with it, to every later
+      // write.
+      Rollback();
       throw;
     }
-    if (status == ERROR_SUCCESS) {
-      status = Exec(kCommit);
-      if (status == ERROR_SUCCESS) return ERROR_SUCCESS;
-    }
+    if (status == ERROR_SUCCESS) return ERROR_SUCCESS;
     const bool disk_full = sqlite3_errcode(db_.get()) == SQLITE_FULL;
-    Exec(kRollback);
+    Rollback();
     if (disk_full && retry_when_full && RestartWal()) return Write(body, false);
     return status;
   }
@@ -244,6 +281,9 @@ class Store {
   // kBusy: failing right now for a passing reason; kNoAccess: SQLite may
   // not make or use the files it needs to read the store here.
   enum class FileState { kValid, kEmpty, kBad, kBusy, kNoAccess, kAbsent };
+  // Open's work; the store's failure once it has finished.
+  LONG OpenStore(const std::string& folder, const std::string& file_name, bool owner_only,
+                 bool create);
   bool OpenFile(const std::string& path, int flags);
   FileState Check();
   bool Initialise();
@@ -253,6 +293,9 @@ class Store {
   // Copies the whole WAL into the store so that the next write starts it
   // over; true when it held pages.
   bool RestartWal();
+  // Ends the write transaction without its changes. Raises nothing: it runs
+  // where the write has already failed, and that failure goes on.
+  void Rollback() noexcept;
 
   // Declared before the statements, so that they go first.
   ConnectionOwner db_;

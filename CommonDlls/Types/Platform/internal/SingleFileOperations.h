@@ -72,8 +72,11 @@ bool IsReadOnly(int folder, const std::string& name, const struct stat& info);
 bool IsReadOnly(const std::string& path, const struct stat& info);
 
 // Renames `from` to `to`. With `replace` an existing `to` is replaced;
-// without it an existing `to` makes the rename fail, the test and the
-// rename being one step, so a file created meanwhile is never replaced.
+// without it an existing `to` makes the rename fail (errno EEXIST), the
+// test and the rename being one step, so a file created meanwhile is never
+// replaced: on a file system without the no-replace rename a new name is
+// linked (which fails on an existing one) and the old one removed. This is
+// the one form of a rename that must not replace; errno tells a failure.
 bool RenameInPlace(const std::string& from, const std::string& to, bool replace);
 
 // A new file beside another, owned by one scope from the instant it is
@@ -113,6 +116,31 @@ class TemporaryFile {
   std::size_t digits_ = 0;
   Descriptor fd_{-1};
   bool made_ = false;
+};
+
+// A new folder that only this user can enter, owned by one scope from the
+// instant it is made: the files in it and the folder are removed when the
+// object goes, on every way out (an exception's included). It is for files
+// only: a folder made in it stays, and so does the folder itself then.
+class TemporaryFolder {
+ public:
+  // Makes a new folder in the native folder `parent`, named `prefix`
+  // followed by six random characters (mkdtemp), and keeps it open. Its
+  // name is the one step that allocates; valid() tells whether it was made.
+  TemporaryFolder(const std::string& parent, const std::string& prefix);
+  // Removes what is in it through its open descriptor, so that nothing
+  // there allocates, then the folder.
+  ~TemporaryFolder();
+  TemporaryFolder(const TemporaryFolder&) = delete;
+  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+
+  bool valid() const { return folder_.valid(); }
+  // The folder's native path.
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+  Descriptor folder_{-1};
 };
 
 // Puts a new file in the place of the native `target` at once: a
