@@ -253,6 +253,7 @@ bool LooksLikeDatabase(const std::string& path) {
   if (!fd.valid()) return true;  // missing: a new store; unreadable: left to SQLite
   char header[16];
   ssize_t got = ::read(fd.get(), header, sizeof header);
+  if (got < 0) return true;  // a read that failed says nothing about the bytes
   struct stat info;
   bool empty = ::fstat(fd.get(), &info) == 0 && info.st_size == 0;
   return empty || (got == static_cast<ssize_t>(sizeof header) &&
@@ -368,8 +369,12 @@ int64_t NowFileTime() {
   return ns / 100 + 116444736000000000LL;
 }
 
-bool Store::OpenFile(const std::string& path, int flags) {
+bool Store::OpenFile(const std::string& path, int flags, bool* passing) {
   if (OpenConnection(path.c_str(), flags | SQLITE_OPEN_NOMUTEX, &db_) != SQLITE_OK) {
+    // The process's or the system's descriptor limit, or a kernel short of
+    // memory, says nothing about the file: the opening is tried again later.
+    const int error = db_ != nullptr ? sqlite3_system_errno(db_.get()) : 0;
+    if (passing != nullptr) *passing = error == EMFILE || error == ENFILE || error == ENOMEM;
     db_.reset();
     return false;
   }
@@ -561,10 +566,13 @@ LONG Store::OpenStore(const std::string& folder, const std::string& file_name, b
   if (!LooksLikeDatabase(path)) MoveAside(path);
   for (int attempt = 0; attempt < 2; ++attempt) {
     if (owner_only) KeepToOwner(path, create);
-    if (!OpenFile(path,
-                  create ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READWRITE)) {
-      // Neither writable nor creatable, or (not creating) moved aside:
-      // missing or a store that does not exist for this user.
+    bool passing = false;
+    if (!OpenFile(path, create ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READWRITE,
+                  &passing)) {
+      // No descriptor to be had right now: try again on the next use.
+      // Otherwise neither writable nor creatable, or (not creating) moved
+      // aside: missing or a store that does not exist for this user.
+      if (passing) failure = ERROR_BUSY;
       break;
     }
     // SQLite falls back to read-only when the file cannot be written (a

@@ -6,6 +6,7 @@
 #include <pwd.h>
 #include <sqlite3.h>
 #include <stdio.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -587,6 +588,36 @@ BOOST_AUTO_TEST_CASE(ValuesPersistAcrossReopen) {
   BOOST_TEST(GetBytes(key, L"v") == "kept");
   RegCloseKey(key);
   BOOST_TEST(fs::exists(registry.CurrentUserFile()));
+}
+
+// A store that cannot be opened because no descriptor is free fails the
+// calls of that moment only: once descriptors are free again, the next
+// call opens it and finds its values.
+BOOST_AUTO_TEST_CASE(StoreOpenedAgainOnceDescriptorsAreFree) {
+  tessaron_test::TempRegistry registry;
+  HKEY key = Create(L"D");
+  SetBytes(key, L"v", REG_BINARY, "kept");
+  RegCloseKey(key);
+  ResetRegistryStores();
+  {
+    // The lowest free descriptor number becomes the limit: nothing new opens.
+    const int lowest = ::fcntl(0, F_DUPFD_CLOEXEC, 0);
+    BOOST_REQUIRE_GE(lowest, 0);
+    ::close(lowest);
+    struct rlimit previous {};
+    BOOST_REQUIRE_EQUAL(::getrlimit(RLIMIT_NOFILE, &previous), 0);
+    struct rlimit none = previous;
+    none.rlim_cur = static_cast<rlim_t>(lowest);
+    BOOST_REQUIRE_EQUAL(::setrlimit(RLIMIT_NOFILE, &none), 0);
+    key = nullptr;
+    const LONG opened = Open(L"D", &key);
+    ::setrlimit(RLIMIT_NOFILE, &previous);
+    BOOST_TEST(opened != ERROR_SUCCESS);
+  }
+  BOOST_REQUIRE_EQUAL(Open(L"D", &key), ERROR_SUCCESS);
+  BOOST_TEST(GetBytes(key, L"v") == "kept");
+  RegCloseKey(key);
+  BOOST_TEST(MovedAside(registry.folder()).empty());
 }
 
 // A store file that is not a valid store is moved aside, kept byte for byte,

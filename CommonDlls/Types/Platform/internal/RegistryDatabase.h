@@ -284,7 +284,9 @@ class Store {
   // Open's work; the store's failure once it has finished.
   LONG OpenStore(const std::string& folder, const std::string& file_name, bool owner_only,
                  bool create);
-  bool OpenFile(const std::string& path, int flags);
+  // Opens `path` into db_; false when it cannot be opened, with *passing
+  // (when given) telling whether the reason passes (no descriptor free).
+  bool OpenFile(const std::string& path, int flags, bool* passing = nullptr);
   FileState Check();
   bool Initialise();
   bool Prepare();
