@@ -68,9 +68,14 @@ bool RenameInPlace(const std::string& from, const std::string& to, bool replace)
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
   if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return false;
   // File systems without the flag: a hard link fails on an existing name.
+  // The old name that cannot be removed takes the new one back with it, so
+  // that a rename that did not happen is not reported as done.
   if (::link(from.c_str(), to.c_str()) != 0) return false;
-  ::unlink(from.c_str());
-  return true;
+  if (::unlink(from.c_str()) == 0) return true;
+  const int error = errno;
+  ::unlink(to.c_str());
+  errno = error;
+  return false;
 }
 
 namespace {
