@@ -442,10 +442,10 @@ bool Is(const Operation& operation, const char* name) {
   return std::string(operation.name) == name;
 }
 
-// Opens the registry's stores for reading and writing where nothing fails:
-// a store whose opening or reopening an allocation failure cuts short stays
-// without its values for the rest of the process, which no table here is
-// about. Stores found unusable are opened afresh.
+// Opens the registry's stores for reading and writing where nothing fails,
+// so that the tables' runs fail the operations they are about rather than
+// the opening of a store (an opening cut short is made again by the next
+// call). Stores found unusable are opened afresh.
 void OpenRegistryStores(bool machine = true) {
   for (platform::HKEY root : {platform::HKEY_CURRENT_USER, platform::HKEY_LOCAL_MACHINE}) {
     if (root == platform::HKEY_LOCAL_MACHINE && !machine) break;
