@@ -17,7 +17,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -25,7 +24,6 @@
 #include <new>
 #include <optional>
 #include <set>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -547,18 +545,21 @@ namespace {
 
 std::int64_t ZeroClock() { return 0; }
 
-// Whether a process runs with `argument` among its arguments (a script run
-// by its interpreter has its path there). One that has ended has none.
-bool AnyProcessWith(const std::string& argument) {
-  std::error_code error;
-  for (std::filesystem::directory_iterator it("/proc", error), end; !error && it != end;
-       it.increment(error)) {
-    std::ifstream file(it->path() / "cmdline", std::ios::binary);
-    for (std::string part; std::getline(file, part, '\0');) {
-      if (part == argument) return true;
+// The whole lines of the file `path` (a last one without its line break is
+// still being written) once it holds at least `count` of them, or when ten
+// seconds have passed.
+std::vector<std::string> LinesOnceThere(const std::string& path, std::size_t count) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  for (;;) {
+    const std::string text = ReadFileBytes(path);
+    std::vector<std::string> lines;
+    for (std::size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos;
+         start = end + 1) {
+      lines.push_back(text.substr(start, end - start));
     }
+    if (lines.size() >= count || std::chrono::steady_clock::now() > deadline) return lines;
+    ::usleep(5000);
   }
-  return false;
 }
 
 // The network client with two service base URLs known and the host's
@@ -635,18 +636,10 @@ BOOST_FIXTURE_TEST_CASE(ServiceUrlsAndBrowsers, ServiceUrlFixture) {
         Net::detail::SetReachabilityClockForTesting(&ZeroClock);
       });
   // Each browser started was given the whole address. The browsers run on
-  // by themselves: the record is read once every one has ended (each call
-  // has returned, so each browser it started runs by now or is done), with
-  // at least one line for each call that gave true (one that ran out after
-  // the start gave false).
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (AnyProcessWith(browser) && std::chrono::steady_clock::now() < deadline) {
-    ::usleep(5000);
-  }
-  BOOST_TEST_REQUIRE(!AnyProcessWith(browser), "a browser still runs");
-  std::vector<std::string> lines;
-  std::istringstream opened(ReadFileBytes(record));
-  for (std::string line; std::getline(opened, line);) lines.push_back(line);
+  // by themselves, each appending its line to the record: the test waits
+  // for the lines it expects, at least one for each call that gave true
+  // (one that ran out after the start gave false).
+  const std::vector<std::string> lines = LinesOnceThere(record, static_cast<std::size_t>(started));
   BOOST_TEST(static_cast<int>(lines.size()) >= started);
   for (const std::string& line : lines) BOOST_TEST(line == address);
 }

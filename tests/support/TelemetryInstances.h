@@ -6,7 +6,7 @@
 #ifndef TESTS_SUPPORT_TELEMETRYINSTANCES_H_
 #define TESTS_SUPPORT_TELEMETRYINSTANCES_H_
 
-#include <signal.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <functional>
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "support/ForkedProcesses.h"
+#include "support/ProcessGone.h"
 #include "support/TelemetryStoreFixture.h"
 
 namespace tessaron_test {
@@ -48,11 +49,15 @@ inline void PutRunning(const TelemetryStoreFixture& f, const std::string& sessio
   f.PutDword(L"\\Running sessions", Wide(session), static_cast<uint32_t>(pid));
 }
 
-// A process getter that reports those of `candidates` that are alive.
+// A process getter that reports those of `candidates` that are alive: this
+// process and its children that have not ended. An ended child's id counts
+// as ended although another process of the system may have taken it since.
 inline std::function<void(std::vector<uint32_t>&)> AliveAmong(std::vector<int32_t> candidates) {
   return [candidates](std::vector<uint32_t>& pids) {
     for (const int32_t pid : candidates) {
-      if (pid > 0 && ::kill(pid, 0) == 0) pids.push_back(static_cast<uint32_t>(pid));
+      if (pid <= 0) continue;
+      const auto id = static_cast<uint32_t>(pid);
+      if (pid == ::getpid() || StateOfChild(id) == ChildState::kRuns) pids.push_back(id);
     }
   };
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "support/EnvVar.h"
+#include "support/ProcessGone.h"
 #include "support/Scratch.h"
 
 namespace {
@@ -70,21 +71,10 @@ class StandIn {
   std::string program_;
 };
 
-bool Running(pid_t pid) {
-  struct stat info {};
-  return pid > 0 && ::stat(("/proc/" + std::to_string(pid)).c_str(), &info) == 0;
-}
-
-bool GoneSoon(pid_t pid) {
-  const auto deadline = Clock::now() + std::chrono::seconds(10);
-  while (Running(pid)) {
-    if (Clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
-}
-
+using tessaron_test::ChildState;
 using tessaron_test::EnvVar;
+using tessaron_test::ProcessGone;
+using tessaron_test::StateOfChild;
 
 }  // namespace
 
@@ -149,7 +139,7 @@ BOOST_AUTO_TEST_CASE(NoCallOutlastsItsTimeOut) {
     BOOST_TEST(!hanging.GetText(&got));
     BOOST_TEST(got == "unchanged");
     BOOST_TEST((Clock::now() - start < std::chrono::seconds(5)));
-    BOOST_TEST(GoneSoon(tool.StayingPid()));
+    BOOST_TEST(ProcessGone(tool.StayingPid()));
   }
   // A copy program that took the text and stays to hold it is left running.
   {
@@ -160,12 +150,12 @@ BOOST_AUTO_TEST_CASE(NoCallOutlastsItsTimeOut) {
     BOOST_TEST(holding.SetText("held"));
     BOOST_TEST((Clock::now() - start < std::chrono::seconds(5)));
     const pid_t pid = tool.StayingPid();
-    BOOST_TEST(Running(pid));
+    BOOST_TEST((StateOfChild(pid) == ChildState::kRuns));
     std::string got;
     BOOST_TEST(reader.GetText(&got));
     BOOST_TEST(got == "held");
     ::kill(pid, SIGKILL);
-    BOOST_TEST(GoneSoon(pid));
+    BOOST_TEST(ProcessGone(pid));
     // Programs without a clear command hold the empty text instead.
     tool.ForgetPid();
     BOOST_TEST(holding.Clear());
@@ -173,7 +163,7 @@ BOOST_AUTO_TEST_CASE(NoCallOutlastsItsTimeOut) {
     BOOST_TEST(reader.GetText(&got));
     BOOST_TEST(got == "");
     ::kill(second, SIGKILL);
-    BOOST_TEST(GoneSoon(second));
+    BOOST_TEST(ProcessGone(second));
   }
 }
 

@@ -120,7 +120,7 @@ BOOST_AUTO_TEST_CASE(ChildNotWaitedForIsReaped) {
   std::vector<std::string> got;
   std::string fds;
   BOOST_TEST(record.Wait(&got, &fds));
-  // A zombie would keep its /proc entry until reaped.
+  // A zombie stays a child of this process until it is reaped.
   BOOST_TEST(ProcessGone(pid));
 }
 
