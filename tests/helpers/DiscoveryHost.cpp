@@ -50,17 +50,28 @@ int ListThreads(long* ids, int max) {
 long threads_before[kMaxThreads];
 int threads_before_count = -1;
 
-// Registered before the libraries' state exists, so it runs after that
-// state was cleaned up.
-void CheckNoThreadLeft() {
+// Whether a thread not there at the start of main is listed.
+bool NewThreadListed() {
   long now[kMaxThreads];
   const int count = ListThreads(now, kMaxThreads);
-  if (count < 0) ::_exit(5);
+  if (count < 0) return true;
   for (int i = 0; i < count; ++i) {
     if (std::find(threads_before, threads_before + threads_before_count, now[i]) ==
         threads_before + threads_before_count) {
-      ::_exit(5);
+      return true;
     }
+  }
+  return false;
+}
+
+// Registered before the libraries' state exists, so it runs after that
+// state was cleaned up. A thread that was joined has ended, but the kernel
+// may list it a moment longer: only one still listed after two seconds was
+// left running.
+void CheckNoThreadLeft() {
+  for (int waited_ms = 0; NewThreadListed(); ++waited_ms) {
+    if (waited_ms == 2000) ::_exit(5);
+    ::usleep(1000);
   }
 }
 
