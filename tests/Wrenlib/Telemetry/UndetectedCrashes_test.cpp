@@ -215,6 +215,36 @@ BOOST_FIXTURE_TEST_CASE(EntryStaysWhileNoCrashFolderCanBeMade, CrashFixture) {
              boost::test_tools::per_element());
 }
 
+// A call that a later crash cuts short hands over none of its crashes: the
+// entries it had handled stay listed and their crash files go, so that the
+// call that succeeds reports every crash instead of losing those whose
+// entries had gone with files nobody was told of.
+BOOST_FIXTURE_TEST_CASE(CrashesOfACallCutShortAreAllHandledAgain, CrashFixture) {
+  const int32_t ended = EndedProcess();
+  const std::string a = SessionOf('A');
+  const std::string b = SessionOf('B');
+  PutSession(*this, "2026.03.07", a, kNow - 7300, kNow - 7250, ended);
+  PutSession(*this, "2026.03.07", b, kNow - 7200, kNow - 7100, ended);
+  PutRunning(*this, a, ended);
+  PutRunning(*this, b, ended);
+  set_process_getter(nullptr);
+  WriteFileBytes(temp.File(b), "taken");
+  for (int i = 1; i < 100; ++i) WriteFileBytes(temp.File(b + "_" + std::to_string(i)), "taken");
+
+  BOOST_CHECK_EXCEPTION(store.handle_undetected_crashes(), WriteError, IsWriteError);
+  BOOST_TEST(RunningNames() == Sorted({Wide(a), Wide(b), Wide(session)}),
+             boost::test_tools::per_element());
+  BOOST_TEST(!boost::filesystem::exists(temp.File(a)));
+
+  BOOST_REQUIRE(::unlink(temp.File(b + "_7").c_str()) == 0);
+  const std::vector<std::string> paths = store.handle_undetected_crashes();
+  BOOST_REQUIRE(paths.size() == 2u);
+  BOOST_TEST(Native(paths[0]) == temp.File(a + "/crash_output.crh"));
+  BOOST_TEST(Native(paths[1]) == temp.File(b + "_7/crash_output.crh"));
+  BOOST_TEST(RunningNames() == std::vector<std::wstring>{Wide(session)},
+             boost::test_tools::per_element());
+}
+
 // A crash file that cannot be written (a full disk) raises its write error
 // and keeps the entry, and the folder made for it goes again: failed calls
 // leave nothing behind, and the call that finds space again writes the file

@@ -1,10 +1,10 @@
 #include "Wrenlib/Telemetry/internal/RegistryStorage.h"
 
 #include <algorithm>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <limits>
-#include <optional>
 #include <set>
 
 #include "Types/Base/Convert.h"
@@ -773,6 +773,20 @@ std::vector<std::string> RegistryStorage::handle_undetected_crashes() {
     listedBefore.insert(std::move(entry.valueName));
   }
   RefreshRunningProcesses();
+  // The crashes of the call are handed over together: the entries go, and
+  // their crash files stay, only once every crash of the call is wholly
+  // handled. One cut short (memory running out, no folder for its crash
+  // file, a crash file that cannot be written) throws before that and keeps
+  // every entry listed, the folders made so far going with it, so that the
+  // next call handles them all again: no session is left never closed or
+  // never written, no crash file stays that the caller was not given, and a
+  // crash handled again never leaves a second file.
+  struct Handled {
+    std::wstring valueName;
+    CrashFolder* folder;
+  };
+  std::vector<Handled> handled;
+  std::deque<CrashFolder> folders;
   for (const RunningEntry& entry : ReadRunningEntries(root_key_)) {
     if (listedBefore.count(entry.valueName) == 0) continue;
     // The own entry stays even when the getter does not report this process,
@@ -784,7 +798,7 @@ std::vector<std::string> RegistryStorage::handle_undetected_crashes() {
     }
     // A session not under "dates" is dropped without a file; any other is
     // closed and written as a crash file.
-    std::optional<CrashFolder> folder;
+    CrashFolder* folder = nullptr;
     const SessionDataRecord session = load_session(entry.sessionId);
     if (!session.sessionId.empty()) {
       set_crashed_instance(TypesDll::Convert::UTF8ToUTF16(entry.sessionId));
@@ -792,19 +806,16 @@ std::vector<std::string> RegistryStorage::handle_undetected_crashes() {
       SessionKey key;
       if (find_session_key(entry.sessionId, key)) {
         ::LogError("Undetected crash found session id: " + entry.sessionId);
-        folder.emplace(entry.sessionId);
+        folder = &folders.emplace_back(entry.sessionId);
         paths.push_back(save_json_for_crash(folder->path(), load_session_records(key)));
       }
     }
-    // Dropped or closed, the entry goes once its crash is wholly handled:
-    // one cut short (memory running out, no folder for the crash file, a
-    // crash file that cannot be written) throws before this and keeps it
-    // listed, so that the next call handles it again instead of leaving a
-    // session that is never closed or never written. Its crash file stays
-    // only from then on: a crash handled again never leaves a second one.
     // By its own name, which the narrow id may not spell exactly.
-    reg::DeleteValue(HKEY_CURRENT_USER, running_key, entry.valueName, Access());
-    if (folder) folder->Keep();
+    handled.push_back({entry.valueName, folder});
+  }
+  for (const Handled& crash : handled) {
+    reg::DeleteValue(HKEY_CURRENT_USER, running_key, crash.valueName, Access());
+    if (crash.folder != nullptr) crash.folder->Keep();
   }
   return paths;
 }
