@@ -105,6 +105,15 @@ std::vector<std::string> MovedAside(const std::string& folder) {
 }
 std::vector<std::wstring> ValueNames(HKEY key) { return Names(key, true); }
 
+// Stores "kept" as the value v of a new key at path and closes every store,
+// so that the next call opens the store file afresh.
+void StoreKeptValueAndClose(const wchar_t* path) {
+  HKEY key = Create(path);
+  SetBytes(key, L"v", REG_BINARY, "kept");
+  RegCloseKey(key);
+  ResetRegistryStores();
+}
+
 // A file system without the no-replace rename, as the store's folder may
 // lie on, while set: renameat2 with RENAME_NOREPLACE fails there with
 // EINVAL. Before failing, it gives `taken_meanwhile` (when not empty) to the
@@ -580,10 +589,8 @@ BOOST_AUTO_TEST_CASE(DefaultFolderIsTheUsersOwn) {
 
 BOOST_AUTO_TEST_CASE(ValuesPersistAcrossReopen) {
   tessaron_test::TempRegistry registry;
-  HKEY key = Create(L"P");
-  SetBytes(key, L"v", REG_BINARY, "kept");
-  RegCloseKey(key);
-  ResetRegistryStores();
+  StoreKeptValueAndClose(L"P");
+  HKEY key = nullptr;
   BOOST_REQUIRE_EQUAL(Open(L"P", &key), ERROR_SUCCESS);
   BOOST_TEST(GetBytes(key, L"v") == "kept");
   RegCloseKey(key);
@@ -595,10 +602,8 @@ BOOST_AUTO_TEST_CASE(ValuesPersistAcrossReopen) {
 // call opens it and finds its values.
 BOOST_AUTO_TEST_CASE(StoreOpenedAgainOnceDescriptorsAreFree) {
   tessaron_test::TempRegistry registry;
-  HKEY key = Create(L"D");
-  SetBytes(key, L"v", REG_BINARY, "kept");
-  RegCloseKey(key);
-  ResetRegistryStores();
+  StoreKeptValueAndClose(L"D");
+  HKEY key = nullptr;
   {
     // The lowest free descriptor number becomes the limit: nothing new opens.
     const int lowest = ::fcntl(0, F_DUPFD_CLOEXEC, 0);
