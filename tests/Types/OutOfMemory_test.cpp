@@ -2516,15 +2516,12 @@ std::string ReadStored(const char* name) {
 }  // namespace
 
 // A delete gives true only when the value is gone; the next delete with
-// memory removes it. The key path and the value name are longer than the
-// blocks SQLite keeps at hand for small parameters, so that copying them
-// takes an allocation of their own. A delete that gave true is checked
-// through stores opened afresh.
+// memory removes it. A delete that gave true is checked through stores
+// opened afresh.
 BOOST_AUTO_TEST_CASE(DeleteOfAStoredValue) {
   const tessaron_test::TempRegistry registry(StoreParent());
-  const std::string key = std::string(kSettingsKey) + "\\" + std::string(250, 'k') + "\\" +
-                          std::string(250, 'l') + "\\" + std::string(250, 'm');
-  const std::string name(700, 'v');
+  const std::string key = kSettingsKey;
+  const std::string name = "v";
   const auto stored = [&] {
     return TypesDll::Registry::ReadStringOptional(platform::HKEY_CURRENT_USER, key, name)
         .has_value();

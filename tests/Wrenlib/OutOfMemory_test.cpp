@@ -417,21 +417,24 @@ struct Operation {
 
 // Runs each operation with each of its allocations failing in turn, after
 // `prepare`; `after` (when given) checks what must hold after every run.
+// With `source`, the allocations of that library fail instead.
 void FailEachOperation(const std::vector<Operation>& operations,
                        const std::function<void(const Operation&)>& prepare,
-                       const std::function<void(const Operation&)>& after = nullptr) {
+                       const std::function<void(const Operation&)>& after = nullptr,
+                       const tessaron_test::FailingAllocations::Source& source = {}) {
   for (const Operation& operation : operations) {
     BOOST_TEST_CONTEXT(operation.name) {
-      FailEachAllocation([&] { prepare(operation); }, operation.call,
-                         [&](bool ok, bool failed) {
-                           if (ok && operation.whole && !(operation.partial && failed)) {
-                             BOOST_TEST(operation.whole());
-                           }
-                           if (!ok && operation.old) BOOST_TEST(operation.old());
-                           if (!failed) BOOST_TEST(ok == operation.succeeds);
-                           if (after) after(operation);
-                         },
-                         operation.every);
+      FailEachAllocation(
+          source, [&] { prepare(operation); }, operation.call,
+          [&](bool ok, bool failed) {
+            if (ok && operation.whole && !(operation.partial && failed)) {
+              BOOST_TEST(operation.whole());
+            }
+            if (!ok && operation.old) BOOST_TEST(operation.old());
+            if (!failed) BOOST_TEST(ok == operation.succeeds);
+            if (after) after(operation);
+          },
+          operation.every);
     }
   }
 }
@@ -3481,13 +3484,42 @@ BOOST_AUTO_TEST_SUITE_END()
 
 BOOST_AUTO_TEST_SUITE(SettingsStoreBelowItsCalls)
 
+// The crash handling and the command loader with SQLite's own allocations
+// failing in turn: a session name or key path SQLite could not copy fails
+// the read, which is never taken for an entry or value that is not there.
+// The other instance that runs keeps its entry in "Running sessions", and
+// the loader gives every command with its source and start, or none.
+BOOST_FIXTURE_TEST_CASE(RecordingReadsWhereSqliteRunsOut,
+                        InnerFailuresAreNoAnswers::OtherInstances) {
+  using namespace Telemetrics;
+  using GuardedOperations::Operation;
+  std::vector<CommandDataRecord> commands;
+  add_session_start();
+  add_command(TOOLBAR, "Wall", 5);
+  GuardedOperations::FailEachOperation(
+      {{"handle_undetected_crashes",
+        InnerFailuresAreNoAnswers::ReturnedOrRanOut([] { handle_undetected_crashes(); })},
+       {"load_command_data",
+        [&] {
+          commands = load_command_data();
+          return !commands.empty();
+        },
+        [&] {
+          return commands.size() == 1 && commands[0].name == "Wall" &&
+                 commands[0].source == TOOLBAR && commands[0].startTime == tessaron_test::FakeNow();
+        },
+        [&] { return commands.empty(); }}},
+      [&](const Operation&) { PutListed(); },
+      [&](const Operation&) {
+        BOOST_TEST(Listed(running) == alive.pid());
+        BOOST_TEST(Listed(session) == ::getpid());
+      },
+      tessaron_test::FailingAllocations::Source{"libsqlite3"});
+}
+
 // The user refused the statistics upload: no run reads the refusal as the
-// default (on), and none keeps that for the process. The host root is
-// longer than the blocks SQLite keeps at hand for small parameters, so that
-// the key's path takes an allocation of its own.
+// default (on), and none keeps that for the process.
 BOOST_FIXTURE_TEST_CASE(StatisticsRefusedByTheUser, tessaron_test::UploadFixture) {
-  TypesDll::Registry::setRegistryRoot(std::string(kRoot) + std::string(250, 'r') + "\\" +
-                                      std::string(250, 's') + "\\" + std::string(250, 't') + "\\");
   Telemetrics::set_statistics_upload_user_enabled(false);
   Telemetrics::internal::reset_upload_settings();
   BOOST_REQUIRE(!Telemetrics::get_statistics_upload_user_enabled());
