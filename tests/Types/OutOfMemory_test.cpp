@@ -87,6 +87,7 @@
 #include "support/LogCapture.h"
 #include "support/MappedDrive.h"
 #include "support/NonFileEntries.h"
+#include "support/Scratch.h"
 #include "support/TempRegistry.h"
 
 using tessaron_test::ReadFileBytes;
@@ -1977,10 +1978,6 @@ BOOST_AUTO_TEST_CASE(DnsQueryThatRunsOutRaises) {
   }
 }
 
-// A child given up while memory runs out, when the thread that would reap
-// it cannot be made: nothing leaves the call or the destructor, and the
-// child is left to be reaped with the process (here: by the run itself).
-// Each run is a process of its own, whose end the test sees.
 // The timing report, each allocation failing in turn: it reports no
 // failure, so it lets nothing out; the report file then holds the whole
 // report, or is as a write that fails leaves it (as it was, or removed),
@@ -2010,6 +2007,10 @@ BOOST_FIXTURE_TEST_CASE(TimingReportRaisesNothing, tessaron_test::MappedDrive) {
       });
 }
 
+// A child given up while memory runs out, when the thread that would reap
+// it cannot be made: nothing leaves the call or the destructor, and the
+// child is left to be reaped with the process (here: by the run itself).
+// Each run is a process of its own, whose end the test sees.
 BOOST_AUTO_TEST_CASE(AChildGivenUpWhileMemoryRunsOut) {
   using platform::ChildProcess;
   const struct {
@@ -2497,13 +2498,6 @@ namespace {
 
 const tessaron_test::FailingAllocations::Source kSqlite{"libsqlite3"};
 
-// Where the stores of these tables lie: memory-backed storage where there
-// is one, as every run opens, writes and closes them again.
-std::string StoreParent() {
-  return boost::filesystem::is_directory("/dev/shm")
-             ? std::string("/dev/shm")
-             : boost::filesystem::temp_directory_path().string();
-}
 const char kSettingsKey[] = "Software\\Velorin\\OutOfMemoryTest";
 const char kStored[] = "the stored value";
 
@@ -2519,7 +2513,7 @@ std::string ReadStored(const char* name) {
 // memory removes it. A delete that gave true is checked through stores
 // opened afresh.
 BOOST_AUTO_TEST_CASE(DeleteOfAStoredValue) {
-  const tessaron_test::TempRegistry registry(StoreParent());
+  const tessaron_test::TempRegistry registry(tessaron_test::MemoryBackedParent());
   const std::string key = kSettingsKey;
   const std::string name = "v";
   const auto stored = [&] {
@@ -2551,7 +2545,7 @@ BOOST_AUTO_TEST_CASE(DeleteOfAStoredValue) {
 // allocations: only every 50th fails, the first (the connection's) among
 // them.
 BOOST_AUTO_TEST_CASE(StoreOpenedAfresh) {
-  const tessaron_test::TempRegistry registry(StoreParent());
+  const tessaron_test::TempRegistry registry(tessaron_test::MemoryBackedParent());
   BOOST_REQUIRE(
       TypesDll::Registry::WriteString(platform::HKEY_CURRENT_USER, kSettingsKey, "v", kStored, 0));
   std::string read;
@@ -2604,13 +2598,13 @@ BOOST_AUTO_TEST_CASE(StoreOpenedAfresh) {
 // anywhere leaves neither the copy of the user's settings nor its folder
 // there. Every 4th allocation fails: each run opens the store and its copy.
 BOOST_AUTO_TEST_CASE(CopyOfAStoreReadWhereItLies) {
-  const tessaron_test::TempRegistry registry(StoreParent());
+  const tessaron_test::TempRegistry registry(tessaron_test::MemoryBackedParent());
   BOOST_REQUIRE(
       TypesDll::Registry::WriteString(platform::HKEY_CURRENT_USER, kSettingsKey, "v", kStored, 0));
   platform::ResetRegistryStores();
   const std::string nowhere = registry.folder() + "/nowhere/shm";
   BOOST_REQUIRE(::symlink(nowhere.c_str(), (registry.CurrentUserFile() + "-shm").c_str()) == 0);
-  const tessaron_test::ScratchDir temp(StoreParent());
+  const tessaron_test::ScratchDir temp(tessaron_test::MemoryBackedParent());
   const tessaron_test::EnvVar tmpdir("TMPDIR", temp.path().c_str());
   BOOST_REQUIRE(ReadStored("v") == kStored);
   BOOST_REQUIRE_MESSAGE(!TypesDll::Registry::WriteString(platform::HKEY_CURRENT_USER, kSettingsKey,

@@ -460,14 +460,6 @@ void OpenRegistryStores(bool machine = true) {
   }
 }
 
-// Where the files that every run writes again are kept: memory-backed
-// storage where there is one, as each file written is synced to its disk.
-std::string FastFolder() {
-  return std::filesystem::is_directory("/dev/shm")
-             ? std::string("/dev/shm")
-             : std::filesystem::temp_directory_path().string();
-}
-
 // The names of the files below the native folder `root`.
 std::set<std::string> FilesBelow(const std::string& root) {
   std::set<std::string> names;
@@ -940,7 +932,7 @@ namespace {
 // once (true) in place of the fake browser program, as it is started
 // hundreds of times.
 struct FastBrowserFixture : tessaron_test::BrowserFixture {
-  FastBrowserFixture() : BrowserFixture(FastFolder()) {
+  FastBrowserFixture() : BrowserFixture(tessaron_test::MemoryBackedParent()) {
     const std::string program = dir.File("app/TSBrowser.WPF/TSBrowser.WPF.exe");
     std::filesystem::copy_file("/bin/true", program,
                                std::filesystem::copy_options::overwrite_existing);
@@ -1092,7 +1084,7 @@ BOOST_FIXTURE_TEST_CASE(UsageRecording, tessaron_test::RecordingFixture) {
   using namespace Telemetrics;
   using tessaron_test::FakeNow;
   // The table writes the registry thousands of times.
-  const tessaron_test::TempRegistry fast_registry(FastFolder());
+  const tessaron_test::TempRegistry fast_registry(tessaron_test::MemoryBackedParent());
   OpenRegistryStores();
   // Every argument is made before the runs: only the call may allocate.
   std::string dialog = "Open";
@@ -1655,7 +1647,7 @@ BOOST_FIXTURE_TEST_CASE(SystemQueriesAndDiagnostics, tessaron_test::MappedDrive)
 // keeps the whole entries it made, and gives true once it had found the
 // project.
 BOOST_AUTO_TEST_CASE(DependencyCopying) {
-  const tessaron_test::ScratchTree tree(FastFolder());
+  const tessaron_test::ScratchTree tree(tessaron_test::MemoryBackedParent());
   tree.Write("src/proj/packages.config", "<packages/>");
   tree.Write("src/proj/.NetAssemblyDeployFile.txt",
              TypesDll::Convert::UTF16ToUTF8(tree.Path("deploy")));
@@ -1715,7 +1707,7 @@ BOOST_AUTO_TEST_CASE(ClassPropertySets) {
 BOOST_AUTO_TEST_CASE(TextureChecksOfMaterialsAndTemplates) {
   namespace Check = Wrenlib::Check;
   using Names = std::set<std::wstring>;
-  const tessaron_test::ScratchTree tree(FastFolder());
+  const tessaron_test::ScratchTree tree(tessaron_test::MemoryBackedParent());
   tree.Write("mat/wall.mtr", "<bitmapfile>Brick.jpg</bitmapfile><bitmapfile>gone.png</bitmapfile>");
   tree.Write("mat/wall.tex/brick.jpg", "b");
   // The template's one missing texture is nowhere to be had: the check
@@ -2365,11 +2357,11 @@ void WatchHostDownloads(bool& host_failed) {
 // crash files and the user's folder lie in memory-backed storage: the
 // tables write them thousands of times.
 struct OtherInstances : tessaron_test::RecordingFixture {
-  tessaron_test::TempRegistry fast_registry{GuardedOperations::FastFolder()};
-  tessaron_test::ScratchDir temp{GuardedOperations::FastFolder()};
+  tessaron_test::TempRegistry fast_registry{tessaron_test::MemoryBackedParent()};
+  tessaron_test::ScratchDir temp{tessaron_test::MemoryBackedParent()};
   tessaron_test::EnvVar tmpdir{"TMPDIR", temp.path().c_str()};
   // Drive U:, which holds the user's folder (and the statistics files).
-  tessaron_test::ScratchDir user_drive{GuardedOperations::FastFolder()};
+  tessaron_test::ScratchDir user_drive{tessaron_test::MemoryBackedParent()};
   tessaron_test::ChildProcess alive;
   const int32_t ended = tessaron_test::EndedProcess();
   const std::string running = tessaron_test::SessionOf('A');
@@ -2739,7 +2731,7 @@ struct UploadNotices : GuardedOperations::CredentialFixture {
     Com() { platform::CoInitialize(nullptr); }
     ~Com() { platform::CoUninitialize(); }
   } com;
-  tessaron_test::ScratchDir temp{GuardedOperations::FastFolder()};
+  tessaron_test::ScratchDir temp{tessaron_test::MemoryBackedParent()};
   tessaron_test::EnvVar tmpdir{"TMPDIR", temp.path().c_str()};
   tessaron_test::FakeUploader uploader;
   std::vector<std::string> notices;
@@ -3094,8 +3086,8 @@ using InnerFailuresAreNoAnswers::WatchHostDownloads;
 // A fresh registry store and drive D: in memory-backed storage, with the
 // common data folder D:\data and the per-user folder D:\user.
 struct FoldersOnD {
-  tessaron_test::TempRegistry registry{GuardedOperations::FastFolder()};
-  tessaron_test::ScratchDir drive{GuardedOperations::FastFolder()};
+  tessaron_test::TempRegistry registry{tessaron_test::MemoryBackedParent()};
+  tessaron_test::ScratchDir drive{tessaron_test::MemoryBackedParent()};
 
   FoldersOnD() {
     platform::ResetPathMapper();
@@ -3527,14 +3519,8 @@ BOOST_FIXTURE_TEST_CASE(StatisticsRefusedByTheUser, tessaron_test::UploadFixture
   FailEachAllocation(
       tessaron_test::FailingAllocations::Source{"libsqlite3"},
       [] { Telemetrics::internal::reset_upload_settings(); },
-      [&] {
-        try {
-          enabled = Telemetrics::get_statistics_upload_user_enabled();
-          return true;
-        } catch (const std::bad_alloc&) {
-          return false;
-        }
-      },
+      InnerFailuresAreNoAnswers::ReturnedOrRanOut(
+          [&] { enabled = Telemetrics::get_statistics_upload_user_enabled(); }),
       [&](bool ok, bool) {
         if (ok) BOOST_TEST(!enabled);
         BOOST_TEST(!Telemetrics::get_statistics_upload_enabled());

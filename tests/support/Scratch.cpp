@@ -38,6 +38,11 @@ std::string SocketParent() {
   return "/tmp";
 }
 
+std::string MemoryBackedParent() {
+  return fs::is_directory("/dev/shm") ? std::string("/dev/shm")
+                                      : fs::temp_directory_path().string();
+}
+
 ScratchDir::~ScratchDir() {
   boost::system::error_code ec;
   fs::remove_all(path_, ec);

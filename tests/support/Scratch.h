@@ -33,6 +33,11 @@ class ScratchDir {
 // deep as the build folder does.
 std::string SocketParent();
 
+// A native folder in memory-backed storage, where one is (/dev/shm), else
+// the system's temporary folder: for ScratchDirs of tests that write their
+// files thousands of times.
+std::string MemoryBackedParent();
+
 // Writes `bytes` to the native path `path`, replacing it.
 void WriteFileBytes(const std::string& path, const std::string& bytes);
 // The bytes of the native file `path`, empty when it cannot be read.

@@ -84,7 +84,7 @@ std::string VELGUID::ToIntBasedString() const {
 bool VELGUID::FromCompactString(const std::string& text) {
   if (text.size() != 22) return false;
   return internal::OrOnException(false, [&] {
-    *this = Convert::GUID::StringToGUID(text);
+    *this = text;
     return !empty();
   });
 }
@@ -92,7 +92,7 @@ bool VELGUID::FromCompactString(const std::string& text) {
 bool VELGUID::FromCompactString(const std::wstring& text) {
   if (text.size() != 22) return false;
   return internal::OrOnException(false, [&] {
-    *this = Convert::GUID::StringToGUID(text);
+    *this = text;
     // The value alone cannot tell a malformed text from the all-zero compact
     // form (both give the empty identifier), so the text itself is checked.
     return Convert::GUID::IsCompactGuidText(text);

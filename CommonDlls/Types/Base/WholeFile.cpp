@@ -108,8 +108,9 @@ bool SaveBytes(const std::string& native, const void* data, std::uint64_t size, 
   // owner may clear permission bits.
   return platform::ReplaceAtomically(target, 0666, overwrite, [&](int fd) {
     if (present) {
-      if (info.st_uid != ::geteuid() || info.st_gid != ::getegid()) {
-        (void)::fchown(fd, info.st_uid, info.st_gid);
+      if ((info.st_uid != ::geteuid() || info.st_gid != ::getegid()) &&
+          ::fchown(fd, info.st_uid, info.st_gid) != 0) {
+        // Where this process may not set the owner, the file is its own.
       }
       if (::fchmod(fd, info.st_mode & 0777) != 0) return false;
     }

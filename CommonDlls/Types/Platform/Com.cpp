@@ -32,6 +32,22 @@ ProviderTable& Providers() {
   return *table;
 }
 
+using ProviderEntry = std::map<CLSID, ClassProvider>::node_type;
+
+// Takes the entry of `clsid` out of the table and puts `entry` in its place
+// when it holds one; gives the entry taken out, which the caller drops once
+// the lock is released. Entries move between the table and the handles
+// whole: nothing is allocated.
+ProviderEntry ExchangeProvider(const CLSID& clsid, ProviderEntry entry) {
+  ProviderTable& table = Providers();
+  std::lock_guard<std::mutex> lock(table.mutex);
+  ProviderEntry taken;
+  const auto it = table.providers.find(clsid);
+  if (it != table.providers.end()) taken = table.providers.extract(it);
+  if (entry) table.providers.insert(std::move(entry));
+  return taken;
+}
+
 std::atomic<int> bstr_allocations_left{-1};
 std::atomic<long> live_objects{0};
 
@@ -162,23 +178,12 @@ ScopedClassProvider::ScopedClassProvider(const CLSID& clsid, ClassProvider provi
   // The new entry is made before the table changes.
   std::map<CLSID, ClassProvider> made;
   if (provider) made.emplace(clsid, std::move(provider));
-  ProviderTable& table = Providers();
-  std::lock_guard<std::mutex> lock(table.mutex);
-  const auto it = table.providers.find(clsid);
-  if (it != table.providers.end()) previous_ = table.providers.extract(it);
-  if (!made.empty()) table.providers.insert(made.extract(made.begin()));
+  previous_ = ExchangeProvider(clsid, made.empty() ? ProviderEntry() : made.extract(made.begin()));
 }
 
-ScopedClassProvider::~ScopedClassProvider() {
-  // The entries move between the table and the handles whole: nothing is
-  // allocated. The one taken out goes once the lock is released.
-  std::map<CLSID, ClassProvider>::node_type replaced;
-  ProviderTable& table = Providers();
-  std::lock_guard<std::mutex> lock(table.mutex);
-  const auto it = table.providers.find(clsid_);
-  if (it != table.providers.end()) replaced = table.providers.extract(it);
-  if (previous_) table.providers.insert(std::move(previous_));
-}
+// Puts back the entry replaced, allocating nothing; the own one goes with
+// the statement's end.
+ScopedClassProvider::~ScopedClassProvider() { ExchangeProvider(clsid_, std::move(previous_)); }
 
 BSTR SysAllocString(const OLECHAR* text) {
   if (text == nullptr) return nullptr;

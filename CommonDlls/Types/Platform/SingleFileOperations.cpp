@@ -33,9 +33,11 @@ bool AppendWhole(int fd, const char* bytes, std::uint64_t size) {
   struct stat before {};
   if (::fstat(fd, &before) != 0) return false;
   if (WriteAll(fd, bytes, size)) return true;
-  // A pipe or a device has nothing to take back; a file that cannot be cut
-  // back leaves nothing more to be done, and the call fails either way.
-  if (S_ISREG(before.st_mode)) (void)::ftruncate(fd, before.st_size);
+  // A pipe or a device has nothing to take back.
+  if (S_ISREG(before.st_mode) && ::ftruncate(fd, before.st_size) != 0) {
+    // A file that cannot be cut back leaves nothing more to be done, and
+    // the call fails either way.
+  }
   return false;
 }
 

@@ -141,7 +141,7 @@ BOOST_AUTO_TEST_CASE(EveryOperationWhoseAllocationsFail) {
        [](bool) {},
        [this] {
          ::unlink(dir.File("c.txt").c_str());
-         ::link(dir.File("b.txt").c_str(), dir.File("c.txt").c_str());
+         BOOST_REQUIRE_EQUAL(::link(dir.File("b.txt").c_str(), dir.File("c.txt").c_str()), 0);
        }},
       {"copy_file_with_deadlock_check to a new file",
        one,

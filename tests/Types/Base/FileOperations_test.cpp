@@ -294,7 +294,7 @@ BOOST_AUTO_TEST_CASE(SingleFiles) {
   BOOST_TEST(!File::delete_file("D:\\d\\ro.txt"));
   BOOST_TEST(!File::delete_file("D:\\d\\folder"));
   BOOST_TEST(Has("d/ro.txt"));
-  ::symlink(dir.File("d/a.txt").c_str(), dir.File("d/link").c_str());
+  BOOST_REQUIRE_EQUAL(::symlink(dir.File("d/a.txt").c_str(), dir.File("d/link").c_str()), 0);
   BOOST_TEST(File::delete_file(L"D:\\d\\link"));
   BOOST_TEST(Has("d/a.txt"));
 
@@ -617,7 +617,7 @@ BOOST_AUTO_TEST_CASE(RightsForEveryone) {
   BOOST_TEST(File::set_file_rights_allow_everyone_all("D:\\d\\ro.txt"));
   BOOST_TEST(Mode("d/ro.txt") == 0444u);
   Make("d/target", "t", 0600);
-  ::symlink(dir.File("d/target").c_str(), dir.File("d/link").c_str());
+  BOOST_REQUIRE_EQUAL(::symlink(dir.File("d/target").c_str(), dir.File("d/link").c_str()), 0);
   BOOST_TEST(!File::set_file_rights_allow_everyone_all("D:\\d\\link"));
   BOOST_TEST(Mode("d/target") == 0600u);
   Folder("d/sub");

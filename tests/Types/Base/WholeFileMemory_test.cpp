@@ -86,7 +86,7 @@ BOOST_AUTO_TEST_CASE(SavesWhoseAllocationsFail) {
           [this] {
             Write("f.txt", kOld);
             ::unlink(dir.File("g.txt").c_str());
-            ::link(dir.File("f.txt").c_str(), dir.File("g.txt").c_str());
+            BOOST_REQUIRE_EQUAL(::link(dir.File("f.txt").c_str(), dir.File("g.txt").c_str()), 0);
           },
           save.save,
           [this, &save](bool ok, bool failed) {

@@ -114,12 +114,47 @@ void StoreKeptValueAndClose(const wchar_t* path) {
   ResetRegistryStores();
 }
 
+// No descriptor free for the life of the object: the lowest free
+// descriptor number becomes the process's limit, so nothing new opens. The
+// limit is restored when the object goes.
+class NoFreeDescriptor {
+ public:
+  NoFreeDescriptor() {
+    const int lowest = ::fcntl(0, F_DUPFD_CLOEXEC, 0);
+    BOOST_REQUIRE_GE(lowest, 0);
+    ::close(lowest);
+    BOOST_REQUIRE_EQUAL(::getrlimit(RLIMIT_NOFILE, &previous_), 0);
+    struct rlimit none = previous_;
+    none.rlim_cur = static_cast<rlim_t>(lowest);
+    BOOST_REQUIRE_EQUAL(::setrlimit(RLIMIT_NOFILE, &none), 0);
+  }
+  ~NoFreeDescriptor() { ::setrlimit(RLIMIT_NOFILE, &previous_); }
+  NoFreeDescriptor(const NoFreeDescriptor&) = delete;
+  NoFreeDescriptor& operator=(const NoFreeDescriptor&) = delete;
+
+ private:
+  struct rlimit previous_ {};
+};
+
 // A file system without the no-replace rename, as the store's folder may
-// lie on, while set: renameat2 with RENAME_NOREPLACE fails there with
-// EINVAL. Before failing, it gives `taken_meanwhile` (when not empty) to the
-// target of a file there is to move, as another process could in that
-// moment, once.
-struct NoReplaceMissing {
+// lie on, for the life of the object: renameat2 with RENAME_NOREPLACE fails
+// there with EINVAL. Before failing, it gives `taken_meanwhile` (when not
+// empty) to the target of a file there is to move, as another process
+// could in that moment, once; the bytes not yet given stay in
+// taken_meanwhile().
+class NoReplaceMissing {
+ public:
+  explicit NoReplaceMissing(std::string taken) {
+    on() = true;
+    taken_meanwhile() = std::move(taken);
+  }
+  ~NoReplaceMissing() {
+    on() = false;
+    taken_meanwhile().clear();
+  }
+  NoReplaceMissing(const NoReplaceMissing&) = delete;
+  NoReplaceMissing& operator=(const NoReplaceMissing&) = delete;
+
   static bool& on() {
     static bool set = false;
     return set;
@@ -140,11 +175,10 @@ extern "C" int renameat2(int from_folder, const char* from, int to_folder, const
     if (!taken.empty() && ::faccessat(from_folder, from, F_OK, AT_EACCESS) == 0) {
       const int fd = ::openat(to_folder, to, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
       if (fd >= 0) {
-        if (::write(fd, taken.data(), taken.size()) != static_cast<ssize_t>(taken.size())) {
-          taken = "(cut short)";
+        if (::write(fd, taken.data(), taken.size()) == static_cast<ssize_t>(taken.size())) {
+          taken.clear();
         }
         ::close(fd);
-        taken.clear();
       }
     }
     errno = EINVAL;
@@ -605,19 +639,8 @@ BOOST_AUTO_TEST_CASE(StoreOpenedAgainOnceDescriptorsAreFree) {
   StoreKeptValueAndClose(L"D");
   HKEY key = nullptr;
   {
-    // The lowest free descriptor number becomes the limit: nothing new opens.
-    const int lowest = ::fcntl(0, F_DUPFD_CLOEXEC, 0);
-    BOOST_REQUIRE_GE(lowest, 0);
-    ::close(lowest);
-    struct rlimit previous {};
-    BOOST_REQUIRE_EQUAL(::getrlimit(RLIMIT_NOFILE, &previous), 0);
-    struct rlimit none = previous;
-    none.rlim_cur = static_cast<rlim_t>(lowest);
-    BOOST_REQUIRE_EQUAL(::setrlimit(RLIMIT_NOFILE, &none), 0);
-    key = nullptr;
-    const LONG opened = Open(L"D", &key);
-    ::setrlimit(RLIMIT_NOFILE, &previous);
-    BOOST_TEST(opened != ERROR_SUCCESS);
+    const NoFreeDescriptor none;
+    BOOST_TEST(Open(L"D", &key) != ERROR_SUCCESS);
   }
   BOOST_REQUIRE_EQUAL(Open(L"D", &key), ERROR_SUCCESS);
   BOOST_TEST(GetBytes(key, L"v") == "kept");
@@ -730,14 +753,15 @@ BOOST_AUTO_TEST_CASE(StoreMovedAsideWithoutTheNoReplaceRename) {
   const std::string bad(3000, 'B');
   const std::string other = "another process's file";
   tessaron_test::WriteFileBytes(registry.CurrentUserFile(), bad);
-  NoReplaceMissing::on() = true;
-  NoReplaceMissing::taken_meanwhile() = other;
-  HKEY key = Create(L"K");
-  NoReplaceMissing::on() = false;
+  HKEY key = nullptr;
+  {
+    const NoReplaceMissing missing(other);
+    key = Create(L"K");
+    BOOST_TEST(NoReplaceMissing::taken_meanwhile().empty());
+  }
   SetBytes(key, L"v", REG_BINARY, "new");
   BOOST_TEST(GetBytes(key, L"v") == "new");
   RegCloseKey(key);
-  BOOST_TEST(NoReplaceMissing::taken_meanwhile().empty());
   std::vector<std::string> kept = {bad, other};
   std::sort(kept.begin(), kept.end());
   BOOST_TEST(MovedAside(registry.folder()) == kept, boost::test_tools::per_element());

@@ -44,6 +44,15 @@ struct CrashFixture : LogCapture, TelemetryStoreFixture {
   }
   ~CrashFixture() { set_process_getter(nullptr); }
 
+  // Takes every name a crash folder of `session` may have: the session's
+  // own and those with "_1" to "_99" appended.
+  void TakeEveryCrashFolderName(const std::string& session) const {
+    WriteFileBytes(temp.File(session), "taken");
+    for (int i = 1; i < 100; ++i) {
+      WriteFileBytes(temp.File(session + "_" + std::to_string(i)), "taken");
+    }
+  }
+
   std::vector<std::wstring> RunningNames() const {
     std::vector<std::wstring> names;
     platform::HKEY handle = nullptr;
@@ -200,8 +209,7 @@ BOOST_FIXTURE_TEST_CASE(EntryStaysWhileNoCrashFolderCanBeMade, CrashFixture) {
   PutSession(*this, "2026.03.07", b, kNow - 7200, kNow - 7100, ended);
   PutRunning(*this, b, ended);
   set_process_getter(nullptr);
-  WriteFileBytes(temp.File(b), "taken");
-  for (int i = 1; i < 100; ++i) WriteFileBytes(temp.File(b + "_" + std::to_string(i)), "taken");
+  TakeEveryCrashFolderName(b);
 
   BOOST_CHECK_EXCEPTION(store.handle_undetected_crashes(), WriteError, IsWriteError);
   BOOST_TEST(RunningNames() == Sorted({Wide(b), Wide(session)}), boost::test_tools::per_element());
@@ -228,8 +236,7 @@ BOOST_FIXTURE_TEST_CASE(CrashesOfACallCutShortAreAllHandledAgain, CrashFixture) 
   PutRunning(*this, a, ended);
   PutRunning(*this, b, ended);
   set_process_getter(nullptr);
-  WriteFileBytes(temp.File(b), "taken");
-  for (int i = 1; i < 100; ++i) WriteFileBytes(temp.File(b + "_" + std::to_string(i)), "taken");
+  TakeEveryCrashFolderName(b);
 
   BOOST_CHECK_EXCEPTION(store.handle_undetected_crashes(), WriteError, IsWriteError);
   BOOST_TEST(RunningNames() == Sorted({Wide(a), Wide(b), Wide(session)}),

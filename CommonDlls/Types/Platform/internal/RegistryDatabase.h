@@ -131,7 +131,10 @@ class Stmt {
     if (blob == nullptr) return std::string();
     return std::string(static_cast<const char*>(blob), sqlite3_column_bytes(stmt_, column));
   }
-  Units Name(int column) { return UnitsFromLE(Blob(column), sqlite3_column_bytes(stmt_, column)); }
+  Units Name(int column) {
+    const void* blob = Blob(column);
+    return UnitsFromLE(blob, sqlite3_column_bytes(stmt_, column));
+  }
 
  private:
   // The bytes of a column of the current row, asked before their size as

@@ -138,29 +138,27 @@ constexpr std::size_t kArchiveReadAhead = 4096;
 // from the instant it is opened, also where minizip gives up part way
 // through opening the archive and hands back nothing to close.
 struct ArchiveFile {
-  explicit ArchiveFile(int descriptor)
-      : fd(descriptor), ahead(new unsigned char[kArchiveReadAhead]) {}
+  explicit ArchiveFile(int descriptor) : fd(descriptor) {}
 
   int fd;
   uint64_t position = 0;
   bool failed = false;
   // The file's bytes from `ahead_start` on, `ahead_size` of them.
-  std::unique_ptr<unsigned char[]> ahead;
+  unsigned char ahead[kArchiveReadAhead];
   uint64_t ahead_start = 0;
   std::size_t ahead_size = 0;
 };
 
 // Reads up to `size` bytes of the file at `offset`; fewer at the file's
-// end, or when it cannot be read, which marks it failed.
-std::size_t ReadArchiveAt(ArchiveFile* file, uint64_t offset, unsigned char* buffer,
-                          std::size_t size) {
+// end, or when it cannot be read, which sets `*failed`.
+std::size_t ReadUpTo(int fd, uint64_t offset, unsigned char* buffer, std::size_t size,
+                     bool* failed) {
   std::size_t done = 0;
   while (done < size) {
     if (offset > static_cast<uint64_t>(std::numeric_limits<off_t>::max()) - done) break;
-    const ssize_t got =
-        ::pread(file->fd, buffer + done, size - done, static_cast<off_t>(offset + done));
+    const ssize_t got = ::pread(fd, buffer + done, size - done, static_cast<off_t>(offset + done));
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0) file->failed = true;
+    if (got < 0) *failed = true;
     if (got <= 0) break;
     done += static_cast<std::size_t>(got);
   }
@@ -180,18 +178,19 @@ uLong ReadArchiveFile(voidpf /*opaque*/, voidpf stream, void* buffer, uLong size
   auto* bytes = static_cast<unsigned char*>(buffer);
   std::size_t done = 0;
   if (size >= kArchiveReadAhead) {
-    done = ReadArchiveAt(file, file->position, bytes, size);
+    done = ReadUpTo(file->fd, file->position, bytes, size, &file->failed);
   } else {
     const bool held = file->position >= file->ahead_start &&
                       file->position - file->ahead_start <= file->ahead_size &&
                       size <= file->ahead_size - (file->position - file->ahead_start);
     if (!held) {
       file->ahead_start = file->position;
-      file->ahead_size = ReadArchiveAt(file, file->position, file->ahead.get(), kArchiveReadAhead);
+      file->ahead_size =
+          ReadUpTo(file->fd, file->position, file->ahead, kArchiveReadAhead, &file->failed);
     }
     const std::size_t skip = static_cast<std::size_t>(file->position - file->ahead_start);
     done = std::min<std::size_t>(size, file->ahead_size - skip);
-    std::memcpy(bytes, file->ahead.get() + skip, done);
+    std::memcpy(bytes, file->ahead + skip, done);
   }
   file->position += done;
   return static_cast<uLong>(done);
@@ -306,16 +305,8 @@ uint64_t Le(const unsigned char* bytes, int size) {
 // Reads exactly `size` bytes of the file at `offset`; false when the file
 // ends first or cannot be read.
 bool ReadAt(int fd, uint64_t offset, unsigned char* buffer, std::size_t size) {
-  while (size > 0) {
-    if (offset > static_cast<uint64_t>(std::numeric_limits<off_t>::max())) return false;
-    const ssize_t got = ::pread(fd, buffer, size, static_cast<off_t>(offset));
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return false;
-    buffer += got;
-    size -= static_cast<std::size_t>(got);
-    offset += static_cast<uint64_t>(got);
-  }
-  return true;
+  bool failed = false;
+  return ReadUpTo(fd, offset, buffer, size, &failed) == size;
 }
 
 // Where an entry's zip64 field lies among its central extra field; not
@@ -533,7 +524,6 @@ bool ReadWideEntry(const ModuleEntries& m, unzFile archive, int fd, uint64_t fil
   // minizip read none of the data, so closing checks no CRC; its status
   // still tells whether the entry was open to be closed.
   const int closed = m.unzCloseCurrentFile(archive);
-  fprintf(stderr, "close status %d valid %d\n", closed, valid);
   return valid && closed == UNZ_OK;
 }
 

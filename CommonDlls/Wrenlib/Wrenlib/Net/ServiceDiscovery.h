@@ -33,9 +33,10 @@ namespace ServiceDiscovery {
 // whatever they pass. Throws std::system_error when the thread cannot be
 // started (nothing is left running; the next call tries again). A
 // discovery that runs out of memory, anywhere on its thread, is not done:
-// it keeps no URL and no message of its own, writes no "Domains", the call
-// that waits for it raises std::bad_alloc, and the next call discovers
-// again.
+// it keeps no URL and no message of its own, the call that waits for it
+// raises std::bad_alloc, and the next call discovers again. It writes no
+// "Domains" from a list that running out of memory cut short; a list
+// whose labels all ran, written before the failure, stays written.
 WRENLIB_API URLs getServiceURL(bool wait, bool test);
 
 // A copy of the error text: the messages of every failure so far ("" while

@@ -70,13 +70,12 @@ bool IsDigits(const std::string& text) {
 
 void CreateLookupFile(const std::string& headerPath, const std::string& outputPath,
                       const char* prefix) {
-  TypesDll::internal::CarriedPastGuard<std::out_of_range> range;
-  TypesDll::internal::OrOnException([&] {
+  TypesDll::internal::OrOnExceptionCarrying<std::out_of_range>(false, [&](auto& range) {
     IdEntries entries;
     range.Run([&] { parse_define_ids(headerPath, prefix, entries); });
     write_id_lookup_file(outputPath, entries);
+    return true;
   });
-  range.RaiseIfAny();
 }
 
 void Load(const std::string& path, IdTables& tables) {
