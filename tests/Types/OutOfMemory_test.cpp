@@ -87,6 +87,7 @@
 #include "support/LogCapture.h"
 #include "support/MappedDrive.h"
 #include "support/NonFileEntries.h"
+#include "support/ProcessGone.h"
 #include "support/Scratch.h"
 #include "support/TempRegistry.h"
 
@@ -2008,9 +2009,10 @@ BOOST_FIXTURE_TEST_CASE(TimingReportRaisesNothing, tessaron_test::MappedDrive) {
 }
 
 // A child given up while memory runs out, when the thread that would reap
-// it cannot be made: nothing leaves the call or the destructor, and the
-// child is left to be reaped with the process (here: by the run itself).
-// Each run is a process of its own, whose end the test sees.
+// it cannot be made: nothing leaves the call or the destructor, and once
+// the child has ended it is reaped when the next child is given up, so it
+// stays no zombie for the life of the process. Each run is a process of its
+// own, whose end the test sees.
 BOOST_AUTO_TEST_CASE(AChildGivenUpWhileMemoryRunsOut) {
   using platform::ChildProcess;
   const struct {
@@ -2050,11 +2052,16 @@ BOOST_AUTO_TEST_CASE(AChildGivenUpWhileMemoryRunsOut) {
               row.give_up(child, pid);
             }
             ::kill(pid, SIGKILL);
-            return std::string(::waitpid(pid, nullptr, 0) == pid ? "reaped by the run"
-                                                                 : "reaped elsewhere");
+            while (tessaron_test::StateOfChild(id) == tessaron_test::ChildState::kRuns) {
+              ::usleep(1000);
+            }
+            if (!platform::SpawnProcess({"/bin/true"}, false, nullptr, nullptr)) {
+              return std::string("no next child");
+            }
+            return std::string(tessaron_test::ProcessGone(id) ? "reaped" : "left a zombie");
           },
-          10);
-      BOOST_TEST(got.value_or("the run ended otherwise") == "reaped by the run");
+          15);
+      BOOST_TEST(got.value_or("the run ended otherwise") == "reaped");
     }
   }
 }

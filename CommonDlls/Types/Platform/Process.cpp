@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -40,16 +41,44 @@ int WaitForChild(pid_t pid) {
   return status;
 }
 
+// Children given up whose reaping thread could not be had (none could
+// start, or the memory for one ran out). Each later call that gives up a
+// child reaps those of them that have ended, so a shortage leaves no zombie
+// behind past the next child given up. The table is fixed, as nothing can
+// be allocated where memory has run out; a child that finds it full is
+// reaped with the process. A slot is claimed (set to 0) before its child is
+// waited for, so no two threads wait for one id.
+constexpr std::size_t kUnreapedSlots = 64;
+std::atomic<pid_t> g_unreaped[kUnreapedSlots];
+
+void Park(pid_t pid) noexcept {
+  for (std::atomic<pid_t>& slot : g_unreaped) {
+    pid_t empty = 0;
+    if (slot.compare_exchange_strong(empty, pid)) return;
+  }
+}
+
+void ReapParked() noexcept {
+  for (std::atomic<pid_t>& slot : g_unreaped) {
+    pid_t pid = slot.load(std::memory_order_relaxed);
+    if (pid == 0 || !slot.compare_exchange_strong(pid, 0)) continue;
+    pid_t done;
+    while ((done = ::waitpid(pid, nullptr, WNOHANG)) < 0 && errno == EINTR) {
+    }
+    if (done == 0) Park(pid);  // still runs
+  }
+}
+
 // Frees the caller from waiting for a child it does not want to wait for:
 // one detached thread per such child reaps it when it ends. The thread only
 // waits on the id it was given and touches no shared state. Called from
 // destructors, so nothing leaves it.
 void ReapLater(pid_t pid) noexcept {
+  ReapParked();
   try {
     std::thread([pid] { WaitForChild(pid); }).detach();
   } catch (...) {
-    // No thread to be had (none can start, or the memory for one runs
-    // out): the child is reaped with the process instead.
+    Park(pid);
   }
 }
 

@@ -9,9 +9,10 @@
 // no other descriptor, starts with the default signal dispositions
 // and an empty signal mask, and shares the caller's environment and current
 // folder. A child that is not waited for is still reaped when it ends (a
-// detached thread waits for it), so no zombie is left behind; only when no
-// such thread can be started (none may start, or memory runs out) does the
-// ended child stay a zombie until this process ends.
+// detached thread waits for it), so no zombie is left behind. Where no such
+// thread can be started (none may start, or memory runs out), the ended
+// child is reaped when the next child is given up (64 such children at the
+// most are kept for that; any beyond stay zombies until this process ends).
 //
 // Thread safety: every function may be called from any thread; the
 // operating-system version source is swapped under a lock.
