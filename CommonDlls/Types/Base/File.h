@@ -269,6 +269,12 @@ class TYPES_API File {
   // empty; a missing file is created with the text alone. The old content is
   // never rewritten: a failed write leaves it as it was. A read-only file
   // and a pipe that no one reads are refused. `unused` is not looked at.
+  // The file may have other writers (other processes): each append holds
+  // the lock that every appending writer takes for its write, so a failed
+  // write takes back only its own bytes. An append waits for another
+  // writer's lock at most a second, then fails with nothing written. Only
+  // a write that fails part way and cannot be taken back (an append-only
+  // file, an I/O error) leaves the part it wrote, and fails.
   static bool append_to_file(const std::string& path, const std::string& text,
                              std::uint64_t unused = 0);
 

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <ctime>
@@ -114,6 +115,16 @@ void AppendTextMode(std::string& out, const std::string& text) {
   }
 }
 
+// A queued line as the file gets it, with its line end, and the number of
+// bytes that makes.
+void AppendQueuedLine(std::string& out, const std::string& line) {
+  AppendTextMode(out, line);
+  out += "\r\n";
+}
+std::uint64_t QueuedLineSize(const std::string& line) {
+  return line.size() + static_cast<std::uint64_t>(std::count(line.begin(), line.end(), '\n')) + 2;
+}
+
 // Opens the file at `path` for appending, creating it; -1 when it cannot.
 // Opened without waiting: a named pipe that no one reads does not open, as
 // a read-only file (also for root) does not.
@@ -124,10 +135,11 @@ int OpenForAppend(const std::wstring& path) {
   return platform::OpenForAppendNoWait(native, &info);
 }
 
-// Appends `bytes` whole or not at all (a full disk, a file-size limit),
-// in one write call where the system allows, so that the lines of other
-// writers (other processes too) never come between them.
-bool AppendWhole(const platform::Descriptor& file, const std::string& bytes) {
+// Appends `bytes` whole or not at all (a full disk, a file-size limit,
+// another writer's lock held too long), under the lock that every writer
+// of the file takes (other processes' too), so that their lines never come
+// between these and a take-back removes none of theirs.
+platform::Appended AppendWhole(const platform::Descriptor& file, const std::string& bytes) {
   return platform::AppendWhole(file.get(), bytes.data(), bytes.size());
 }
 
@@ -247,12 +259,16 @@ void VELError::FlushPending() const {
   const platform::Descriptor file(OpenForAppend(path));
   if (!file.valid()) return;
   std::string bytes;
-  for (const std::string& line : state.pending) {
-    AppendTextMode(bytes, line);
-    bytes += "\r\n";
+  for (const std::string& line : state.pending) AppendQueuedLine(bytes, line);
+  // The lines the file got leave the queue: all of them, or, when a write
+  // that failed part way could not be taken back, those it reached, the
+  // one written in part too, so that none is written twice. The others
+  // stay queued, as they do while no file opens.
+  const std::uint64_t kept = AppendWhole(file, bytes).kept;
+  for (std::uint64_t reached = 0; reached < kept && !state.pending.empty();) {
+    reached += QueuedLineSize(state.pending.front());
+    state.pending.pop_front();
   }
-  // Lines that do not fit stay queued, as they do while no file opens.
-  if (AppendWhole(file, bytes)) state.pending.clear();
 }
 
 void VELError::CutLogFile() const {

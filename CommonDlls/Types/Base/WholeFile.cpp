@@ -337,10 +337,10 @@ bool File::append_to_file(const std::string& path, const std::string& text, std:
     struct stat info {};
     Descriptor fd(platform::OpenForAppendNoWait(native, &info));
     if (!fd.valid()) return false;
-    // The line feed only after content.
-    const std::size_t skip = info.st_size > 0 ? 0 : 1;
-    // A line written part way is taken back: the old content stays as it was.
-    if (!platform::AppendWhole(fd.get(), line.data() + skip, line.size() - skip)) return false;
+    // The line feed only after content, as the file stands once this
+    // append holds it. A line written part way is taken back: the old
+    // content stays as it was.
+    if (!platform::AppendWhole(fd.get(), line.data(), line.size(), 1).whole) return false;
     return fd.Close();
   });
 }

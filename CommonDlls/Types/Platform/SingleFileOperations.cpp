@@ -2,13 +2,17 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <thread>
 
 #include "Types/Platform/internal/Descriptor.h"
 #include "Types/Platform/internal/NoWaitOpen.h"
@@ -16,29 +20,88 @@
 
 namespace platform {
 
-bool WriteAll(int fd, const char* bytes, std::uint64_t size) {
-  while (size > 0) {
+namespace {
+
+// Writes `size` bytes to `fd`, again after an interruption or a short
+// write, until the first other failure; gives how many were written.
+std::uint64_t WriteUntilFailure(int fd, const char* bytes, std::uint64_t size) {
+  std::uint64_t done = 0;
+  while (done < size) {
+    const std::uint64_t left = size - done;
     const std::size_t chunk =
-        size > (std::uint64_t{1} << 30) ? (std::size_t{1} << 30) : static_cast<std::size_t>(size);
-    const ssize_t written = ::write(fd, bytes, chunk);
+        left > (std::uint64_t{1} << 30) ? (std::size_t{1} << 30) : static_cast<std::size_t>(left);
+    const ssize_t written = ::write(fd, bytes + done, chunk);
     if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    bytes += written;
-    size -= static_cast<std::uint64_t>(written);
+    if (written <= 0) break;
+    done += static_cast<std::uint64_t>(written);
   }
-  return true;
+  return done;
 }
 
-bool AppendWhole(int fd, const char* bytes, std::uint64_t size) {
-  struct stat before {};
-  if (::fstat(fd, &before) != 0) return false;
-  if (WriteAll(fd, bytes, size)) return true;
-  // A pipe or a device has nothing to take back.
-  if (S_ISREG(before.st_mode) && ::ftruncate(fd, before.st_size) != 0) {
-    // A file that cannot be cut back leaves nothing more to be done, and
-    // the call fails either way.
+// The lock every appending writer takes on the open file (AppendWhole),
+// owned from the instant it is taken and let go when the object goes.
+// Taking it tries the lock without waiting, again after pauses that grow
+// from a tenth of a millisecond to ten, for at most kAppendLockWaitMs: a
+// writer holds it for one write only, but one that is stopped (in a
+// debugger, say) must not stop every other writer for good. Allocates
+// nothing.
+class AppendLock {
+ public:
+  // Takes the lock on `fd`; on -1 it takes nothing.
+  explicit AppendLock(int fd) : fd_(fd), held_(fd >= 0 && Take(fd)) {}
+  ~AppendLock() {
+    if (held_) ::flock(fd_, LOCK_UN);
   }
-  return false;
+  AppendLock(const AppendLock&) = delete;
+  AppendLock& operator=(const AppendLock&) = delete;
+
+  bool held() const { return held_; }
+
+ private:
+  static bool Take(int fd) {
+    const auto end =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(kAppendLockWaitMs);
+    auto step = std::chrono::microseconds(100);
+    for (;;) {
+      if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+      if (errno == EINTR) continue;
+      if (errno != EWOULDBLOCK) return false;
+      const auto now = std::chrono::steady_clock::now();
+      if (now >= end) return false;
+      std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(step, end - now));
+      step = std::min(step * 2, std::chrono::microseconds(10000));
+    }
+  }
+
+  int fd_;
+  bool held_;
+};
+
+}  // namespace
+
+bool WriteAll(int fd, const char* bytes, std::uint64_t size) {
+  return WriteUntilFailure(fd, bytes, size) == size;
+}
+
+Appended AppendWhole(int fd, const char* bytes, std::uint64_t size, std::uint64_t separator) {
+  struct stat before {};
+  if (::fstat(fd, &before) != 0) return {false, 0};
+  // A pipe or a device has nothing to take back and is written without the
+  // lock.
+  const bool regular = S_ISREG(before.st_mode);
+  const AppendLock lock(regular ? fd : -1);
+  // Under the lock the file grows only by this write: its size now is
+  // where this write begins and what a take-back cuts it back to.
+  if (regular && (!lock.held() || ::fstat(fd, &before) != 0)) return {false, 0};
+  if (before.st_size == 0) {
+    bytes += separator;
+    size -= separator;
+  }
+  const std::uint64_t written = WriteUntilFailure(fd, bytes, size);
+  if (written == size) return {true, written};
+  if (written == 0 || (regular && ::ftruncate(fd, before.st_size) == 0)) return {false, 0};
+  // The part written stays: the caller must not write it again.
+  return {false, written};
 }
 
 std::string FolderOf(const std::string& path) {

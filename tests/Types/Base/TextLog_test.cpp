@@ -2,11 +2,15 @@
 // default paths, dumps, searching, and many threads writing at once.
 #include "Types/Base/TextLog.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <boost/regex.hpp>
 #include <boost/test/unit_test.hpp>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <set>
@@ -18,8 +22,12 @@
 #include "Types/Base/Registry.h"
 #include "Types/Base/internal/LogLine.h"
 #include "Types/Base/internal/TextLog.h"
+#include "Types/Platform/internal/Descriptor.h"
+#include "Types/Platform/internal/SingleFileOperations.h"
 #include "Types/Platform/internal/System.h"
 #include "support/FileSizeLimit.h"
+#include "support/ForkedProcesses.h"
+#include "support/HeldAppendLock.h"
 #include "support/LogCapture.h"
 #include "support/NonFileEntries.h"
 #include "support/ScopedTimeZone.h"
@@ -330,6 +338,111 @@ BOOST_FIXTURE_TEST_CASE(ThreadsLoseAndInterleaveNoLine, LogCapture) {
     seen.insert(match[1]);
   }
   BOOST_TEST(seen.size() == static_cast<std::size_t>(kThreads * kLines));
+}
+
+BOOST_AUTO_TEST_SUITE_END()
+
+// A main log is shared by every process that logs to it, and a write that
+// does not fit is taken back: only ever the bytes of that write.
+BOOST_AUTO_TEST_SUITE(TextLogSharedFile)
+
+// Another process writes to the same log while every write of its fails
+// (its file-size limit lies below the file's size) and is taken back: none
+// of the lines this process was told it wrote goes with them.
+BOOST_FIXTURE_TEST_CASE(AnotherProcessesFailedWritesRemoveNoLine, LogCapture) {
+  TypesDll::setDeveloperProgram(true);  // 500 KiB: no rotation here
+  constexpr int kLines = 2000;
+  LogError(std::string("first"));
+  int ready[2];
+  int stop[2];
+  BOOST_REQUIRE(::pipe(ready) == 0);
+  BOOST_REQUIRE(::pipe(stop) == 0);
+  const pid_t other = tessaron_test::SpawnChild([&] {
+    ::close(ready[0]);
+    ::close(stop[1]);
+    const tessaron_test::FileSizeLimit full(1);
+    const std::uint8_t byte = 0x4D;
+    if (::write(ready[1], "r", 1) != 1) return 100;
+    // Dumps, until the parent closes its end of `stop`.
+    struct pollfd until {
+      stop[0], POLLIN, 0
+    };
+    while (::poll(&until, 1, 0) == 0) VELError("D:\\main.log", &byte, 1, 0, false);
+    return 0;
+  });
+  ::close(ready[1]);
+  ::close(stop[0]);
+  platform::Descriptor stop_other(stop[1]);
+  const platform::Descriptor other_ready(ready[0]);
+  char byte = 0;
+  BOOST_REQUIRE(::read(other_ready.get(), &byte, 1) == 1);  // 0 when it has ended
+  for (int i = 0; i < kLines; ++i) LogError("line " + std::to_string(i));
+  stop_other.Close();
+  BOOST_TEST(tessaron_test::WaitExit(other) == 0);
+  const auto lines = MainLines();
+  BOOST_REQUIRE_EQUAL(lines.size(), static_cast<std::size_t>(kLines + 1));
+  for (int i = 0; i < kLines; ++i) {
+    if (!Matches(lines[i + 1], PrefixPattern() + "line " + std::to_string(i))) {
+      BOOST_ERROR("line " << i << ": " << lines[i + 1]);
+      break;
+    }
+  }
+}
+
+// While another writer holds the file (its lock), a write waits for it,
+// at most the bound, and then leaves the lines queued, as a full disk does:
+// nothing of them is in the file. Once the lock has gone they go in whole.
+BOOST_FIXTURE_TEST_CASE(AWriteWaitsForAnotherWriterAtMostTheBound, LogCapture) {
+  LogError(std::string("first"));
+  const std::string before = MainLog();
+  {
+    tessaron_test::HeldAppendLock other(dir.File("main.log"));
+    const auto start = std::chrono::steady_clock::now();
+    LogError(std::string("waited"));
+    const auto waited = std::chrono::steady_clock::now() - start;
+    const std::chrono::milliseconds bound(platform::kAppendLockWaitMs);
+    BOOST_TEST((waited >= bound && waited < 5 * bound));
+    BOOST_TEST(MainLog() == before);
+    BOOST_TEST(TypesDll::Log::detail::PendingLineCount() == 1u);
+  }
+  LogError(std::string("after"));
+  const auto lines = MainLines();
+  BOOST_REQUIRE_EQUAL(lines.size(), 3u);
+  BOOST_TEST(Matches(lines[1], PrefixPattern() + "waited"));
+  BOOST_TEST(Matches(lines[2], PrefixPattern() + "after"));
+  BOOST_TEST(TypesDll::Log::detail::PendingLineCount() == 0u);
+}
+
+// A write that fails part way and cannot be taken back (the file may grow
+// but not shrink, as an append-only file) leaves the part written; the line
+// it belongs to is not written a second time, and the lines not begun wait
+// whole for the next write.
+BOOST_FIXTURE_TEST_CASE(ALinePartlyWrittenThatStaysIsNotWrittenAgain, LogCapture) {
+  const platform::Descriptor file(::memfd_create("main.log", MFD_CLOEXEC | MFD_ALLOW_SEALING));
+  BOOST_REQUIRE(file.valid());
+  BOOST_REQUIRE(platform::WriteAll(file.get(), "kept\r\n", 6));
+  BOOST_REQUIRE(::fcntl(file.get(), F_ADD_SEALS, F_SEAL_SHRINK) == 0);
+  BOOST_REQUIRE(::symlink(("/proc/self/fd/" + std::to_string(file.get())).c_str(),
+                          dir.File("main.log").c_str()) == 0);
+  TypesDll::Log::setLocalFile(L"D:\\missing\\a.log");
+  LogError(std::string("one"));
+  TypesDll::Log::setLocalFile(L"D:\\main.log");
+  constexpr std::size_t kRoom = 20;  // less than a line
+  {
+    const tessaron_test::FileSizeLimit full(6 + kRoom);
+    LogError(std::string("two"));
+  }
+  const std::string part = MainLog();
+  BOOST_REQUIRE_EQUAL(part.size(), 6 + kRoom);
+  BOOST_TEST(TypesDll::Log::detail::PendingLineCount() == 1u);
+  LogError(std::string("three"));
+  const auto lines = MainLines();
+  BOOST_REQUIRE_EQUAL(lines.size(), 3u);
+  // The part stays, with the next line after it.
+  BOOST_TEST(lines[0] == "kept");
+  BOOST_TEST(lines[1].substr(0, kRoom) == part.substr(6));
+  BOOST_TEST(Matches(lines[1].substr(kRoom), PrefixPattern() + "two"));
+  BOOST_TEST(Matches(lines[2], PrefixPattern() + "three"));
 }
 
 BOOST_AUTO_TEST_SUITE_END()

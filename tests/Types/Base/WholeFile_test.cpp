@@ -8,16 +8,19 @@
 #include <boost/filesystem.hpp>
 #include <boost/test/unit_test.hpp>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <regex>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include "Types/Base/File.h"
 #include "Types/Base/internal/WholeFileSaves.h"
 #include "Types/Platform/PathMapper.h"
 #include "support/FileSizeLimit.h"
+#include "support/HeldAppendLock.h"
 #include "support/MappedDrive.h"
 #include "support/SaveForms.h"
 
@@ -441,6 +444,40 @@ BOOST_AUTO_TEST_CASE(Append) {
     BOOST_TEST(!File::append_to_file("D:\\full.txt", std::string(500, 'n')));
   }
   BOOST_TEST(Read("full.txt") == old);
+}
+
+// While another writer holds the file (the lock every appending writer
+// takes), an append waits for it, at most the bound, and then fails with
+// nothing written.
+BOOST_AUTO_TEST_CASE(AppendWaitsForAnotherWriterAtMostTheBound) {
+  Write("log.txt", "a");
+  tessaron_test::HeldAppendLock other(dir.File("log.txt"));
+  const auto start = std::chrono::steady_clock::now();
+  BOOST_TEST(!File::append_to_file("D:\\log.txt", "b"));
+  const auto waited = std::chrono::steady_clock::now() - start;
+  const std::chrono::milliseconds bound(platform::kAppendLockWaitMs);
+  BOOST_TEST((waited >= bound && waited < 5 * bound));
+  BOOST_TEST(Read("log.txt") == "a");
+}
+
+// Whether a line feed goes before the text is decided on the file as it is
+// once the append holds it: another writer's line, written while the
+// append waited, is followed by a line feed, although the file was empty
+// when the append opened it.
+BOOST_AUTO_TEST_CASE(AppendDecidesTheLineFeedOnTheFileItHolds) {
+  Write("log.txt", "");
+  tessaron_test::HeldAppendLock other(dir.File("log.txt"));
+  bool appended = false;
+  std::thread append([&] { appended = File::append_to_file("D:\\log.txt", "b"); });
+  // Time for the append to open the empty file and start waiting for the
+  // lock, which it would wait for far longer. Should it open the file only
+  // after the line below, the result is the same.
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  other.Append("a");
+  other.Release();
+  append.join();
+  BOOST_TEST(appended);
+  BOOST_TEST(Read("log.txt") == "a\nb");
 }
 
 BOOST_AUTO_TEST_CASE(OpenFile) {

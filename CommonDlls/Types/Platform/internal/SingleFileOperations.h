@@ -45,14 +45,46 @@ namespace platform {
 // once a file is open for writing. Up to a gibibyte goes to one write call.
 bool WriteAll(int fd, const char* bytes, std::uint64_t size);
 
-// Appends all `size` bytes to `fd`, a file open for appending, or none of
-// them: when the write fails part way (a full disk, a file-size limit), a
-// regular file is cut back to the size it had just before the write, so
-// that no part of a line or record stays behind with the next one glued
-// onto it. False when the bytes were not all written; the file then holds
-// what it held before, unless it could not be cut back either. Allocates
-// nothing.
-bool AppendWhole(int fd, const char* bytes, std::uint64_t size);
+// How long an append waits for another writer's lock on the file, in
+// milliseconds (AppendWhole).
+constexpr int kAppendLockWaitMs = 1000;
+
+// What an append left in the file.
+struct [[nodiscard]] Appended {
+  // Every byte is in the file.
+  bool whole;
+  // How many bytes of the append are in the file: all of them when whole;
+  // otherwise none, or the part written before a failure that could not be
+  // taken back.
+  std::uint64_t kept;
+};
+
+// Appends the `size` bytes at `bytes` to `fd`, a file open for appending,
+// all of them or none, in a file that other writers (other processes too)
+// append to as well:
+//   - Every appending writer of a regular file holds one lock around the
+//     size it reads, its write and its take-back: the exclusive flock(2)
+//     lock of the file, which belongs to the open file description, so
+//     that two descriptors of one process exclude each other as two
+//     processes do. The bytes of one append are never split by another's,
+//     and a take-back removes only what this append wrote.
+//   - The lock is waited for at most kAppendLockWaitMs; then nothing is
+//     written, as on a full disk, and neither when the file system refuses
+//     the lock (ENOLCK). A writer holds it for one write only: one
+//     that is stopped (in a debugger, say) delays each append of the others
+//     by the bound at most, and its lock goes with its descriptor.
+//   - A write that fails part way (a full disk, a file-size limit) is taken
+//     back: the file is cut to the size it had under the lock, so that no
+//     part of a line or record stays with the next one glued onto it. When
+//     the cut fails too (an append-only file, an I/O error), or the file is
+//     not a regular one (a pipe, a device: nothing to lock or take back),
+//     the part written stays and `kept` says how much of it: the caller
+//     must not write those bytes again.
+//   - The first `separator` bytes (at most `size`: a line feed before a
+//     line, say) are written only after content: to a file that is empty
+//     under the lock they are left out.
+// Allocates nothing.
+Appended AppendWhole(int fd, const char* bytes, std::uint64_t size, std::uint64_t separator = 0);
 
 // The folder of the native `path` (up to its last "/"; "." for a bare name,
 // "/" for a name in the root) and its last part.
