@@ -2930,6 +2930,19 @@ BOOST_AUTO_TEST_CASE(FilterTrees) {
   }
 }
 
+// A browser request cleans its session's cache folder as it goes, with no
+// memory left too: "Visited Links" and the folder are removed.
+BOOST_FIXTURE_TEST_CASE(BrowserSessionCacheFolder, tessaron_test::BrowserFixture) {
+  const std::wstring cache = platform::FromNativePathW(dir.File("cache"));
+  std::optional<Wrenlib::Browser::GeneralInput> input(std::in_place, L"", 0, L"", cache, work,
+                                                      false);
+  const std::string session = platform::ToNativePath(cache + L"\\" + input->sessionID);
+  std::filesystem::create_directories(session);
+  WriteFileBytes(session + "/Visited Links", "x");
+  BOOST_TEST(tessaron_test::DestroyedWithoutMemory([&] { input.reset(); }));
+  BOOST_TEST(!std::filesystem::exists(session));
+}
+
 BOOST_AUTO_TEST_SUITE_END()
 
 // ---- Copy assignments: a copy that runs out of memory leaves the target
