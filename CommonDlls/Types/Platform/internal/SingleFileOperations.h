@@ -124,7 +124,7 @@ class TemporaryFile {
 // object goes, on every way out (an exception's included), unless it was
 // kept. It is for files only: a folder made in it stays, and so does the
 // folder itself then.
-class TYPES_API TemporaryFolder {
+class TemporaryFolder {
  public:
   // Makes a new folder in the native folder `parent`, named `prefix`
   // followed by six random characters (mkdtemp), and keeps it open. Its
@@ -134,10 +134,10 @@ class TYPES_API TemporaryFolder {
   // folder's name is its own (it tries another name when this one is
   // taken): anything standing there already, a link included, is never
   // used, and valid() is false then. Otherwise as above.
-  explicit TemporaryFolder(const std::string& path);
+  TYPES_API explicit TemporaryFolder(const std::string& path);
   // Removes what is in it through its open descriptor, so that nothing
   // there allocates, then the folder.
-  ~TemporaryFolder();
+  TYPES_API ~TemporaryFolder();
   TemporaryFolder(const TemporaryFolder&) = delete;
   TemporaryFolder& operator=(const TemporaryFolder&) = delete;
   // The folder moves to the new object; the old one owns nothing.
@@ -166,10 +166,10 @@ class TYPES_API TemporaryFolder {
 // read-only bit of its source). The name is given when the object is made,
 // before the step runs; the removal allocates nothing, so that running out
 // of memory as the scope ends leaves no file behind.
-class TYPES_API OwnedFile {
+class OwnedFile {
  public:
   explicit OwnedFile(std::string path) : path_(std::move(path)) {}
-  ~OwnedFile();
+  TYPES_API ~OwnedFile();
   OwnedFile(const OwnedFile&) = delete;
   OwnedFile& operator=(const OwnedFile&) = delete;
 
