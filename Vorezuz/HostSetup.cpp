@@ -7,6 +7,7 @@
 #include "Types/Base/Initialize.h"
 #include "Types/Platform/PathMapper.h"
 #include "Types/Platform/internal/Http.h"
+#include "Types/Platform/internal/SingleFileOperations.h"
 
 namespace vorezuz {
 namespace {
@@ -31,10 +32,13 @@ bool DownloadToString(const std::string& url, std::string& text, bool /*unused*/
   const std::string name = folder + TypesDll::VELGUID::generate().ToCompactString();
   if (name.size() >= kMaxPath) return false;
   // The download removes the file itself when it fails; a file that could
-  // not be created new is not ours and stays.
-  if (!platform::HttpDownloadToNewFile(url, platform::ToNativePath(name)).ok) return false;
+  // not be created new is not ours and stays. One it made is removed when
+  // the call ends under its native name, taken before it is made, so that
+  // removing it needs no memory.
+  platform::OwnedFile file(platform::ToNativePath(name));
+  if (!platform::HttpDownloadToNewFile(url, file.path()).ok) return false;
+  file.Own();
   const bool loaded = TypesDll::File::load_file(name, text);
-  TypesDll::File::delete_file(name);
   if (!loaded) text.clear();
   return loaded;
 }

@@ -4,14 +4,19 @@
 // opened, as a failed read does, instead of ending by an exception with a
 // result of success recorded. The writer of a job's result lets nothing out.
 #include <boost/test/unit_test.hpp>
+#include <filesystem>
 #include <optional>
 #include <string>
 
 #include "Types/Base/Registry.h"
 #include "Types/Base/internal/OrOnException.h"
+#include "Vorezuz/HostSetup.h"
 #include "Vorezuz/SetupJobs.h"
 #include "support/DestroyedWithoutMemory.h"
+#include "support/EnvVar.h"
 #include "support/FailingAllocations.h"
+#include "support/LocalHttpServer.h"
+#include "support/Scratch.h"
 #include "support/ScratchTree.h"
 #include "support/TempRegistry.h"
 
@@ -57,4 +62,27 @@ BOOST_AUTO_TEST_CASE(SetupResultWrittenWhileMemoryRunsOut) {
     const TypesDll::internal::PassesOutOfMemory outer;
     writer.reset();
   }));
+}
+
+// The temporary file a download to text goes through is removed when the
+// call ends, also where memory runs out just as it ends: removing it
+// allocates nothing.
+BOOST_AUTO_TEST_CASE(DownloadToStringLeavesNoFileWhereMemoryRunsOut) {
+  tessaron_test::LocalHttpServer server;
+  tessaron_test::WriteFileBytes(server.root() + "/a.txt", "body");
+  const tessaron_test::ScratchDir temp;
+  const tessaron_test::EnvVar tmpdir("TMPDIR", temp.path().c_str());
+  const std::string url = server.url() + "/a.txt";
+  std::string text;
+  bool ok = false;
+  tessaron_test::FailEachAllocationLettingOut(
+      [&] {
+        text.clear();
+        ok = false;
+      },
+      [&] { ok = vorezuz::DownloadToString(url, text, false); },
+      [&](bool threw) {
+        if (!threw) BOOST_TEST(text == (ok ? "body" : ""));
+        BOOST_TEST(std::filesystem::is_empty(temp.path()));
+      });
 }

@@ -2736,6 +2736,16 @@ struct UploadNotices : GuardedOperations::CredentialFixture {
   tessaron_test::FakeUploader uploader;
   std::vector<std::string> notices;
 
+  // The names in the temporary folder, sorted.
+  std::vector<std::string> TempNames() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(temp.path())) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
   UploadNotices() {
     tessaron_test::WriteFileBytes(
         platform::ToNativePath(TypesDll::Test::settings::get_result_filepath(
@@ -2784,7 +2794,8 @@ BOOST_FIXTURE_TEST_CASE(UploadNoticesGoToTheService, UploadNotices) {
 // The statistics and crash uploads report no error to their caller, not
 // even running out of memory: the statistics upload answers false then,
 // the crash uploads give no identifier, and with memory each uploads the
-// file.
+// file. Whatever happened, the copy made for the upload is gone when the
+// call ends, also where memory ran out as it ended.
 BOOST_FIXTURE_TEST_CASE(UploadsReportNoErrors, UploadNotices) {
   GuardedOperations::OpenRegistryStores();
   tessaron_test::WriteFileBytes(temp.File("upload.json"), "{\"dailyStatistics\": \"\"}");
@@ -2792,12 +2803,14 @@ BOOST_FIXTURE_TEST_CASE(UploadsReportNoErrors, UploadNotices) {
   const std::wstring statistics = TypesDll::Convert::UTF8ToUTF16(path);
   const std::vector<std::string> crashes{path};
   const std::string npid = "np";
+  const std::vector<std::string> names = TempNames();
   std::vector<std::string> ids;
   FailEachAllocation([&] { uploader.files.clear(); },
                      [&] { return Telemetrics::upload_statistics(statistics); },
                      [&](bool ok, bool failed) {
                        if (!failed) BOOST_TEST(ok);
                        if (ok) BOOST_TEST(uploader.files.size() == 1u);
+                       BOOST_TEST(TempNames() == names, boost::test_tools::per_element());
                      });
   FailEachAllocation(
       [&] {
@@ -2811,6 +2824,7 @@ BOOST_FIXTURE_TEST_CASE(UploadsReportNoErrors, UploadNotices) {
       [&](bool ok, bool failed) {
         if (!failed) BOOST_TEST(ok);
         if (!ok) BOOST_TEST(ids.size() <= 1u);
+        BOOST_TEST(TempNames() == names, boost::test_tools::per_element());
       });
 }
 
@@ -2914,6 +2928,19 @@ BOOST_AUTO_TEST_CASE(FilterTrees) {
       BOOST_TEST(tessaron_test::DestroyedWithoutMemory([&] { root.reset(); }));
     }
   }
+}
+
+// A browser request cleans its session's cache folder as it goes, with no
+// memory left too: "Visited Links" and the folder are removed.
+BOOST_FIXTURE_TEST_CASE(BrowserSessionCacheFolder, tessaron_test::BrowserFixture) {
+  const std::wstring cache = platform::FromNativePathW(dir.File("cache"));
+  std::optional<Wrenlib::Browser::GeneralInput> input(std::in_place, L"", 0, L"", cache, work,
+                                                      false);
+  const std::string session = platform::ToNativePath(cache + L"\\" + input->sessionID);
+  std::filesystem::create_directories(session);
+  WriteFileBytes(session + "/Visited Links", "x");
+  BOOST_TEST(tessaron_test::DestroyedWithoutMemory([&] { input.reset(); }));
+  BOOST_TEST(!std::filesystem::exists(session));
 }
 
 BOOST_AUTO_TEST_SUITE_END()

@@ -66,12 +66,11 @@ struct TelemetryStoreFixture {
   const std::string sessionKey =
       kTelemetryRoot + "\\dates\\2026.03.07\\" + TypesDll::getSessionID();
 
-  TelemetryStoreFixture() {
-    FakeNow() = kStoreTime;
-    Telemetrics::set_telemetry_clock([] { return FakeNow(); });
-    Telemetrics::reset_record_ids();
-    platform::SetMessageBoxProvider(&boxes);
-    store.open();
+  TelemetryStoreFixture() { Open(); }
+  // The registry's files below the native folder `registryParent` instead
+  // of below the test's scratch folder.
+  explicit TelemetryStoreFixture(const std::string& registryParent) : registry(registryParent) {
+    Open();
   }
   ~TelemetryStoreFixture() {
     platform::SetMessageBoxProvider(nullptr);
@@ -118,6 +117,15 @@ struct TelemetryStoreFixture {
   std::wstring Path(const std::wstring& key) const {
     if (!key.empty() && key[0] == L'\\') return Wide(kTelemetryRoot) + key;
     return Wide(sessionKey) + (key.empty() ? L"" : L"\\" + key);
+  }
+
+ private:
+  void Open() {
+    FakeNow() = kStoreTime;
+    Telemetrics::set_telemetry_clock([] { return FakeNow(); });
+    Telemetrics::reset_record_ids();
+    platform::SetMessageBoxProvider(&boxes);
+    store.open();
   }
 };
 

@@ -199,7 +199,15 @@ bool TemporaryFile::PlaceAt(const std::string& target, bool replace) {
 
 TemporaryFolder::TemporaryFolder(const std::string& parent, const std::string& prefix)
     : path_(parent + "/" + prefix + "XXXXXX") {
-  if (::mkdtemp(path_.data()) == nullptr) return;
+  if (::mkdtemp(path_.data()) != nullptr) OpenMade();
+}
+
+TemporaryFolder::TemporaryFolder(const std::string& path) : path_(path) {
+  // The mode mkdtemp gives: only this user enters.
+  if (::mkdir(path_.c_str(), 0700) == 0) OpenMade();
+}
+
+void TemporaryFolder::OpenMade() {
   folder_ = Descriptor(::open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   if (!folder_.valid()) ::rmdir(path_.c_str());  // new and empty
 }
@@ -226,6 +234,11 @@ TemporaryFolder::~TemporaryFolder() {
   }
   folder_.Close();
   ::rmdir(path_.c_str());
+}
+
+OwnedFile::~OwnedFile() {
+  // The caller's own file: its read-only bit does not keep it.
+  if (owned_) ::unlink(path_.c_str());
 }
 
 namespace {

@@ -20,6 +20,7 @@
 #include "support/EnvVar.h"
 #include "support/FileSizeLimit.h"
 #include "support/LogCapture.h"
+#include "support/OtherUser.h"
 #include "support/Scratch.h"
 #include "support/TelemetryInstances.h"
 
@@ -38,9 +39,10 @@ struct CrashFixture : LogCapture, TelemetryStoreFixture {
   ScratchDir temp;
   EnvVar tmpdir{"TMPDIR", temp.path().c_str()};
 
-  CrashFixture() {
-    store.add_pid_to_session(static_cast<int32_t>(::getpid()));
-    store.add_session_start();
+  CrashFixture() { StartOwnSession(); }
+  // The registry's files below the native folder `registryParent`.
+  explicit CrashFixture(const std::string& registryParent) : TelemetryStoreFixture(registryParent) {
+    StartOwnSession();
   }
   ~CrashFixture() { set_process_getter(nullptr); }
 
@@ -75,6 +77,22 @@ struct CrashFixture : LogCapture, TelemetryStoreFixture {
   }
 
   bool Logged(const std::string& text) const { return MainLog().find(text) != std::string::npos; }
+
+ private:
+  void StartOwnSession() {
+    store.add_pid_to_session(static_cast<int32_t>(::getpid()));
+    store.add_session_start();
+  }
+};
+
+// A folder that another user may reach, made before what lies in it.
+struct SharedFolder {
+  const OtherUserFolder shared;
+};
+
+// CrashFixture with the registry's files where another user may reach them.
+struct SharedStoreCrashFixture : SharedFolder, CrashFixture {
+  SharedStoreCrashFixture() : CrashFixture(shared.path()) {}
 };
 
 std::string Native(const std::string& path) { return platform::ToNativePath(path); }
@@ -219,6 +237,48 @@ BOOST_FIXTURE_TEST_CASE(EntryStaysWhileNoCrashFolderCanBeMade, CrashFixture) {
   BOOST_REQUIRE(paths.size() == 1u);
   BOOST_TEST(Native(paths[0]) == temp.File(b + "_42/crash_output.crh"));
   BOOST_TEST(ReadFileBytes(Native(paths[0])).find(b) != std::string::npos);
+  BOOST_TEST(RunningNames() == std::vector<std::wstring>{Wide(session)},
+             boost::test_tools::per_element());
+}
+
+// A crash file is kept and handed over only when the call removed its
+// session's entry. A store this user may read but not write (another
+// user's; for a test not run as root, this user's with its write bits
+// taken away) keeps the entry listed: that call hands over no crash file
+// and leaves no folder, and the next call that can remove the entry writes
+// the one file of the crash.
+BOOST_FIXTURE_TEST_CASE(CrashFileGoesWhileItsEntryStaysListed, SharedStoreCrashFixture) {
+  const int32_t ended = EndedProcess();
+  const std::string b = SessionOf('B');
+  PutSession(*this, "2026.03.07", b, kNow - 7200, kNow - 7100, ended);
+  PutRunning(*this, b, ended);
+  set_process_getter(nullptr);
+  const bool as_root = RunsAsOtherUser();
+  if (!as_root) BOOST_TEST_MESSAGE("not root: the reader is this user, with write bits taken");
+  platform::ResetRegistryStores();  // also checkpoints and removes the WAL
+  const std::string folder = TelemetryStoreFixture::registry.folder();
+  const std::string file = TelemetryStoreFixture::registry.CurrentUserFile();
+  struct stat mode {};
+  BOOST_REQUIRE(::stat(file.c_str(), &mode) == 0);
+  ::chmod(folder.c_str(), as_root ? 0755 : 0555);
+  ::chmod(file.c_str(), 0444);
+  const pid_t reader = SpawnChild([this] {
+    if (!shared.Enter()) return 100;
+    try {
+      return static_cast<int>(store.handle_undetected_crashes().size());
+    } catch (...) {
+      return 101;
+    }
+  });
+  BOOST_TEST(WaitExit(reader) == 0, "crash files handed over (100: no other user, 101: threw)");
+  ::chmod(folder.c_str(), 0755);
+  ::chmod(file.c_str(), mode.st_mode & 07777);
+  BOOST_TEST(boost::filesystem::is_empty(shared.Temporary()));
+  BOOST_TEST(RunningNames() == Sorted({Wide(b), Wide(session)}), boost::test_tools::per_element());
+
+  const std::vector<std::string> paths = store.handle_undetected_crashes();
+  BOOST_REQUIRE(paths.size() == 1u);
+  BOOST_TEST(Native(paths[0]) == temp.File(b + "/crash_output.crh"));
   BOOST_TEST(RunningNames() == std::vector<std::wstring>{Wide(session)},
              boost::test_tools::per_element());
 }

@@ -5,6 +5,7 @@
 // statistics folder at set times.
 #include "Wrenlib/Telemetry/Upload.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -170,6 +171,18 @@ BOOST_AUTO_TEST_CASE(ACopyThatFailsSendsNothing) {
   BOOST_TEST(uploader.objects == 0);
   BOOST_TEST(Notices(35).empty());
   BOOST_TEST(TempEntries().empty());
+}
+
+// The copy keeps the permission bits of its file, the read-only bit too:
+// it is this call's own and goes all the same, and the file stays.
+BOOST_AUTO_TEST_CASE(TheCopyOfAReadOnlyFileGoesToo) {
+  const std::string path = PutFile("crash/crash_output.crh", "{}");
+  BOOST_REQUIRE(::chmod(dir.File("crash/crash_output.crh").c_str(), 0444) == 0);
+  std::string id;
+  BOOST_TEST(upload_crash_file("np", path, id));
+  BOOST_TEST(ReadFileBytes(uploader.Received(CopyName(0))) == "{}");
+  BOOST_TEST(TempEntries().empty());
+  BOOST_TEST(ReadFileBytes(dir.File("crash/crash_output.crh")) == "{}");
 }
 
 BOOST_AUTO_TEST_CASE(UndetectedCrashesSkipEmptyAndMissingPaths) {

@@ -31,6 +31,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "Types/Platform/internal/Descriptor.h"
 #include "Types/TypesExport.h"
@@ -152,27 +153,67 @@ class TemporaryFile {
 
 // A new folder that only this user can enter, owned by one scope from the
 // instant it is made: the files in it and the folder are removed when the
-// object goes, on every way out (an exception's included). It is for files
-// only: a folder made in it stays, and so does the folder itself then.
+// object goes, on every way out (an exception's included), unless it was
+// kept. It is for files only: a folder made in it stays, and so does the
+// folder itself then.
 class TemporaryFolder {
  public:
   // Makes a new folder in the native folder `parent`, named `prefix`
   // followed by six random characters (mkdtemp), and keeps it open. Its
   // name is the one step that allocates; valid() tells whether it was made.
   TemporaryFolder(const std::string& parent, const std::string& prefix);
+  // Makes the new folder at the native `path` itself, for a caller whose
+  // folder's name is its own (it tries another name when this one is
+  // taken): anything standing there already, a link included, is never
+  // used, and valid() is false then. Otherwise as above.
+  TYPES_API explicit TemporaryFolder(const std::string& path);
   // Removes what is in it through its open descriptor, so that nothing
   // there allocates, then the folder.
-  ~TemporaryFolder();
+  TYPES_API ~TemporaryFolder();
   TemporaryFolder(const TemporaryFolder&) = delete;
   TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+  // The folder moves to the new object; the old one owns nothing.
+  TemporaryFolder(TemporaryFolder&& other) noexcept = default;
 
   bool valid() const { return folder_.valid(); }
   // The folder's native path.
   const std::string& path() const { return path_; }
+  // Leaves the folder and its files where they are when the object goes
+  // (the folder is handed over); valid() is false from then on.
+  void Keep() { folder_.Close(); }
+
+ private:
+  // Opens the folder just made at path_, or removes it when it cannot be
+  // opened.
+  void OpenMade();
+
+  std::string path_;
+  Descriptor folder_{-1};
+};
+
+// A file that a step of the caller makes at a native name of the caller's
+// choosing (a copy, a download), owned by one scope from the moment the
+// step reports it made: removed when the object goes, on every way out (an
+// exception's included), whatever its attributes (a copy keeps the
+// read-only bit of its source). The name is given when the object is made,
+// before the step runs; the removal allocates nothing, so that running out
+// of memory as the scope ends leaves no file behind.
+class OwnedFile {
+ public:
+  explicit OwnedFile(std::string path) : path_(std::move(path)) {}
+  TYPES_API ~OwnedFile();
+  OwnedFile(const OwnedFile&) = delete;
+  OwnedFile& operator=(const OwnedFile&) = delete;
+
+  const std::string& path() const { return path_; }
+  // The caller's step has made the file at path(): it is this object's from
+  // now on. A step that failed made none (or removed what it made), and a
+  // file that stood there before is not the caller's to remove.
+  void Own() { owned_ = true; }
 
  private:
   std::string path_;
-  Descriptor folder_{-1};
+  bool owned_ = false;
 };
 
 // Puts a new file in the place of the native `target` at once: a

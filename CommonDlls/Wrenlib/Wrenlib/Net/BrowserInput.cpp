@@ -111,25 +111,36 @@ BrowserInput::BrowserInput(const std::wstring& title, BrowserType type, int64_t 
       dark(dark),
       sessionID(TypesDll::VELGUID::generate().ToCompactWString()),
       hwndRegPath(TypesDll::Registry::GET_REGISTRY_HKEY_ROOTNAMEW(kRegistryYear) +
-                  TypesDll::Registry::getInstanceKeyW()) {}
+                  TypesDll::Registry::getInstanceKeyW()) {
+  keepSessionNames();
+}
 
 // Every operation below gives its failure result (false, an empty text)
 // for any exception on the way, memory running out included: nothing of
 // the exchange with the browser throws.
 
 BrowserInput::~BrowserInput() {
-  // A cache folder that cannot be cleaned for want of memory stays.
-  TypesDll::internal::NothingLeaves([this] {
-    // Without a cache folder the session folder would be a relative path in
-    // whatever the current folder is: nothing is deleted then.
-    if (!cacheFolder.empty() && !sessionID.empty()) {
-      const std::wstring session = InFolder(cacheFolder, sessionID);
-      File::delete_file(InFolder(session, L"Visited Links"));
-      platform::RemoveEmptyFolder(platform::ToNativePath(session));
-    }
-  });
+  // Neither step allocates. Without names there is nothing to remove.
+  if (!sessionFolderNative_.empty()) {
+    platform::DeleteFileNative(visitedLinksNative_);
+    platform::RemoveEmptyFolder(sessionFolderNative_);
+  }
   // The pipe closes and a browser still running is reaped in the
   // background as the members go.
+}
+
+void BrowserInput::keepSessionNames() {
+  std::string folder;
+  std::string links;
+  // Without a cache folder the session folder would be a relative path in
+  // whatever the current folder is: nothing is deleted then.
+  if (!cacheFolder.empty() && !sessionID.empty()) {
+    const std::wstring session = InFolder(cacheFolder, sessionID);
+    folder = platform::ToNativePath(session);
+    links = platform::ToNativePath(InFolder(session, L"Visited Links"));
+  }
+  sessionFolderNative_.swap(folder);
+  visitedLinksNative_.swap(links);
 }
 
 std::wstring BrowserInput::getExecutablePath() {
@@ -222,6 +233,8 @@ bool BrowserInput::executeBrowser() {
     // An earlier run's pipe closes and its browser is reaped in the background.
     closePipe();
     processInfo.Release();
+    // The browser is told of the session's cache folder now.
+    keepSessionNames();
     if (needsPipe()) {
       auto pipe = std::make_unique<platform::PipeServer>();
       if (!pipe->Create(kPipePrefix + sessionID)) return false;

@@ -139,7 +139,10 @@ class WRENLIB_API BrowserInput {
 
   // Deletes "Visited Links" in the session's cache folder and then that
   // folder when it is empty (nothing without a cache folder); a browser still
-  // running is reaped when it ends, its pipe closed. Declared after the five
+  // running is reaped when it ends, its pipe closed. The folder is the one
+  // of cacheFolder and sessionID as they were when the object was made or,
+  // later, when executeBrowser last started the browser; nothing here
+  // allocates. Declared after the five
   // operations above, which take the first five slots of the table.
   virtual ~BrowserInput();
 
@@ -154,6 +157,13 @@ class WRENLIB_API BrowserInput {
   void closePipe();
   // Waits for the kept browser; true when its exit code is 0.
   bool awaitBrowser();
+  // Takes the native names of the session's cache folder and of its
+  // "Visited Links" from cacheFolder and sessionID (none without either),
+  // so that the destructor removes them without allocating.
+  void keepSessionNames();
+
+  std::string sessionFolderNative_;
+  std::string visitedLinksNative_;
 };
 
 class WRENLIB_API WebformInput : public BrowserInput {

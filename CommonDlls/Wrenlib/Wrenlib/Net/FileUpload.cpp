@@ -1,36 +1,17 @@
 #include "Wrenlib/Net/internal/FileUpload.h"
 
-#include <utility>
-
 #include "Types/Base/File.h"
 #include "Types/Base/Guid.h"
 #include "Types/Base/Initialize.h"
 #include "Types/Base/internal/OrOnException.h"
 #include "Types/DotNet/FtpUploader.h"
+#include "Types/Platform/PathMapper.h"
+#include "Types/Platform/internal/SingleFileOperations.h"
 #include "Wrenlib/Net/FileProtocolForm.h"
 #include "Wrenlib/Net/Url.h"
 
 namespace Wrenlib {
 namespace Net {
-namespace {
-
-// Deletes the file when it goes, whatever happened in between (the
-// deletion lets nothing out).
-class TemporaryCopy {
- public:
-  explicit TemporaryCopy(std::string path) : path_(std::move(path)) {}
-  ~TemporaryCopy() {
-    TypesDll::internal::NothingLeaves([this] { TypesDll::File::delete_file(path_); });
-  }
-  TemporaryCopy(const TemporaryCopy&) = delete;
-  TemporaryCopy& operator=(const TemporaryCopy&) = delete;
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
-}  // namespace
 
 bool upload_file(const std::string& path, const FileUploadKind& kind,
                  const NoticeParameters& parameters, std::string& id) {
@@ -48,11 +29,16 @@ bool upload_file(const std::string& path, const FileUploadKind& kind,
   const std::string tempDir = TypesDll::File::getLocalTempDir().str();
   // Without a temporary folder the copy would land beside the caller.
   if (tempDir.empty()) return false;
-  const TemporaryCopy copy(tempDir + id + kind.extension);
-  if (!TypesDll::File::copy_file_with_deadlock_check(path, copy.path(), false, 0)) return false;
+  const std::string copyPath = tempDir + id + kind.extension;
+  // The copy goes when the call ends, whatever happened: it is owned under
+  // its native name, taken before it is made, so that removing it needs no
+  // memory.
+  platform::OwnedFile copy(platform::ToNativePath(copyPath));
+  if (!TypesDll::File::copy_file_with_deadlock_check(path, copyPath, false, 0)) return false;
+  copy.Own();
 
   const std::int32_t uploaded = TypesDll::DotNet2::FTPUploaderMultiFiles(
-      {copy.path()}, remote.c_str(), user, password, protocol, false, true);
+      {copyPath}, remote.c_str(), user, password, protocol, false, true);
   if (uploaded != 0) {
     // The notice is sent and forgotten: one that cannot be sent, for want of
     // memory included, leaves the upload's result as it is.

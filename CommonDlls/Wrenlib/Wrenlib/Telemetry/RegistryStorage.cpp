@@ -1,11 +1,11 @@
 #include "Wrenlib/Telemetry/internal/RegistryStorage.h"
 
 #include <algorithm>
-#include <deque>
-#include <filesystem>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <set>
+#include <utility>
 
 #include "Types/Base/Convert.h"
 #include "Types/Base/File.h"
@@ -81,25 +81,26 @@ void WriteText(const std::string& key, const std::string& name, const std::strin
   reg::WriteString(HKEY_CURRENT_USER, key, name, value, Access(), 0);
 }
 
-// A key opened for reading, closed when the object goes.
-class ReadKey {
+// A key opened for reading (or with the rights `rights`), closed when the
+// object goes.
+class OpenedKey {
  public:
   // An empty path opens nothing (it would name `parent` itself).
-  ReadKey(HKEY parent, const std::string& path) {
+  OpenedKey(HKEY parent, const std::string& path) {
     if (parent != nullptr && !path.empty() && !HasZero(path)) {
       platform::RegOpenKeyExA(parent, path.c_str(), 0, Access() | platform::KEY_READ, &key_);
     }
   }
-  ReadKey(HKEY parent, const std::wstring& name) {
+  OpenedKey(HKEY parent, const std::wstring& name, platform::REGSAM rights = platform::KEY_READ) {
     if (parent != nullptr) {
-      platform::RegOpenKeyExW(parent, name.c_str(), 0, Access() | platform::KEY_READ, &key_);
+      platform::RegOpenKeyExW(parent, name.c_str(), 0, Access() | rights, &key_);
     }
   }
-  ~ReadKey() {
+  ~OpenedKey() {
     if (key_ != nullptr) platform::RegCloseKey(key_);
   }
-  ReadKey(const ReadKey&) = delete;
-  ReadKey& operator=(const ReadKey&) = delete;
+  OpenedKey(const OpenedKey&) = delete;
+  OpenedKey& operator=(const OpenedKey&) = delete;
 
   HKEY get() const { return key_; }
   explicit operator bool() const { return key_ != nullptr; }
@@ -180,11 +181,11 @@ std::string Narrow(const std::wstring& name) { return TypesDll::Convert::UTF16To
 template <typename Read>
 void ForEachRecord(HKEY categoryKey, const Read& read) {
   for (const std::wstring& name : SubKeyNames(categoryKey)) {
-    ReadKey nameKey(categoryKey, name);
+    OpenedKey nameKey(categoryKey, name);
     for (const std::wstring& idName : SubKeyNames(nameKey.get())) {
       int32_t id = 0;
       if (!RecordId(idName, &id)) continue;
-      ReadKey recordKey(nameKey.get(), idName);
+      OpenedKey recordKey(nameKey.get(), idName);
       if (recordKey) read(id, name, recordKey.get());
     }
   }
@@ -423,9 +424,9 @@ void RegistryStorage::add_version(const std::string& version) {
 std::vector<SessionKey> RegistryStorage::session_keys() {
   std::vector<SessionKey> keys;
   if (root_key_.empty()) return keys;
-  const ReadKey dates(HKEY_CURRENT_USER, root_key_ + "\\dates");
+  const OpenedKey dates(HKEY_CURRENT_USER, root_key_ + "\\dates");
   for (const std::wstring& date : SubKeyNames(dates.get())) {
-    const ReadKey dateKey(dates.get(), date);
+    const OpenedKey dateKey(dates.get(), date);
     for (const std::wstring& session : SubKeyNames(dateKey.get())) {
       keys.emplace_back(Narrow(date), Narrow(session));
     }
@@ -446,7 +447,7 @@ class SessionRead {
   HKEY get() const { return session_.get(); }
 
  private:
-  ReadKey session_;
+  OpenedKey session_;
 };
 
 }  // namespace
@@ -464,7 +465,7 @@ bool RegistryStorage::find_session_key(const std::string& sessionId, SessionKey&
 std::vector<CommandDataRecord> RegistryStorage::load_session_commands(const SessionKey& key) {
   std::vector<CommandDataRecord> records;
   const SessionRead session(root_key_, key);
-  const ReadKey category(session.get(), std::wstring(kCommandsKey));
+  const OpenedKey category(session.get(), std::wstring(kCommandsKey));
   ForEachRecord(category.get(), [&](int32_t id, const std::wstring& name, HKEY record) {
     records.emplace_back(id, Narrow(name),
                          static_cast<CommandSource>(ReadInt32(record, source_, OTHER)),
@@ -476,7 +477,7 @@ std::vector<CommandDataRecord> RegistryStorage::load_session_commands(const Sess
 std::vector<DialogDataRecord> RegistryStorage::load_session_dialogs(const SessionKey& key) {
   std::vector<DialogDataRecord> records;
   const SessionRead session(root_key_, key);
-  const ReadKey category(session.get(), std::wstring(kDialogsKey));
+  const OpenedKey category(session.get(), std::wstring(kDialogsKey));
   ForEachRecord(category.get(), [&](int32_t id, const std::wstring& name, HKEY record) {
     records.emplace_back(id, Narrow(name),
                          static_cast<DialogSource>(ReadInt32(record, source_, MISC)),
@@ -490,7 +491,7 @@ std::vector<FileOperationDataRecord> RegistryStorage::load_session_file_operatio
     const SessionKey& key) {
   std::vector<FileOperationDataRecord> records;
   const SessionRead session(root_key_, key);
-  const ReadKey category(session.get(), std::wstring(kFileOperationsKey));
+  const OpenedKey category(session.get(), std::wstring(kFileOperationsKey));
   ForEachRecord(category.get(), [&](int32_t id, const std::wstring& name, HKEY record) {
     FileComplexity complexity;
     complexity.materials = ReadInt32(record, materials_, -1);
@@ -512,7 +513,7 @@ std::vector<UserDataRecord> RegistryStorage::load_session_user_data(const Sessio
     if (path.empty() || HasZero(path)) return std::string();
     return reg::ReadString(HKEY_CURRENT_USER, path, name, nullptr, Access(), false);
   };
-  const ReadKey userData(HKEY_CURRENT_USER, path.empty() ? std::string() : path);
+  const OpenedKey userData(HKEY_CURRENT_USER, path.empty() ? std::string() : path);
   std::vector<UserDataRecord> records;
   records.emplace_back(text(kUserId), text(kPlatform), text(kAppVersion),
                        TypesDll::Convert::MultiByteToUTF16(text(kLicense).c_str()),
@@ -522,11 +523,11 @@ std::vector<UserDataRecord> RegistryStorage::load_session_user_data(const Sessio
 
 SessionDataRecord RegistryStorage::read_session(const SessionKey& key) {
   const SessionRead session(root_key_, key);
-  const ReadKey data(session.get(), std::wstring(kSessionDataKey));
+  const OpenedKey data(session.get(), std::wstring(kSessionDataKey));
   std::vector<IdlePeriod> periods;
-  const ReadKey idle_times(data.get(), std::wstring(kIdleTimesKey));
+  const OpenedKey idle_times(data.get(), std::wstring(kIdleTimesKey));
   for (const std::wstring& name : SubKeyNames(idle_times.get())) {
-    const ReadKey period(idle_times.get(), name);
+    const OpenedKey period(idle_times.get(), name);
     if (period) {
       periods.emplace_back(ReadTime(period.get(), start_time_), ReadTime(period.get(), end_time_));
     }
@@ -584,7 +585,7 @@ std::vector<SessionDataRecord> RegistryStorage::load_session_data() {
 
 int64_t RegistryStorage::get_last_activity(const SessionKey& key) {
   const SessionRead session(root_key_, key);
-  const ReadKey data(session.get(), std::wstring(kSessionDataKey));
+  const OpenedKey data(session.get(), std::wstring(kSessionDataKey));
   int64_t latest = ReadTime(data.get(), kStartedProgram);
   for (const CommandDataRecord& record : load_session_commands(key)) {
     latest = std::max({latest, record.startTime, record.endTime});
@@ -631,7 +632,7 @@ struct RunningEntry {
 
 std::vector<RunningEntry> ReadRunningEntries(const std::string& root) {
   std::vector<RunningEntry> entries;
-  const ReadKey key(HKEY_CURRENT_USER, root + kRunningSessions);
+  const OpenedKey key(HKEY_CURRENT_USER, root + kRunningSessions);
   if (!key) return entries;
   std::vector<wchar_t> name(platform::kMaxValueNameLength + 1);
   for (platform::DWORD index = 0;; ++index) {
@@ -653,81 +654,47 @@ std::vector<RunningEntry> ReadRunningEntries(const std::string& root) {
 }
 
 // A new folder for one crash file, owned from the instant it is made until
-// the file in it is whole and handed on: when the object goes before Keep,
-// the crash file and the folder are removed, so that a crash file that
-// could not be written (a full disk, memory running out) leaves nothing
-// behind and takes no name from a later call.
+// the file in it is whole and handed on (Keep): when the object goes before
+// that, the crash file and the folder are removed, so that a crash file
+// that could not be written (a full disk, memory running out) or was not
+// handed over leaves nothing behind and takes no name from a later call.
 //
 // The folder is "<user temp>\\<session id>", or with "_1", "_2" ... "_99"
-// appended when that name is taken. Each crash file is named
-// "crash_output.crh", so every session needs a folder of its own; the
-// folder is new (a folder or link already standing there is never used)
-// and open to its owner only. A session id is read from the store, so one
-// that is not a plain name (letters, digits, "_", "$", "-"; at most 64)
-// gives the folder "crash". When no folder can be made (no temporary
-// folder, every name taken), the constructor throws the crash file's write
-// error, as the writer does for a file it cannot create.
-class CrashFolder {
- public:
-  explicit CrashFolder(const std::string& sessionId) {
-    const bool plain = !sessionId.empty() && sessionId.size() <= 64 &&
-                       std::all_of(sessionId.begin(), sessionId.end(), [](char c) {
-                         return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') ||
-                                (c >= 'a' && c <= 'z') || c == '_' || c == '$' || c == '-';
-                       });
-    const std::string file = std::string(kCrashFileName) + kCrashFileExtension;
-    // Empty when no temporary folder is to be found (its search raises).
-    std::string base = TypesDll::internal::OrOnException(
-        std::string(), [] { return TypesDll::File::getUserTempDir().str(); });
-    if (base.empty()) throw_write_error(file);
-    // A folder left without its backslash would put the crash folder beside it.
-    TypesDll::path_rules::AddSlash(base);
-    base += plain ? sessionId : std::string("crash");
-    for (int attempt = 0; attempt < 100; ++attempt) {
-      std::string folder = attempt == 0 ? base : base + "_" + std::to_string(attempt);
-      // Everything the folder's owning needs is made before the folder is,
-      // so that nothing can fail between its making and its owning.
-      std::string native = platform::ToNativePath(folder);
-      std::string native_file = native + "/" + file;
-      const std::filesystem::path made(native);
-      if (native.empty() || !TypesDll::File::create_directory(folder)) continue;
-      // The file holds the user's id and serial number; the temporary
-      // folder may be shared with other users, so only the owner enters.
-      // A folder that cannot be closed to others is not used.
-      std::error_code error;
-      std::filesystem::permissions(made, std::filesystem::perms::owner_all,
-                                   std::filesystem::perm_options::replace, error);
-      if (error) {
-        (void)platform::RemoveEmptyFolder(native);
-        continue;
-      }
-      folder_ = std::move(folder);
-      native_ = std::move(native);
-      native_file_ = std::move(native_file);
-      return;
+// appended when that name is taken; `path` gets it in Windows form. Each
+// crash file is named "crash_output.crh", so every session needs a folder
+// of its own; the folder is new (a folder or link already standing there is
+// never used) and open to its owner only, as the file holds the user's id
+// and serial number and the temporary folder may be shared with other
+// users. A session id is read from the store, so one that is not a plain
+// name (letters, digits, "_", "$", "-"; at most 64) gives the folder
+// "crash". When no folder can be made (no temporary folder, every name
+// taken), this throws the crash file's write error, as the writer does for
+// a file it cannot create.
+platform::TemporaryFolder NewCrashFolder(const std::string& sessionId, std::string& path) {
+  const bool plain = !sessionId.empty() && sessionId.size() <= 64 &&
+                     std::all_of(sessionId.begin(), sessionId.end(), [](char c) {
+                       return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') ||
+                              (c >= 'a' && c <= 'z') || c == '_' || c == '$' || c == '-';
+                     });
+  const std::string file = std::string(kCrashFileName) + kCrashFileExtension;
+  // Empty when no temporary folder is to be found (its search raises).
+  std::string base = TypesDll::internal::OrOnException(
+      std::string(), [] { return TypesDll::File::getUserTempDir().str(); });
+  if (base.empty()) throw_write_error(file);
+  // A folder left without its backslash would put the crash folder beside it.
+  TypesDll::path_rules::AddSlash(base);
+  base += plain ? sessionId : std::string("crash");
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string folder = attempt == 0 ? base : base + "_" + std::to_string(attempt);
+    // A name the mapper cannot map is empty, where no folder is made.
+    platform::TemporaryFolder made(platform::ToNativePath(folder));
+    if (made.valid()) {
+      path = std::move(folder);
+      return made;
     }
-    throw_write_error(base + "\\" + file);
   }
-  ~CrashFolder() {
-    if (native_.empty()) return;
-    // Allocates nothing. What cannot be removed stays: there is nothing
-    // more a destructor could do about it.
-    (void)platform::DeleteFileNative(native_file_);
-    (void)platform::RemoveEmptyFolder(native_);
-  }
-  CrashFolder(const CrashFolder&) = delete;
-  CrashFolder& operator=(const CrashFolder&) = delete;
-
-  // The folder, in Windows form.
-  const std::string& path() const { return folder_; }
-  // Leaves the folder and its crash file in place.
-  void Keep() { native_.clear(); }
-
- private:
-  std::string folder_;
-  std::string native_;  // empty once kept
-  std::string native_file_;
-};
+  throw_write_error(base + "\\" + file);
+}
 
 }  // namespace
 
@@ -783,10 +750,13 @@ std::vector<std::string> RegistryStorage::handle_undetected_crashes() {
   // crash handled again never leaves a second file.
   struct Handled {
     std::wstring valueName;
-    CrashFolder* folder;
+    // The folder of the session's crash file and the file's path; none for
+    // a session dropped without a file.
+    std::optional<platform::TemporaryFolder> folder;
+    std::string crashFile;
+    bool removed = false;
   };
   std::vector<Handled> handled;
-  std::deque<CrashFolder> folders;
   for (const RunningEntry& entry : ReadRunningEntries(root_key_)) {
     if (listedBefore.count(entry.valueName) == 0) continue;
     // The own entry stays even when the getter does not report this process,
@@ -796,9 +766,11 @@ std::vector<std::string> RegistryStorage::handle_undetected_crashes() {
         entry.processId == process_id_ || entry.sessionId == session_id_) {
       continue;
     }
+    Handled& crash = handled.emplace_back();
+    // By its own name, which the narrow id may not spell exactly.
+    crash.valueName = entry.valueName;
     // A session not under "dates" is dropped without a file; any other is
     // closed and written as a crash file.
-    CrashFolder* folder = nullptr;
     const SessionDataRecord session = load_session(entry.sessionId);
     if (!session.sessionId.empty()) {
       set_crashed_instance(TypesDll::Convert::UTF8ToUTF16(entry.sessionId));
@@ -806,16 +778,29 @@ std::vector<std::string> RegistryStorage::handle_undetected_crashes() {
       SessionKey key;
       if (find_session_key(entry.sessionId, key)) {
         ::LogError("Undetected crash found session id: " + entry.sessionId);
-        folder = &folders.emplace_back(entry.sessionId);
-        paths.push_back(save_json_for_crash(folder->path(), load_session_records(key)));
+        std::string folder;
+        crash.folder.emplace(NewCrashFolder(entry.sessionId, folder));
+        crash.crashFile = save_json_for_crash(folder, load_session_records(key));
       }
     }
-    // By its own name, which the narrow id may not spell exactly.
-    handled.push_back({entry.valueName, folder});
   }
-  for (const Handled& crash : handled) {
-    reg::DeleteValue(HKEY_CURRENT_USER, running_key, crash.valueName, Access());
-    if (crash.folder != nullptr) crash.folder->Keep();
+  // A crash is handed over, its file kept, only when this call removed its
+  // entry. An entry that stays (a busy or read-only store) is handled again
+  // by the next call, and one that another instance removed meanwhile is
+  // that instance's crash: either way the file goes with its folder, so
+  // that no crash ever leaves a second file. The entries are removed first
+  // and the files kept after, with nothing left to allocate: running out of
+  // memory on the way keeps none of them.
+  const OpenedKey running(HKEY_CURRENT_USER, running_key, platform::KEY_SET_VALUE);
+  paths.reserve(handled.size());
+  for (Handled& crash : handled) {
+    crash.removed = running && platform::RegDeleteValueW(running.get(), crash.valueName.c_str()) ==
+                                   platform::ERROR_SUCCESS;
+  }
+  for (Handled& crash : handled) {
+    if (!crash.removed || !crash.folder) continue;
+    crash.folder->Keep();
+    paths.push_back(std::move(crash.crashFile));
   }
   return paths;
 }

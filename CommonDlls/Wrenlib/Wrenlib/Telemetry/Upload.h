@@ -50,7 +50,8 @@ WRENLIB_API bool upload_statistics(const std::wstring& path);
 // A crash file that cannot be made or written throws its write error
 // (JsonFiles.h), and running out of memory anywhere lets std::bad_alloc
 // out; either way a session whose crash file is not whole stays listed for
-// the next call, and no folder is left behind for it.
+// the next call, and no folder is left behind for it. So does a session
+// whose entry cannot be removed (a busy or read-only store).
 WRENLIB_API std::vector<std::string> handle_undetected_crashes();
 
 // Uploads each existing crash file of `paths` in order (empty and missing

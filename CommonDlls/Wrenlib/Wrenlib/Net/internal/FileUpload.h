@@ -38,7 +38,8 @@ using NoticeParameters = std::function<UrlParameters(const std::string& id)>;
 // service URL of the kind's notice with `parameters` (id) is downloaded once
 // through the host's callback (flag true), its answer ignored; a notice that
 // cannot be sent (an exception on the way) is dropped likewise. The copy is
-// deleted on every path; `path` is left as it is. True only when the
+// deleted on every path, running out of memory and a copy that kept the
+// read-only bit of `path` included; `path` is left as it is. True only when the
 // uploader answered 1; false also when the copy fails (nothing is sent).
 bool upload_file(const std::string& path, const FileUploadKind& kind,
                  const NoticeParameters& parameters, std::string& id);

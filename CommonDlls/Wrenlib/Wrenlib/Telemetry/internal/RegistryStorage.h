@@ -56,6 +56,10 @@
 // for which no folder can be made, throws the writer's error (JsonFiles.h),
 // the folder made for it is removed again, and that entry and the entries
 // after it stay listed for the next call, as they do when memory runs out.
+// A crash file is kept and its path given only when the call removed the
+// session's entry itself: for an entry that stays listed (a busy or
+// read-only store) or that another instance removed meanwhile, the file
+// goes with its folder, so that a crash never leaves a second file.
 // A process getter that fails (memory running out included) lets its
 // exception out of both before anything is deleted.
 #ifndef WRENLIB_TELEMETRY_INTERNAL_REGISTRYSTORAGE_H_
