@@ -313,12 +313,8 @@ bool MayCreateIn(std::string folder) {
 
 }  // namespace
 
-void RaiseIfOutOfMemory(int rc) {
-  if ((rc & 0xFF) == SQLITE_NOMEM) throw std::bad_alloc();
-}
-
 int Checked(int rc) {
-  RaiseIfOutOfMemory(rc);
+  RaiseIfSqliteOutOfMemory(rc);
   return rc;
 }
 

@@ -41,6 +41,7 @@
 
 #include "Types/Platform/RegistryStore.h"
 #include "Types/Platform/internal/Descriptor.h"
+#include "Types/Platform/internal/OutOfMemoryStatus.h"
 #include "Types/Platform/internal/RegistryNames.h"
 
 namespace platform {
@@ -55,11 +56,10 @@ constexpr int64_t kRootKeyId = 1;
 // empty result or a key that is not there.
 //
 // Running out of memory inside SQLite is running out of memory like any
-// other in this layer: it raises std::bad_alloc, which leaves the operation
-// as a whole (a write's transaction rolled back, a store that was being
-// opened left to be opened again at the next use).
-void RaiseIfOutOfMemory(int rc);
-// `rc` itself, once RaiseIfOutOfMemory has passed it.
+// other in this layer: it raises std::bad_alloc (RaiseIfSqliteOutOfMemory),
+// which leaves the operation as a whole (a write's transaction rolled back,
+// a store that was being opened left to be opened again at the next use).
+// `rc` itself, once RaiseIfSqliteOutOfMemory has passed it.
 [[nodiscard]] int Checked(int rc);
 
 // The Windows status of an SQLite result code (running out of memory
@@ -143,7 +143,7 @@ class Stmt {
   // error code.
   const void* Blob(int column) {
     const void* blob = sqlite3_column_blob(stmt_, column);
-    if (blob == nullptr) RaiseIfOutOfMemory(sqlite3_errcode(sqlite3_db_handle(stmt_)));
+    if (blob == nullptr) RaiseIfSqliteOutOfMemory(sqlite3_errcode(sqlite3_db_handle(stmt_)));
     return blob;
   }
 
