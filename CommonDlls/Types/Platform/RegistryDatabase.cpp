@@ -283,6 +283,27 @@ void KeepToOwner(const std::string& path, bool create) {
   }
 }
 
+// True for an errno of opening a file that tells about the file or the way
+// to it: missing, not a file, a name that cannot be followed, no right to
+// open it, a file system that takes no writes.
+bool TellsAboutTheFile(int error) {
+  switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+    case ELOOP:
+    case ENAMETOOLONG:
+    case EISDIR:
+    case ENXIO:
+    case ENODEV:
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      return true;
+    default:
+      return false;
+  }
+}
+
 // True when `path` does not exist, or a folder on its way does not.
 bool IsMissing(const std::string& path) {
   struct stat info;
@@ -367,10 +388,13 @@ int64_t NowFileTime() {
 
 bool Store::OpenFile(const std::string& path, int flags, bool* passing) {
   if (OpenConnection(path.c_str(), flags | SQLITE_OPEN_NOMUTEX, &db_) != SQLITE_OK) {
-    // The process's or the system's descriptor limit, or a kernel short of
-    // memory, says nothing about the file: the opening is tried again later.
+    // A reason that tells about the file or the way to it lasts until one
+    // of them changes; any other (the descriptor limit, a kernel short of
+    // memory, an I/O error of a network folder) says nothing about the
+    // file, and the opening is tried again at the next use. Without a
+    // system error SQLite itself refused the name.
     const int error = db_ != nullptr ? sqlite3_system_errno(db_.get()) : 0;
-    if (passing != nullptr) *passing = error == EMFILE || error == ENFILE || error == ENOMEM;
+    if (passing != nullptr) *passing = error != 0 && !TellsAboutTheFile(error);
     db_.reset();
     return false;
   }
@@ -503,6 +527,15 @@ Store::FileState Store::OpenCopy() {
     std::unique_ptr<unsigned char, void (*)(void*)> image(nullptr, &sqlite3_free);
     if (ExecSql(db_.get(), "PRAGMA journal_mode=DELETE") == SQLITE_OK) {
       image.reset(sqlite3_serialize(db_.get(), "main", &size, 0));
+      // No image with the connection's code telling no failure (it still
+      // holds the PRAGMA's) is SQLite's own allocation of the image, or of
+      // its query, that failed; a query of its own that ran out of memory
+      // leaves SQLITE_NOMEM there. Any other code (busy, I/O) is a copy that
+      // cannot be read right now.
+      if (image == nullptr) {
+        const int why = sqlite3_errcode(db_.get());
+        RaiseIfSqliteOutOfMemory(why == SQLITE_OK ? SQLITE_NOMEM : why);
+      }
     }
     Close();
     // The connection frees the image from the call on, also when it fails.
@@ -565,9 +598,10 @@ LONG Store::OpenStore(const std::string& folder, const std::string& file_name, b
     bool passing = false;
     if (!OpenFile(path, create ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READWRITE,
                   &passing)) {
-      // No descriptor to be had right now: try again on the next use.
-      // Otherwise neither writable nor creatable, or (not creating) moved
-      // aside: missing or a store that does not exist for this user.
+      // Failing right now (an I/O error, no descriptor to be had): try
+      // again on the next use. Otherwise neither writable nor creatable, or
+      // (not creating) moved aside: missing or a store that does not exist
+      // for this user.
       if (passing) failure = ERROR_BUSY;
       break;
     }

@@ -288,7 +288,8 @@ class Store {
   LONG OpenStore(const std::string& folder, const std::string& file_name, bool owner_only,
                  bool create);
   // Opens `path` into db_; false when it cannot be opened, with *passing
-  // (when given) telling whether the reason passes (no descriptor free).
+  // (when given) telling whether the reason passes (an I/O error, no
+  // descriptor free) rather than telling about the file (missing, denied).
   bool OpenFile(const std::string& path, int flags, bool* passing = nullptr);
   FileState Check();
   bool Initialise();
