@@ -162,9 +162,11 @@ int CheckpointHook(void* gate, sqlite3* db, const char* name, int frames) {
     ::flock(fd, LOCK_UN);
     return SQLITE_OK;
   }
-  sqlite3_busy_timeout(db, kRestartWaitMs);
-  sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);
-  sqlite3_busy_timeout(db, kBusyTimeoutMs);
+  // Setting a busy time-out does not fail on an open connection, and a
+  // checkpoint that does not finish is left to a later commit (see above).
+  (void)sqlite3_busy_timeout(db, kRestartWaitMs);
+  (void)sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);
+  (void)sqlite3_busy_timeout(db, kBusyTimeoutMs);
   if (gated) ::flock(fd, LOCK_UN);
   return SQLITE_OK;
 }
@@ -398,8 +400,9 @@ bool Store::OpenFile(const std::string& path, int flags, bool* passing) {
     db_.reset();
     return false;
   }
-  sqlite3_busy_timeout(db_.get(), kBusyTimeoutMs);
-  sqlite3_extended_result_codes(db_.get(), 0);
+  // Neither fails on a connection that is open.
+  (void)sqlite3_busy_timeout(db_.get(), kBusyTimeoutMs);
+  (void)sqlite3_extended_result_codes(db_.get(), 0);
   return true;
 }
 
@@ -474,8 +477,10 @@ bool Store::Initialise() {
                     ";PRAGMA user_version=" + std::to_string(kSchemaVersion) + ";COMMIT;";
   const int rc = sqlite3_exec(db_.get(), sql.c_str(), nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) {
-    // Not left holding the store's write lock, whatever the failure.
-    sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+    // Not left holding the store's write lock, whatever the failure. The
+    // failure that goes on is the one above; a ROLLBACK that finds no
+    // transaction fails harmlessly.
+    (void)sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
   }
   return Checked(rc) == SQLITE_OK;
 }
@@ -679,8 +684,8 @@ void Store::Rollback() noexcept {
   // one that goes on. A ROLLBACK that finds no transaction fails harmlessly
   // (SQLite ends by itself one whose statement ran out of memory or disk).
   sqlite3_stmt* rollback = Get(kRollback);
-  sqlite3_step(rollback);
-  sqlite3_reset(rollback);
+  (void)sqlite3_step(rollback);
+  (void)sqlite3_reset(rollback);
 }
 
 void Store::Close() {

@@ -579,7 +579,7 @@ BOOST_AUTO_TEST_CASE(DataQuerySeesACommitOfAnotherConnection) {
   BOOST_REQUIRE_EQUAL(OpenConnection(registry.CurrentUserFile().c_str(),
                                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &other),
                       SQLITE_OK);
-  sqlite3_busy_timeout(other.get(), 5000);
+  BOOST_REQUIRE_EQUAL(sqlite3_busy_timeout(other.get(), 5000), SQLITE_OK);
   int rc = sqlite3_exec(other.get(), "UPDATE vals SET data=x'6E657721'", nullptr, nullptr, nullptr);
   other.reset();
   BOOST_REQUIRE_EQUAL(rc, SQLITE_OK);
@@ -606,9 +606,10 @@ BOOST_AUTO_TEST_CASE(WriteWaitsForAnotherWritersLock) {
       sqlite3_exec(other, "BEGIN IMMEDIATE; UPDATE vals SET data=x'32'", nullptr, nullptr, nullptr),
       SQLITE_OK);
   BOOST_TEST(GetBytes(key.h, L"v") == "1");  // not the uncommitted "2"
-  std::thread committer([other] {
+  int committed = -1;
+  std::thread committer([other, &committed] {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    committed = sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
   });
   auto start = std::chrono::steady_clock::now();
   LONG status =
@@ -618,6 +619,7 @@ BOOST_AUTO_TEST_CASE(WriteWaitsForAnotherWritersLock) {
                        .count();
   committer.join();
   connection.reset();
+  BOOST_TEST(committed == SQLITE_OK);
   BOOST_TEST(status == ERROR_SUCCESS);
   BOOST_TEST(waited_ms >= 200);
   BOOST_TEST(GetBytes(key.h, L"v") == "2");
@@ -907,7 +909,7 @@ BOOST_AUTO_TEST_CASE(WaitingWriteStallsNoReader) {
                      .count();
   BOOST_TEST(read_ms < 1000);
   BOOST_TEST(written == -1);  // still waiting
-  sqlite3_exec(other.get(), "COMMIT", nullptr, nullptr, nullptr);
+  BOOST_TEST(sqlite3_exec(other.get(), "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK);
   writer.join();
   other.reset();
   BOOST_TEST(written == ERROR_SUCCESS);
