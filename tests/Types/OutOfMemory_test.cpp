@@ -84,6 +84,7 @@
 #include "support/FailingAllocations.h"
 #include "support/FakeBridges.h"
 #include "support/LocalDnsServer.h"
+#include "support/LocalHttpServer.h"
 #include "support/LogCapture.h"
 #include "support/MappedDrive.h"
 #include "support/NonFileEntries.h"
@@ -1977,6 +1978,56 @@ BOOST_AUTO_TEST_CASE(DnsQueryThatRunsOutRaises) {
           });
     }
   }
+}
+
+// A web transfer that runs out of memory inside libcurl raises
+// std::bad_alloc once libcurl has returned: libcurl's out-of-memory status
+// never reads as a failed transfer, on which its callers act (a fallback
+// endpoint kept, a download given up as the server's failure). Only where
+// libcurl itself reports another failure for want of memory (it takes an
+// address it could not copy for one that does not resolve) does the
+// transfer fail as such.
+BOOST_AUTO_TEST_CASE(HttpTransferThatRunsOutRaises) {
+  tessaron_test::LocalHttpServer server;
+  WriteFileBytes(server.root() + "/body", "the body");
+  const std::string url = server.url() + "/body";
+  std::string body;
+  platform::HttpResult result;
+  bool raised = false;
+  const auto fetch = [&] {
+    result = platform::HttpGet(
+        url,
+        [&body](const char* data, std::size_t size) {
+          body.append(data, size);
+          return true;
+        },
+        true);
+    return result.ok;
+  };
+  // libcurl's global set-up is made before: its allocations are not the
+  // transfer's.
+  BOOST_REQUIRE(fetch());
+  tessaron_test::FailEachAllocation(
+      tessaron_test::FailingAllocations::Source{"libcurl"},
+      [&] {
+        body.clear();
+        result = platform::HttpResult();
+        raised = false;
+      },
+      [&] {
+        try {
+          return fetch();
+        } catch (const std::bad_alloc&) {
+          raised = true;
+          return false;
+        }
+      },
+      [&](bool ok, bool) {
+        if (ok) BOOST_TEST(body == "the body");
+        if (!ok && !raised) {
+          BOOST_TEST(result.error.rfind("Could not resolve host", 0) == 0, result.error);
+        }
+      });
 }
 
 // The timing report, each allocation failing in turn: it reports no

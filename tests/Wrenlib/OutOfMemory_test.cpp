@@ -53,6 +53,7 @@
 #include "Types/Platform/PathMapper.h"
 #include "Types/Platform/Process.h"
 #include "Types/Platform/RegistryStore.h"
+#include "Types/Platform/internal/Http.h"
 #include "Types/Platform/internal/Reachability.h"
 #include "Wrenlib/API/ApiRecords.h"
 #include "Wrenlib/API/DynamicFlag.h"
@@ -121,6 +122,7 @@
 #include "support/ForkedProcesses.h"
 #include "support/FramedPipePeer.h"
 #include "support/LocalDnsServer.h"
+#include "support/LocalHttpServer.h"
 #include "support/LogCapture.h"
 #include "support/MappedDrive.h"
 #include "support/MemoryClipboard.h"
@@ -2875,6 +2877,70 @@ BOOST_FIXTURE_TEST_CASE(FileTransferEndpointIsFetchedWhole, GuardedOperations::C
         host_failed = false;
       },
       [&](const Operation&) { fetched_whole(); });
+}
+
+// A host whose downloads are libcurl transfers, as the console program's
+// are: a fetch of the endpoint that libcurl's allocations cut short is no
+// failed form, whose fallback would be kept for the process, and it leaves
+// an endpoint kept before as it was. The next call gets the service's
+// endpoint: fetched again, or the one kept. Where libcurl itself reads an
+// allocation failing in its look-up as a host that does not resolve, the
+// download fails and so does the form, whose fallback is then kept as it
+// should be: such runs are told apart, and the endpoint forgotten after
+// them.
+BOOST_FIXTURE_TEST_CASE(FileTransferEndpointFetchCutShortInLibcurl,
+                        GuardedOperations::CredentialFixture) {
+  namespace Discovery = Wrenlib::Net::ServiceDiscovery;
+  GuardedOperations::OpenRegistryStores();
+  tessaron_test::LocalHttpServer web;
+  tessaron_test::WriteFileBytes(web.root() + "/page", "page");
+  // Each download of the host is a transfer from the web server, whose
+  // outcome is the download's; the fake service then gives the answer.
+  bool not_resolved = false;
+  const TypesDll::DownloadStreamFunction service = TypesDll::getDownloadStreamFunction();
+  TypesDll::initialize(TypesDll::Functions(
+      TypesDll::getProduct(), TypesDll::getVersion(), TypesDll::getCountry(), TypesDll::getBuild(),
+      TypesDll::getLanguage(),
+      [&web, &not_resolved, service](const std::string& url, std::string& text, bool flag) {
+        const platform::HttpResult transfer = platform::HttpGet(
+            web.url() + "/page", [](const char*, std::size_t) { return true; }, true);
+        if (!transfer.ok) {
+          not_resolved = transfer.error.rfind("Could not resolve host", 0) == 0;
+          return false;
+        }
+        return service(url, text, flag);
+      },
+      nullptr, nullptr, nullptr, TypesDll::getSerialNumber()));
+  std::string server;
+  std::string user;
+  std::string password;
+  std::string protocol;
+  const auto endpoint = [&](bool force) {
+    protocol = Discovery::getFileProtocol("SER-9", server, user, password, force);
+  };
+  for (const bool force : {false, true}) {
+    BOOST_TEST_CONTEXT((force ? "a forced fetch over a kept endpoint" : "the first fetch")) {
+      FailEachAllocation(
+          tessaron_test::FailingAllocations::Source{"libcurl"},
+          [&] {
+            Discovery::detail::ResetFileProtocolForTesting();
+            if (force) endpoint(false);
+            not_resolved = false;
+            protocol.clear();
+          },
+          ReturnedOrRanOut([&] { endpoint(force); }),
+          [&](bool ok, bool) {
+            if (not_resolved) {
+              Discovery::detail::ResetFileProtocolForTesting();
+            } else if (ok) {
+              BOOST_TEST(protocol == "ftp");
+            }
+            endpoint(false);
+            BOOST_TEST(protocol == "ftp");
+            BOOST_TEST(server == "host");
+          });
+    }
+  }
 }
 
 BOOST_AUTO_TEST_SUITE_END()

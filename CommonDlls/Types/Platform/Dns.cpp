@@ -8,17 +8,20 @@
 #include <chrono>
 #include <climits>
 #include <memory>
-#include <new>
 
 #include "Types/Base/internal/CarriedException.h"
+#include "Types/Platform/internal/OutOfMemoryStatus.h"
 
 namespace platform {
 namespace {
 
 constexpr int kClassInternet = 1;
 
-// c-ares's statuses as the Windows DNS functions report them.
+// c-ares's statuses as the Windows DNS functions report them. A query
+// that ran out of memory is no answer of the server's: it is the caller's
+// failure, as anywhere else.
 int32_t FromAres(int status) {
+  RaiseIfAresOutOfMemory(status);
   switch (status) {
     case ARES_SUCCESS:
       return kDnsSuccess;
@@ -38,10 +41,6 @@ int32_t FromAres(int status) {
       return kDnsBadPacket;
     case ARES_EBADNAME:
       return kDnsInvalidName;
-    // A query that ran out of memory is no answer of the server's: it is
-    // the caller's failure, as anywhere else.
-    case ARES_ENOMEM:
-      throw std::bad_alloc();
     // No server answered: a closed port (refused) or silence.
     case ARES_ECONNREFUSED:
     case ARES_ETIMEOUT:
@@ -186,7 +185,7 @@ int32_t DnsQueryRaw(const std::string& name, int type, const DnsOptions& options
       &raw, &settings, ARES_OPT_TIMEOUTMS | ARES_OPT_TRIES | ARES_OPT_FLAGS | ARES_OPT_LOOKUPS);
   if (init != ARES_SUCCESS) {
     if (raw != nullptr) ares_destroy(raw);
-    if (init == ARES_ENOMEM) throw std::bad_alloc();
+    RaiseIfAresOutOfMemory(init);
     return kDnsServerFailure;
   }
   // The pending answer outlives the channel: destroying the channel calls
@@ -196,7 +195,7 @@ int32_t DnsQueryRaw(const std::string& name, int type, const DnsOptions& options
     Channel channel(raw);
     if (!options.server.empty()) {
       const int set = ares_set_servers_ports_csv(channel.get(), options.server.c_str());
-      if (set == ARES_ENOMEM) throw std::bad_alloc();
+      RaiseIfAresOutOfMemory(set);
       if (set != ARES_SUCCESS) return kDnsInvalidParameter;
     }
     ares_query(channel.get(), name.c_str(), kClassInternet, type, &OnReply, &pending);

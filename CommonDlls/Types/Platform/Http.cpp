@@ -6,8 +6,10 @@
 #include <cerrno>
 #include <memory>
 #include <mutex>
+#include <new>
 
 #include "Types/Base/internal/CarriedException.h"
+#include "Types/Platform/internal/OutOfMemoryStatus.h"
 #include "Types/Platform/internal/SingleFileOperations.h"
 
 namespace platform {
@@ -59,6 +61,16 @@ size_t WriteBody(char* data, size_t size, size_t count, void* user) {
   return 0;  // Anything but `bytes` makes libcurl stop with a write error.
 }
 
+// Sets one option of the transfer; false when libcurl refuses it. An
+// option that could not be kept for want of memory (libcurl copies texts)
+// raises, as the transfer does.
+template <typename Value>
+bool SetOption(CURL* easy, CURLoption option, Value value) {
+  const CURLcode code = curl_easy_setopt(easy, option, value);
+  RaiseIfCurlOutOfMemory(code);
+  return code == CURLE_OK;
+}
+
 // True when `url` starts with `prefix` in any case.
 bool StartsWithNoCase(const std::string& url, const char* prefix) {
   return curl_strnequal(url.c_str(), prefix, std::char_traits<char>::length(prefix)) != 0;
@@ -94,40 +106,41 @@ HttpResult HttpGet(const std::string& url, const HttpSink& sink, bool fail_on_er
     result.error = "the web client cannot be set up";
     return result;
   }
+  // Once the global set-up has been made, libcurl fails to make a
+  // transfer only for want of memory.
   std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
-  if (!easy) {
-    result.error = "the web client cannot be set up";
-    return result;
-  }
+  if (!easy) throw std::bad_alloc();
   CURL* h = easy.get();
   SinkState state;
   state.sink = &sink;
   char error_text[CURL_ERROR_SIZE] = {};
   const std::string ca_file = CurrentCaFile();
-  bool set = curl_easy_setopt(h, CURLOPT_URL, url.c_str()) == CURLE_OK &&
-             curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK &&
-             curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, RedirectProtocols(url)) == CURLE_OK &&
-             curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK &&
-             curl_easy_setopt(h, CURLOPT_MAXREDIRS, kHttpMaxRedirects) == CURLE_OK &&
-             curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK &&
-             curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK &&
-             curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, timeouts.connect_seconds) == CURLE_OK &&
-             curl_easy_setopt(h, CURLOPT_TIMEOUT, timeouts.total_seconds) == CURLE_OK &&
-             curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, kHttpLowSpeedBytes) == CURLE_OK &&
-             curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, kHttpLowSpeedSeconds) == CURLE_OK &&
-             // No signals: the transfer may run on any thread of the host.
-             curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
-             curl_easy_setopt(h, CURLOPT_FAILONERROR, fail_on_error_status ? 1L : 0L) == CURLE_OK &&
-             curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &WriteBody) == CURLE_OK &&
-             curl_easy_setopt(h, CURLOPT_WRITEDATA, &state) == CURLE_OK &&
-             curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error_text) == CURLE_OK &&
-             (ca_file.empty() || curl_easy_setopt(h, CURLOPT_CAINFO, ca_file.c_str()) == CURLE_OK);
+  bool set =
+      SetOption(h, CURLOPT_URL, url.c_str()) && SetOption(h, CURLOPT_PROTOCOLS_STR, "http,https") &&
+      SetOption(h, CURLOPT_REDIR_PROTOCOLS_STR, RedirectProtocols(url)) &&
+      SetOption(h, CURLOPT_FOLLOWLOCATION, 1L) &&
+      SetOption(h, CURLOPT_MAXREDIRS, kHttpMaxRedirects) &&
+      SetOption(h, CURLOPT_SSL_VERIFYPEER, 1L) && SetOption(h, CURLOPT_SSL_VERIFYHOST, 2L) &&
+      SetOption(h, CURLOPT_CONNECTTIMEOUT, timeouts.connect_seconds) &&
+      SetOption(h, CURLOPT_TIMEOUT, timeouts.total_seconds) &&
+      SetOption(h, CURLOPT_LOW_SPEED_LIMIT, kHttpLowSpeedBytes) &&
+      SetOption(h, CURLOPT_LOW_SPEED_TIME, kHttpLowSpeedSeconds) &&
+      // No signals: the transfer may run on any thread of the host.
+      SetOption(h, CURLOPT_NOSIGNAL, 1L) &&
+      SetOption(h, CURLOPT_FAILONERROR, fail_on_error_status ? 1L : 0L) &&
+      SetOption(h, CURLOPT_WRITEFUNCTION, &WriteBody) && SetOption(h, CURLOPT_WRITEDATA, &state) &&
+      SetOption(h, CURLOPT_ERRORBUFFER, error_text) &&
+      (ca_file.empty() || SetOption(h, CURLOPT_CAINFO, ca_file.c_str()));
   if (!set) {
     result.error = "the web client does not support a required option";
     return result;
   }
-  CURLcode code = curl_easy_perform(h);
+  const CURLcode code = curl_easy_perform(h);
+  // What the sink raised goes first: it ended the transfer.
   state.carried.RaiseIfAny();
+  // A transfer that ran out of memory has not failed as a transfer: the
+  // operation that asked for it has.
+  RaiseIfCurlOutOfMemory(code);
   long status = 0;
   if (curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK) result.status = status;
   if (code == CURLE_OK) {

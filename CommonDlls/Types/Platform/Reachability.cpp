@@ -9,7 +9,8 @@
 #include <cerrno>
 #include <chrono>
 #include <memory>
-#include <new>
+
+#include "Types/Platform/internal/OutOfMemoryStatus.h"
 
 namespace platform {
 namespace {
@@ -61,7 +62,7 @@ bool TcpConnects(const std::string& host, uint16_t port, int timeout_ms) {
   std::unique_ptr<addrinfo, AddressDeleter> list(found);
   // A look-up that ran out of memory answered nothing about the host: the
   // test could not be made, which is the caller's failure, not a refusal.
-  if (status == EAI_MEMORY || (status == EAI_SYSTEM && errno == ENOMEM)) throw std::bad_alloc();
+  RaiseIfGetaddrinfoOutOfMemory(status, errno);
   if (status != 0) return false;
   for (const addrinfo* address = found; address != nullptr; address = address->ai_next) {
     if (std::chrono::steady_clock::now() >= deadline) break;

@@ -162,9 +162,11 @@ int CheckpointHook(void* gate, sqlite3* db, const char* name, int frames) {
     ::flock(fd, LOCK_UN);
     return SQLITE_OK;
   }
-  sqlite3_busy_timeout(db, kRestartWaitMs);
-  sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);
-  sqlite3_busy_timeout(db, kBusyTimeoutMs);
+  // Setting a busy time-out does not fail on an open connection, and a
+  // checkpoint that does not finish is left to a later commit (see above).
+  (void)sqlite3_busy_timeout(db, kRestartWaitMs);
+  (void)sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);
+  (void)sqlite3_busy_timeout(db, kBusyTimeoutMs);
   if (gated) ::flock(fd, LOCK_UN);
   return SQLITE_OK;
 }
@@ -283,6 +285,27 @@ void KeepToOwner(const std::string& path, bool create) {
   }
 }
 
+// True for an errno of opening a file that tells about the file or the way
+// to it: missing, not a file, a name that cannot be followed, no right to
+// open it, a file system that takes no writes.
+bool TellsAboutTheFile(int error) {
+  switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+    case ELOOP:
+    case ENAMETOOLONG:
+    case EISDIR:
+    case ENXIO:
+    case ENODEV:
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      return true;
+    default:
+      return false;
+  }
+}
+
 // True when `path` does not exist, or a folder on its way does not.
 bool IsMissing(const std::string& path) {
   struct stat info;
@@ -313,12 +336,8 @@ bool MayCreateIn(std::string folder) {
 
 }  // namespace
 
-void RaiseIfOutOfMemory(int rc) {
-  if ((rc & 0xFF) == SQLITE_NOMEM) throw std::bad_alloc();
-}
-
 int Checked(int rc) {
-  RaiseIfOutOfMemory(rc);
+  RaiseIfSqliteOutOfMemory(rc);
   return rc;
 }
 
@@ -371,15 +390,19 @@ int64_t NowFileTime() {
 
 bool Store::OpenFile(const std::string& path, int flags, bool* passing) {
   if (OpenConnection(path.c_str(), flags | SQLITE_OPEN_NOMUTEX, &db_) != SQLITE_OK) {
-    // The process's or the system's descriptor limit, or a kernel short of
-    // memory, says nothing about the file: the opening is tried again later.
+    // A reason that tells about the file or the way to it lasts until one
+    // of them changes; any other (the descriptor limit, a kernel short of
+    // memory, an I/O error of a network folder) says nothing about the
+    // file, and the opening is tried again at the next use. Without a
+    // system error SQLite itself refused the name.
     const int error = db_ != nullptr ? sqlite3_system_errno(db_.get()) : 0;
-    if (passing != nullptr) *passing = error == EMFILE || error == ENFILE || error == ENOMEM;
+    if (passing != nullptr) *passing = error != 0 && !TellsAboutTheFile(error);
     db_.reset();
     return false;
   }
-  sqlite3_busy_timeout(db_.get(), kBusyTimeoutMs);
-  sqlite3_extended_result_codes(db_.get(), 0);
+  // Neither fails on a connection that is open.
+  (void)sqlite3_busy_timeout(db_.get(), kBusyTimeoutMs);
+  (void)sqlite3_extended_result_codes(db_.get(), 0);
   return true;
 }
 
@@ -454,8 +477,10 @@ bool Store::Initialise() {
                     ";PRAGMA user_version=" + std::to_string(kSchemaVersion) + ";COMMIT;";
   const int rc = sqlite3_exec(db_.get(), sql.c_str(), nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) {
-    // Not left holding the store's write lock, whatever the failure.
-    sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+    // Not left holding the store's write lock, whatever the failure. The
+    // failure that goes on is the one above; a ROLLBACK that finds no
+    // transaction fails harmlessly.
+    (void)sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
   }
   return Checked(rc) == SQLITE_OK;
 }
@@ -507,6 +532,15 @@ Store::FileState Store::OpenCopy() {
     std::unique_ptr<unsigned char, void (*)(void*)> image(nullptr, &sqlite3_free);
     if (ExecSql(db_.get(), "PRAGMA journal_mode=DELETE") == SQLITE_OK) {
       image.reset(sqlite3_serialize(db_.get(), "main", &size, 0));
+      // No image with the connection's code telling no failure (it still
+      // holds the PRAGMA's) is SQLite's own allocation of the image, or of
+      // its query, that failed; a query of its own that ran out of memory
+      // leaves SQLITE_NOMEM there. Any other code (busy, I/O) is a copy that
+      // cannot be read right now.
+      if (image == nullptr) {
+        const int why = sqlite3_errcode(db_.get());
+        RaiseIfSqliteOutOfMemory(why == SQLITE_OK ? SQLITE_NOMEM : why);
+      }
     }
     Close();
     // The connection frees the image from the call on, also when it fails.
@@ -569,9 +603,10 @@ LONG Store::OpenStore(const std::string& folder, const std::string& file_name, b
     bool passing = false;
     if (!OpenFile(path, create ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READWRITE,
                   &passing)) {
-      // No descriptor to be had right now: try again on the next use.
-      // Otherwise neither writable nor creatable, or (not creating) moved
-      // aside: missing or a store that does not exist for this user.
+      // Failing right now (an I/O error, no descriptor to be had): try
+      // again on the next use. Otherwise neither writable nor creatable, or
+      // (not creating) moved aside: missing or a store that does not exist
+      // for this user.
       if (passing) failure = ERROR_BUSY;
       break;
     }
@@ -649,8 +684,8 @@ void Store::Rollback() noexcept {
   // one that goes on. A ROLLBACK that finds no transaction fails harmlessly
   // (SQLite ends by itself one whose statement ran out of memory or disk).
   sqlite3_stmt* rollback = Get(kRollback);
-  sqlite3_step(rollback);
-  sqlite3_reset(rollback);
+  (void)sqlite3_step(rollback);
+  (void)sqlite3_reset(rollback);
 }
 
 void Store::Close() {

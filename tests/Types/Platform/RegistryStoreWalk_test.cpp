@@ -514,27 +514,28 @@ BOOST_AUTO_TEST_CASE(StoreOfTheEarlierVersionOpensWhole) {
     sqlite3_stmt* const key = key_owner.get();
     sqlite3_stmt* const value = value_owner.get();
     auto blob = [](sqlite3_stmt* stmt, int index, const std::string& bytes) {
-      sqlite3_bind_blob(stmt, index, bytes.data(), static_cast<int>(bytes.size()),
-                        SQLITE_TRANSIENT);
+      BOOST_REQUIRE_EQUAL(sqlite3_bind_blob(stmt, index, bytes.data(),
+                                            static_cast<int>(bytes.size()), SQLITE_TRANSIENT),
+                          SQLITE_OK);
     };
     auto add_key = [&](int64_t parent, const std::string& name, const std::string& path) {
-      sqlite3_bind_int64(key, 1, parent);
+      BOOST_REQUIRE_EQUAL(sqlite3_bind_int64(key, 1, parent), SQLITE_OK);
       blob(key, 2, le(name));
       blob(key, 3, folded(name));
       blob(key, 4, folded(path));
       BOOST_REQUIRE_EQUAL(sqlite3_step(key), SQLITE_DONE);
-      sqlite3_reset(key);
+      BOOST_REQUIRE_EQUAL(sqlite3_reset(key), SQLITE_OK);
       return sqlite3_last_insert_rowid(db);
     };
     auto add_value = [&](int64_t parent, const std::string& name, DWORD type,
                          const std::string& data) {
-      sqlite3_bind_int64(value, 1, parent);
+      BOOST_REQUIRE_EQUAL(sqlite3_bind_int64(value, 1, parent), SQLITE_OK);
       blob(value, 2, le(name));
       blob(value, 3, folded(name));
-      sqlite3_bind_int64(value, 4, type);
+      BOOST_REQUIRE_EQUAL(sqlite3_bind_int64(value, 4, type), SQLITE_OK);
       blob(value, 5, data);
       BOOST_REQUIRE_EQUAL(sqlite3_step(value), SQLITE_DONE);
-      sqlite3_reset(value);
+      BOOST_REQUIRE_EQUAL(sqlite3_reset(value), SQLITE_OK);
     };
     const int64_t old_key = add_key(1, "Old", "Old");
     const int64_t sub_key = add_key(old_key, "Sub", "Old\\Sub");

@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -134,6 +135,43 @@ class NoFreeDescriptor {
 
  private:
   struct rlimit previous_ {};
+};
+
+// SQLite's own opening of files (the "open" of its file system layer) fails
+// with `error` for the life of the object.
+class FailingSqliteOpen {
+ public:
+  explicit FailingSqliteOpen(int error) {
+    error_ = error;
+    BOOST_REQUIRE_EQUAL(
+        Vfs()->xSetSystemCall(Vfs(), "open", reinterpret_cast<sqlite3_syscall_ptr>(&Open)),
+        SQLITE_OK);
+  }
+  ~FailingSqliteOpen() { (void)Vfs()->xSetSystemCall(Vfs(), "open", nullptr); }
+  FailingSqliteOpen(const FailingSqliteOpen&) = delete;
+  FailingSqliteOpen& operator=(const FailingSqliteOpen&) = delete;
+
+ private:
+  static sqlite3_vfs* Vfs() { return sqlite3_vfs_find(nullptr); }
+  static int Open(const char*, int, int) {
+    errno = error_;
+    return -1;
+  }
+  static inline int error_ = 0;
+};
+
+// SQLite's allocations fail once they would hold more than `bytes` beyond
+// what SQLite holds now, for the life of the object.
+class SqliteHeapLimit {
+ public:
+  explicit SqliteHeapLimit(sqlite3_int64 bytes)
+      : previous_(sqlite3_hard_heap_limit64(sqlite3_memory_used() + bytes)) {}
+  ~SqliteHeapLimit() { sqlite3_hard_heap_limit64(previous_); }
+  SqliteHeapLimit(const SqliteHeapLimit&) = delete;
+  SqliteHeapLimit& operator=(const SqliteHeapLimit&) = delete;
+
+ private:
+  const sqlite3_int64 previous_;
 };
 
 // A file system without the no-replace rename, as the store's folder may
@@ -541,7 +579,7 @@ BOOST_AUTO_TEST_CASE(DataQuerySeesACommitOfAnotherConnection) {
   BOOST_REQUIRE_EQUAL(OpenConnection(registry.CurrentUserFile().c_str(),
                                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, &other),
                       SQLITE_OK);
-  sqlite3_busy_timeout(other.get(), 5000);
+  BOOST_REQUIRE_EQUAL(sqlite3_busy_timeout(other.get(), 5000), SQLITE_OK);
   int rc = sqlite3_exec(other.get(), "UPDATE vals SET data=x'6E657721'", nullptr, nullptr, nullptr);
   other.reset();
   BOOST_REQUIRE_EQUAL(rc, SQLITE_OK);
@@ -568,9 +606,10 @@ BOOST_AUTO_TEST_CASE(WriteWaitsForAnotherWritersLock) {
       sqlite3_exec(other, "BEGIN IMMEDIATE; UPDATE vals SET data=x'32'", nullptr, nullptr, nullptr),
       SQLITE_OK);
   BOOST_TEST(GetBytes(key.h, L"v") == "1");  // not the uncommitted "2"
-  std::thread committer([other] {
+  int committed = -1;
+  std::thread committer([other, &committed] {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    committed = sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
   });
   auto start = std::chrono::steady_clock::now();
   LONG status =
@@ -580,6 +619,7 @@ BOOST_AUTO_TEST_CASE(WriteWaitsForAnotherWritersLock) {
                        .count();
   committer.join();
   connection.reset();
+  BOOST_TEST(committed == SQLITE_OK);
   BOOST_TEST(status == ERROR_SUCCESS);
   BOOST_TEST(waited_ms >= 200);
   BOOST_TEST(GetBytes(key.h, L"v") == "2");
@@ -646,6 +686,74 @@ BOOST_AUTO_TEST_CASE(StoreOpenedAgainOnceDescriptorsAreFree) {
   BOOST_TEST(GetBytes(key, L"v") == "kept");
   RegCloseKey(key);
   BOOST_TEST(MovedAside(registry.folder()).empty());
+}
+
+// A store whose opening fails for a reason that says nothing about the file
+// (an I/O error of a network folder, no descriptor free) fails the calls of
+// that moment only (busy), and the next call opens it. A reason that tells
+// about the file (missing, denied) leaves the store absent.
+BOOST_AUTO_TEST_CASE(StoreOpeningFailureThatPassesIsTriedAgain) {
+  struct Row {
+    const char* what;
+    int error;
+    bool passing;
+  };
+  const Row rows[] = {
+      {"an I/O error", EIO, true},
+      {"a stale network handle", ESTALE, true},
+      {"a time-out", ETIMEDOUT, true},
+      {"no descriptor free", EMFILE, true},
+      {"missing", ENOENT, false},
+      {"a folder on the way missing", ENOTDIR, false},
+      {"denied", EACCES, false},
+      {"not permitted", EPERM, false},
+      {"a read-only file system", EROFS, false},
+  };
+  for (const Row& row : rows) {
+    BOOST_TEST_CONTEXT(row.what) {
+      tessaron_test::TempRegistry registry;
+      StoreKeptValueAndClose(L"D");
+      Key key;
+      {
+        const FailingSqliteOpen failing(row.error);
+        BOOST_TEST(Open(L"D", &key.h) == (row.passing ? ERROR_BUSY : ERROR_FILE_NOT_FOUND));
+      }
+      if (!row.passing) continue;
+      const LONG again = Open(L"D", &key.h);
+      BOOST_TEST(again == ERROR_SUCCESS);
+      if (again == ERROR_SUCCESS) BOOST_TEST(GetBytes(key.h, L"v") == "kept");
+    }
+  }
+}
+
+// A store read from a copy (SQLite cannot work beside it: a link that leads
+// nowhere stands in place of its shared-memory file) whose image SQLite has
+// no memory for raises std::bad_alloc, as running out of memory anywhere
+// does: it is no store that is busy. With memory the copy is read.
+BOOST_AUTO_TEST_CASE(CopyWithoutMemoryForItsImageRaises) {
+  tessaron_test::TempRegistry registry;
+  const std::string big(6 << 20, 'x');
+  HKEY key = Create(L"Big");
+  SetBytes(key, L"v", REG_BINARY, big);
+  RegCloseKey(key);
+  ResetRegistryStores();
+  const std::string nowhere = registry.folder() + "/nowhere/shm";
+  BOOST_REQUIRE(::symlink(nowhere.c_str(), (registry.CurrentUserFile() + "-shm").c_str()) == 0);
+  const tessaron_test::ScratchDir temp;
+  const EnvVar tmpdir("TMPDIR", temp.path().c_str());
+  key = nullptr;
+  {
+    // Room for reading the store, whose pages SQLite caches up to 2 MB, but
+    // not for its image.
+    const SqliteHeapLimit limit(4 << 20);
+    BOOST_CHECK_THROW(Open(L"Big", &key), std::bad_alloc);
+  }
+  BOOST_TEST(fs::is_empty(temp.path()));
+  BOOST_REQUIRE_EQUAL(Open(L"Big", &key), ERROR_SUCCESS);
+  BOOST_TEST(GetBytes(key, L"v") == big);
+  BOOST_TEST(RegSetValueExW(key, L"w", 0, REG_BINARY, reinterpret_cast<const uint8_t*>("w"), 1) ==
+             ERROR_ACCESS_DENIED);
+  RegCloseKey(key);
 }
 
 // A store file that is not a valid store is moved aside, kept byte for byte,
@@ -801,7 +909,7 @@ BOOST_AUTO_TEST_CASE(WaitingWriteStallsNoReader) {
                      .count();
   BOOST_TEST(read_ms < 1000);
   BOOST_TEST(written == -1);  // still waiting
-  sqlite3_exec(other.get(), "COMMIT", nullptr, nullptr, nullptr);
+  BOOST_TEST(sqlite3_exec(other.get(), "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK);
   writer.join();
   other.reset();
   BOOST_TEST(written == ERROR_SUCCESS);

@@ -17,6 +17,10 @@
 //     the system's functions use the system's proxy settings.
 // A URL holding a zero byte is refused: libcurl would see it cut short.
 //
+// A transfer that runs out of memory, inside libcurl or in its own work,
+// raises std::bad_alloc (a file being downloaded is removed first): it has
+// not failed as a transfer, whose failure a caller may act on.
+//
 // Thread safety: any thread may call; each call uses its own transfer.
 #ifndef TYPES_PLATFORM_INTERNAL_HTTP_H_
 #define TYPES_PLATFORM_INTERNAL_HTTP_H_

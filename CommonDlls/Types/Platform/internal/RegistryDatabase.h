@@ -41,7 +41,48 @@
 
 #include "Types/Platform/RegistryStore.h"
 #include "Types/Platform/internal/Descriptor.h"
+#include "Types/Platform/internal/OutOfMemoryStatus.h"
 #include "Types/Platform/internal/RegistryNames.h"
+
+// SQLite's functions that give a result code, declared again so that the
+// compiler refuses a call whose result is dropped: every code of the store
+// is acted on where it comes back (see Checked below). A call whose result
+// is deliberately not acted on says so with a cast to void and a comment.
+extern "C" {
+[[nodiscard]] int sqlite3_open(const char*, sqlite3**);
+[[nodiscard]] int sqlite3_open_v2(const char*, sqlite3**, int, const char*);
+[[nodiscard]] int sqlite3_close(sqlite3*);
+[[nodiscard]] int sqlite3_close_v2(sqlite3*);
+[[nodiscard]] int sqlite3_exec(sqlite3*, const char*, int (*)(void*, int, char**, char**), void*,
+                               char**);
+[[nodiscard]] int sqlite3_prepare_v2(sqlite3*, const char*, int, sqlite3_stmt**, const char**);
+[[nodiscard]] int sqlite3_prepare_v3(sqlite3*, const char*, int, unsigned int, sqlite3_stmt**,
+                                     const char**);
+[[nodiscard]] int sqlite3_bind_blob(sqlite3_stmt*, int, const void*, int, void (*)(void*));
+[[nodiscard]] int sqlite3_bind_blob64(sqlite3_stmt*, int, const void*, sqlite3_uint64,
+                                      void (*)(void*));
+[[nodiscard]] int sqlite3_bind_double(sqlite3_stmt*, int, double);
+[[nodiscard]] int sqlite3_bind_int(sqlite3_stmt*, int, int);
+[[nodiscard]] int sqlite3_bind_int64(sqlite3_stmt*, int, sqlite3_int64);
+[[nodiscard]] int sqlite3_bind_null(sqlite3_stmt*, int);
+[[nodiscard]] int sqlite3_bind_text(sqlite3_stmt*, int, const char*, int, void (*)(void*));
+[[nodiscard]] int sqlite3_bind_text64(sqlite3_stmt*, int, const char*, sqlite3_uint64,
+                                      void (*)(void*), unsigned char);
+[[nodiscard]] int sqlite3_bind_value(sqlite3_stmt*, int, const sqlite3_value*);
+[[nodiscard]] int sqlite3_bind_zeroblob(sqlite3_stmt*, int, int);
+[[nodiscard]] int sqlite3_bind_zeroblob64(sqlite3_stmt*, int, sqlite3_uint64);
+[[nodiscard]] int sqlite3_step(sqlite3_stmt*);
+[[nodiscard]] int sqlite3_reset(sqlite3_stmt*);
+[[nodiscard]] int sqlite3_clear_bindings(sqlite3_stmt*);
+[[nodiscard]] int sqlite3_finalize(sqlite3_stmt*);
+[[nodiscard]] int sqlite3_busy_timeout(sqlite3*, int);
+[[nodiscard]] int sqlite3_extended_result_codes(sqlite3*, int);
+[[nodiscard]] int sqlite3_wal_checkpoint(sqlite3*, const char*);
+[[nodiscard]] int sqlite3_wal_checkpoint_v2(sqlite3*, const char*, int, int*, int*);
+[[nodiscard]] unsigned char* sqlite3_serialize(sqlite3*, const char*, sqlite3_int64*, unsigned int);
+[[nodiscard]] int sqlite3_deserialize(sqlite3*, const char*, unsigned char*, sqlite3_int64,
+                                      sqlite3_int64, unsigned);
+}
 
 namespace platform {
 namespace registry {
@@ -55,11 +96,10 @@ constexpr int64_t kRootKeyId = 1;
 // empty result or a key that is not there.
 //
 // Running out of memory inside SQLite is running out of memory like any
-// other in this layer: it raises std::bad_alloc, which leaves the operation
-// as a whole (a write's transaction rolled back, a store that was being
-// opened left to be opened again at the next use).
-void RaiseIfOutOfMemory(int rc);
-// `rc` itself, once RaiseIfOutOfMemory has passed it.
+// other in this layer: it raises std::bad_alloc (RaiseIfSqliteOutOfMemory),
+// which leaves the operation as a whole (a write's transaction rolled back,
+// a store that was being opened left to be opened again at the next use).
+// `rc` itself, once RaiseIfSqliteOutOfMemory has passed it.
 [[nodiscard]] int Checked(int rc);
 
 // The Windows status of an SQLite result code (running out of memory
@@ -82,12 +122,14 @@ struct RawBytes {
 // owner closes it once its last statement is finalised, whichever owner
 // goes first: a connection left open would keep its files' descriptors for
 // the rest of the process.
+// What finalizing and closing give back was acted on where it came about
+// (a step's failure) or cannot fail (closing with sqlite3_close_v2).
 struct FinalizeStatement {
-  void operator()(sqlite3_stmt* stmt) const { sqlite3_finalize(stmt); }
+  void operator()(sqlite3_stmt* stmt) const { (void)sqlite3_finalize(stmt); }
 };
 using StatementOwner = std::unique_ptr<sqlite3_stmt, FinalizeStatement>;
 struct CloseConnection {
-  void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+  void operator()(sqlite3* db) const { (void)sqlite3_close_v2(db); }
 };
 using ConnectionOwner = std::unique_ptr<sqlite3, CloseConnection>;
 
@@ -115,9 +157,10 @@ class Stmt {
     (Keep(Bind(++index, args)), ...);
   }
   ~Stmt() {
-    // What the last step gave was taken where it came back.
-    sqlite3_reset(stmt_);
-    sqlite3_clear_bindings(stmt_);
+    // What the last step gave was taken where it came back: resetting gives
+    // it again, and clearing the bindings cannot fail.
+    (void)sqlite3_reset(stmt_);
+    (void)sqlite3_clear_bindings(stmt_);
   }
   Stmt(const Stmt&) = delete;
   Stmt& operator=(const Stmt&) = delete;
@@ -143,7 +186,7 @@ class Stmt {
   // error code.
   const void* Blob(int column) {
     const void* blob = sqlite3_column_blob(stmt_, column);
-    if (blob == nullptr) RaiseIfOutOfMemory(sqlite3_errcode(sqlite3_db_handle(stmt_)));
+    if (blob == nullptr) RaiseIfSqliteOutOfMemory(sqlite3_errcode(sqlite3_db_handle(stmt_)));
     return blob;
   }
 
@@ -288,7 +331,8 @@ class Store {
   LONG OpenStore(const std::string& folder, const std::string& file_name, bool owner_only,
                  bool create);
   // Opens `path` into db_; false when it cannot be opened, with *passing
-  // (when given) telling whether the reason passes (no descriptor free).
+  // (when given) telling whether the reason passes (an I/O error, no
+  // descriptor free) rather than telling about the file (missing, denied).
   bool OpenFile(const std::string& path, int flags, bool* passing = nullptr);
   FileState Check();
   bool Initialise();

@@ -8,8 +8,9 @@ namespace Net {
 namespace Curl {
 
 bool downloadToStream(const std::string& url, std::string& text) {
-  // A body that could not be kept for want of memory reaches this guard
-  // from the transfer's receiver: the download failed, as any other way.
+  // A transfer that ran out of memory, in libcurl or in keeping the body,
+  // reaches this guard: the download failed, as any other way, unless an
+  // outer operation's guard takes it.
   return TypesDll::internal::OrOnException(false, [&] {
     // Read before `text` is emptied: the caller may pass one string for
     // both.

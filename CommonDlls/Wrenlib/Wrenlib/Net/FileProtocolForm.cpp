@@ -3,6 +3,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "Types/Base/Initialize.h"
 #include "Types/Base/internal/OrOnException.h"
@@ -115,12 +116,15 @@ std::string getFileProtocol(const std::string &serial, std::string &server, std:
     data.build = TypesDll::getBuild();
     std::vector<std::pair<std::string, std::string>> lines;
     BrowserType browserType = eDownload;
-    if (!CRM::FileProtocol::Launch(data, k.answer, lines, browserType, nullptr)) {
-      k.answer.protocol = Secrets::Read(Secrets::kFallbackProtocol);
-      k.answer.server = Secrets::Read(Secrets::kFallbackServer);
-      k.answer.account = Secrets::Read(Secrets::kFallbackAccount);
-      k.answer.password = Secrets::Read(Secrets::kFallbackPassword);
+    // Fetched aside: a fetch cut short leaves the kept answer as it was.
+    CRM::FileProtocol::QueryResponse answer;
+    if (!CRM::FileProtocol::Launch(data, answer, lines, browserType, nullptr)) {
+      answer.protocol = Secrets::Read(Secrets::kFallbackProtocol);
+      answer.server = Secrets::Read(Secrets::kFallbackServer);
+      answer.account = Secrets::Read(Secrets::kFallbackAccount);
+      answer.password = Secrets::Read(Secrets::kFallbackPassword);
     }
+    k.answer = std::move(answer);
     // A failed fetch is not retried until asked to.
     k.fetched = true;
   }

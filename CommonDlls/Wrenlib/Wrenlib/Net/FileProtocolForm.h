@@ -44,7 +44,10 @@ namespace ServiceDiscovery {
 // fallback endpoint of the installation's settings (SecretSettings.h) is
 // kept instead and the form is not run again until `force`. Gives back the
 // server always, and the user and the password only when the kept answer
-// holds them (otherwise they are left as they were).
+// holds them (otherwise they are left as they were). A fetch that runs out
+// of memory, in the form or in a transfer below it, is no failed form: it
+// raises std::bad_alloc, keeps nothing (an answer kept before stays), and
+// the next call fetches again.
 WRENLIB_API std::string getFileProtocol(const std::string &serial, std::string &server,
                                         std::string &user, std::string &password, bool force);
 
