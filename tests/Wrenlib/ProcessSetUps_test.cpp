@@ -21,6 +21,7 @@
 #include <string>
 #include <thread>
 
+#include "Types/Base/Registry.h"
 #include "Types/Platform/RegistryStore.h"
 #include "Types/Platform/internal/Dns.h"
 #include "Types/Platform/internal/Http.h"
@@ -177,7 +178,8 @@ BOOST_AUTO_TEST_CASE(CaseRulesOfRegistryNames) {
 
 // A name whose fold cannot be made (no descriptor free to load the case
 // rules) fails the registry call with a status and changes nothing: never
-// a value or key stored, or looked for, under the name unfolded.
+// a value or key stored, or looked for, under the name unfolded, and never
+// a key that is not there.
 BOOST_AUTO_TEST_CASE(ARegistryNameThatCannotBeFoldedFailsTheCall) {
   using namespace platform;
   const tessaron_test::TempRegistry registry;
@@ -203,6 +205,12 @@ BOOST_AUTO_TEST_CASE(ARegistryNameThatCannotBeFoldedFailsTheCall) {
       if (RegCreateKeyExW(key, L"\u00e4", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &sub, nullptr) !=
           kFailed) {
         bits |= 4;
+      }
+      // Nor is such a key one that is not there, with nothing to delete.
+      namespace Registry = TypesDll::Registry;
+      if (Registry::DeleteValue(HKEY_CURRENT_USER, std::wstring(L"Folds\\\u00e4"), L"v") ||
+          Registry::DeleteKey(HKEY_CURRENT_USER, std::wstring(L"Folds\\\u00e4"))) {
+        bits |= 16;
       }
     }
     DWORD sub_keys = 0;
