@@ -1,8 +1,9 @@
 // The set-ups each process makes once and keeps: SHA-1's algorithm, the
-// case rules of registry names, libcurl's and c-ares's global set-ups. A
-// first use that fails (memory or descriptors running out, the library's
-// set-up reporting failure) keeps nothing: it is the failure of its own
-// call, never a different answer, and the next use makes the set-up anew.
+// case rules of registry names, the process clock's start, libcurl's and
+// c-ares's global set-ups. A first use that fails (memory or descriptors
+// running out, the library's set-up reporting failure) keeps nothing: it is
+// the failure of its own call, never a different answer, and the next use
+// makes the set-up anew.
 //
 // A set-up is first used once per process, so every case runs it in
 // children forked from this program, which itself makes none of them.
