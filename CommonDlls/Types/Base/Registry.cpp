@@ -166,7 +166,11 @@ bool WriteText(HKEY root, const Char* subKey, const Char* valueName, DWORD acces
 template <typename Char>
 bool DeleteValueOf(HKEY root, const Char* subKey, const Char* valueName, DWORD access) {
   ScopedKey key;
-  if (Open(root, subKey, access | KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return true;
+  const LONG opened = Open(root, subKey, access | KEY_ALL_ACCESS, &key);
+  // Only a key that is not there has nothing to delete: one that cannot be
+  // opened (a store that is busy, a name that cannot be folded) is a delete
+  // that did not work.
+  if (opened != ERROR_SUCCESS) return opened == ERROR_FILE_NOT_FOUND;
   if (Query(key.get(), valueName, nullptr, nullptr, nullptr) != ERROR_SUCCESS) return false;
   return Remove(key.get(), valueName) == ERROR_SUCCESS;
 }
@@ -175,7 +179,8 @@ template <typename Char>
 bool DeleteKeyOf(HKEY root, const Char* subKey, DWORD access) {
   {
     ScopedKey key;
-    if (Open(root, subKey, access | KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return true;
+    const LONG opened = Open(root, subKey, access | KEY_ALL_ACCESS, &key);
+    if (opened != ERROR_SUCCESS) return opened == ERROR_FILE_NOT_FOUND;
   }
   return RemoveTree(root, subKey) == ERROR_SUCCESS;
 }

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "Types/Base/internal/CarriedException.h"
+#include "Types/Base/internal/FillOnFirstUse.h"
 #include "Types/Platform/internal/OutOfMemoryStatus.h"
 
 namespace platform {
@@ -53,10 +54,15 @@ int32_t FromAres(int status) {
 }
 
 // c-ares's global state is set up once per process; on Linux it holds
-// nothing that needs tearing down.
+// nothing that needs tearing down. A set-up that failed is made again by
+// the next query.
 bool LibraryReady() {
-  static const bool ready = ares_library_init(ARES_LIB_INIT_ALL) == ARES_SUCCESS;
-  return ready;
+  static TypesDll::internal::SetUpOnFirstUse<bool> ready;
+  return ready.Get([] {
+    const int status = ares_library_init(ARES_LIB_INIT_ALL);
+    RaiseIfAresOutOfMemory(status);
+    return status == ARES_SUCCESS;
+  });
 }
 
 struct ChannelDeleter {

@@ -9,6 +9,7 @@
 #include <new>
 
 #include "Types/Base/internal/CarriedException.h"
+#include "Types/Base/internal/FillOnFirstUse.h"
 #include "Types/Platform/internal/OutOfMemoryStatus.h"
 #include "Types/Platform/internal/SingleFileOperations.h"
 
@@ -30,12 +31,16 @@ std::string CurrentCaFile() {
   return CaFile();
 }
 
-// libcurl's global set-up is done once, before the first transfer; it is
-// left in place until the process ends, as other users of libcurl in the
-// process may rely on it.
+// libcurl's global set-up is done before the first transfer; it is left in
+// place until the process ends, as other users of libcurl in the process
+// may rely on it. One that failed is made again by the next transfer.
 bool GlobalInit() {
-  static const bool ok = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-  return ok;
+  static TypesDll::internal::SetUpOnFirstUse<bool> ready;
+  return ready.Get([] {
+    const CURLcode code = curl_global_init(CURL_GLOBAL_DEFAULT);
+    RaiseIfCurlOutOfMemory(code);
+    return code == CURLE_OK;
+  });
 }
 
 struct EasyDeleter {

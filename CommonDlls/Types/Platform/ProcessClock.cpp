@@ -3,6 +3,9 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
+
+#include "Types/Base/internal/FillOnFirstUse.h"
 #include "Types/Platform/Process.h"
 
 namespace platform {
@@ -27,12 +30,16 @@ int64_t ReadStartMillis() {
          static_cast<int64_t>(ticks % per) * 1000 / per_second;
 }
 
+// The kernel's record of the start, read once and kept. Until it can be
+// read (no descriptor free, say), the time of the first call stands in for
+// it and each call reads again: the clock then moves on by the difference
+// once, never back.
 int64_t StartMillis() {
-  static const int64_t start = [] {
-    const int64_t read = ReadStartMillis();
-    return read >= 0 ? read : BootMillis();
-  }();
-  return start;
+  static const int64_t first_call = BootMillis();
+  // No process starts at the boot clock's zero, which stands for "not read".
+  static TypesDll::internal::SetUpOnFirstUse<int64_t> recorded;
+  const int64_t start = recorded.Get([] { return std::max<int64_t>(ReadStartMillis(), 0); });
+  return start > 0 ? start : first_call;
 }
 
 }  // namespace

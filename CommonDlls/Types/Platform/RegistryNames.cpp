@@ -3,17 +3,41 @@
 #include <locale.h>
 #include <wctype.h>
 
+#include <cerrno>
+#include <new>
+
+#include "Types/Base/internal/FillOnFirstUse.h"
 #include "Types/Platform/RegistryStore.h"
 
 namespace platform {
 namespace registry {
 
+namespace {
+
+// The C library's Unicode case rules, loaded once per process and kept.
+// Rules that could not be loaded are loaded again by the next fold.
+locale_t CaseRules() {
+  static TypesDll::internal::SetUpOnFirstUse<locale_t> rules;
+  return rules.Get([] {
+    errno = 0;
+    const locale_t made = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+    if (made == static_cast<locale_t>(0)) {
+      if (errno == ENOMEM) throw std::bad_alloc();
+      throw FoldUnavailable();
+    }
+    return made;
+  });
+}
+
+}  // namespace
+
+FoldUnavailable::FoldUnavailable()
+    : std::runtime_error("the case rules of key and value names cannot be loaded") {}
+
 char16_t FoldUnit(char16_t unit) {
   if (unit < 0x80) return (unit >= u'a' && unit <= u'z') ? unit - 0x20 : unit;
   if (unit >= 0xD800 && unit <= 0xDFFF) return unit;
-  static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
-  if (utf8 == static_cast<locale_t>(0)) return unit;
-  wint_t upper = towupper_l(static_cast<wint_t>(unit), utf8);
+  wint_t upper = towupper_l(static_cast<wint_t>(unit), CaseRules());
   return upper <= 0xFFFF ? static_cast<char16_t>(upper) : unit;
 }
 

@@ -21,7 +21,11 @@
 // one trailing "\" is accepted. A key name holds at most 255 characters, a
 // value name at most 16383; the default value has the empty name. Sub-keys
 // enumerate in case-insensitive name order, values in creation order
-// (overwriting a value keeps its place). Keys keep a last-write time.
+// (overwriting a value keeps its place). Keys keep a last-write time. The
+// case rules beyond ASCII come from the system's C.UTF-8 locale: a call
+// whose names need them while they cannot be loaded fails with
+// ERROR_REGISTRY_IO_FAILED (1016) and changes nothing, and the next such
+// call tries to load them again.
 //
 // Enumeration. Index 0 always gives the first child in the order as it is
 // now (ERROR_NO_MORE_ITEMS only when there is none), whatever the handle's

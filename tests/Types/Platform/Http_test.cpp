@@ -2,6 +2,7 @@
 // redirects, refused schemes, TLS verification, and the file it creates.
 #include "Types/Platform/internal/Http.h"
 
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "Types/Base/internal/OrOnException.h"
+#include "support/ForkedProcesses.h"
 #include "support/LocalHttpServer.h"
 #include "support/Scratch.h"
 
@@ -111,6 +114,50 @@ BOOST_AUTO_TEST_CASE(SinkThatStopsFailsTheTransferAndWhatItRaisesReachesTheCalle
       std::bad_alloc);
   // Nothing of the stopped transfers is left to spoil the next.
   BOOST_TEST(Fetch(url).body.size() == 300000u);
+}
+
+// A thread cancelled while a sink runs ends as cancelled, inside the guard
+// of an operation that reports failure through its result, as a download
+// is: the cancellation unwinds through the sink's carrier, libcurl's frames
+// and the guard, none of which may stop it (that would end the process).
+// Run in a child, which is what such a stop would end.
+BOOST_AUTO_TEST_CASE(AThreadCancelledInsideASinkEndsAsCancelled) {
+  LocalHttpServer server;
+  WriteFileBytes(server.root() + "/a.txt", "body");
+  struct Download {
+    std::string url;
+    int in_sink[2];
+    int never[2];
+  } download{server.url() + "/a.txt", {-1, -1}, {-1, -1}};
+  const pid_t child = tessaron_test::SpawnChild([&download] {
+    if (::pipe(download.in_sink) != 0 || ::pipe(download.never) != 0) return 1;
+    const auto run = [](void* arg) -> void* {
+      auto* d = static_cast<Download*>(arg);
+      TypesDll::internal::OrOnException(false, [d] {
+        return platform::HttpGet(
+                   d->url,
+                   [d](const char*, std::size_t) {
+                     char byte = 1;
+                     // Tells that the sink runs, then waits where the
+                     // thread can be cancelled, for ever.
+                     return ::write(d->in_sink[1], &byte, 1) == 1 &&
+                            ::read(d->never[0], &byte, 1) == 1;
+                   },
+                   true)
+            .ok;
+      });
+      return nullptr;
+    };
+    pthread_t thread;
+    if (::pthread_create(&thread, nullptr, run, &download) != 0) return 2;
+    char byte = 0;
+    if (::read(download.in_sink[0], &byte, 1) != 1) return 3;
+    ::pthread_cancel(thread);
+    void* result = nullptr;
+    if (::pthread_join(thread, &result) != 0) return 4;
+    return result == PTHREAD_CANCELED ? 0 : 5;
+  });
+  BOOST_TEST(tessaron_test::WaitExit(child) == 0);
 }
 
 BOOST_AUTO_TEST_CASE(VerifiesTheServersCertificate) {

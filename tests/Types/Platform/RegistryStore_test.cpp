@@ -6,7 +6,6 @@
 #include <pwd.h>
 #include <sqlite3.h>
 #include <stdio.h>
-#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -25,6 +24,7 @@
 #include "Types/Platform/CodePage.h"
 #include "Types/Platform/internal/RegistryDatabase.h"
 #include "support/EnvVar.h"
+#include "support/NoFreeDescriptor.h"
 #include "support/Scratch.h"
 #include "support/TempRegistry.h"
 
@@ -114,28 +114,6 @@ void StoreKeptValueAndClose(const wchar_t* path) {
   RegCloseKey(key);
   ResetRegistryStores();
 }
-
-// No descriptor free for the life of the object: the lowest free
-// descriptor number becomes the process's limit, so nothing new opens. The
-// limit is restored when the object goes.
-class NoFreeDescriptor {
- public:
-  NoFreeDescriptor() {
-    const int lowest = ::fcntl(0, F_DUPFD_CLOEXEC, 0);
-    BOOST_REQUIRE_GE(lowest, 0);
-    ::close(lowest);
-    BOOST_REQUIRE_EQUAL(::getrlimit(RLIMIT_NOFILE, &previous_), 0);
-    struct rlimit none = previous_;
-    none.rlim_cur = static_cast<rlim_t>(lowest);
-    BOOST_REQUIRE_EQUAL(::setrlimit(RLIMIT_NOFILE, &none), 0);
-  }
-  ~NoFreeDescriptor() { ::setrlimit(RLIMIT_NOFILE, &previous_); }
-  NoFreeDescriptor(const NoFreeDescriptor&) = delete;
-  NoFreeDescriptor& operator=(const NoFreeDescriptor&) = delete;
-
- private:
-  struct rlimit previous_ {};
-};
 
 // SQLite's own opening of files (the "open" of its file system layer) fails
 // with `error` for the life of the object.
@@ -679,7 +657,7 @@ BOOST_AUTO_TEST_CASE(StoreOpenedAgainOnceDescriptorsAreFree) {
   StoreKeptValueAndClose(L"D");
   HKEY key = nullptr;
   {
-    const NoFreeDescriptor none;
+    const tessaron_test::NoFreeDescriptor none;
     BOOST_TEST(Open(L"D", &key) != ERROR_SUCCESS);
   }
   BOOST_REQUIRE_EQUAL(Open(L"D", &key), ERROR_SUCCESS);

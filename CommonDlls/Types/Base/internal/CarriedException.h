@@ -19,6 +19,8 @@
 #ifndef TYPES_BASE_INTERNAL_CARRIEDEXCEPTION_H_
 #define TYPES_BASE_INTERNAL_CARRIEDEXCEPTION_H_
 
+#include <cxxabi.h>
+
 #include <exception>
 #include <utility>
 
@@ -28,12 +30,17 @@ namespace internal {
 class CarriedException {
  public:
   // Runs `work`; true when it ended normally, false when an exception left
-  // it, which is kept.
+  // it, which is kept. A thread being cancelled (pthread_cancel) is no
+  // exception to keep: its unwinding goes on through the frames, the C
+  // library's too, and ends the thread, as its canceller asked; stopped
+  // here it would end the process.
   template <typename Work>
-  bool Catch(Work&& work) noexcept {
+  bool Catch(Work&& work) {
     try {
       std::forward<Work>(work)();
       return true;
+    } catch (abi::__forced_unwind&) {
+      throw;
     } catch (...) {
       Keep();
       return false;

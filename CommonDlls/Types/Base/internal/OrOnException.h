@@ -26,6 +26,10 @@
 // active: they run their fallible work through NothingLeaves, which is a
 // boundary for everything.
 //
+// A thread being cancelled (pthread_cancel) is no failure of the operation
+// it was in: the guards let its unwinding go on to end the thread, as its
+// canceller asked; a guard that stopped it would end the process.
+//
 // A caller's code that an operation runs (a callback it was given, a hook
 // the host set) is not part of the operation: it runs with the operation's
 // guards set aside (OutsideGuards, AsCallerCode), so that what it calls of
@@ -36,6 +40,8 @@
 // its program share the one form.
 #ifndef TYPES_BASE_INTERNAL_ORONEXCEPTION_H_
 #define TYPES_BASE_INTERNAL_ORONEXCEPTION_H_
+
+#include <cxxabi.h>
 
 #include <functional>
 #include <new>
@@ -107,6 +113,8 @@ Result OrOnException(Result failure, Body&& body) {
   } catch (const std::bad_alloc&) {
     if (ActiveGuards() > 0) throw;
     return failure;
+  } catch (abi::__forced_unwind&) {
+    throw;  // a thread being cancelled unwinds on
   } catch (...) {
     return failure;
   }
@@ -121,6 +129,8 @@ void OrOnException(Body&& body) {
     std::forward<Body>(body)();
   } catch (const std::bad_alloc&) {
     if (ActiveGuards() > 0) throw;
+  } catch (abi::__forced_unwind&) {
+    throw;  // a thread being cancelled unwinds on
   } catch (...) {
   }
 }
@@ -140,6 +150,8 @@ Result OrOnExceptionReporting(Result failure, Body&& body, Report&& report) {
     } catch (const std::bad_alloc&) {
       if (OuterGuardActive()) throw;
       report();
+    } catch (abi::__forced_unwind&) {
+      throw;  // a thread being cancelled unwinds on
     } catch (...) {
       report();
     }

@@ -13,7 +13,8 @@
 //   9004 not implemented, 9005 refused, 9501 no records of that kind,
 //   9502 malformed reply, 1460 time-out (also when no server answers at
 //   all), 123 invalid name (empty, or holding a zero byte), 87 invalid
-//   server setting, 14 when c-ares's library set-up failed.
+//   server setting, 14 when c-ares's library set-up failed for another
+//   reason than memory (it is made again by the next query).
 // Running out of memory, c-ares's own allocations included, is no status:
 // std::bad_alloc reaches the caller once c-ares's frames are left.
 //

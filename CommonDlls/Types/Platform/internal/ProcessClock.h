@@ -14,7 +14,8 @@ namespace platform {
 
 // Milliseconds since the process started, never negative and never
 // decreasing. The start is the kernel's record of the process (to its tick,
-// usually 10 ms); where that cannot be read, the time of the first call.
+// usually 10 ms); while that cannot be read, the time of the first call,
+// and each call reads the record again.
 int64_t ProcessClockMillis();
 
 }  // namespace platform

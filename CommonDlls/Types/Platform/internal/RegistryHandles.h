@@ -88,7 +88,8 @@ Store& StoreOf(int root, Connection& connection);
 // Runs body(handle, store) once `key` is resolved and checked for the
 // access bits `need` (see Lookup), on its root's connection for `use`, under
 // that connection's lock; the body's status, or the look-up's or the
-// store's failure.
+// store's failure, or ERROR_REGISTRY_IO_FAILED when a name the body folds
+// cannot be folded (FoldUnavailable).
 template <typename Body>
 LONG WithKey(HKEY key, REGSAM need, Body body, Use use = Use::kRead) {
   Handle handle;
@@ -99,7 +100,13 @@ LONG WithKey(HKEY key, REGSAM need, Body body, Use use = Use::kRead) {
   Store& store = StoreOf(handle.root, connection);
   status = store.failure();
   if (status != ERROR_SUCCESS) return status;
-  return body(handle, store);
+  try {
+    return body(handle, store);
+  } catch (const FoldUnavailable&) {
+    // A name that cannot be folded is no other name: the call fails, and a
+    // write it began is rolled back.
+    return ERROR_REGISTRY_IO_FAILED;
+  }
 }
 
 }  // namespace registry

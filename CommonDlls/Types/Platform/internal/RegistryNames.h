@@ -5,6 +5,7 @@
 #define TYPES_PLATFORM_INTERNAL_REGISTRYNAMES_H_
 
 #include <cstddef>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,17 @@ namespace platform {
 namespace registry {
 
 using Units = std::u16string;
+
+// Raised by the folds below when the Unicode case rules (the C library's
+// C.UTF-8 locale) cannot be loaded for a unit beyond ASCII: such a name is
+// never folded another way, which would find or store it under a name that
+// no other process uses. The registry function that folds it fails with a
+// status (WithKey). Running out of memory while loading the rules raises
+// std::bad_alloc instead; the next fold loads them again.
+class FoldUnavailable : public std::runtime_error {
+ public:
+  FoldUnavailable();
+};
 
 // `unit` upper-cased by the Unicode simple case mapping, as the Windows
 // registry compares names; surrogates and characters whose upper case lies

@@ -5,7 +5,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <new>
 #include <stdexcept>
+
+#include "Types/Base/internal/FillOnFirstUse.h"
 
 namespace Wrenlib {
 namespace Crypt {
@@ -18,14 +21,26 @@ struct ContextFree {
   void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
 };
 
-// The 20 digest bytes. The algorithm is fetched once per process and each
-// thread keeps one context, so a short text costs no allocation.
+// SHA-1 as OpenSSL gives it, looked up once per process; null when the
+// look-up failed, which is tried again at the next digest.
+const EVP_MD* Algorithm() {
+  static TypesDll::internal::SetUpOnFirstUse<EVP_MD*> algorithm;
+  return algorithm.Get([] { return EVP_MD_fetch(nullptr, "SHA1", nullptr); });
+}
+
+// The 20 digest bytes. The algorithm is kept for the process and each
+// thread keeps one context, so a short text costs no allocation. A context
+// that could not be made is made again at the thread's next digest.
 void Digest(const std::string& bytes, unsigned char (&digest)[kDigestSize]) {
-  static EVP_MD* const algorithm = EVP_MD_fetch(nullptr, "SHA1", nullptr);
-  thread_local std::unique_ptr<EVP_MD_CTX, ContextFree> context(EVP_MD_CTX_new());
+  thread_local std::unique_ptr<EVP_MD_CTX, ContextFree> context;
+  if (context == nullptr) {
+    context.reset(EVP_MD_CTX_new());
+    // A context is one allocation and nothing else.
+    if (context == nullptr) throw std::bad_alloc();
+  }
+  const EVP_MD* const algorithm = Algorithm();
   unsigned int size = 0;
-  if (algorithm == nullptr || context == nullptr ||
-      EVP_DigestInit_ex(context.get(), algorithm, nullptr) != 1 ||
+  if (algorithm == nullptr || EVP_DigestInit_ex(context.get(), algorithm, nullptr) != 1 ||
       EVP_DigestUpdate(context.get(), bytes.data(), bytes.size()) != 1 ||
       EVP_DigestFinal_ex(context.get(), digest, &size) != 1 || size != kDigestSize) {
     throw std::runtime_error("SHA-1 is not available");

@@ -1,6 +1,8 @@
 // SHA-1 digests (FIPS 180-4) of byte texts in two text forms, computed by
 // the system's crypto library. Pure functions; any thread may call. They
-// throw std::runtime_error only when that library cannot give SHA-1 at all. Not for new security
+// throw std::runtime_error only when that library cannot give SHA-1 for the
+// call (a look-up of the algorithm that failed is made again by the next
+// call), and std::bad_alloc when memory runs out. Not for new security
 // uses: SHA-1 serves the web-form cipher's key and stored checksums, which peers and files fix.
 #ifndef WRENLIB_CRYPT_SHA1_H_
 #define WRENLIB_CRYPT_SHA1_H_

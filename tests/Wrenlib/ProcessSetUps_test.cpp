@@ -1,0 +1,320 @@
+// The set-ups each process makes once and keeps: SHA-1's algorithm, the
+// case rules of registry names, the process clock's start, libcurl's and
+// c-ares's global set-ups. A first use that fails (memory or descriptors
+// running out, the library's set-up reporting failure) keeps nothing: it is
+// the failure of its own call, never a different answer, and the next use
+// makes the set-up anew.
+//
+// A set-up is first used once per process, so every case runs it in
+// children forked from this program, which itself makes none of them.
+#include <ares.h>
+#include <curl/curl.h>
+#include <dlfcn.h>
+#include <locale.h>
+#include <openssl/evp.h>
+
+#include <atomic>
+#include <boost/test/unit_test.hpp>
+#include <chrono>
+#include <functional>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+#include "Types/Base/Registry.h"
+#include "Types/Platform/RegistryStore.h"
+#include "Types/Platform/internal/Dns.h"
+#include "Types/Platform/internal/Http.h"
+#include "Types/Platform/internal/ProcessClock.h"
+#include "Types/Platform/internal/RegistryDatabase.h"
+#include "Types/Platform/internal/RegistryNames.h"
+#include "Wrenlib/Crypt/Sha1.h"
+#include "support/FailingAllocations.h"
+#include "support/ForkedProcesses.h"
+#include "support/LocalDnsServer.h"
+#include "support/LocalHttpServer.h"
+#include "support/NoFreeDescriptor.h"
+#include "support/Scratch.h"
+#include "support/TempRegistry.h"
+
+namespace {
+
+// The global set-ups of libcurl and c-ares as this program calls them: the
+// libraries' own, unless a test has the next call give a failure status.
+std::atomic<int> next_curl_init_failure{CURLE_OK};
+std::atomic<int> next_ares_init_failure{ARES_SUCCESS};
+
+template <typename Function>
+Function Next(const char* name) {
+  return reinterpret_cast<Function>(::dlsym(RTLD_NEXT, name));
+}
+
+}  // namespace
+
+extern "C" CURLcode curl_global_init(long flags) {
+  const int failure = next_curl_init_failure.exchange(CURLE_OK);
+  if (failure != CURLE_OK) return static_cast<CURLcode>(failure);
+  return Next<CURLcode (*)(long)>("curl_global_init")(flags);
+}
+
+extern "C" int ares_library_init(int flags) {
+  const int failure = next_ares_init_failure.exchange(ARES_SUCCESS);
+  if (failure != ARES_SUCCESS) return failure;
+  return Next<int (*)(int)>("ares_library_init")(flags);
+}
+
+namespace {
+
+using tessaron_test::FailingAllocations;
+using Source = FailingAllocations::Source;
+
+int InChild(const std::function<int()>& body) {
+  return tessaron_test::WaitExit(tessaron_test::SpawnChild(body));
+}
+
+// What a child saw of two uses of a set-up, the first with one of its
+// library's allocations failing: bits of its exit code.
+enum Seen {
+  kNoneFailed = 1,   // the first use needed no more allocations
+  kRetried = 2,      // the first use failed and the second worked
+  kWrongAnswer = 4,  // a use answered, and not rightly
+  kFailureKept = 8,  // the second use failed although the library could
+};
+
+// A use of a set-up: its answer as text, empty when the use failed.
+using Use = std::function<std::string()>;
+
+// Runs, in a child for each allocation of `library` in turn, a first use
+// with that allocation failing and then a second use; `library_can` tells,
+// after both, whether the library itself now gives what the use needs. No
+// use may answer other than `right`, no second use may fail where the
+// library can, and a first use that failed must be followed by a second
+// that worked somewhere in the sweep.
+void FailEachAllocationOfTheFirstUse(const char* library, const Use& use, const std::string& right,
+                                     const std::function<bool()>& library_can) {
+  bool retried = false;
+  for (long n = 0; n < 5000; ++n) {
+    const int seen = InChild([&] {
+      std::string first;
+      {
+        const FailingAllocations failing(Source{library}, n);
+        first = use();
+      }
+      int bits = FailingAllocations::Failed() ? 0 : kNoneFailed;
+      const std::string second = use();
+      if ((!first.empty() && first != right) || (!second.empty() && second != right)) {
+        bits |= kWrongAnswer;
+      }
+      if (first.empty() && !second.empty()) bits |= kRetried;
+      if (second.empty() && library_can()) bits |= kFailureKept;
+      return bits;
+    });
+    BOOST_TEST_CONTEXT("allocation " << n << " of " << library << " failing") {
+      BOOST_TEST_REQUIRE(seen < 16, "the child ended with " << seen);
+      BOOST_TEST((seen & kWrongAnswer) == 0);
+      BOOST_TEST((seen & kFailureKept) == 0);
+    }
+    retried = retried || (seen & kRetried) != 0;
+    if ((seen & kNoneFailed) != 0) break;
+  }
+  BOOST_TEST(retried);
+}
+
+}  // namespace
+
+BOOST_AUTO_TEST_SUITE(ProcessSetUps)
+
+// The first digest of a process with each of the crypto library's
+// allocations failing in turn: the digest fails or is right, and the next
+// one works wherever the library can give SHA-1 again. The library has
+// set itself up before, as in a process that used it for another
+// algorithm: its own first set-up does not survive every failing
+// allocation (some end the process inside it, others fail it for good).
+BOOST_AUTO_TEST_CASE(Sha1Algorithm) {
+  EVP_MD* other = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+  BOOST_TEST_REQUIRE(other != nullptr);
+  EVP_MD_free(other);
+  FailEachAllocationOfTheFirstUse(
+      "libcrypto",
+      [] {
+        try {
+          return Wrenlib::Crypt::Sha1::get("abc");
+        } catch (const std::bad_alloc&) {
+        } catch (const std::runtime_error&) {
+        }
+        return std::string();
+      },
+      "a9993e364706816aba3e25717850c26c9cd0d89d",
+      [] {
+        EVP_MD* algorithm = EVP_MD_fetch(nullptr, "SHA1", nullptr);
+        EVP_MD_free(algorithm);
+        return algorithm != nullptr;
+      });
+}
+
+// The first fold beyond ASCII with each of the C library's allocations
+// failing in turn while it loads the case rules: the fold fails or is
+// right, never the unit unfolded, and the next fold works wherever the C
+// library can load the rules again.
+BOOST_AUTO_TEST_CASE(CaseRulesOfRegistryNames) {
+  FailEachAllocationOfTheFirstUse(
+      "libc.so",
+      [] {
+        try {
+          return std::to_string(platform::registry::FoldUnit(u'\u00e4'));
+        } catch (const std::bad_alloc&) {
+        } catch (const platform::registry::FoldUnavailable&) {
+        }
+        return std::string();
+      },
+      std::to_string(u'\u00c4'),
+      [] {
+        const locale_t rules = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+        if (rules == static_cast<locale_t>(0)) return false;
+        freelocale(rules);
+        return true;
+      });
+}
+
+// A name whose fold cannot be made (no descriptor free to load the case
+// rules) fails the registry call with a status and changes nothing: never
+// a value or key stored, or looked for, under the name unfolded, and never
+// a key that is not there.
+BOOST_AUTO_TEST_CASE(ARegistryNameThatCannotBeFoldedFailsTheCall) {
+  using namespace platform;
+  const tessaron_test::TempRegistry registry;
+  const int seen = InChild([] {
+    HKEY key = nullptr;
+    const uint8_t one[4] = {1, 0, 0, 0};
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, L"Folds", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                        nullptr) != ERROR_SUCCESS ||
+        RegSetValueExW(key, L"plain", 0, REG_DWORD, one, 4) != ERROR_SUCCESS ||
+        // Reads have a connection of their own, opened here.
+        RegQueryValueExW(key, L"plain", nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) {
+      return 100;
+    }
+    constexpr LONG kFailed = registry::ERROR_REGISTRY_IO_FAILED;
+    int bits = 0;
+    {
+      const tessaron_test::NoFreeDescriptor none;
+      if (RegSetValueExW(key, L"\u00e4", 0, REG_DWORD, one, 4) != kFailed) bits |= 1;
+      uint8_t data[4] = {};
+      DWORD size = sizeof data;
+      if (RegQueryValueExW(key, L"\u00c4", nullptr, nullptr, data, &size) != kFailed) bits |= 2;
+      HKEY sub = nullptr;
+      if (RegCreateKeyExW(key, L"\u00e4", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &sub, nullptr) !=
+          kFailed) {
+        bits |= 4;
+      }
+      // Nor is such a key one that is not there, with nothing to delete.
+      namespace Registry = TypesDll::Registry;
+      if (Registry::DeleteValue(HKEY_CURRENT_USER, std::wstring(L"Folds\\\u00e4"), L"v") ||
+          Registry::DeleteKey(HKEY_CURRENT_USER, std::wstring(L"Folds\\\u00e4"))) {
+        bits |= 16;
+      }
+    }
+    DWORD sub_keys = 0;
+    DWORD values = 0;
+    if (RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &sub_keys, nullptr, nullptr, &values,
+                         nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS ||
+        sub_keys != 0 || values != 1) {
+      bits |= 8;
+    }
+    return bits;
+  });
+  BOOST_TEST(seen == 0);
+}
+
+// The process clock whose first call cannot read the process's start (no
+// descriptor free) counts from that call meanwhile, and from the start once
+// a later call can read it.
+BOOST_AUTO_TEST_CASE(ProcessClockStart) {
+  BOOST_TEST(InChild([] {
+               std::this_thread::sleep_for(std::chrono::milliseconds(60));
+               int64_t first = 0;
+               {
+                 const tessaron_test::NoFreeDescriptor none;
+                 first = platform::ProcessClockMillis();
+               }
+               const int64_t later = platform::ProcessClockMillis();
+               return (first < 40 ? 0 : 1) | (later >= 50 ? 0 : 2);
+             }) == 0);
+}
+
+// libcurl's global set-up that fails, or runs out of memory, fails that
+// transfer alone; the next transfer sets up and works.
+BOOST_AUTO_TEST_CASE(WebClientSetUp) {
+  tessaron_test::LocalHttpServer server;
+  tessaron_test::WriteFileBytes(server.root() + "/a.txt", "body");
+  const std::string url = server.url() + "/a.txt";
+  enum { kTransferFailed = 1, kRanOut = 2, kNotMade = 4, kNextWorked = 8 };
+  const struct {
+    CURLcode status;
+    int seen;
+  } rows[] = {{CURLE_FAILED_INIT, kTransferFailed | kNextWorked},
+              {CURLE_OUT_OF_MEMORY, kRanOut | kNextWorked}};
+  for (const auto& row : rows) {
+    BOOST_TEST_CONTEXT("the set-up giving " << row.status) {
+      BOOST_TEST(InChild([&] {
+                   std::string body;
+                   const auto sink = [&body](const char* data, std::size_t size) {
+                     body.append(data, size);
+                     return true;
+                   };
+                   next_curl_init_failure = row.status;
+                   int seen = 0;
+                   try {
+                     if (!platform::HttpGet(url, sink, true).ok) seen |= kTransferFailed;
+                   } catch (const std::bad_alloc&) {
+                     seen |= kRanOut;
+                   }
+                   if (next_curl_init_failure != CURLE_OK) seen |= kNotMade;
+                   body.clear();
+                   if (platform::HttpGet(url, sink, true).ok && body == "body") seen |= kNextWorked;
+                   return seen;
+                 }) == row.seen);
+    }
+  }
+}
+
+// c-ares's global set-up that fails, or runs out of memory, fails that
+// query alone; the next query sets up and reaches the server.
+BOOST_AUTO_TEST_CASE(ResolverSetUp) {
+  const tessaron_test::DnsResponder no_such_name(3);
+  platform::DnsOptions options;
+  options.server = no_such_name.server();
+  options.tries = 1;
+  enum { kRanOut = 1, kNotMade = 2, kNextAnswered = 4 };
+  const struct {
+    int status;
+    int32_t first;
+    int seen;
+  } rows[] = {{ARES_ENOTINITIALIZED, platform::kDnsOutOfMemory, kNextAnswered},
+              {ARES_ENOMEM, -1, kRanOut | kNextAnswered}};
+  for (const auto& row : rows) {
+    BOOST_TEST_CONTEXT("the set-up giving " << row.status) {
+      BOOST_TEST(InChild([&] {
+                   std::string reply;
+                   next_ares_init_failure = row.status;
+                   int seen = 0;
+                   try {
+                     if (platform::DnsQueryRaw("a.example.test", platform::kDnsTypeTxt, options,
+                                               &reply) != row.first) {
+                       return 64;
+                     }
+                   } catch (const std::bad_alloc&) {
+                     seen |= kRanOut;
+                   }
+                   if (next_ares_init_failure != ARES_SUCCESS) seen |= kNotMade;
+                   if (platform::DnsQueryRaw("a.example.test", platform::kDnsTypeTxt, options,
+                                             &reply) == platform::kDnsNameError) {
+                     seen |= kNextAnswered;
+                   }
+                   return seen;
+                 }) == row.seen);
+    }
+  }
+}
+
+BOOST_AUTO_TEST_SUITE_END()
