@@ -2052,8 +2052,8 @@ BOOST_AUTO_TEST_CASE(AChildGivenUpWhileMemoryRunsOut) {
               row.give_up(child, pid);
             }
             ::kill(pid, SIGKILL);
-            while (tessaron_test::StateOfChild(id) == tessaron_test::ChildState::kRuns) {
-              ::usleep(1000);
+            if (!tessaron_test::ChildReaches(id, tessaron_test::ChildState::kEnded)) {
+              return std::string("the child did not end");
             }
             if (!platform::SpawnProcess({"/bin/true"}, false, nullptr, nullptr)) {
               return std::string("no next child");
