@@ -22,6 +22,8 @@
 #include <new>
 #include <sstream>
 
+#include "Types/Platform/internal/ParkedChildren.h"
+
 // The sanitizer runtime's allocation functions, null without it.
 extern "C" {
 void* __interceptor_malloc(std::size_t) __attribute__((weak));
@@ -297,7 +299,10 @@ std::vector<std::string> OpenDescriptors() {
   while (const dirent* entry = ::readdir(folder)) {
     char* end = nullptr;
     const long fd = std::strtol(entry->d_name, &end, 10);
-    if (entry->d_name[0] == '.' || *end != '\0' || fd == own) continue;
+    if (entry->d_name[0] == '.' || *end != '\0' || fd == own ||
+        platform::IsParkedChildDescriptor(static_cast<int>(fd))) {
+      continue;
+    }
     char target[4096];
     const ssize_t size = ::readlinkat(own, entry->d_name, target, sizeof target);
     if (size < 0) continue;  // closed meanwhile
