@@ -23,6 +23,7 @@
 #include <sstream>
 
 #include "Types/Platform/internal/ParkedChildren.h"
+#include "support/HelperDescriptors.h"
 
 // The sanitizer runtime's allocation functions, null without it.
 extern "C" {
@@ -292,6 +293,8 @@ FailingAllocations::~FailingAllocations() {
 bool FailingAllocations::Failed() { return failed.load(kRelaxed); }
 
 std::vector<std::string> OpenDescriptors() {
+  const QuietHelpers helpers;
+  if (!helpers.quiet()) BOOST_ERROR("a helper of the test held a descriptor for ten seconds");
   std::vector<std::string> targets;
   DIR* folder = ::opendir("/proc/self/fd");
   if (folder == nullptr) return targets;
