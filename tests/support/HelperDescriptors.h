@@ -18,21 +18,18 @@
 
 namespace tessaron_test {
 
-namespace internal {
-
-// One for the test program.
+// The lock that HelperDescriptor and QuietHelpers take, one for the test
+// program.
 inline std::shared_timed_mutex& HelperDescriptorLock() {
   static std::shared_timed_mutex lock;
   return lock;
 }
 
-}  // namespace internal
-
 // Held by a helper's thread from before it opens a descriptor until it has
 // closed it. Waits while a listing runs.
 class HelperDescriptor {
  public:
-  HelperDescriptor() : lock_(internal::HelperDescriptorLock()) {}
+  HelperDescriptor() : lock_(HelperDescriptorLock()) {}
 
  private:
   std::shared_lock<std::shared_timed_mutex> lock_;
@@ -42,7 +39,7 @@ class HelperDescriptor {
 // holds a descriptor, for ten seconds at the most.
 class QuietHelpers {
  public:
-  QuietHelpers() : lock_(internal::HelperDescriptorLock(), std::chrono::seconds(10)) {}
+  QuietHelpers() : lock_(HelperDescriptorLock(), std::chrono::seconds(10)) {}
   // False when a helper still held a descriptor after ten seconds: the
   // listing may then show it.
   bool quiet() const { return lock_.owns_lock(); }
