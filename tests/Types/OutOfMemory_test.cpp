@@ -2,7 +2,10 @@
 // run where memory runs out: a file or text of kSize bytes fits in memory
 // once, and the budget of bytes (FailingAllocations) leaves no room for a
 // second copy of it. Each gives its failure result instead of an exception.
+#include <linux/sched.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -83,6 +86,7 @@
 #include "support/EnvVar.h"
 #include "support/FailingAllocations.h"
 #include "support/FakeBridges.h"
+#include "support/ForkedProcesses.h"
 #include "support/LocalDnsServer.h"
 #include "support/LocalHttpServer.h"
 #include "support/LogCapture.h"
@@ -2062,8 +2066,9 @@ BOOST_FIXTURE_TEST_CASE(TimingReportRaisesNothing, tessaron_test::MappedDrive) {
 // A child given up while memory runs out, when the thread that would reap
 // it cannot be made: nothing leaves the call or the destructor, and once
 // the child has ended it is reaped when the next child is given up, so it
-// stays no zombie for the life of the process. Each run is a process of its
-// own, whose end the test sees.
+// stays no zombie for the life of the process, and nothing by which it was
+// kept stays open. Each run is a process of its own, whose end the test
+// sees.
 BOOST_AUTO_TEST_CASE(AChildGivenUpWhileMemoryRunsOut) {
   using platform::ChildProcess;
   const struct {
@@ -2097,24 +2102,100 @@ BOOST_AUTO_TEST_CASE(AChildGivenUpWhileMemoryRunsOut) {
               id = child->pid();
             }
             const auto pid = static_cast<pid_t>(id);
+            const std::vector<std::string> open = tessaron_test::OpenDescriptors();
             {
               const tessaron_test::FailingAllocations failing(
                   tessaron_test::FailingAllocations::kAfter, 0);
               row.give_up(child, pid);
             }
             ::kill(pid, SIGKILL);
-            while (tessaron_test::StateOfChild(id) == tessaron_test::ChildState::kRuns) {
-              ::usleep(1000);
+            if (!tessaron_test::ChildReaches(id, tessaron_test::ChildState::kEnded)) {
+              return std::string("the child did not end");
             }
             if (!platform::SpawnProcess({"/bin/true"}, false, nullptr, nullptr)) {
               return std::string("no next child");
             }
-            return std::string(tessaron_test::ProcessGone(id) ? "reaped" : "left a zombie");
+            if (!tessaron_test::ProcessGone(id)) return std::string("left a zombie");
+            return std::string(tessaron_test::OpenDescriptors() == open ? "reaped"
+                                                                        : "left a descriptor");
           },
           15);
       BOOST_TEST(got.value_or("the run ended otherwise") == "reaped");
     }
   }
+}
+
+namespace {
+
+// What befell the id of a child given up while memory ran out, once this
+// process reaped that child itself and the id went to a new child of its
+// own that has ended: 0 when this process could still reap the new child,
+// else the step that went otherwise (kGivenUpChildSteps), or kNoChosenIds
+// where the system lets no process choose a child's id. Runs as the first
+// process of a process namespace, which may choose the ids in it.
+constexpr int kNoChosenIds = 100;
+const char* const kGivenUpChildSteps[] = {"the new child is this process's",
+                                          "no child to give up",
+                                          "the child could not be reaped here",
+                                          "the new child has another id",
+                                          "the new child ran on",
+                                          "no next child",
+                                          "the new child was reaped by the library",
+                                          "the new child's status was another"};
+
+int ReuseTheIdOfAGivenUpChild() {
+  platform::ChildProcess child;
+  if (!child.Start({"/bin/sleep", "60"})) return 1;
+  const auto id = static_cast<pid_t>(child.pid());
+  {
+    const tessaron_test::FailingAllocations failing(tessaron_test::FailingAllocations::kAfter, 0);
+    child.Release();
+  }
+  ::kill(id, SIGKILL);
+  if (::waitpid(id, nullptr, 0) != id) return 2;
+  // A new child that ends at once, with the id just freed.
+  pid_t ids[] = {id};
+  clone_args args{};
+  args.exit_signal = SIGCHLD;
+  args.set_tid = reinterpret_cast<std::uintptr_t>(ids);
+  args.set_tid_size = 1;
+  const long again = ::syscall(SYS_clone3, &args, sizeof args);
+  if (again == 0) ::_exit(7);
+  if (again < 0) return kNoChosenIds;
+  if (again != id) return 3;
+  if (!tessaron_test::ChildReaches(id, tessaron_test::ChildState::kEnded)) return 4;
+  if (!platform::SpawnProcess({"/bin/true"}, false, nullptr, nullptr)) return 5;
+  int status = 0;
+  if (::waitpid(id, &status, WNOHANG) != id) return 6;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 7 ? 0 : 7;
+}
+
+}  // namespace
+
+// A child given up where no thread can reap it is kept by its process, not
+// by its id: where the host reaps that child first and the id goes to a new
+// child of the host, giving up the next child leaves the new one to the
+// host. The test chooses the id in a process namespace of its own, where
+// the system lets it make one.
+BOOST_AUTO_TEST_CASE(AGivenUpChildsIdGoesToANewChild) {
+  const std::optional<std::string> got = tessaron_test::RunWithDeadline(
+      [] {
+        const std::string none = "no namespace";
+        if (::unshare(CLONE_NEWUSER | CLONE_NEWPID) != 0) return none;
+        const pid_t first = ::fork();
+        if (first == 0) ::_exit(ReuseTheIdOfAGivenUpChild());
+        const int step = tessaron_test::WaitExit(first);
+        if (step == kNoChosenIds) return none;
+        return std::string(step >= 0 && step < static_cast<int>(std::size(kGivenUpChildSteps))
+                               ? kGivenUpChildSteps[step]
+                               : "the namespace's process ended otherwise");
+      },
+      15);
+  if (got == std::string("no namespace")) {
+    BOOST_TEST_MESSAGE("no process may choose a child's id here; the case is left out");
+    return;
+  }
+  BOOST_TEST(got.value_or("the run ended otherwise") == kGivenUpChildSteps[0]);
 }
 
 BOOST_AUTO_TEST_SUITE_END()

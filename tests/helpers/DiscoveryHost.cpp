@@ -5,17 +5,20 @@
 // a UDP socket of its own that never answers; it returns once the first
 // query arrived there, or after ten seconds without one (4). At exit, after
 // the libraries' own clean-up, it checks that no thread started since main
-// began is left (0; else 5): threads there before are its own and those a
+// began still runs (0; else 5): threads there before are its own and those a
 // runtime keeps (a sanitizer's). Argument: the registry root.
 #include <arpa/inet.h>
 #include <dirent.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -50,28 +53,47 @@ int ListThreads(long* ids, int max) {
 long threads_before[kMaxThreads];
 int threads_before_count = -1;
 
-// Whether a thread not there at the start of main is listed.
-bool NewThreadListed() {
-  long now[kMaxThreads];
-  const int count = ListThreads(now, kMaxThreads);
-  if (count < 0) return true;
-  for (int i = 0; i < count; ++i) {
-    if (std::find(threads_before, threads_before + threads_before_count, now[i]) ==
-        threads_before + threads_before_count) {
-      return true;
-    }
+// The flag of the kernel's task flags (the ninth field of a thread's
+// "stat" entry) that marks a thread on its way out.
+constexpr unsigned long kExiting = 0x4;
+
+// Whether the thread `id` of this process still runs. A thread that was
+// joined has ended its own code, but the kernel may list it a while longer
+// (as long as the machine is busy): it is then marked as exiting, which it
+// was before the join could return.
+bool ThreadRuns(long id) {
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/self/task/%ld/stat", id);
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;  // gone meanwhile
+  char stat[1024];
+  const ssize_t got = ::read(fd, stat, sizeof stat - 1);
+  ::close(fd);
+  if (got <= 0) return false;
+  stat[got] = '\0';
+  // The fields after the name, which ends at the last ')': the state, the
+  // parent, the group, the session, the terminal, its group, the flags.
+  const char* after = std::strrchr(stat, ')');
+  unsigned long flags = 0;
+  if (after == nullptr || std::sscanf(after + 1, " %*c %*d %*d %*d %*d %*d %lu", &flags) != 1) {
+    return true;
   }
-  return false;
+  return (flags & kExiting) == 0;
 }
 
 // Registered before the libraries' state exists, so it runs after that
-// state was cleaned up. A thread that was joined has ended, but the kernel
-// may list it a moment longer: only one still listed after two seconds was
-// left running.
+// state was cleaned up: a thread not there at the start of main that still
+// runs was left running.
 void CheckNoThreadLeft() {
-  for (int waited_ms = 0; NewThreadListed(); ++waited_ms) {
-    if (waited_ms == 2000) ::_exit(5);
-    ::usleep(1000);
+  long now[kMaxThreads];
+  const int count = ListThreads(now, kMaxThreads);
+  if (count < 0) ::_exit(5);
+  for (int i = 0; i < count; ++i) {
+    if (std::find(threads_before, threads_before + threads_before_count, now[i]) ==
+            threads_before + threads_before_count &&
+        ThreadRuns(now[i])) {
+      ::_exit(5);
+    }
   }
 }
 

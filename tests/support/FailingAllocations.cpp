@@ -22,6 +22,9 @@
 #include <new>
 #include <sstream>
 
+#include "Types/Platform/internal/ParkedChildren.h"
+#include "support/HelperDescriptors.h"
+
 // The sanitizer runtime's allocation functions, null without it.
 extern "C" {
 void* __interceptor_malloc(std::size_t) __attribute__((weak));
@@ -290,6 +293,8 @@ FailingAllocations::~FailingAllocations() {
 bool FailingAllocations::Failed() { return failed.load(kRelaxed); }
 
 std::vector<std::string> OpenDescriptors() {
+  const QuietHelpers helpers;
+  if (!helpers.quiet()) BOOST_ERROR("a helper of the test held a descriptor for ten seconds");
   std::vector<std::string> targets;
   DIR* folder = ::opendir("/proc/self/fd");
   if (folder == nullptr) return targets;
@@ -297,7 +302,10 @@ std::vector<std::string> OpenDescriptors() {
   while (const dirent* entry = ::readdir(folder)) {
     char* end = nullptr;
     const long fd = std::strtol(entry->d_name, &end, 10);
-    if (entry->d_name[0] == '.' || *end != '\0' || fd == own) continue;
+    if (entry->d_name[0] == '.' || *end != '\0' || fd == own ||
+        platform::IsParkedChildDescriptor(static_cast<int>(fd))) {
+      continue;
+    }
     char target[4096];
     const ssize_t size = ::readlinkat(own, entry->d_name, target, sizeof target);
     if (size < 0) continue;  // closed meanwhile

@@ -72,7 +72,10 @@ class FailingAllocations {
 
 // What the descriptors of this process refer to (the targets of the entries
 // of /proc/self/fd), sorted; a pipe or socket by its kind alone, as one
-// made anew gets a new number.
+// made anew gets a new number. Listed once no helper of the test holds a
+// descriptor of its own (HelperDescriptors.h); the descriptors by which the
+// process layer keeps children given up for later reaping are left out,
+// as it holds them on purpose until a later child is given up.
 std::vector<std::string> OpenDescriptors();
 
 // Calls `call` where no more than `bytes` may be allocated at once; false

@@ -29,17 +29,22 @@ inline ChildState StateOfChild(uint32_t pid) {
   }
 }
 
-// Waits for the child `pid` of this process to be gone: ended and reaped by
-// whoever had to wait for it, so that no zombie is left. False when it is
-// still there after ten seconds.
-inline bool ProcessGone(uint32_t pid) {
+// Waits up to ten seconds for the child `pid` of this process to have
+// reached `state` or one after it (kEnded: ended, whether reaped or not;
+// kGone: ended and reaped by whoever had to wait for it); whether it did.
+inline bool ChildReaches(uint32_t pid, ChildState state) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (StateOfChild(pid) != ChildState::kGone) {
+  while (StateOfChild(pid) < state) {
     if (std::chrono::steady_clock::now() > deadline) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   return true;
 }
+
+// Waits for the child `pid` of this process to be gone: ended and reaped by
+// whoever had to wait for it, so that no zombie is left. False when it is
+// still there after ten seconds.
+inline bool ProcessGone(uint32_t pid) { return ChildReaches(pid, ChildState::kGone); }
 
 }  // namespace tessaron_test
 

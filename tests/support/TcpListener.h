@@ -1,5 +1,7 @@
 // A TCP listener for tests on 127.0.0.1 and a free port: it accepts every
-// connection, counts it and closes it at once.
+// connection, counts it and closes it at once, as a helper descriptor
+// (HelperDescriptors.h), so that no check of the descriptors a call left
+// open takes a connection it holds for the call's.
 #ifndef TESTS_SUPPORT_TCPLISTENER_H_
 #define TESTS_SUPPORT_TCPLISTENER_H_
 
@@ -14,12 +16,16 @@
 #include <chrono>
 #include <thread>
 
+#include "support/HelperDescriptors.h"
+
 namespace tessaron_test {
 
 class TcpListener {
  public:
   TcpListener() {
-    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    // Non-blocking, so that the thread never waits in accept4 while it
+    // holds a helper descriptor.
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -33,6 +39,7 @@ class TcpListener {
       while (!stop_) {
         pollfd entry{fd_, POLLIN, 0};
         if (::poll(&entry, 1, 50) != 1) continue;
+        const HelperDescriptor holding;
         const int client = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
         if (client < 0) continue;
         ::close(client);

@@ -6,6 +6,7 @@
 #include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/utsname.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,6 +23,7 @@
 #include "Types/Platform/CodePage.h"
 #include "Types/Platform/PathMapper.h"
 #include "Types/Platform/internal/Descriptor.h"
+#include "Types/Platform/internal/ParkedChildren.h"
 #include "Types/Platform/internal/ProcEntries.h"
 #include "Types/Platform/internal/SingleFileOperations.h"
 
@@ -44,28 +46,53 @@ int WaitForChild(pid_t pid) {
 // Children given up whose reaping thread could not be had (none could
 // start, or the memory for one ran out). Each later call that gives up a
 // child reaps those of them that have ended, so a shortage leaves no zombie
-// behind past the next child given up. The table is fixed, as nothing can
-// be allocated where memory has run out; a child that finds it full is
-// reaped with the process. A slot is claimed (set to 0) before its child is
-// waited for, so no two threads wait for one id.
-constexpr std::size_t kUnreapedSlots = 64;
-std::atomic<pid_t> g_unreaped[kUnreapedSlots];
+// behind past the next child given up. A child is kept by a process
+// descriptor taken when it is parked, never by its id: a host that reaps
+// children itself may reap ours, and its id may then go to a new child of
+// this process, which a wait by id would reap in its place. A child whose
+// descriptor cannot be had (no free descriptor, a kernel without them), or
+// that finds the table full, is reaped with the process. The table is
+// fixed, as nothing can be allocated where memory has run out. A slot is
+// claimed (set to -1) before its child is waited for, so no two threads
+// wait through one descriptor.
+struct ParkedChild {
+  std::atomic<int> pidfd{-1};
+};
+constexpr std::size_t kParkedSlots = 64;
+ParkedChild g_parked[kParkedSlots];
+
+// Keeps the descriptor `pidfd` of a child still running in a free slot, or
+// closes it where none is free.
+void KeepParked(int pidfd) noexcept {
+  for (ParkedChild& slot : g_parked) {
+    int empty = -1;
+    if (slot.pidfd.compare_exchange_strong(empty, pidfd)) return;
+  }
+  ::close(pidfd);
+}
 
 void Park(pid_t pid) noexcept {
-  for (std::atomic<pid_t>& slot : g_unreaped) {
-    pid_t empty = 0;
-    if (slot.compare_exchange_strong(empty, pid)) return;
-  }
+  // A system call of its own: the C library's declaration of pidfd_open
+  // lacks C linkage (glibc 2.36), so C++ code cannot link it.
+  const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  if (pidfd >= 0) KeepParked(pidfd);
 }
 
 void ReapParked() noexcept {
-  for (std::atomic<pid_t>& slot : g_unreaped) {
-    pid_t pid = slot.load(std::memory_order_relaxed);
-    if (pid == 0 || !slot.compare_exchange_strong(pid, 0)) continue;
-    pid_t done;
-    while ((done = ::waitpid(pid, nullptr, WNOHANG)) < 0 && errno == EINTR) {
+  for (ParkedChild& slot : g_parked) {
+    const int pidfd = slot.pidfd.exchange(-1);
+    if (pidfd < 0) continue;
+    siginfo_t info{};
+    int waited;
+    while ((waited = ::waitid(P_PIDFD, static_cast<id_t>(pidfd), &info, WEXITED | WNOHANG)) < 0 &&
+           errno == EINTR) {
     }
-    if (done == 0) Park(pid);  // still runs
+    // Still runs; else reaped now, or by someone else already.
+    if (waited == 0 && info.si_pid == 0) {
+      KeepParked(pidfd);
+    } else {
+      ::close(pidfd);
+    }
   }
 }
 
@@ -329,6 +356,14 @@ void AppendArguments(const std::vector<std::wstring>& args, std::vector<std::str
 }
 
 }  // namespace
+
+bool IsParkedChildDescriptor(int fd) {
+  if (fd < 0) return false;
+  for (const ParkedChild& slot : g_parked) {
+    if (slot.pidfd.load() == fd) return true;
+  }
+  return false;
+}
 
 bool SpawnProcess(const std::vector<std::string>& argv, bool wait, int* wait_status,
                   uint32_t* pid) {

@@ -11,8 +11,11 @@
 // folder. A child that is not waited for is still reaped when it ends (a
 // detached thread waits for it), so no zombie is left behind. Where no such
 // thread can be started (none may start, or memory runs out), the ended
-// child is reaped when the next child is given up (64 such children at the
-// most are kept for that; any beyond stay zombies until this process ends).
+// child is reaped when the next child is given up: up to 64 such children
+// are kept for that, each by a process descriptor (pidfd) held until then,
+// so that a child some other code of the process reaped first is never
+// mistaken for a new child given its id. Any beyond, and any whose
+// descriptor cannot be had, stay zombies until this process ends.
 //
 // Thread safety: every function may be called from any thread; the
 // operating-system version source is swapped under a lock.
