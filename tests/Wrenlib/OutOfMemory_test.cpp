@@ -2394,15 +2394,20 @@ struct OtherInstances : tessaron_test::RecordingFixture {
   // The session that ended without ending its session, listed as running,
   // with no crash file yet; the crashed instance reported is "earlier".
   void PutCrashed() const {
-    tessaron_test::PutSession(*this, "2026.03.07", crashed, kStoreTime - 7200, -1, ended);
-    tessaron_test::PutCommand(*this, "2026.03.07", crashed, "Wall", 1, kStoreTime - 7000,
-                              kStoreTime - 6000);
-    tessaron_test::PutRunning(*this, crashed, ended);
-    Put(tessaron_test::Wide("\\dates\\2026.03.07\\" + crashed + "\\Session data"), L"Crash state",
-        platform::REG_DWORD, Bytes(0, 4));
+    PutCrashedSession(crashed);
     boost::filesystem::remove_all(temp.path());
     boost::filesystem::create_directories(temp.path());
     Telemetrics::set_crashed_instance(L"earlier");
+  }
+  // A session of an instance that ended without ending it, listed as
+  // running.
+  void PutCrashedSession(const std::string& id) const {
+    tessaron_test::PutSession(*this, "2026.03.07", id, kStoreTime - 7200, -1, ended);
+    tessaron_test::PutCommand(*this, "2026.03.07", id, "Wall", 1, kStoreTime - 7000,
+                              kStoreTime - 6000);
+    tessaron_test::PutRunning(*this, id, ended);
+    Put(tessaron_test::Wide("\\dates\\2026.03.07\\" + id + "\\Session data"), L"Crash state",
+        platform::REG_DWORD, Bytes(0, 4));
   }
   static std::wstring CrashedId() { return Telemetrics::getCrashedInstance().sessionId; }
 };
@@ -2490,34 +2495,46 @@ BOOST_FIXTURE_TEST_CASE(UsageRecordingKeysAndNames, OtherInstances) {
       });
 }
 
-// The crash handling run with each allocation failing keeps a crash file
-// only where the entry of its session went: a run cut short leaves the
-// entry listed and no folder behind (a later call makes the file), a run
-// that went through leaves one folder with the whole crash file.
+// The crash handling of two crashed sessions run with each allocation
+// failing keeps a crash file only where the entry of its session went, and
+// hands over every file it keeps: a session whose handling was cut short
+// stays listed with no folder behind (a later call makes the file), and
+// one whose entry went leaves one folder with the whole crash file, whose
+// path the call gives. Running out of memory while the second entry is
+// removed must not take the first session's file with it.
 BOOST_FIXTURE_TEST_CASE(CrashFileStaysOnlyWhereItsEntryWent, OtherInstances) {
+  const std::string second = tessaron_test::SessionOf('C');
   std::vector<std::string> paths;
   tessaron_test::FailEachAllocation(
       [&] {
         Telemetrics::clean_up();
         PutListed();
         PutCrashed();
+        PutCrashedSession(second);
         paths.clear();
       },
       ReturnedOrRanOut([&] { paths = Telemetrics::handle_undetected_crashes(); }),
       [&](bool ok, bool) {
-        std::vector<std::string> folders;
+        std::set<std::string> folders;
         for (const auto& entry : boost::filesystem::directory_iterator(temp.path())) {
-          folders.push_back(entry.path().filename().string());
+          folders.insert(entry.path().filename().string());
         }
-        if (Listed(crashed) != -1) {
-          BOOST_TEST(!ok);
-          BOOST_TEST(folders.empty(), folders.size() << " folders left for an entry still listed");
-          return;
+        std::size_t gone = 0;
+        for (const std::string& session : {crashed, second}) {
+          if (Listed(session) != -1) {
+            BOOST_TEST(folders.count(session) == 0u,
+                       "a folder left for " << session << ", still listed");
+            continue;
+          }
+          ++gone;
+          BOOST_TEST_REQUIRE(folders.count(session) == 1u,
+                             "no crash file for " << session << ", no longer listed");
+          const std::string file = ReadFileBytes(temp.File(session + "/crash_output.crh"));
+          BOOST_TEST(file.find("\"Wall\"") != std::string::npos);
         }
-        BOOST_TEST(folders == std::vector<std::string>{crashed}, boost::test_tools::per_element());
-        const std::string file = ReadFileBytes(temp.File(crashed + "/crash_output.crh"));
-        BOOST_TEST(file.find("\"Wall\"") != std::string::npos);
-        if (ok) BOOST_TEST(paths.size() == 1u);
+        BOOST_TEST(folders.size() == gone);
+        if (ok) BOOST_TEST(paths.size() == gone);
+        if (gone > 0) BOOST_TEST(ok, "crash files kept but not handed over");
       },
       5);
 }

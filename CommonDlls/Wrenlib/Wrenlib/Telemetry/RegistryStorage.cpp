@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <limits>
+#include <new>
 #include <optional>
 #include <set>
 #include <utility>
@@ -789,13 +790,25 @@ std::vector<std::string> RegistryStorage::handle_undetected_crashes() {
   // by the next call, and one that another instance removed meanwhile is
   // that instance's crash: either way the file goes with its folder, so
   // that no crash ever leaves a second file. The entries are removed first
-  // and the files kept after, with nothing left to allocate: running out of
-  // memory on the way keeps none of them.
+  // and the files kept after, with nothing left to allocate. A removal that
+  // runs out of memory removes nothing (its write is rolled back): before
+  // any entry went, the call ends there with every entry listed and no file
+  // kept; after one went, that removal and those after it are left to the
+  // next call, as for a busy store, and the crashes whose entries went are
+  // handed over, so that none of them is lost.
   const OpenedKey running(HKEY_CURRENT_USER, running_key, platform::KEY_SET_VALUE);
   paths.reserve(handled.size());
+  bool anyRemoved = false;
   for (Handled& crash : handled) {
-    crash.removed = running && platform::RegDeleteValueW(running.get(), crash.valueName.c_str()) ==
-                                   platform::ERROR_SUCCESS;
+    try {
+      crash.removed =
+          running && platform::RegDeleteValueW(running.get(), crash.valueName.c_str()) ==
+                         platform::ERROR_SUCCESS;
+    } catch (const std::bad_alloc&) {
+      if (!anyRemoved) throw;
+      break;
+    }
+    anyRemoved = anyRemoved || crash.removed;
   }
   for (Handled& crash : handled) {
     if (!crash.removed || !crash.folder) continue;

@@ -60,6 +60,9 @@
 // session's entry itself: for an entry that stays listed (a busy or
 // read-only store) or that another instance removed meanwhile, the file
 // goes with its folder, so that a crash never leaves a second file.
+// Running out of memory while the entries are removed, once one of them
+// went, ends the removals there instead of the call: the crashes whose
+// entries went are handed over, the others stay listed for the next call.
 // A process getter that fails (memory running out included) lets its
 // exception out of both before anything is deleted.
 #ifndef WRENLIB_TELEMETRY_INTERNAL_REGISTRYSTORAGE_H_
