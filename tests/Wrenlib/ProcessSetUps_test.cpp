@@ -153,6 +153,42 @@ BOOST_AUTO_TEST_CASE(Sha1Algorithm) {
       });
 }
 
+// With SHA-1 at hand, a digest that runs out of memory inside the crypto
+// library (the state of a new thread's context) raises std::bad_alloc: it
+// is no algorithm that is not available.
+BOOST_AUTO_TEST_CASE(Sha1DigestWithoutMemory) {
+  enum { kWrongDigest = 1, kNotAvailable = 2, kNeverRanOut = 4, kNoEnd = 8 };
+  const int seen = InChild([] {
+    const std::string right = "a9993e364706816aba3e25717850c26c9cd0d89d";
+    if (Wrenlib::Crypt::Sha1::get("abc") != right) return 100;
+    int bits = kNeverRanOut;
+    for (long n = 0; n < 1000; ++n) {
+      std::string digest;
+      bool failed = false;
+      bool ran_out = false;
+      bool not_available = false;
+      // A thread of its own for each digest: its context is new.
+      std::thread([&] {
+        const FailingAllocations failing(Source{"libcrypto"}, n);
+        try {
+          digest = Wrenlib::Crypt::Sha1::get("abc");
+        } catch (const std::bad_alloc&) {
+          ran_out = true;
+        } catch (const std::runtime_error&) {
+          not_available = true;
+        }
+        failed = FailingAllocations::Failed();
+      }).join();
+      if (not_available) bits |= kNotAvailable;
+      if (ran_out) bits &= ~kNeverRanOut;
+      if (!ran_out && !not_available && digest != right) bits |= kWrongDigest;
+      if (!failed) return bits;
+    }
+    return bits | kNoEnd;
+  });
+  BOOST_TEST(seen == 0);
+}
+
 // The first fold beyond ASCII with each of the C library's allocations
 // failing in turn while it loads the case rules: the fold fails or is
 // right, never the unit unfolded, and the next fold works wherever the C

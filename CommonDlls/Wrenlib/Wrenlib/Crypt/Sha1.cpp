@@ -39,12 +39,16 @@ void Digest(const std::string& bytes, unsigned char (&digest)[kDigestSize]) {
     if (context == nullptr) throw std::bad_alloc();
   }
   const EVP_MD* const algorithm = Algorithm();
+  if (algorithm == nullptr) throw std::runtime_error("SHA-1 is not available");
+  // With the algorithm at hand and a context made, a step fails only for
+  // want of the memory the digest's state needs.
   unsigned int size = 0;
-  if (algorithm == nullptr || EVP_DigestInit_ex(context.get(), algorithm, nullptr) != 1 ||
+  if (EVP_DigestInit_ex(context.get(), algorithm, nullptr) != 1 ||
       EVP_DigestUpdate(context.get(), bytes.data(), bytes.size()) != 1 ||
-      EVP_DigestFinal_ex(context.get(), digest, &size) != 1 || size != kDigestSize) {
-    throw std::runtime_error("SHA-1 is not available");
+      EVP_DigestFinal_ex(context.get(), digest, &size) != 1) {
+    throw std::bad_alloc();
   }
+  if (size != kDigestSize) throw std::runtime_error("SHA-1 gave a digest of another size");
 }
 
 }  // namespace
