@@ -359,6 +359,21 @@ int ExecSql(sqlite3* db, const char* sql) {
   return Checked(sqlite3_exec(db, sql, nullptr, nullptr, nullptr));
 }
 
+bool SerializeMain(sqlite3* db, ImageOwner* image, sqlite3_int64* size) {
+  *size = -1;
+  image->reset(sqlite3_serialize(db, "main", size, 0));
+  // An empty database's image is empty: SQLite gives none, with its size.
+  if (*image != nullptr || *size == 0) return true;
+  // No image with the connection's code telling no failure (it still holds
+  // the last statement's) is SQLite's own allocation of the image, or of its
+  // query, that failed; a query of its own that ran out of memory leaves
+  // SQLITE_NOMEM there. Any other code (busy, I/O) is a database that cannot
+  // be read right now.
+  const int why = sqlite3_errcode(db);
+  RaiseIfSqliteOutOfMemory(why == SQLITE_OK ? SQLITE_NOMEM : why);
+  return false;
+}
+
 LONG FromSqlite(int rc) {
   switch (Checked(rc) & 0xFF) {
     case SQLITE_OK:
@@ -529,22 +544,12 @@ Store::FileState Store::OpenCopy() {
     // Into memory: the copy leaves WAL mode (its WAL goes into it) and is
     // read into an in-memory database of this connection.
     sqlite3_int64 size = 0;
-    std::unique_ptr<unsigned char, void (*)(void*)> image(nullptr, &sqlite3_free);
-    if (ExecSql(db_.get(), "PRAGMA journal_mode=DELETE") == SQLITE_OK) {
-      image.reset(sqlite3_serialize(db_.get(), "main", &size, 0));
-      // No image with the connection's code telling no failure (it still
-      // holds the PRAGMA's) is SQLite's own allocation of the image, or of
-      // its query, that failed; a query of its own that ran out of memory
-      // leaves SQLITE_NOMEM there. Any other code (busy, I/O) is a copy that
-      // cannot be read right now.
-      if (image == nullptr) {
-        const int why = sqlite3_errcode(db_.get());
-        RaiseIfSqliteOutOfMemory(why == SQLITE_OK ? SQLITE_NOMEM : why);
-      }
-    }
+    ImageOwner image;
+    const bool taken = ExecSql(db_.get(), "PRAGMA journal_mode=DELETE") == SQLITE_OK &&
+                       SerializeMain(db_.get(), &image, &size);
     Close();
     // The connection frees the image from the call on, also when it fails.
-    if (image == nullptr || !OpenFile(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) ||
+    if (!taken || !OpenFile(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) ||
         Checked(sqlite3_deserialize(
             db_.get(), "main", image.release(), size, size,
             SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_READONLY)) != SQLITE_OK) {

@@ -734,6 +734,25 @@ BOOST_AUTO_TEST_CASE(CopyWithoutMemoryForItsImageRaises) {
   RegCloseKey(key);
 }
 
+// A store is read from a copy through its image: an empty database, which
+// a store replaced by an empty file meanwhile is, has none, and is no
+// memory running out nor a store that is busy; a database with a table
+// gives its pages.
+BOOST_AUTO_TEST_CASE(ImageOfAnEmptyDatabaseIsEmpty) {
+  using namespace platform::registry;
+  ConnectionOwner db;
+  BOOST_REQUIRE_EQUAL(OpenConnection(":memory:", SQLITE_OPEN_READWRITE, &db), SQLITE_OK);
+  ImageOwner image;
+  sqlite3_int64 size = -1;
+  BOOST_TEST(SerializeMain(db.get(), &image, &size));
+  BOOST_TEST(!image);
+  BOOST_TEST(size == 0);
+  BOOST_REQUIRE_EQUAL(ExecSql(db.get(), "CREATE TABLE t(x)"), SQLITE_OK);
+  BOOST_TEST(SerializeMain(db.get(), &image, &size));
+  BOOST_TEST(!!image);
+  BOOST_TEST(size > 0);
+}
+
 // A store file that is not a valid store is moved aside, kept byte for byte,
 // and a new store works in its place.
 BOOST_AUTO_TEST_CASE(BadStoreFileIsMovedAside) {

@@ -144,6 +144,19 @@ using ConnectionOwner = std::unique_ptr<sqlite3, CloseConnection>;
 // Runs the statements of `sql` on `db`; SQLite's result (Checked).
 [[nodiscard]] int ExecSql(sqlite3* db, const char* sql);
 
+// The image of a database as sqlite3_serialize gives it, owned from the
+// call on.
+struct FreeImage {
+  void operator()(unsigned char* image) const { sqlite3_free(image); }
+};
+using ImageOwner = std::unique_ptr<unsigned char, FreeImage>;
+// Takes the image of `db`'s main database into `image` (which frees what
+// it held first) and its size in bytes into `size`; true when it was
+// taken. An empty database has no image: it gives true with a null image
+// and a size of 0. Running out of memory raises; false for any other
+// failure (a database that is busy or cannot be read right now).
+[[nodiscard]] bool SerializeMain(sqlite3* db, ImageOwner* image, sqlite3_int64* size);
+
 // A prepared statement with its parameters bound in order (1, 2, ...),
 // reset (and its bindings cleared) when the guard goes away, so the next use
 // starts clean and no read transaction stays open. A parameter that cannot
