@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <boost/test/unit_test.hpp>
 #include <chrono>
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -443,6 +445,55 @@ BOOST_FIXTURE_TEST_CASE(ALinePartlyWrittenThatStaysIsNotWrittenAgain, LogCapture
   BOOST_TEST(lines[1].substr(0, kRoom) == part.substr(6));
   BOOST_TEST(Matches(lines[1].substr(kRoom), PrefixPattern() + "two"));
   BOOST_TEST(Matches(lines[2], PrefixPattern() + "three"));
+}
+
+// A thread cancelled while it writes to the log ends as cancelled: the
+// guards that keep every failure of a log write in let the cancellation's
+// unwinding pass (stopped, it would end the process). The cancellation is
+// asked for before the thread logs, so it acts at the first point of the
+// write where a thread can be cancelled: the file's opening, or the wait
+// for the lock another writer holds here. Each row runs in a child, which
+// is what a stopped cancellation ends.
+BOOST_FIXTURE_TEST_CASE(AThreadCancelledWhileItLogsEndsAsCancelled, LogCapture) {
+  SetLogFolder("D:\\");
+  // Computed here, so that the child reads no registry value.
+  BOOST_REQUIRE(TypesDll::Log::getLocalCommandFile() == "D:\\command.log");
+  struct Writer {
+    void (*log)();
+    std::mutex gate;
+  };
+  const struct {
+    const char* what;
+    void (*log)();
+    const char* file;
+  } rows[] = {
+      {"LogError", [] { LogError(std::string("line")); }, "main.log"},
+      {"LogCommand", [] { TypesDll::Log::LogCommand("command"); }, "command.log"},
+  };
+  for (const auto& row : rows) {
+    BOOST_TEST_CONTEXT(row.what) {
+      const tessaron_test::HeldAppendLock other(dir.File(row.file));
+      const pid_t child = tessaron_test::SpawnChild([&row] {
+        Writer writer{row.log, {}};
+        std::unique_lock<std::mutex> hold(writer.gate);
+        const auto run = [](void* arg) -> void* {
+          auto* w = static_cast<Writer*>(arg);
+          { const std::lock_guard<std::mutex> pass(w->gate); }
+          w->log();
+          return nullptr;
+        };
+        pthread_t thread;
+        if (::pthread_create(&thread, nullptr, run, &writer) != 0) return 1;
+        ::pthread_cancel(thread);
+        hold.unlock();
+        void* result = nullptr;
+        if (::pthread_join(thread, &result) != 0) return 2;
+        return result == PTHREAD_CANCELED ? 0 : 3;
+      });
+      BOOST_TEST(tessaron_test::WaitExit(child) == 0);
+    }
+  }
+  BOOST_TEST(MainLog().empty());
 }
 
 BOOST_AUTO_TEST_SUITE_END()
