@@ -40,6 +40,7 @@
 #include "Types/Platform/internal/RegistryDatabase.h"
 #include "Types/Platform/internal/RegistryNames.h"
 #include "Wrenlib/Crypt/Sha1.h"
+#include "Wrenlib/Telemetry/UploadSettings.h"
 #include "Wrenlib/Telemetry/internal/Recording.h"
 #include "Wrenlib/Tools/IdParser.h"
 #include "support/EnvVar.h"
@@ -442,10 +443,11 @@ BOOST_FIXTURE_TEST_CASE(FolderTableWhoseUserFolderGetsNoAnswer, Installation) {
              }) == 0);
 }
 
-// The self-test settings whose first read gets no answer (no descriptor free
-// to open the store) give their default to that use alone; the next use
-// reads the store and keeps its value.
-BOOST_FIXTURE_TEST_CASE(SelfTestSettingsWithoutAnAnswer, Installation) {
+// The settings read once (the self-test's and the statistics upload's) whose
+// first read gets no answer (no descriptor free to open the store) give
+// their default to that use alone; the next use reads the store and keeps
+// its value: a statistics upload the user switched off stays off.
+BOOST_FIXTURE_TEST_CASE(SettingsWithoutAnAnswer, Installation) {
   namespace settings = TypesDll::Test::settings;
   const tessaron_test::EnvVar not_said("TESSARON_IS_TEST_PROGRAM", nullptr);
   for (const char* folder : {"ResultPath", "PatternPath"}) {
@@ -455,6 +457,8 @@ BOOST_FIXTURE_TEST_CASE(SelfTestSettingsWithoutAnAnswer, Installation) {
   for (const char* number : {"WritePattern", "IsVerbose", "IsTestProgram"}) {
     TypesDll::Registry::WriteValue<int32_t>("Autotest", number, 1, 0);
   }
+  TypesDll::Registry::WriteValue<bool>("Telemetry", "SendEnabled", false, 0);
+  TypesDll::Registry::WriteValue<int64_t>("Telemetry", "Q Interval", 20000, 0);
   const std::string defaults =
       TypesDll::File::getDocumentsDir().str() + "\\TessaronQZ Draw\\__TessaronTest__";
   const struct {
@@ -469,6 +473,10 @@ BOOST_FIXTURE_TEST_CASE(SelfTestSettingsWithoutAnAnswer, Installation) {
       {"write_pattern", [] { return std::to_string(settings::write_pattern()); }, "0", "1"},
       {"is_verbose", [] { return std::to_string(settings::is_verbose()); }, "0", "1"},
       {"is_test_program", [] { return std::to_string(settings::is_test_program()); }, "0", "1"},
+      {"the user's upload switch",
+       [] { return std::to_string(Telemetrics::get_statistics_upload_user_enabled()); }, "1", "0"},
+      {"the upload interval", [] { return std::to_string(Telemetrics::get_statistics_interval()); },
+       "10080", "20000"},
   };
   for (const auto& row : rows) {
     BOOST_TEST_CONTEXT(row.what) {
