@@ -142,17 +142,16 @@ std::string KeptFolder(internal::SetUpOnFirstUse<const std::string*>& kept, cons
 
 // The number of setting `value` (0 when it is not set), kept in `kept` once
 // the registry answered.
-int32_t KeptNumber(internal::SetUpOnFirstUse<std::optional<int32_t>>& kept, const char* value) {
-  return *kept.Get([value] { return std::optional<int32_t>(ReadNumberSetting(value)); });
+int32_t KeptNumber(internal::SetUpOnFirstUse<const int32_t*>& kept, const char* value) {
+  return *kept.Get([value] { return new int32_t(ReadNumberSetting(value)); });
 }
 
 // Whether this is a test program (is_test_program), kept once answered.
 bool TestProgram() {
-  static internal::SetUpOnFirstUse<std::optional<bool>> kept;
+  static internal::SetUpOnFirstUse<const bool*> kept;
   return *kept.Get([] {
     const char* value = std::getenv("TESSARON_IS_TEST_PROGRAM");
-    return std::optional<bool>((value != nullptr && *value != 0) ||
-                               ReadNumberSetting("IsTestProgram") == 1);
+    return new bool((value != nullptr && *value != 0) || ReadNumberSetting("IsTestProgram") == 1);
   });
 }
 
@@ -301,7 +300,7 @@ const char* result_filename() { return "result.xml"; }
 std::string get_result_filepath(const char* name) { return JoinPath(result_path(), name); }
 
 bool write_pattern() {
-  static internal::SetUpOnFirstUse<std::optional<int32_t>> kept;
+  static internal::SetUpOnFirstUse<const int32_t*> kept;
   return WriterFlag() ||
          internal::OrWithoutAnswer(0, [] { return KeptNumber(kept, "WritePattern"); }) != 0;
 }
@@ -311,22 +310,25 @@ void start_test_writer() { WriterFlag() = true; }
 void stop_test_writer() { WriterFlag() = false; }
 
 bool is_verbose() {
-  static internal::SetUpOnFirstUse<std::optional<int32_t>> kept;
+  static internal::SetUpOnFirstUse<const int32_t*> kept;
   return internal::OrWithoutAnswer(0, [] { return KeptNumber(kept, "IsVerbose"); }) != 0;
 }
 
 bool is_test_program() { return internal::OrWithoutAnswer(false, TestProgram); }
 
 bool is_autotest_program() {
-  static internal::SetUpOnFirstUse<std::optional<bool>> kept;
+  static internal::SetUpOnFirstUse<const bool*> kept;
   return internal::OrWithoutAnswer(false, [] {
     return *kept.Get([] {
-      if (!TestProgram()) return std::optional<bool>(false);
-      const std::vector<std::string> args = platform::ProcessCommandLine();
-      // A process always has its program's name: no argument at all is a
-      // list that could not be read.
-      if (args.empty()) throw internal::NoAnswer();
-      return std::optional<bool>(args.size() >= 2 && args[1] == "autotest");
+      bool autotest = false;
+      if (TestProgram()) {
+        const std::vector<std::string> args = platform::ProcessCommandLine();
+        // A process always has its program's name: no argument at all is a
+        // list that could not be read.
+        if (args.empty()) throw internal::NoAnswer();
+        autotest = args.size() >= 2 && args[1] == "autotest";
+      }
+      return new bool(autotest);
     });
   });
 }

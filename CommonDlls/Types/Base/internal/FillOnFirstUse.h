@@ -38,8 +38,9 @@ void FillOnFirstUse(bool filled, Fill&& fill, Empty&& empty) {
 }
 
 // A set-up of type T (a pointer, a handle, or bool for one that gives
-// nothing but its success; an optional for a setting, any of whose values
-// is an answer), where T{} stands for "not set up". Meant to be a
+// nothing but its success; a pointer to a value made for the process for a
+// setting, any of whose values is an answer), where T{} stands for "not set
+// up". Meant to be a
 // function-local static: it is constant-initialised and its destruction
 // does nothing, so it may be used until the process ends.
 //
