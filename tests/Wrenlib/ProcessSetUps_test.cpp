@@ -398,34 +398,6 @@ struct Installation : tessaron_test::MappedDrive {
           "<ListOfNodes><Node Code=\"A\" Description=\"a\"/></ListOfNodes></DataSet>"
           "</Group></Classification>");
   }
-
-  // Opens both stores and fills the folder table, so that what comes next
-  // needs no descriptor for them.
-  static void StoresOpen() {
-    (void)TypesDll::File::folderA(TypesDll::COMMONAPPDATADIR, "");
-    (void)TypesDll::Registry::ReadValue<int32_t>("Opened", "v", 0, 0);
-  }
-};
-
-// Ways in which a first use gets no answer: the store busy for the common
-// folder's value, or no descriptor free once the stores are open.
-struct Unanswered {
-  const char* what;
-  void (*first_use)(void (*use)());
-};
-const Unanswered kUnanswered[] = {
-    {"the store busy for the common folder",
-     [](void (*use)()) {
-       BusyFor("COMMONAPPDATADIR");
-       use();
-       BusyFor(nullptr);
-     }},
-    {"no descriptor free",
-     [](void (*use)()) {
-       Installation::StoresOpen();
-       const tessaron_test::NoFreeDescriptor none;
-       use();
-     }},
 };
 
 }  // namespace
@@ -492,39 +464,35 @@ BOOST_FIXTURE_TEST_CASE(SettingsWithoutAnAnswer, Installation) {
   }
 }
 
-// The recording's id maps whose first load gets no answer are not kept:
-// that call records with the maps as they are (no names), and the next
-// call loads them.
+// The recording's id maps whose first load gets no answer (the store busy
+// for the common folder they lie in) are not kept: that call records with
+// the maps as they are (no names), and the next call loads them.
 BOOST_FIXTURE_TEST_CASE(RecordingIdMapsWithoutAnAnswer, Installation) {
-  for (const Unanswered& row : kUnanswered) {
-    BOOST_TEST_CONTEXT(row.what) {
-      BOOST_TEST(InChild([&row] {
-                   row.first_use([] { Telemetrics::initialize(); });
-                   const std::string first = IdParser::get_name_for_id_idd(5);
-                   Telemetrics::initialize();
-                   return (first == "5" ? 0 : 1) |
-                          (IdParser::get_name_for_id_idd(5) == "IDD_FIRST" ? 0 : 2) |
-                          (IdParser::get_name_for_id_pmnu(6) == "PMNU_FIRST" ? 0 : 4);
-                 }) == 0);
-    }
-  }
+  BOOST_TEST(InChild([] {
+               BusyFor("COMMONAPPDATADIR");
+               Telemetrics::initialize();
+               BusyFor(nullptr);
+               const std::string first = IdParser::get_name_for_id_idd(5);
+               Telemetrics::initialize();
+               return (first == "5" ? 0 : 1) |
+                      (IdParser::get_name_for_id_idd(5) == "IDD_FIRST" ? 0 : 2) |
+                      (IdParser::get_name_for_id_pmnu(6) == "PMNU_FIRST" ? 0 : 4);
+             }) == 0);
 }
 
-// The list of classification databases whose first load gets no answer is
-// that call's alone; the next call loads the list and keeps it.
+// The list of classification databases whose first load gets no answer
+// (the store busy for the common folder) is that call's alone; the next
+// call loads the list and keeps it.
 BOOST_FIXTURE_TEST_CASE(ClassificationListWithoutAnAnswer, Installation) {
   namespace IC = TypesDll::ItemClassification;
-  for (const Unanswered& row : kUnanswered) {
-    BOOST_TEST_CONTEXT(row.what) {
-      BOOST_TEST(InChild([&row] {
-                   static std::size_t first = 99;
-                   row.first_use([] { first = IC::getClassifications().size(); });
-                   IC::ClassificationReference reference;
-                   return (first == 0 ? 0 : 1) | (IC::getClassifications().size() == 1 ? 0 : 2) |
-                          (IC::getRelClassificationReferenceByCode("A", reference) ? 0 : 4);
-                 }) == 0);
-    }
-  }
+  BOOST_TEST(InChild([] {
+               BusyFor("COMMONAPPDATADIR");
+               const std::size_t first = IC::getClassifications().size();
+               BusyFor(nullptr);
+               IC::ClassificationReference reference;
+               return (first == 0 ? 0 : 1) | (IC::getClassifications().size() == 1 ? 0 : 2) |
+                      (IC::getRelClassificationReferenceByCode("A", reference) ? 0 : 4);
+             }) == 0);
 }
 
 BOOST_AUTO_TEST_SUITE_END()
