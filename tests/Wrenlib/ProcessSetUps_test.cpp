@@ -3,7 +3,10 @@
 // c-ares's global set-ups. A first use that fails (memory or descriptors
 // running out, the library's set-up reporting failure) keeps nothing: it is
 // the failure of its own call, never a different answer, and the next use
-// makes the set-up anew.
+// makes the set-up anew. The same holds for what is read once and kept (the
+// self-test settings, the folder table, the recording's id maps, the list
+// of classification databases): a read that gets no answer (a busy store,
+// no descriptor free) keeps nothing, and the next use reads again.
 //
 // A set-up is first used once per process, so every case runs it in
 // children forked from this program, which itself makes none of them.
@@ -12,6 +15,9 @@
 #include <dlfcn.h>
 #include <locale.h>
 #include <openssl/evp.h>
+#include <sqlite3.h>
+#include <strings.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <boost/test/unit_test.hpp>
@@ -22,7 +28,11 @@
 #include <string>
 #include <thread>
 
+#include "Types/Base/File.h"
 #include "Types/Base/Registry.h"
+#include "Types/Base/Test.h"
+#include "Types/Base/internal/FolderTable.h"
+#include "Types/Elements/ClassificationDatabase.h"
 #include "Types/Platform/RegistryStore.h"
 #include "Types/Platform/internal/Dns.h"
 #include "Types/Platform/internal/Http.h"
@@ -30,10 +40,15 @@
 #include "Types/Platform/internal/RegistryDatabase.h"
 #include "Types/Platform/internal/RegistryNames.h"
 #include "Wrenlib/Crypt/Sha1.h"
+#include "Wrenlib/Telemetry/UploadSettings.h"
+#include "Wrenlib/Telemetry/internal/Recording.h"
+#include "Wrenlib/Tools/IdParser.h"
+#include "support/EnvVar.h"
 #include "support/FailingAllocations.h"
 #include "support/ForkedProcesses.h"
 #include "support/LocalDnsServer.h"
 #include "support/LocalHttpServer.h"
+#include "support/MappedDrive.h"
 #include "support/NoFreeDescriptor.h"
 #include "support/Scratch.h"
 #include "support/TempRegistry.h"
@@ -62,6 +77,39 @@ extern "C" int ares_library_init(int flags) {
   const int failure = next_ares_init_failure.exchange(ARES_SUCCESS);
   if (failure != ARES_SUCCESS) return failure;
   return Next<int (*)(int)>("ares_library_init")(flags);
+}
+
+namespace {
+
+// The name of a registry value whose reads a child's store answers busy
+// (BusyFor), as the hexadecimal digits of its fold (UTF-16BE); empty while
+// none is. Set in children only, which step the store on one thread.
+std::string busy_fold;
+
+// A store that is busy for the value `name` (ASCII, upper case: its own
+// fold) from now on, as one that another process holds is once the wait
+// for it is over, without that wait; null: for none.
+void BusyFor(const char* name) {
+  busy_fold.clear();
+  for (const char* c = name; c != nullptr && *c != 0; ++c) {
+    char unit[5];
+    std::snprintf(unit, sizeof unit, "00%02x", static_cast<unsigned char>(*c));
+    busy_fold += unit;
+  }
+}
+
+}  // namespace
+
+// The store's steps as this program runs them: SQLite's own, except that a
+// statement that names the value BusyFor named gives SQLITE_BUSY.
+extern "C" int sqlite3_step(sqlite3_stmt* statement) {
+  if (!busy_fold.empty()) {
+    char* sql = sqlite3_expanded_sql(statement);
+    const bool names = sql != nullptr && ::strcasestr(sql, busy_fold.c_str()) != nullptr;
+    sqlite3_free(sql);
+    if (names) return SQLITE_BUSY;
+  }
+  return Next<int (*)(sqlite3_stmt*)>("sqlite3_step")(statement);
 }
 
 namespace {
@@ -351,6 +399,136 @@ BOOST_AUTO_TEST_CASE(ResolverSetUp) {
                  }) == row.seen);
     }
   }
+}
+
+// ---- What is read once and kept.
+
+namespace {
+
+// An installation as the installer leaves it, below a drive D: of the
+// test's own: the machine's folder values (the common folder D:\common, the
+// user's D:\user\), the id maps of the common support folder and one
+// classification database there.
+struct Installation : tessaron_test::MappedDrive {
+  tessaron_test::TempRegistry registry;
+
+  Installation() {
+    for (const auto& value : {std::make_pair("COMMONAPPDATADIR", "D:\\common"),
+                              std::make_pair("USERAPPDATADIR", "D:\\user\\")}) {
+      BOOST_REQUIRE(TypesDll::Registry::WriteString(
+          platform::HKEY_LOCAL_MACHINE, "Environment Params", value.first, value.second, 0));
+    }
+    for (const char* folder : {"common", "common/Support", "common/Support/Classifications"}) {
+      BOOST_REQUIRE(::mkdir(dir.File(folder).c_str(), 0755) == 0);
+    }
+    Write("common/Support/idds.csv", "IDD_FIRST;5\r\n");
+    Write("common/Support/pmnu.csv", "PMNU_FIRST;6\r\n");
+    Write("common/Support/Classifications/Codes.xml",
+          "<Classification Name=\"DB\"><Group><Name>G</Name><Description>d</Description>"
+          "<RelAssociatesClassificationName>R</RelAssociatesClassificationName>"
+          "<ClassificationReferenceLocation>L</ClassificationReferenceLocation>"
+          "<ClassificationSource>S</ClassificationSource>"
+          "<ClassificationName>C</ClassificationName>"
+          "<ClassificationEdition>E</ClassificationEdition>"
+          "<DataSet><HeaderName Code=\"H\" Description=\"h\"/>"
+          "<ListOfNodes><Node Code=\"A\" Description=\"a\"/></ListOfNodes></DataSet>"
+          "</Group></Classification>");
+  }
+};
+
+}  // namespace
+
+// The folder table whose read of the user's folder gets no answer gives no
+// folder to that call and keeps nothing: the next call fills it with the
+// user's folder, never with an empty one.
+BOOST_FIXTURE_TEST_CASE(FolderTableWhoseUserFolderGetsNoAnswer, Installation) {
+  BOOST_TEST(InChild([] {
+               BusyFor("USERAPPDATADIR");
+               const std::string first = TypesDll::File::folderA(TypesDll::USERAPPDATADIR, "x");
+               BusyFor(nullptr);
+               const std::string next = TypesDll::File::folderA(TypesDll::USERAPPDATADIR, "x");
+               return (first.empty() ? 0 : 1) | (next == "D:\\user\\x" ? 0 : 2);
+             }) == 0);
+}
+
+// The settings read once (the self-test's and the statistics upload's) whose
+// first read gets no answer (no descriptor free to open the store) give
+// their default to that use alone; the next use reads the store and keeps
+// its value: a statistics upload the user switched off stays off.
+BOOST_FIXTURE_TEST_CASE(SettingsWithoutAnAnswer, Installation) {
+  namespace settings = TypesDll::Test::settings;
+  const tessaron_test::EnvVar not_said("TESSARON_IS_TEST_PROGRAM", nullptr);
+  for (const char* folder : {"ResultPath", "PatternPath"}) {
+    BOOST_REQUIRE(TypesDll::Registry::WriteString(platform::HKEY_CURRENT_USER, "Autotest", folder,
+                                                  std::string("D:\\") + folder, 0));
+  }
+  for (const char* number : {"WritePattern", "IsVerbose", "IsTestProgram"}) {
+    TypesDll::Registry::WriteValue<int32_t>("Autotest", number, 1, 0);
+  }
+  TypesDll::Registry::WriteValue<bool>("Telemetry", "SendEnabled", false, 0);
+  TypesDll::Registry::WriteValue<int64_t>("Telemetry", "Q Interval", 20000, 0);
+  const std::string defaults =
+      TypesDll::File::getDocumentsDir().str() + "\\TessaronQZ Draw\\__TessaronTest__";
+  const struct {
+    const char* what;
+    std::string (*use)();
+    std::string first;
+    std::string next;
+  } rows[] = {
+      {"result_path", [] { return settings::result_path(); }, defaults, "D:\\ResultPath"},
+      {"patterns_path", [] { return settings::patterns_path(); }, defaults + "\\Patterns",
+       "D:\\PatternPath\\Patterns"},
+      {"write_pattern", [] { return std::to_string(settings::write_pattern()); }, "0", "1"},
+      {"is_verbose", [] { return std::to_string(settings::is_verbose()); }, "0", "1"},
+      {"is_test_program", [] { return std::to_string(settings::is_test_program()); }, "0", "1"},
+      {"the user's upload switch",
+       [] { return std::to_string(Telemetrics::get_statistics_upload_user_enabled()); }, "1", "0"},
+      {"the upload interval", [] { return std::to_string(Telemetrics::get_statistics_interval()); },
+       "10080", "20000"},
+  };
+  for (const auto& row : rows) {
+    BOOST_TEST_CONTEXT(row.what) {
+      BOOST_TEST(InChild([&row] {
+                   std::string first;
+                   {
+                     const tessaron_test::NoFreeDescriptor none;
+                     first = row.use();
+                   }
+                   return (first == row.first ? 0 : 1) | (row.use() == row.next ? 0 : 2);
+                 }) == 0);
+    }
+  }
+}
+
+// The recording's id maps whose first load gets no answer (the store busy
+// for the common folder they lie in) are not kept: that call records with
+// the maps as they are (no names), and the next call loads them.
+BOOST_FIXTURE_TEST_CASE(RecordingIdMapsWithoutAnAnswer, Installation) {
+  BOOST_TEST(InChild([] {
+               BusyFor("COMMONAPPDATADIR");
+               Telemetrics::initialize();
+               BusyFor(nullptr);
+               const std::string first = IdParser::get_name_for_id_idd(5);
+               Telemetrics::initialize();
+               return (first == "5" ? 0 : 1) |
+                      (IdParser::get_name_for_id_idd(5) == "IDD_FIRST" ? 0 : 2) |
+                      (IdParser::get_name_for_id_pmnu(6) == "PMNU_FIRST" ? 0 : 4);
+             }) == 0);
+}
+
+// The list of classification databases whose first load gets no answer
+// (the store busy for the common folder) is that call's alone; the next
+// call loads the list and keeps it.
+BOOST_FIXTURE_TEST_CASE(ClassificationListWithoutAnAnswer, Installation) {
+  namespace IC = TypesDll::ItemClassification;
+  BOOST_TEST(InChild([] {
+               BusyFor("COMMONAPPDATADIR");
+               const std::size_t first = IC::getClassifications().size();
+               BusyFor(nullptr);
+               IC::ClassificationReference reference;
+               return (first == 0 ? 0 : 1) | (IC::getClassifications().size() == 1 ? 0 : 2) |
+                      (IC::getRelClassificationReferenceByCode("A", reference) ? 0 : 4);
+             }) == 0);
 }
 
 BOOST_AUTO_TEST_SUITE_END()

@@ -15,6 +15,7 @@
 #define TESTS_SUPPORT_FAKEUPLOADER_H_
 
 #include <filesystem>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,8 @@ class FakeUploader {
   std::string Received(const std::string& name) const { return server_.File(name); }
 
   platform::LONG result = 1;
+  // The upload raises std::bad_alloc, as memory running out in it does.
+  bool out_of_memory = false;
   int objects = 0;
   // The paths handed over, in order, over all objects.
   std::vector<std::string> files;
@@ -73,6 +76,7 @@ class FakeUploader {
       fake_->uploads.push_back(Narrow(remote) + "|" + Narrow(account) + "|" + Narrow(password) +
                                "|" + Narrow(protocol) + "|" + std::to_string(flag1) + "|" +
                                std::to_string(flag2));
+      if (fake_->out_of_memory) throw std::bad_alloc();
       for (const std::string& file : pending_) {
         const std::filesystem::path source = platform::ToNativePath(file);
         std::error_code ignored;

@@ -468,7 +468,9 @@ class TYPES_API File {
 
  protected:
   // Fills the folder table once; throws std::runtime_error("Not
-  // initalized") while "COMMONAPPDATADIR" is not registered.
+  // initalized") while "COMMONAPPDATADIR" is not registered, and leaves the
+  // table unfilled, raising an exception of the failure, while the registry
+  // gives no answer (busy, no descriptor free).
   static void initalize_folders();
   // The sub-folder of the program user folder that getProgramUserTempDir
   // gives; empty unless the host sets it.

@@ -22,11 +22,13 @@
 #include "Types/Base/File.h"
 #include "Types/Base/StringHelpers.h"
 #include "Types/Base/internal/CarriedPastGuard.h"
+#include "Types/Base/internal/NoAnswer.h"
 #include "Types/Base/internal/OrOnException.h"
 #include "Types/Base/internal/PathChars.h"
 #include "Types/Base/internal/PathRules.h"
 #include "Types/Platform/CodePage.h"
 #include "Types/Platform/PathMapper.h"
+#include "Types/Platform/internal/FileErrors.h"
 #include "Types/Platform/internal/SingleFileOperations.h"
 
 namespace fs = boost::filesystem;
@@ -104,9 +106,12 @@ struct Entry {
 // Walks the pattern's folder (recursively: folders before their contents,
 // into every sub-folder, never through a link to a folder) and calls
 // `visit` with each entry of a kind in `kinds` whose name matches. `visit`
-// gives false to stop. Any error of the walk ends it.
+// gives false to stop. Any error of the walk ends it; with `answered` (a
+// caller that keeps what it finds, NoAnswer.h), an error that says nothing
+// about the folder raises NoAnswer.
 template <typename Char, typename Visit>
-void Walk(const Text<Char>& pattern, bool recursive, int kinds, Visit visit) {
+void Walk(const Text<Char>& pattern, bool recursive, int kinds, Visit visit,
+          bool answered = false) {
   const Text<Char> folder = FilePath(pattern);
   if (folder.empty()) return;
   const std::string root = platform::ToNativePath(folder);
@@ -145,6 +150,7 @@ void Walk(const Text<Char>& pattern, bool recursive, int kinds, Visit visit) {
   // The iterators report running out of memory as an error code; it is no
   // error of the folder that ends its walk.
   if (ec == boost::system::errc::not_enough_memory) throw std::bad_alloc();
+  if (answered && ec && !platform::TellsAboutTheFile(ec.value())) throw internal::NoAnswer();
 }
 
 // Exceptions raised by a caller's callback, carried past the guard.
@@ -166,12 +172,16 @@ int32_t CountSoFar(Walk walk) {
 // Counts into `count` each entry of the walk that `take` takes (gives true
 // for); the walk stops at the first it refuses.
 template <typename Char, typename Take>
-void CountTaken(const Text<Char>& pattern, bool recursive, int kinds, int32_t& count, Take take) {
-  Walk(pattern, recursive, kinds, [&](const Entry<Char>& entry) {
-    if (!take(entry.path)) return false;
-    ++count;
-    return true;
-  });
+void CountTaken(const Text<Char>& pattern, bool recursive, int kinds, int32_t& count, Take take,
+                bool answered = false) {
+  Walk(
+      pattern, recursive, kinds,
+      [&](const Entry<Char>& entry) {
+        if (!take(entry.path)) return false;
+        ++count;
+        return true;
+      },
+      answered);
 }
 
 template <typename Char>
@@ -189,10 +199,11 @@ int32_t Enumerate(const Text<Char>& pattern, const std::function<bool(const Text
 template <typename Char>
 int32_t EnumerateThrowing(const Text<Char>& pattern,
                           const std::function<bool(const Text<Char>&)>& callback, bool recursive,
-                          int kinds) {
+                          int kinds, bool answered = false) {
   int32_t count = 0;
-  CountTaken(pattern, recursive, kinds, count,
-             [&](const Text<Char>& path) { return !callback || callback(path); });
+  CountTaken(
+      pattern, recursive, kinds, count,
+      [&](const Text<Char>& path) { return !callback || callback(path); }, answered);
   return count;
 }
 
@@ -375,6 +386,11 @@ int32_t path_rules::EnumerateFiles(const std::wstring& pattern,
                                    const std::function<bool(const std::wstring&)>& callback,
                                    bool recursive, int kinds) {
   return EnumerateThrowing(pattern, callback, recursive, kinds);
+}
+int32_t path_rules::EnumerateFilesAnswered(const std::string& pattern,
+                                           const std::function<bool(const std::string&)>& callback,
+                                           bool recursive, int kinds) {
+  return EnumerateThrowing(pattern, callback, recursive, kinds, true);
 }
 
 int32_t File::delete_files(const std::string& pattern) { return DeleteFiles(pattern); }

@@ -11,9 +11,11 @@
 #include "Types/Base/Registry.h"
 #include "Types/Base/internal/Conversions.h"
 #include "Types/Base/internal/FolderTable.h"
+#include "Types/Base/internal/NoAnswer.h"
 #include "Types/Base/internal/OrOnException.h"
 #include "Types/Base/internal/PathChars.h"
 #include "Types/Base/internal/PathRules.h"
+#include "Types/Base/internal/RegistryAnswers.h"
 #include "Types/Platform/PathMapper.h"
 #include "Types/Platform/internal/KnownFolders.h"
 
@@ -129,21 +131,33 @@ void Derive(FolderMap<Char>& table) {
   f[COMMONVUNDIR] = Join(f[COMMONAPPDATADIR], Lit<Char>("Vun\\"));
 }
 
+// The folder table is kept for the process, so its values are read as the
+// store answers them (RegistryAnswers.h): a value that is not there reads
+// as empty, and a read that gets no answer raises NoAnswer, which leaves
+// the table unfilled for the next call to fill.
 std::string ReadFolderValue(const std::string& key, const char* name) {
-  return Registry::ReadString(platform::HKEY_LOCAL_MACHINE, key, name, nullptr, 0, false);
+  return Registry::internal::ReadStringAnswered(platform::HKEY_LOCAL_MACHINE, key, name, 0)
+      .value_or(std::string());
 }
 std::wstring ReadFolderValue(const std::wstring& key, const wchar_t* name) {
-  return Registry::ReadStringW(platform::HKEY_LOCAL_MACHINE, key, name, nullptr, 0);
+  return Registry::internal::ReadStringAnswered(platform::HKEY_LOCAL_MACHINE, key, name, 0)
+      .value_or(std::wstring());
 }
 
 // The narrow and the wide read of one registry value: one empty beside the
-// other means that a read failed (the registry reports any failure, a lack
-// of memory among them, as a missing value). A table filled from it would
-// keep a wrong folder for the life of the process; it stays unfilled, and
-// the next call reads again.
+// other means that the value changed between the two reads. A table filled
+// from them would keep a wrong folder for the life of the process: that is
+// no answer, and the next call reads again.
 void SameValue(const std::string& narrow, const std::wstring& wide) {
-  if (narrow.empty() != wide.empty()) throw std::runtime_error("Not initalized");
+  if (narrow.empty() != wide.empty()) throw internal::NoAnswer();
 }
+
+// Raised while "COMMONAPPDATADIR" is not registered: the folders are not
+// known yet, which is an answer.
+class NotRegistered : public std::runtime_error {
+ public:
+  NotRegistered() : std::runtime_error("Not initalized") {}
+};
 
 const char kAppPaths[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\";
 
@@ -161,19 +175,8 @@ Text<Char> ExeDir(const Text<Char>& name) {
   return value.size() < kFolderBuffer ? value : Text<Char>();
 }
 
-}  // namespace
-
-namespace internal {
-void ResetFolderTable() {
-  FolderTable& table = Table();
-  std::lock_guard<std::mutex> lock(table.mutex);
-  table.filled.store(false, std::memory_order_release);
-  table.narrow = FolderMap<char>();
-  table.wide = FolderMap<wchar_t>();
-}
-}  // namespace internal
-
-void File::initalize_folders() {
+// Fills the folder table unless it is filled (File::initalize_folders).
+void FillTable() {
   FolderTable& table = Table();
   std::lock_guard<std::mutex> lock(table.mutex);
   if (table.filled.load(std::memory_order_acquire)) return;
@@ -183,7 +186,7 @@ void File::initalize_folders() {
   FolderMap<char> narrow;
   FolderMap<wchar_t> wide;
   std::string common = ReadFolderValue(key, "COMMONAPPDATADIR");
-  if (common.empty()) throw std::runtime_error("Not initalized");
+  if (common.empty()) throw NotRegistered();
   std::wstring common_wide = ReadFolderValue(wide_key, L"COMMONAPPDATADIR");
   SameValue(common, common_wide);
   Expand(common, narrow);
@@ -197,8 +200,8 @@ void File::initalize_folders() {
   Expand(user_wide, wide);
   narrow.folders[USERAPPDATADIR] = user;
   wide.folders[USERAPPDATADIR] = user_wide;
-  narrow.folders[DOCUMENTSDIR] = getDocumentsDir();
-  wide.folders[DOCUMENTSDIR] = getDocumentsDirW();
+  narrow.folders[DOCUMENTSDIR] = File::getDocumentsDir();
+  wide.folders[DOCUMENTSDIR] = File::getDocumentsDirW();
   Derive(narrow);
   Derive(wide);
   table.narrow = std::move(narrow);
@@ -206,20 +209,51 @@ void File::initalize_folders() {
   table.filled.store(true, std::memory_order_release);
 }
 
-// A table that cannot be filled ("Not initalized", or memory lacking) and a
-// path that cannot be made give an empty text.
+}  // namespace
+
+namespace internal {
+void ResetFolderTable() {
+  FolderTable& table = Table();
+  std::lock_guard<std::mutex> lock(table.mutex);
+  table.filled.store(false, std::memory_order_release);
+  table.narrow = FolderMap<char>();
+  table.wide = FolderMap<wchar_t>();
+}
+}  // namespace internal
+
+void File::initalize_folders() { FillTable(); }
+
+namespace internal {
+
+std::string KnownFolder(Folders id, const std::string& tail) {
+  try {
+    FillTable();
+  } catch (const NotRegistered&) {
+    return std::string();
+  }
+  return Join(Table().narrow.Get(id), tail);
+}
+
+std::wstring KnownFolderW(Folders id, const std::wstring& tail) {
+  try {
+    FillTable();
+  } catch (const NotRegistered&) {
+    return std::wstring();
+  }
+  return Table().wide.Get(id) + tail;
+}
+
+}  // namespace internal
+
+// A table that cannot be filled ("Not initalized", no answer of the
+// registry, or memory lacking) and a path that cannot be made give an
+// empty text.
 std::string File::folderA(const Folders& id, const std::string& tail) {
-  return internal::OrOnException(std::string(), [&] {
-    initalize_folders();
-    return Join(Table().narrow.Get(id), tail);
-  });
+  return internal::OrOnException(std::string(), [&] { return internal::KnownFolder(id, tail); });
 }
 
 std::wstring File::folderW(const Folders& id, const std::wstring& tail) {
-  return internal::OrOnException(std::wstring(), [&] {
-    initalize_folders();
-    return Table().wide.Get(id) + tail;
-  });
+  return internal::OrOnException(std::wstring(), [&] { return internal::KnownFolderW(id, tail); });
 }
 
 bool File::decodeFolderAlias(std::string& path) {

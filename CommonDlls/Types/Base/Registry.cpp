@@ -10,8 +10,10 @@
 #include "Types/Base/Convert.h"
 #include "Types/Base/NumberText.h"
 #include "Types/Base/internal/Conversions.h"
+#include "Types/Base/internal/NoAnswer.h"
 #include "Types/Base/internal/OrOnException.h"
 #include "Types/Base/internal/ProductIdentity.h"
+#include "Types/Base/internal/RegistryAnswers.h"
 #include "Types/Base/internal/RegistryExpiry.h"
 #include "Types/Platform/CodePage.h"
 
@@ -120,30 +122,40 @@ LONG OpenOrCreate(HKEY root, const Char* subKey, DWORD access, ScopedKey* key) {
 // goes with a buffer that holds most settings, so a value usually costs one
 // read of the store and is read whole at one moment; a longer value makes
 // that query answer with its size, and a second query with a buffer of that
-// size reads it, as a size query followed by a read does. False when the
-// value cannot be read (missing, or grown again in between).
+// size reads it, as a size query followed by a read does. The status of
+// the last query: ERROR_MORE_DATA when the value grew again in between.
 template <typename Char>
-bool ReadBytes(HKEY key, const Char* name, std::vector<uint8_t>* bytes) {
+LONG ReadBytes(HKEY key, const Char* name, std::vector<uint8_t>* bytes) {
   bytes->resize(256);
-  for (int attempt = 0; attempt < 2; ++attempt) {
+  LONG status = platform::ERROR_MORE_DATA;
+  for (int attempt = 0; attempt < 2 && status == platform::ERROR_MORE_DATA; ++attempt) {
     DWORD size = static_cast<DWORD>(bytes->size());
-    LONG status = Query(key, name, nullptr, bytes->data(), &size);
+    status = Query(key, name, nullptr, bytes->data(), &size);
     bytes->resize(size);
-    if (status == ERROR_SUCCESS) return true;
-    if (status != platform::ERROR_MORE_DATA) return false;
   }
-  return false;
+  return status;
 }
 
 // Opens root\subKey with access | KEY_READ and reads the value; the key is
-// closed before returning.
+// closed before returning. The status of the step that failed, or
+// ERROR_SUCCESS.
 template <typename Char>
-bool ReadValueBytes(HKEY root, const std::basic_string<Char>& subKey,
+LONG ReadValueBytes(HKEY root, const std::basic_string<Char>& subKey,
                     const std::basic_string<Char>& valueName, DWORD access,
                     std::vector<uint8_t>* bytes) {
   ScopedKey key;
-  return Open(root, subKey.c_str(), access | KEY_READ, &key) == ERROR_SUCCESS &&
-         ReadBytes(key.get(), valueName.c_str(), bytes);
+  const LONG opened = Open(root, subKey.c_str(), access | KEY_READ, &key);
+  if (opened != ERROR_SUCCESS) return opened;
+  return ReadBytes(key.get(), valueName.c_str(), bytes);
+}
+
+// Whether `status` of opening a key or reading a value is the store's
+// answer: the value was read (true), or the key or value is not there
+// (false). Any other status is none.
+bool Answered(LONG status) {
+  if (status == ERROR_SUCCESS) return true;
+  if (status == ERROR_FILE_NOT_FOUND) return false;
+  throw TypesDll::internal::NoAnswer();
 }
 
 // Sets a REG_SZ value of `size` bytes, creating the key when it is missing:
@@ -193,6 +205,21 @@ std::wstring UnitsFromBytes(const std::vector<uint8_t>& bytes, std::size_t units
     uint8_t high = 2 * i + 1 < bytes.size() ? bytes[2 * i + 1] : 0;
     text[i] = static_cast<wchar_t>(bytes[2 * i] | (high << 8));
   }
+  return text;
+}
+
+// A narrow value's text: up to its first zero byte, or all of it (what a
+// zeroed buffer of max(value size, default length) + 1 bytes holds after
+// the read).
+std::string NarrowText(const std::vector<uint8_t>& bytes) {
+  return std::string(bytes.begin(), std::find(bytes.begin(), bytes.end(), 0));
+}
+
+// A wide value's text: up to its first zero unit; an odd last byte is read
+// as one more unit from the zeroed buffer, never from past the value.
+std::wstring WideText(const std::vector<uint8_t>& bytes) {
+  std::wstring text = UnitsFromBytes(bytes, (bytes.size() + 1) / 2);
+  text.resize(std::min(text.size(), text.find(L'\0')));
   return text;
 }
 
@@ -301,10 +328,8 @@ std::string ReadString(HKEY root, const std::string& subKey, const std::string& 
   const TypesDll::internal::PassesOutOfMemory passes;
   const std::string fallback = defaultText != nullptr ? defaultText : "";
   std::vector<uint8_t> bytes;
-  if (!ReadValueBytes(root, subKey, valueName, access, &bytes)) return fallback;
-  // The text up to the value's first zero byte, or all of it: what a zeroed
-  // buffer of max(value size, default length) + 1 bytes holds after the read.
-  std::string stored(bytes.begin(), std::find(bytes.begin(), bytes.end(), 0));
+  if (ReadValueBytes(root, subKey, valueName, access, &bytes) != ERROR_SUCCESS) return fallback;
+  std::string stored = NarrowText(bytes);
   if (!honourExpiry) return stored;
   std::string value;
   return CheckExpiry(stored, ExpiryNow(), &value) ? value : fallback;
@@ -314,12 +339,39 @@ std::wstring ReadStringW(HKEY root, const std::wstring& subKey, const std::wstri
                          const wchar_t* defaultText, DWORD access) {
   const std::wstring fallback = defaultText != nullptr ? defaultText : L"";
   std::vector<uint8_t> bytes;
-  if (!ReadValueBytes(root, subKey, valueName, access, &bytes)) return fallback;
-  // Up to the first zero unit; an odd last byte is read as one more unit
-  // from the zeroed buffer, never from past the value.
-  std::wstring text = UnitsFromBytes(bytes, (bytes.size() + 1) / 2);
-  return text.substr(0, text.find(L'\0'));
+  if (ReadValueBytes(root, subKey, valueName, access, &bytes) != ERROR_SUCCESS) return fallback;
+  return WideText(bytes);
 }
+
+namespace internal {
+
+std::optional<std::string> ReadStringAnswered(HKEY root, const std::string& subKey,
+                                              const std::string& valueName, DWORD access) {
+  std::vector<uint8_t> bytes;
+  if (!Answered(ReadValueBytes(root, subKey, valueName, access, &bytes))) return std::nullopt;
+  return NarrowText(bytes);
+}
+
+std::optional<std::wstring> ReadStringAnswered(HKEY root, const std::wstring& subKey,
+                                               const std::wstring& valueName, DWORD access) {
+  std::vector<uint8_t> bytes;
+  if (!Answered(ReadValueBytes(root, subKey, valueName, access, &bytes))) return std::nullopt;
+  return WideText(bytes);
+}
+
+bool ReadNumberAnswered(HKEY root, const std::string& subKey, const std::string& valueName,
+                        DWORD access, int64_t* number, bool* eightBytes) {
+  ScopedKey key;
+  if (!Answered(Open(root, subKey.c_str(), access | KEY_READ, &key))) return false;
+  LONG status = ERROR_SUCCESS;
+  if (ReadNumberOfKey(key.get(), valueName.c_str(), number, eightBytes, &status)) return true;
+  // A value that is there but has no number's size (more than 8 bytes, or
+  // 5 to 7) is no number: none, as for ReadValue.
+  if (status != platform::ERROR_MORE_DATA) Answered(status);
+  return false;
+}
+
+}  // namespace internal
 
 bool WriteString(HKEY root, const std::string& subKey, const std::string& valueName,
                  const std::string& value, DWORD access, int64_t lifetimeSeconds) {
@@ -347,7 +399,7 @@ bool WriteString(HKEY root, const std::wstring& subKey, const std::wstring& valu
 std::optional<std::string> ReadStringOptional(HKEY root, const std::string& subKey,
                                               const std::string& valueName, DWORD access) {
   std::vector<uint8_t> bytes;
-  if (!ReadValueBytes(root, subKey, valueName, access, &bytes)) return std::nullopt;
+  if (ReadValueBytes(root, subKey, valueName, access, &bytes) != ERROR_SUCCESS) return std::nullopt;
   // The stored terminator is not part of the text; a value without room for
   // one gives an empty text.
   return std::string(bytes.begin(), bytes.empty() ? bytes.end() : bytes.end() - 1);
@@ -361,7 +413,7 @@ std::optional<std::string> ReadStringOptional(HKEY root, const std::string& subK
 std::optional<std::wstring> ReadStringOptional(HKEY root, const std::wstring& subKey,
                                                const std::wstring& valueName, DWORD access) {
   std::vector<uint8_t> bytes;
-  if (!ReadValueBytes(root, subKey, valueName, access, &bytes)) return std::nullopt;
+  if (ReadValueBytes(root, subKey, valueName, access, &bytes) != ERROR_SUCCESS) return std::nullopt;
   // size / 2 - 1 units: the terminator is dropped; 2 or 3 bytes give an
   // empty text, and so does a value of fewer than 2 bytes.
   std::size_t units = bytes.size() / 2;

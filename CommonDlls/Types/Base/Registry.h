@@ -13,8 +13,11 @@
 // overloads without the argument do so themselves.
 //
 // Failure: nothing throws for a registry failure. Reads give the caller's
-// default or an empty result; writes and deletes give false, except where a
-// function says otherwise.
+// default or an empty result, for a key or value that is not there and for
+// a store that gives no answer alike (busy, an I/O error, no descriptor
+// free); writes and deletes give false, except where a function says
+// otherwise. What keeps a value read for the process reads it through the
+// forms of internal/RegistryAnswers.h, which tell the two apart.
 //
 // Threads: every operation opens and closes its own keys and may run on any
 // thread. The registry root and instance key are plain process-wide texts
@@ -223,15 +226,16 @@ constexpr bool kIsRegistryNumber = std::is_same<T, bool>::value ||
 // or fewer fills the low bytes of a zeroed 4 and gives the 32-bit number
 // sign-extended; 5 to 7 bytes fail, as a 4-byte read of them does.
 // `eightBytes` tells which. One query with an 8-byte buffer reads the size
-// and the bytes together, at one moment.
-inline bool ReadNumberOfKey(HKEY key, const char* valueName, int64_t* number, bool* eightBytes) {
+// and the bytes together, at one moment; `status` (when given) gets its
+// status.
+inline bool ReadNumberOfKey(HKEY key, const char* valueName, int64_t* number, bool* eightBytes,
+                            platform::LONG* status = nullptr) {
   unsigned char bytes[8] = {};
   DWORD size = sizeof bytes;
-  if (platform::RegQueryValueExA(key, valueName, nullptr, nullptr, bytes, &size) !=
-          platform::ERROR_SUCCESS ||
-      (size != 8 && size > 4)) {
-    return false;
-  }
+  const platform::LONG queried =
+      platform::RegQueryValueExA(key, valueName, nullptr, nullptr, bytes, &size);
+  if (status != nullptr) *status = queried;
+  if (queried != platform::ERROR_SUCCESS || (size != 8 && size > 4)) return false;
   const bool eight = size == 8;
   uint64_t value = 0;
   for (int i = (eight ? 7 : 3); i >= 0; --i) value = (value << 8) | bytes[i];

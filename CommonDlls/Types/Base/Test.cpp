@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -23,7 +24,10 @@
 
 #include "Types/Base/File.h"
 #include "Types/Base/Registry.h"
+#include "Types/Base/internal/FillOnFirstUse.h"
+#include "Types/Base/internal/NoAnswer.h"
 #include "Types/Base/internal/OrOnException.h"
+#include "Types/Base/internal/RegistryAnswers.h"
 #include "Types/Platform/MessageBox.h"
 #include "Types/Platform/PathMapper.h"
 #include "Types/Platform/Process.h"
@@ -94,14 +98,23 @@ std::string DefaultTestFolder() {
   return JoinPath(File::getDocumentsDir().str() + "\\TessaronQZ Draw", "__TessaronTest__");
 }
 
+// The settings are kept for the process once the registry answered for
+// them (NoAnswer.h): a read that gets no answer (a busy store, no
+// descriptor free) raises NoAnswer, and its use goes on with the default
+// for that use alone.
+
+// The folder of setting `value`, else the default test folder.
 std::string ReadFolderSetting(const char* value) {
-  const std::string fallback = DefaultTestFolder();
-  return Registry::ReadString(platform::HKEY_CURRENT_USER, AutotestKey(), value, fallback.c_str(),
-                              kAccess, false);
+  std::optional<std::string> folder = Registry::internal::ReadStringAnswered(
+      platform::HKEY_CURRENT_USER, AutotestKey(), value, kAccess);
+  return folder ? std::move(*folder) : DefaultTestFolder();
 }
 
+// The number of setting `value`, else 0.
 int32_t ReadNumberSetting(const char* value) {
-  return Registry::ReadValue<int32_t>(AutotestKey(), value, 0, kAccess);
+  return Registry::internal::ReadValueAnswered<int32_t>(platform::HKEY_CURRENT_USER, AutotestKey(),
+                                                        value, kAccess)
+      .value_or(0);
 }
 
 // Creates the folder and its missing parents; the file-system library's
@@ -109,6 +122,37 @@ int32_t ReadNumberSetting(const char* value) {
 std::string MadeFolder(const std::string& folder) {
   boost::filesystem::create_directories(platform::ToNativePath(folder));
   return folder;
+}
+
+// The folder of setting `value` (joined with `below` when given), created,
+// and kept in `kept` once the registry answered; without an answer the
+// default test folder serves this call. A folder that cannot be created
+// raises the file-system library's error and is kept nowhere.
+std::string KeptFolder(internal::SetUpOnFirstUse<const std::string*>& kept, const char* value,
+                       const char* below) {
+  const auto made = [below](const std::string& folder) {
+    return MadeFolder(below != nullptr ? JoinPath(folder, below) : folder);
+  };
+  try {
+    return *kept.Get([&] { return new std::string(made(ReadFolderSetting(value))); });
+  } catch (const internal::NoAnswer&) {
+    return made(DefaultTestFolder());
+  }
+}
+
+// The number of setting `value` (0 when it is not set), kept in `kept` once
+// the registry answered.
+int32_t KeptNumber(internal::SetUpOnFirstUse<const int32_t*>& kept, const char* value) {
+  return *kept.Get([value] { return new int32_t(ReadNumberSetting(value)); });
+}
+
+// Whether this is a test program (is_test_program), kept once answered.
+bool TestProgram() {
+  static internal::SetUpOnFirstUse<const bool*> kept;
+  return *kept.Get([] {
+    const char* value = std::getenv("TESSARON_IS_TEST_PROGRAM");
+    return new bool((value != nullptr && *value != 0) || ReadNumberSetting("IsTestProgram") == 1);
+  });
 }
 
 bool& WriterFlag() {
@@ -240,14 +284,13 @@ struct MasterSuiteName {
 namespace settings {
 
 std::string result_path() {
-  static const std::string path = MadeFolder(ReadFolderSetting("ResultPath"));
-  return path;
+  static internal::SetUpOnFirstUse<const std::string*> kept;
+  return KeptFolder(kept, "ResultPath", nullptr);
 }
 
 std::string patterns_path() {
-  static const std::string path =
-      MadeFolder(JoinPath(ReadFolderSetting("PatternPath"), "Patterns"));
-  return path;
+  static internal::SetUpOnFirstUse<const std::string*> kept;
+  return KeptFolder(kept, "PatternPath", "Patterns");
 }
 
 const char* log_filename() { return "log.xml"; }
@@ -257,8 +300,9 @@ const char* result_filename() { return "result.xml"; }
 std::string get_result_filepath(const char* name) { return JoinPath(result_path(), name); }
 
 bool write_pattern() {
-  static const bool from_registry = ReadNumberSetting("WritePattern") != 0;
-  return WriterFlag() || from_registry;
+  static internal::SetUpOnFirstUse<const int32_t*> kept;
+  return WriterFlag() ||
+         internal::OrWithoutAnswer(0, [] { return KeptNumber(kept, "WritePattern"); }) != 0;
 }
 
 void start_test_writer() { WriterFlag() = true; }
@@ -266,26 +310,27 @@ void start_test_writer() { WriterFlag() = true; }
 void stop_test_writer() { WriterFlag() = false; }
 
 bool is_verbose() {
-  static const bool verbose = ReadNumberSetting("IsVerbose") != 0;
-  return verbose;
+  static internal::SetUpOnFirstUse<const int32_t*> kept;
+  return internal::OrWithoutAnswer(0, [] { return KeptNumber(kept, "IsVerbose"); }) != 0;
 }
 
-bool is_test_program() {
-  static const bool test_program = [] {
-    const char* value = std::getenv("TESSARON_IS_TEST_PROGRAM");
-    if (value != nullptr && *value != 0) return true;
-    return ReadNumberSetting("IsTestProgram") == 1;
-  }();
-  return test_program;
-}
+bool is_test_program() { return internal::OrWithoutAnswer(false, TestProgram); }
 
 bool is_autotest_program() {
-  static const bool autotest = [] {
-    if (!is_test_program()) return false;
-    const std::vector<std::string> args = platform::ProcessCommandLine();
-    return args.size() >= 2 && args[1] == "autotest";
-  }();
-  return autotest;
+  static internal::SetUpOnFirstUse<const bool*> kept;
+  return internal::OrWithoutAnswer(false, [] {
+    return *kept.Get([] {
+      bool autotest = false;
+      if (TestProgram()) {
+        const std::vector<std::string> args = platform::ProcessCommandLine();
+        // A process always has its program's name: no argument at all is a
+        // list that could not be read.
+        if (args.empty()) throw internal::NoAnswer();
+        autotest = args.size() >= 2 && args[1] == "autotest";
+      }
+      return new bool(autotest);
+    });
+  });
 }
 
 }  // namespace settings

@@ -8,12 +8,15 @@
 // folder, or record them in writer mode.
 //
 // Settings come from the registry key "Autotest" below the host's registry
-// root and from the environment; each is computed once per process on
-// first use and kept.
+// root and from the environment; each is computed once per process on the
+// first use that the registry answers, and kept. A use that gets no answer
+// (a busy store, no descriptor free) goes on with the setting's default
+// for that use alone, and the next use reads again.
 //
 // Threads: registration happens while libraries load, on the loading
 // thread; runs, checks and pattern files belong to the thread that runs the
-// tests. The settings may be read from any thread. There are no locks here.
+// tests. The settings may be read from any thread; a setting is read by one
+// thread at a time until it is kept. There are no other locks here.
 //
 // This header needs no part of the framework: it names only Boost's
 // function wrapper and the standard library.

@@ -36,7 +36,8 @@
 // to its name + ".bak", replacing an older one.
 //
 // Failures are never reported or thrown: no operation lets an exception
-// out. Running out of memory drops the line being built (a line already
+// out (a thread cancelled inside one, in a wait for the file's lock say,
+// ends as cancelled). Running out of memory drops the line being built (a line already
 // queued waits for the next write), whatever operation logs it, so logging
 // never changes another operation's outcome; it makes FindMessage false and
 // leaves a path that cannot be computed empty (called inside another

@@ -26,12 +26,14 @@
 #include "Types/Base/ForEachToken.h"
 #include "Types/Base/NumberText.h"
 #include "Types/Base/internal/CarriedPastGuard.h"
+#include "Types/Base/internal/NoAnswer.h"
 #include "Types/Base/internal/OrOnException.h"
 #include "Types/Base/internal/StandardRegex.h"
 #include "Types/Base/internal/WholeFileReads.h"
 #include "Types/Base/internal/WholeFileSaves.h"
 #include "Types/Platform/PathMapper.h"
 #include "Types/Platform/internal/Descriptor.h"
+#include "Types/Platform/internal/FileErrors.h"
 #include "Types/Platform/internal/FileVersion.h"
 #include "Types/Platform/internal/NoWaitOpen.h"
 #include "Types/Platform/internal/SingleFileOperations.h"
@@ -132,34 +134,59 @@ std::string WideBytes(const std::wstring& text) {
 // 0, into the room `make(size)` gives for `size` bytes (it throws when
 // there is none); `count` is the number of bytes read once there was room.
 // False when the file cannot be opened or sized, or fewer bytes could be
-// read than were asked for.
+// read than were asked for; `error` then gets the errno of the step that
+// failed (EIO for a file that ended before the size it had when opened).
 template <typename Make>
-bool ReadWhole(const std::string& native, std::uint64_t max_bytes, std::uint64_t& count,
-               Make make) {
+bool ReadWhole(const std::string& native, std::uint64_t max_bytes, std::uint64_t& count, Make make,
+               int& error) {
+  error = ENOENT;
   if (native.empty()) return false;
   // Opened without waiting, so that a named pipe under the name cannot hang
   // the call; it cannot be sized and fails below. A device stays
   // non-blocking and reads as what it gives at once.
   Descriptor fd(platform::OpenForReadingNoWait(native, platform::ReadableKind::kAnyButFolder));
-  if (!fd.valid()) return false;
+  if (!fd.valid()) {
+    error = errno;
+    return false;
+  }
   off_t end = ::lseek(fd.get(), 0, SEEK_END);
-  if (end < 0 || ::lseek(fd.get(), 0, SEEK_SET) != 0) return false;
+  if (end < 0 || ::lseek(fd.get(), 0, SEEK_SET) != 0) {
+    error = errno;
+    return false;
+  }
   auto amount = static_cast<std::uint64_t>(end);
   if (max_bytes != 0 && max_bytes < amount) amount = max_bytes;
+  error = EFBIG;
   if (amount >= SIZE_MAX) return false;
   char* array = make(static_cast<std::size_t>(amount));
   std::uint64_t got = 0;
+  error = EIO;
   while (got < amount) {
     std::uint64_t left = amount - got;
     std::size_t chunk =
         left > (std::uint64_t{1} << 30) ? (std::size_t{1} << 30) : static_cast<std::size_t>(left);
     ssize_t read = ::read(fd.get(), array + got, chunk);
     if (read < 0 && errno == EINTR) continue;
+    if (read < 0) error = errno;
     if (read <= 0) break;
     got += static_cast<std::uint64_t>(read);
   }
   count = got;
   return got == amount;
+}
+
+// Reads straight into the text, so that a large file is held once, not
+// twice. `error` as ReadWhole gives it.
+bool ReadText(const std::string& native, std::string& text, std::uint64_t max_bytes, int& error) {
+  text.clear();
+  std::uint64_t count = 0;
+  return ReadWhole(
+      native, max_bytes, count,
+      [&text](std::size_t size) {
+        text.resize(size);
+        return &text[0];
+      },
+      error);
 }
 
 }  // namespace
@@ -169,10 +196,14 @@ namespace internal {
 bool LoadBytes(const std::string& native, char*& buffer, std::uint64_t& count,
                std::uint64_t max_bytes) {
   buffer = nullptr;
-  const bool complete = ReadWhole(native, max_bytes, count, [&buffer](std::size_t size) {
-    buffer = new char[size + 1];
-    return buffer;
-  });
+  int error = 0;
+  const bool complete = ReadWhole(
+      native, max_bytes, count,
+      [&buffer](std::size_t size) {
+        buffer = new char[size + 1];
+        return buffer;
+      },
+      error);
   if (buffer != nullptr) buffer[count] = 0;
   return complete;
 }
@@ -189,15 +220,17 @@ std::int64_t Size(const std::string& native) {
   return static_cast<std::int64_t>(info.st_size);
 }
 
-// Read straight into the text, so that a large file is held once, not
-// twice.
 bool LoadText(const std::string& native, std::string& text, std::uint64_t max_bytes) {
+  int error = 0;
+  return ReadText(native, text, max_bytes, error);
+}
+
+bool LoadTextAnswered(const std::string& native, std::string& text, std::uint64_t max_bytes) {
+  int error = 0;
+  if (ReadText(native, text, max_bytes, error)) return true;
   text.clear();
-  std::uint64_t count = 0;
-  return ReadWhole(native, max_bytes, count, [&text](std::size_t size) {
-    text.resize(size);
-    return &text[0];
-  });
+  if (!platform::TellsAboutTheFile(error)) throw NoAnswer();
+  return false;
 }
 
 void SetBetweenExaminingAndOpening(void (*hook)(const std::string& native)) {

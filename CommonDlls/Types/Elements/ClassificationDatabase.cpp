@@ -10,11 +10,16 @@
 #include "Types/Base/File.h"
 #include "Types/Base/ForEachToken.h"
 #include "Types/Base/Initialize.h"
+#include "Types/Base/internal/CarriedPastGuard.h"
+#include "Types/Base/internal/FolderTable.h"
+#include "Types/Base/internal/NoAnswer.h"
 #include "Types/Base/internal/OrOnException.h"
 #include "Types/Base/internal/PathRules.h"
 #include "Types/Base/internal/TreeTeardown.h"
+#include "Types/Base/internal/WholeFileReads.h"
 #include "Types/Elements/internal/ClassificationDatabase.h"
 #include "Types/Elements/internal/XmlDocument.h"
+#include "Types/Platform/PathMapper.h"
 
 namespace TypesDll {
 namespace ItemClassification {
@@ -232,6 +237,10 @@ bool IsPlainToken(const std::string& text) {
 struct DatabaseState {
   std::mutex lock;
   std::shared_ptr<DatabaseList> list;
+  // The list getClassifications handed out while no load got an answer to
+  // every read: kept alive for the reference it gave until the lists are
+  // released, and kept for nothing else.
+  std::shared_ptr<DatabaseList> handedOut;
 };
 
 DatabaseState& State() {
@@ -245,23 +254,27 @@ DatabaseState& State() {
 // folder's listing, whose guards let it through to the caller's) publishes
 // nothing, and the next request loads again, instead of keeping a list
 // without a folder, a database or a translation for the rest of the
-// process.
+// process. So does a load in which a read got no answer (NoAnswer.h: the
+// registry for the folders, a folder's listing, a database or translation
+// file): the list it read is this call's alone.
 std::shared_ptr<DatabaseList> Databases() {
   DatabaseState& state = State();
   std::lock_guard<std::mutex> guard(state.lock);
-  if (!state.list) {
-    auto loaded = std::make_shared<DatabaseList>();
+  if (state.list) return state.list;
+  auto loaded = std::make_shared<DatabaseList>();
+  const bool answered = ::TypesDll::internal::OrWithoutAnswer(false, [&loaded] {
     // The folders as UTF-8, so that every path built from them follows the
     // one rule by which narrow paths reach the file system, whatever
     // characters the folder and the file names hold.
     const std::string language = getLanguage();
     for (Folders folder : {COMMONCLASSIFICATIONSDIR, USERCLASSIFICATIONSDIR}) {
       internal::loadClassificationFolder(
-          Convert::UTF16ToUTF8(::TypesDll::File::folderW(folder, L"")), *loaded, language);
+          Convert::UTF16ToUTF8(::TypesDll::internal::KnownFolderW(folder, L"")), *loaded, language);
     }
-    state.list = std::move(loaded);
-  }
-  return state.list;
+    return true;
+  });
+  if (answered) state.list = loaded;
+  return loaded;
 }
 
 // Fills `reference` from the first database and group with an entry of
@@ -394,10 +407,8 @@ bool File::load(const std::string& path) {
   // one of this database's texts. A load that breaks off (a database too
   // large for the memory left) keeps no group.
   File loaded;
-  const bool ok = ::TypesDll::internal::OrOnException(false, [&] {
-    std::string text;
-    return ::TypesDll::File::load_file(path, text) && internal::LoadDatabaseText(text, loaded);
-  });
+  const bool ok = ::TypesDll::internal::OrOnException(
+      false, [&] { return internal::LoadDatabaseFile(path, loaded); });
   if (!ok) loaded.groups.clear();
   name.swap(loaded.name);
   groups.swap(loaded.groups);
@@ -426,15 +437,25 @@ DataEntry& File::findEntry(const std::string& code, Rule*& rule) {
 
 std::vector<Database::File>& getClassifications() {
   const ::TypesDll::internal::PassesOutOfMemory passes;
-  return *Databases();
+  std::shared_ptr<DatabaseList> loaded = Databases();
+  DatabaseState& state = State();
+  std::lock_guard<std::mutex> guard(state.lock);
+  if (state.list) return *state.list;
+  // A list loaded without an answer to every read: the reference must stay
+  // valid until the release, so the first such list is kept for it and
+  // also serves each later call that gets no answer either.
+  if (!state.handedOut) state.handedOut = std::move(loaded);
+  return *state.handedOut;
 }
 
 void clearAllClassificationDatabases() {
   std::shared_ptr<DatabaseList> released;
+  std::shared_ptr<DatabaseList> handed_out;
   {
     DatabaseState& state = State();
     std::lock_guard<std::mutex> guard(state.lock);
     released.swap(state.list);
+    handed_out.swap(state.handedOut);
   }
   // The databases are freed here, outside the lock, unless a look-up still
   // holds them.
@@ -486,11 +507,11 @@ void loadClassificationFolder(const std::string& folder, std::vector<Database::F
   // the exported walk runs its callback as the caller's, outside the guards
   // of the load, where a database that runs out of memory would read as one
   // that does not load and be skipped.
-  ::TypesDll::path_rules::EnumerateFiles(
+  ::TypesDll::path_rules::EnumerateFilesAnswered(
       pattern,
       [&](const std::string& path) {
         Database::File database;
-        if (!database.load(path)) return true;
+        if (!LoadDatabaseFile(path, database)) return true;
         if (translate) {
           std::string translations = path;
           ::TypesDll::File::cut_extension(translations);
@@ -502,14 +523,25 @@ void loadClassificationFolder(const std::string& folder, std::vector<Database::F
       false, ::TypesDll::File::files);
 }
 
+bool LoadDatabaseFile(const std::string& path, Database::File& database) {
+  std::string text;
+  return ::TypesDll::internal::LoadTextAnswered(platform::ToNativePath(path), text, 0) &&
+         LoadDatabaseText(text, database);
+}
+
 // A file too large for the memory left is one that cannot be read: the
 // descriptions stay as they are (those translated before memory ran out
-// keep their translation).
+// keep their translation). A read that got no answer is carried past the
+// guard to the list's load.
 void loadClassificationTranslations(const std::string& path, Database::File& database) {
-  ::TypesDll::internal::OrOnException([&] {
-    if (!::TypesDll::File::is_exists(path)) return;
+  using ::TypesDll::internal::NoAnswer;
+  ::TypesDll::internal::OrOnExceptionCarrying<NoAnswer>(false, [&](auto& unanswered) {
     std::string text;
-    if (!::TypesDll::File::load_file(path, text)) return;
+    if (!unanswered.Run([&] {
+          return ::TypesDll::internal::LoadTextAnswered(platform::ToNativePath(path), text, 0);
+        })) {
+      return false;
+    }
     std::unordered_map<std::string, std::string> translations;
     std::size_t start = 0;
     while (start < text.size()) {
@@ -525,13 +557,14 @@ void loadClassificationTranslations(const std::string& path, Database::File& dat
       }
       start = end + 1;
     }
-    if (translations.empty()) return;
+    if (translations.empty()) return false;
     for (Rule& group : database.groups) {
       group.data.root.forEach([&translations](DataEntry& entry) {
         auto found = translations.find(entry.code);
         if (found != translations.end()) entry.description = found->second;
       });
     }
+    return true;
   });
 }
 

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "Types/Platform/internal/Descriptor.h"
+#include "Types/Platform/internal/FileErrors.h"
 #include "Types/Platform/internal/SingleFileOperations.h"
 
 namespace platform {
@@ -282,27 +283,6 @@ void KeepToOwner(const std::string& path, bool create) {
         info.st_uid == ::geteuid() && (info.st_mode & 077) != 0) {
       ::chmod((path + suffix).c_str(), info.st_mode & 0700);
     }
-  }
-}
-
-// True for an errno of opening a file that tells about the file or the way
-// to it: missing, not a file, a name that cannot be followed, no right to
-// open it, a file system that takes no writes.
-bool TellsAboutTheFile(int error) {
-  switch (error) {
-    case ENOENT:
-    case ENOTDIR:
-    case ELOOP:
-    case ENAMETOOLONG:
-    case EISDIR:
-    case ENXIO:
-    case ENODEV:
-    case EACCES:
-    case EPERM:
-    case EROFS:
-      return true;
-    default:
-      return false;
   }
 }
 

@@ -15,8 +15,11 @@
 #include <vector>
 
 #include "Types/Base/File.h"
+#include "Types/Base/internal/NoAnswer.h"
+#include "Types/Base/internal/PathRules.h"
 #include "support/ForkedProcesses.h"
 #include "support/MappedDrive.h"
+#include "support/NoFreeDescriptor.h"
 #include "support/OtherFileSystem.h"
 
 using TypesDll::File;
@@ -622,6 +625,39 @@ BOOST_AUTO_TEST_CASE(RightsForEveryone) {
   BOOST_TEST(Mode("d/target") == 0600u);
   Folder("d/sub");
   BOOST_TEST(!File::set_file_rights_allow_everyone_all("D:\\d\\sub"));
+}
+
+// The walk for keeping tells a folder that is not there (an answer: nothing
+// in it) from one that cannot be listed now (no descriptor free: no
+// answer), where the ordinary walk ends without a word for both.
+BOOST_AUTO_TEST_CASE(AWalkForKeepingTellsAnAnswerFromNone) {
+  Write("a.txt", "a");
+  const auto told = [](const std::string& pattern) -> std::string {
+    try {
+      std::string found;
+      TypesDll::path_rules::EnumerateFilesAnswered(
+          pattern,
+          [&found](const std::string& path) {
+            found += path;
+            return true;
+          },
+          false, File::files);
+      return found;
+    } catch (const TypesDll::internal::NoAnswer&) {
+      return "<no answer>";
+    }
+  };
+  BOOST_TEST(told("D:\\*.txt") == "D:\\a.txt");
+  BOOST_TEST(told("D:\\missing\\*.*").empty());
+  std::string unanswered;
+  int32_t counted = -1;
+  {
+    const tessaron_test::NoFreeDescriptor none;
+    unanswered = told("D:\\*.txt");
+    counted = File::enumerate_files("D:\\*.txt", nullptr, false, File::files);
+  }
+  BOOST_TEST(unanswered == "<no answer>");
+  BOOST_TEST(counted == 0);
 }
 
 BOOST_AUTO_TEST_SUITE_END()

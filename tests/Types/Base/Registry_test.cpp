@@ -6,11 +6,15 @@
 #include <boost/test/unit_test.hpp>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "Types/Base/internal/RegistryAnswers.h"
 #include "Types/Base/internal/RegistryExpiry.h"
+#include "Types/Platform/RegistryStore.h"
+#include "support/NoFreeDescriptor.h"
 #include "support/TempRegistry.h"
 
 using namespace TypesDll::Registry;
@@ -581,6 +585,52 @@ BOOST_AUTO_TEST_CASE(NumericTemplates) {
   BOOST_TEST(qw.bytes == q);
   BOOST_TEST(ReadValue<uint32_t>(HKEY_LOCAL_MACHINE, "NW", "u", 0u, k64) == 7u);
   BOOST_TEST(ReadValue<int64_t>("NW\\Deep", "q", 0, k64) == big);
+}
+
+// The reads for keeping tell the store's answers (a value; none for a key
+// or value that is not there, or a number of no number's size) from no
+// answer (a store that cannot be opened, no descriptor being free), where
+// the ordinary reads give their default for both.
+BOOST_AUTO_TEST_CASE(ReadsForKeepingTellAnAnswerFromNone) {
+  tessaron_test::TempRegistry registry;
+  SetRaw("Keep", "text", platform::REG_SZ, std::string("abc\0", 4));
+  SetRaw("Keep", "number", platform::REG_DWORD, std::string("\x07\0\0\0", 4));
+  SetRaw("Keep", "odd", platform::REG_BINARY, std::string("12345", 5));
+  const auto told = [](const char* name, bool number) -> std::string {
+    try {
+      if (number) {
+        const std::optional<int32_t> value =
+            internal::ReadValueAnswered<int32_t>(HKEY_CURRENT_USER, "Keep", name, k64);
+        return value ? std::to_string(*value) : "<none>";
+      }
+      return internal::ReadStringAnswered(HKEY_CURRENT_USER, "Keep", name, k64).value_or("<none>");
+    } catch (const TypesDll::internal::NoAnswer&) {
+      return "<no answer>";
+    }
+  };
+  const struct {
+    const char* name;
+    bool number;
+    const char* answered;
+  } rows[] = {
+      {"text", false, "abc"},      {"missing", false, "<none>"}, {"number", true, "7"},
+      {"missing", true, "<none>"}, {"odd", true, "<none>"},
+  };
+  for (const auto& row : rows) {
+    BOOST_TEST_CONTEXT(row.name << (row.number ? " as a number" : " as a text")) {
+      BOOST_TEST(told(row.name, row.number) == row.answered);
+      std::string unanswered;
+      std::string fallback;
+      {
+        platform::ResetRegistryStores();
+        const tessaron_test::NoFreeDescriptor none;
+        unanswered = told(row.name, row.number);
+        fallback = ReadString(HKEY_CURRENT_USER, "Keep", row.name, "default", k64, false);
+      }
+      BOOST_TEST(unanswered == "<no answer>");
+      BOOST_TEST(fallback == "default");
+    }
+  }
 }
 
 BOOST_AUTO_TEST_SUITE_END()

@@ -4,14 +4,20 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <boost/regex.hpp>
 #include <boost/test/unit_test.hpp>
 #include <chrono>
 #include <cstdint>
+#include <fstream>
+#include <initializer_list>
 #include <optional>
 #include <set>
 #include <string>
@@ -443,6 +449,79 @@ BOOST_FIXTURE_TEST_CASE(ALinePartlyWrittenThatStaysIsNotWrittenAgain, LogCapture
   BOOST_TEST(lines[1].substr(0, kRoom) == part.substr(6));
   BOOST_TEST(Matches(lines[1].substr(kRoom), PrefixPattern() + "two"));
   BOOST_TEST(Matches(lines[2], PrefixPattern() + "three"));
+}
+
+namespace {
+
+// Whether the thread `id` of this process is in one of the system calls
+// `calls`.
+bool InCall(pid_t id, std::initializer_list<long> calls) {
+  std::ifstream state("/proc/self/task/" + std::to_string(id) + "/syscall");
+  long call = -1;
+  state >> call;
+  return std::find(calls.begin(), calls.end(), call) != calls.end();
+}
+
+}  // namespace
+
+// A thread cancelled while its log write waits for the file's lock, which
+// another writer holds, ends as cancelled: the guards that keep every
+// failure of a log write in let the cancellation's unwinding pass
+// (stopped, it would end the process). The write is cancelled once the
+// thread is seen sleeping in the wait, at most ten seconds on; a thread
+// that was slower than the wait's bound is cancelled in its read after the
+// write. Each row runs in a child, which is what a stopped cancellation
+// ends.
+BOOST_FIXTURE_TEST_CASE(AThreadCancelledWhileItWaitsForTheLockEndsAsCancelled, LogCapture) {
+  SetLogFolder("D:\\");
+  // Computed here, so that the child reads no registry value.
+  BOOST_REQUIRE(TypesDll::Log::getLocalCommandFile() == "D:\\command.log");
+  struct Writer {
+    void (*log)();
+    std::atomic<pid_t> id{0};
+    int after[2] = {-1, -1};
+  };
+  const struct {
+    const char* what;
+    void (*log)();
+    const char* file;
+  } rows[] = {
+      {"LogError", [] { LogError(std::string("line")); }, "main.log"},
+      {"LogCommand", [] { TypesDll::Log::LogCommand("command"); }, "command.log"},
+  };
+  for (const auto& row : rows) {
+    BOOST_TEST_CONTEXT(row.what) {
+      const tessaron_test::HeldAppendLock other(dir.File(row.file));
+      const pid_t child = tessaron_test::SpawnChild([&row] {
+        Writer writer;
+        writer.log = row.log;
+        if (::pipe(writer.after) != 0) return 1;
+        const auto run = [](void* arg) -> void* {
+          auto* w = static_cast<Writer*>(arg);
+          w->id = static_cast<pid_t>(::syscall(SYS_gettid));
+          w->log();
+          char byte = 0;
+          const ssize_t got = ::read(w->after[0], &byte, 1);
+          static_cast<void>(got);
+          return nullptr;
+        };
+        pthread_t thread;
+        if (::pthread_create(&thread, nullptr, run, &writer) != 0) return 2;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        // The wait for the lock sleeps between its tries; the read after the
+        // write is where a thread slower than the wait's bound is found.
+        while (!(writer.id != 0 && InCall(writer.id, {SYS_clock_nanosleep, SYS_read})) &&
+               std::chrono::steady_clock::now() < deadline) {
+          std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        ::pthread_cancel(thread);
+        void* result = nullptr;
+        if (::pthread_join(thread, &result) != 0) return 3;
+        return result == PTHREAD_CANCELED ? 0 : 4;
+      });
+      BOOST_TEST(tessaron_test::WaitExit(child) == 0);
+    }
+  }
 }
 
 BOOST_AUTO_TEST_SUITE_END()

@@ -17,11 +17,14 @@
 #include <utility>
 
 #include "Types/Base/File.h"
+#include "Types/Base/internal/NoAnswer.h"
+#include "Types/Base/internal/WholeFileReads.h"
 #include "Types/Base/internal/WholeFileSaves.h"
 #include "Types/Platform/PathMapper.h"
 #include "support/FileSizeLimit.h"
 #include "support/HeldAppendLock.h"
 #include "support/MappedDrive.h"
+#include "support/NoFreeDescriptor.h"
 #include "support/SaveForms.h"
 
 using tessaron_test::FileSizeLimit;
@@ -748,6 +751,35 @@ BOOST_AUTO_TEST_CASE(RequestedVersions) {
       BOOST_TEST(File::is_requested_version(row.first, row.second) == row.requested);
     }
   }
+}
+
+// The read for keeping tells what the file system answered (the bytes of a
+// file; false for one that is not there or is a folder, which lasts) from
+// no answer (no descriptor free, which passes), where load_file gives false
+// for both.
+BOOST_AUTO_TEST_CASE(AReadForKeepingTellsAnAnswerFromNone) {
+  Write("a.txt", "bytes");
+  const auto told = [](const std::string& native) -> std::string {
+    try {
+      std::string text;
+      return TypesDll::internal::LoadTextAnswered(native, text, 0) ? text : "<none>";
+    } catch (const TypesDll::internal::NoAnswer&) {
+      return "<no answer>";
+    }
+  };
+  BOOST_TEST(told(dir.File("a.txt")) == "bytes");
+  BOOST_TEST(told(dir.File("missing")) == "<none>");
+  BOOST_TEST(told(dir.path()) == "<none>");
+  std::string unanswered;
+  bool loaded = true;
+  {
+    const tessaron_test::NoFreeDescriptor none;
+    unanswered = told(dir.File("a.txt"));
+    std::string text;
+    loaded = File::load_file("D:\\a.txt", text);
+  }
+  BOOST_TEST(unanswered == "<no answer>");
+  BOOST_TEST(!loaded);
 }
 
 BOOST_AUTO_TEST_SUITE_END()

@@ -14,9 +14,11 @@
 #include "Types/Base/Initialize.h"
 #include "Types/Base/Registry.h"
 #include "Types/Base/internal/FolderTable.h"
+#include "Types/Base/internal/NoAnswer.h"
 #include "Types/Elements/internal/ClassificationDatabase.h"
 #include "Types/Elements/internal/XmlDocument.h"
 #include "support/MappedDrive.h"
+#include "support/NoFreeDescriptor.h"
 #include "support/Scratch.h"
 #include "support/TempRegistry.h"
 
@@ -470,6 +472,27 @@ BOOST_FIXTURE_TEST_CASE(TranslationFileNames, DatabaseFolders) {
   std::vector<File> list;
   IC::internal::loadClassificationFolder("D:\\missing\\", list, "eng");
   BOOST_TEST(list.empty());
+}
+
+// A translation file that cannot be read now (no descriptor free) is no
+// file without translations: its load raises NoAnswer, past its guard, for
+// the list to keep nothing, and leaves the descriptions as they were.
+BOOST_FIXTURE_TEST_CASE(ATranslationWithoutAnAnswerChangesNothing, DatabaseFolders) {
+  File database = Load(Database(Group("G", Nodes("<Node Code=\"A\" Description=\"plain\"/>"))));
+  WriteFileBytes(dir.File("Codes.eng"), "A\ttranslated\n");
+  bool unanswered = false;
+  {
+    const tessaron_test::NoFreeDescriptor none;
+    try {
+      IC::internal::loadClassificationTranslations("D:\\Codes.eng", database);
+    } catch (const TypesDll::internal::NoAnswer&) {
+      unanswered = true;
+    }
+  }
+  BOOST_TEST(unanswered);
+  BOOST_TEST(database.groups[0].data.root.children[0].description == "plain");
+  IC::internal::loadClassificationTranslations("D:\\Codes.eng", database);
+  BOOST_TEST(database.groups[0].data.root.children[0].description == "translated");
 }
 
 BOOST_FIXTURE_TEST_CASE(ReleasingWhileLookingUpIsSafe, DatabaseFolders) {

@@ -5,18 +5,23 @@
 // leaves its XML report and log behind.
 #include "Wrenlib/API/internal/ApiTestRunner.h"
 
+#include <pthread.h>
+
 #include <boost/filesystem.hpp>
 #include <boost/test/unit_test.hpp>
 #include <ctime>
 #include <map>
+#include <mutex>
 #include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "Types/Base/Registry.h"
+#include "Types/Base/Test.h"
 #include "Types/Platform/PathMapper.h"
 #include "support/EnvVar.h"
+#include "support/ForkedProcesses.h"
 #include "support/ScopedTimeZone.h"
 #include "support/Scratch.h"
 #include "support/SelfTestRun.h"
@@ -250,6 +255,44 @@ BOOST_AUTO_TEST_CASE(FolderIsNamedAfterTheLocalDate) {
     tessaron_test::ScopedTimeZone zone("EST5");
     BOOST_TEST(API::RecordedFolder("C:\\r", when) == "C:\\r\\api_test\\2026.03.04");
   }
+}
+
+// A loading thread cancelled while it reads a recorded file ends as
+// cancelled: the reader, which turns every error of a file into a failing
+// case, lets the cancellation's unwinding pass (stopped, it would end the
+// process). The cancellation is asked for before the thread registers, and
+// nothing before the file's opening is a point where it acts: the result
+// folder and the time zone are read here first. Run in a child, which is
+// what a stopped cancellation ends.
+BOOST_AUTO_TEST_CASE(ALoadingThreadCancelledWhileItReadsAFileEndsAsCancelled) {
+  TempRegistry registry;
+  ScratchDir results;
+  BOOST_REQUIRE(TypesDll::Registry::WriteString(platform::HKEY_CURRENT_USER, "Autotest",
+                                                "ResultPath",
+                                                platform::FromNativePath(results.path()), 256));
+  const std::string folder = TypesDll::Test::settings::result_path();
+  const std::string today = LocalDate(std::time(nullptr));
+  fs::create_directories(results.path() + "/api_test/" + today);
+  WriteFileBytes(results.path() + "/api_test/" + today + "/cases.json", "[{}]");
+  BOOST_REQUIRE(platform::ToNativePath(API::RecordedFolder(folder, std::time(nullptr))) ==
+                results.path() + "/api_test/" + today);
+  const pid_t child = tessaron_test::SpawnChild([] {
+    static std::mutex gate;
+    std::unique_lock<std::mutex> hold(gate);
+    const auto run = [](void*) -> void* {
+      { const std::lock_guard<std::mutex> pass(gate); }
+      API::RunApiTests();
+      return nullptr;
+    };
+    pthread_t thread;
+    if (::pthread_create(&thread, nullptr, run, nullptr) != 0) return 1;
+    ::pthread_cancel(thread);
+    hold.unlock();
+    void* result = nullptr;
+    if (::pthread_join(thread, &result) != 0) return 2;
+    return result == PTHREAD_CANCELED ? 0 : 3;
+  });
+  BOOST_TEST(tessaron_test::WaitExit(child) == 0);
 }
 
 BOOST_AUTO_TEST_SUITE_END()

@@ -4,6 +4,8 @@
 // of the answer.
 #include "Wrenlib/Net/WebForm.h"
 
+#include <pthread.h>
+
 #include <boost/test/unit_test.hpp>
 #include <chrono>
 #include <fstream>
@@ -29,6 +31,7 @@
 #include "Wrenlib/Net/internal/WebFormKeys.h"
 #include "support/FakeBridges.h"
 #include "support/FakeHost.h"
+#include "support/ForkedProcesses.h"
 #include "support/LocalHttpServer.h"
 #include "support/MemoryClipboard.h"
 #include "support/ServiceUrls.h"
@@ -542,6 +545,20 @@ BOOST_FIXTURE_TEST_CASE(AHostFailureOnAWorkerReachesTheCaller, TwoUrlFixture) {
   // sequential way raises it; the process goes on.
   BOOST_CHECK_THROW(Execute(form, 1), std::runtime_error);
   BOOST_TEST(form.resultUrl.empty());
+}
+
+// A worker's thread ended inside the host's callback (pthread_exit, as a
+// cancellation ends it) ends there: the worker, which keeps every failure
+// for the caller, lets that unwinding pass (stopped, it would end the
+// process), and the call goes on without an answer. Run in a child, which
+// is what a stopped unwinding ends.
+BOOST_FIXTURE_TEST_CASE(AWorkerEndedInsideTheHostsCallbackEndsAlone, TwoUrlFixture) {
+  HostCallbacks host;
+  host.ForwardDownloads(
+      [](const std::string&, std::string&, bool) -> bool { ::pthread_exit(nullptr); });
+  form.useWorkers = true;
+  const pid_t child = SpawnChild([this] { return Execute(form, 1) ? 1 : 0; });
+  BOOST_TEST(WaitExit(child) == 0);
 }
 
 BOOST_FIXTURE_TEST_CASE(WithoutADialogTheAnswerIsCheckedOnce, TwoUrlFixture) {

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <boost/test/unit_test.hpp>
 #include <filesystem>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -300,6 +301,24 @@ BOOST_AUTO_TEST_CASE(AFailedUploadKeepsTheDailyFiles) {
   upload_if_its_time();
   BOOST_TEST(uploader.files.size() == 2u);
   BOOST_TEST(!std::filesystem::exists(Statistics()));
+}
+
+// Running out of memory in the upload reaches the caller; the merged file
+// goes with the call, as it does after a failed upload, and the daily files
+// wait for the next run.
+BOOST_AUTO_TEST_CASE(AnUploadThatRunsOutOfMemoryLeavesNoMergedFile) {
+  PutDailyFiles(*this);
+  UploadNow() = kJanuary1 + 16 * kDaySeconds;
+  uploader.out_of_memory = true;
+
+  BOOST_CHECK_THROW(upload_if_its_time(), std::bad_alloc);
+
+  BOOST_TEST(uploader.files.size() == 1u);
+  BOOST_TEST(!HasStatistics("daily_statistics_output.json"));
+  for (const char* day : {"10", "11", "12"}) {
+    BOOST_TEST(HasStatistics(std::string("daily_statistics_202601") + day + ".json"));
+  }
+  BOOST_TEST(TempEntries().empty());
 }
 
 BOOST_AUTO_TEST_CASE(WithoutPermissionTheFilesAreDeletedUnsent) {

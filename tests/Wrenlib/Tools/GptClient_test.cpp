@@ -4,6 +4,8 @@
 // measured.
 #include "Wrenlib/Tools/GptClient.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <boost/filesystem.hpp>
 #include <boost/test/unit_test.hpp>
@@ -23,6 +25,7 @@
 #include "Types/Base/internal/GuidConvert.h"
 #include "Types/Platform/PathMapper.h"
 #include "Wrenlib/Tools/PythonHandler.h"
+#include "support/ForkedProcesses.h"
 #include "support/FramedPipePeer.h"
 #include "support/LogCapture.h"
 
@@ -241,6 +244,22 @@ BOOST_AUTO_TEST_CASE(FailuresWithoutAConnection) {
   handler.pyEXE = L"D:\\nowhere\\python.exe";
   BOOST_TEST(!client.InitServer(Script(), L""));
   BOOST_TEST((MainLines().back().find("InitServer - failed.") != std::string::npos));
+}
+
+// A worker ended inside its callback (pthread_exit, as a cancellation ends
+// it) ends there: the worker's entry, which keeps every failure in, lets
+// that unwinding pass (stopped, it would end the process), and the client
+// joins the thread as any other. Run in a child, which is what a stopped
+// unwinding ends.
+BOOST_AUTO_TEST_CASE(AWorkerEndedInsideItsCallbackEndsAlone) {
+  const pid_t child = tessaron_test::SpawnChild([] {
+    {
+      GPT client;
+      client.Complete(L"x", [](bool, const std::wstring&) { ::pthread_exit(nullptr); });
+    }
+    return 0;
+  });
+  BOOST_TEST(tessaron_test::WaitExit(child) == 0);
 }
 
 BOOST_AUTO_TEST_CASE(ServerStartsAgainOnlyUntilConnected) {

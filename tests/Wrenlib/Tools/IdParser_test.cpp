@@ -4,7 +4,9 @@
 #include <stdexcept>
 #include <string>
 
+#include "Types/Base/internal/NoAnswer.h"
 #include "Wrenlib/Tools/internal/IdParser.h"
+#include "support/NoFreeDescriptor.h"
 #include "support/ScratchTree.h"
 
 namespace {
@@ -210,6 +212,29 @@ BOOST_AUTO_TEST_CASE(HeaderToTablesRoundTrip) {
   BOOST_TEST(IdParser::get_name_for_id_idd(2) == "IDD_B");
   BOOST_TEST(IdParser::get_name_for_id_idd(3) == "IDD_B");
   BOOST_TEST(IdParser::get_name_for_id_idd(1) == "IDD_A");
+}
+
+// The load for keeping replaces a kind's tables only once the file
+// answered: a file that is not there empties them, one that cannot be read
+// now (no descriptor free) raises NoAnswer with the tables as they were.
+BOOST_AUTO_TEST_CASE(ALoadForKeepingReplacesTheTablesOnAnAnswerOnly) {
+  Files files;
+  files.Write("idds.csv", "IDD_ABOUT;100\r\n");
+  IdParser::LoadDialogTablesAnswered(files.NarrowPath("idds.csv"));
+  BOOST_TEST(IdParser::get_name_for_id_idd(100) == "IDD_ABOUT");
+  bool unanswered = false;
+  {
+    const tessaron_test::NoFreeDescriptor none;
+    try {
+      IdParser::LoadDialogTablesAnswered(files.NarrowPath("idds.csv"));
+    } catch (const TypesDll::internal::NoAnswer&) {
+      unanswered = true;
+    }
+  }
+  BOOST_TEST(unanswered);
+  BOOST_TEST(IdParser::get_name_for_id_idd(100) == "IDD_ABOUT");
+  IdParser::LoadDialogTablesAnswered(files.NarrowPath("missing.csv"));
+  BOOST_TEST(IdParser::get_name_for_id_idd(100) == "100");
 }
 
 BOOST_AUTO_TEST_SUITE_END()

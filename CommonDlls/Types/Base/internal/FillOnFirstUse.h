@@ -8,9 +8,10 @@
 // partly filled, so that no look-up answers from a part of it.
 //
 // SetUpOnFirstUse: a set-up made once per process (a C library's global
-// set-up, a locale, an algorithm looked up by name). One that failed is no
-// answer kept for the process: a passing shortage (memory, descriptors)
-// would otherwise fail every later use.
+// set-up, a locale, an algorithm looked up by name), or a setting read once
+// (NoAnswer.h). One that failed is no answer kept for the process: a
+// passing shortage (memory, descriptors, a busy store) would otherwise fail
+// every later use.
 #ifndef TYPES_BASE_INTERNAL_FILLONFIRSTUSE_H_
 #define TYPES_BASE_INTERNAL_FILLONFIRSTUSE_H_
 
@@ -37,7 +38,9 @@ void FillOnFirstUse(bool filled, Fill&& fill, Empty&& empty) {
 }
 
 // A set-up of type T (a pointer, a handle, or bool for one that gives
-// nothing but its success), where T{} stands for "not set up". Meant to be a
+// nothing but its success; a pointer to a value made for the process for a
+// setting, any of whose values is an answer), where T{} stands for "not set
+// up". Meant to be a
 // function-local static: it is constant-initialised and its destruction
 // does nothing, so it may be used until the process ends.
 //

@@ -24,11 +24,14 @@
 //
 // Destructors and thread entries must let nothing out whatever guards are
 // active: they run their fallible work through NothingLeaves, which is a
-// boundary for everything.
+// boundary for every exception.
 //
-// A thread being cancelled (pthread_cancel) is no failure of the operation
-// it was in: the guards let its unwinding go on to end the thread, as its
-// canceller asked; a guard that stopped it would end the process.
+// A thread being cancelled (pthread_cancel, or ended by pthread_exit) is no
+// failure of the operation it was in: every guard here, NothingLeaves
+// included, lets its unwinding go on to end the thread, as its canceller
+// asked; a guard that stopped it would end the process. Where that
+// unwinding meets a destructor (noexcept) the process ends, as it did
+// before the guards let it pass: nothing is lost there.
 //
 // A caller's code that an operation runs (a callback it was given, a hook
 // the host set) is not part of the operation: it runs with the operation's
@@ -161,12 +164,17 @@ Result OrOnExceptionReporting(Result failure, Body&& body, Report&& report) {
 
 // Runs `body` and ends it where an exception is raised, whatever guards are
 // active: for a destructor or a thread's entry, which may let nothing out.
-// The handling allocates nothing.
+// The handling allocates nothing. Not noexcept, so that the unwinding of a
+// thread being cancelled passes: it ends a thread's entry as the thread,
+// and an operation that logs or keeps a record (whose failure it stops
+// here) as that operation; in a destructor it ends the process.
 template <typename Body>
-void NothingLeaves(Body&& body) noexcept {
+void NothingLeaves(Body&& body) {
   try {
     const GuardLevel level;
     std::forward<Body>(body)();
+  } catch (abi::__forced_unwind&) {
+    throw;  // a thread being cancelled unwinds on
   } catch (...) {
   }
 }

@@ -66,6 +66,13 @@ TYPES_API int32_t EnumerateFiles(const std::string& pattern,
 TYPES_API int32_t EnumerateFiles(const std::wstring& pattern,
                                  const std::function<bool(const std::wstring&)>& callback,
                                  bool recursive, int kinds);
+// As EnumerateFiles, for a caller that keeps what it finds for the process
+// (NoAnswer.h): a folder that cannot be listed for a reason that says
+// nothing about it (no descriptor free, an I/O error) raises NoAnswer,
+// where EnumerateFiles ends the walk as for a folder that is not there.
+TYPES_API int32_t EnumerateFilesAnswered(const std::string& pattern,
+                                         const std::function<bool(const std::string&)>& callback,
+                                         bool recursive, int kinds);
 
 }  // namespace path_rules
 }  // namespace TypesDll

@@ -39,6 +39,15 @@ TYPES_API bool LoadBytes(const std::string& native, char*& buffer, std::uint64_t
 // emptied first. True when every byte asked for was read.
 TYPES_API bool LoadText(const std::string& native, std::string& text, std::uint64_t max_bytes);
 
+// As LoadText, for a caller that keeps what it reads for the process
+// (NoAnswer.h): false only where the file answers that it cannot be read
+// (missing, a folder, no right to read it, a pipe: platform::
+// TellsAboutTheFile); a read that fails for a reason that passes (no
+// descriptor free, an I/O error, the file cut short while it is read)
+// raises NoAnswer, with `text` empty.
+TYPES_API bool LoadTextAnswered(const std::string& native, std::string& text,
+                                std::uint64_t max_bytes);
+
 }  // namespace internal
 }  // namespace TypesDll
 

@@ -1,5 +1,7 @@
 #include "Wrenlib/API/internal/ApiTestRunner.h"
 
+#include <cxxabi.h>
+
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -97,6 +99,8 @@ void RegisterRecordedFile(const std::string& path, const std::string& suite) {
     readable = true;
   } catch (const std::exception& error) {
     failure = error.what();
+  } catch (abi::__forced_unwind&) {
+    throw;  // the loading thread being cancelled: it ends, as asked
   } catch (...) {
     failure = "unknown error";
   }

@@ -1,5 +1,7 @@
 #include "Wrenlib/Net/WebForm.h"
 
+#include <cxxabi.h>
+
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -81,7 +83,9 @@ void DownloadOnWorkers(const TypesDll::DownloadStreamFunction& download,
   TypesDll::internal::CarriedException failure;
   auto work = [&] {
     // Whatever ends the worker (a host callback that throws, memory running
-    // out) is kept for the caller; nothing leaves the thread.
+    // out) is kept for the caller; nothing leaves the thread but the
+    // unwinding of its cancellation (or of pthread_exit in a callback),
+    // which ends it.
     try {
       TypesDll::Thread::SetName(platform::CurrentThreadId(), "WebForm::execute");
       for (;;) {
@@ -100,6 +104,8 @@ void DownloadOnWorkers(const TypesDll::DownloadStreamFunction& download,
           resultUrl = std::move(url);
         }
       }
+    } catch (abi::__forced_unwind&) {
+      throw;
     } catch (...) {
       std::lock_guard<std::mutex> guard(lock);
       failure.Keep();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <boost/property_tree/json_parser/error.hpp>
 #include <cstdint>
+#include <optional>
 #include <utility>
 
 #include "Types/Base/Convert.h"
@@ -12,6 +13,7 @@
 #include "Types/Base/internal/PathRules.h"
 #include "Types/Platform/PathMapper.h"
 #include "Types/Platform/internal/ContainedPath.h"
+#include "Types/Platform/internal/SingleFileOperations.h"
 #include "Wrenlib/Telemetry/Grouping.h"
 #include "Wrenlib/Telemetry/internal/Grouping.h"
 #include "Wrenlib/Telemetry/internal/JsonFiles.h"
@@ -286,7 +288,8 @@ std::wstring write_json_file(const std::string& folder, const JsonTree& tree,
 }
 
 std::wstring write_json_text(const std::string& folder, const std::string& text,
-                             const std::string& name, const std::string& extension) {
+                             const std::string& name, const std::string& extension,
+                             std::optional<platform::OwnedFile>* owner) {
   // The conversions stop at a zero: a folder cut there would name another
   // one, so such a path is refused rather than written elsewhere.
   for (const std::string* part : {&folder, &name, &extension}) {
@@ -298,9 +301,13 @@ std::wstring write_json_text(const std::string& folder, const std::string& text,
   TypesDll::path_rules::AddSlash(path);
   path += TypesDll::Convert::internal::DecodeNarrow(name.c_str());
   path += TypesDll::Convert::internal::DecodeNarrow(extension.c_str());
+  // The owner gets the native name before the file is made, so that it
+  // owns the file from then on without allocating again.
+  if (owner != nullptr) owner->emplace(platform::ToNativePath(path));
   if (!File::save_to_file(path, text.data(), text.size(), true)) {
     throw_write_error(TypesDll::Convert::internal::EncodeUtf8(path.c_str()));
   }
+  if (owner != nullptr) (*owner)->Own();
   return path;
 }
 

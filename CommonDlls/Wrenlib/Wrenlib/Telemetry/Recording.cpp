@@ -11,12 +11,16 @@
 #include "Types/Base/ProcessSettings.h"
 #include "Types/Base/StringHelpers.h"
 #include "Types/Base/internal/Conversions.h"
+#include "Types/Base/internal/FillOnFirstUse.h"
+#include "Types/Base/internal/FolderTable.h"
+#include "Types/Base/internal/NoAnswer.h"
 #include "Types/Base/internal/OrOnException.h"
 #include "Wrenlib/Telemetry/internal/RecordIds.h"
 #include "Wrenlib/Telemetry/internal/Recording.h"
 #include "Wrenlib/Telemetry/internal/Records.h"
 #include "Wrenlib/Telemetry/internal/RegistryStorage.h"
 #include "Wrenlib/Tools/IdParser.h"
+#include "Wrenlib/Tools/internal/IdParser.h"
 #include "Wrenlib/Tools/internal/System.h"
 
 namespace Telemetrics {
@@ -58,11 +62,13 @@ std::unordered_set<std::string> InstantaneousNames() {
 }
 
 // The process-wide recording state. `mutex` guards the initialisation
-// (`initialised` and the making and release of `store`); everything else,
-// the store's use included, belongs to the one recording thread.
+// (`initialised`, `idTablesLoaded` and the making and release of `store`);
+// everything else, the store's use included, belongs to the one recording
+// thread.
 struct State {
   std::mutex mutex;
   bool initialised = false;
+  bool idTablesLoaded = false;
   std::unique_ptr<RegistryStorage> store;
 
   std::unordered_set<std::string> instantaneous = InstantaneousNames();
@@ -106,16 +112,42 @@ void RefreshRunningProcesses() {
   state.runningProcesses.swap(running);
 }
 
+namespace {
+
+// Loads the dialog-id and menu-id maps unless they are kept. They are kept
+// once both lookup files answered (read, or not there, as while the
+// installer's folders are not registered); a call that gets no answer (the
+// registry or the file system failing for a passing reason) records with
+// the maps as they are, and the next call reads them again. Each map is
+// replaced only by a whole load, so nothing is taken back.
+void LoadIdTables(State& state) {
+  TypesDll::internal::OrWithoutAnswer(false, [&state] {
+    TypesDll::internal::FillOnFirstUse(
+        state.idTablesLoaded,
+        [&state] {
+          IdParser::LoadDialogTablesAnswered(
+              TypesDll::internal::KnownFolder(TypesDll::COMMONSUPPORTDIR, "idds.csv"));
+          IdParser::LoadMenuTablesAnswered(
+              TypesDll::internal::KnownFolder(TypesDll::COMMONSUPPORTDIR, "pmnu.csv"));
+          state.idTablesLoaded = true;
+        },
+        []() noexcept {});
+    return true;
+  });
+}
+
+}  // namespace
+
 void initialize() {
   State& state = GetState();
   std::lock_guard<std::mutex> lock(state.mutex);
-  if (state.initialised) return;
-  state.store = std::make_unique<RegistryStorage>();
-  IdParser::load_id_lookup_idd(TypesDll::File::folderA(TypesDll::COMMONSUPPORTDIR, "idds.csv"));
-  IdParser::load_id_lookup_pmnu(TypesDll::File::folderA(TypesDll::COMMONSUPPORTDIR, "pmnu.csv"));
-  state.store->open();
-  state.initialised = true;
-  reset_record_ids();
+  if (!state.initialised) {
+    state.store = std::make_unique<RegistryStorage>();
+    state.store->open();
+    state.initialised = true;
+    reset_record_ids();
+  }
+  LoadIdTables(state);
 }
 
 RegistryStorage& telemetry_store() { return Store(); }
@@ -429,6 +461,7 @@ void clean_up() {
   std::lock_guard<std::mutex> lock(state.mutex);
   state.store.reset();
   state.initialised = false;
+  state.idTablesLoaded = false;
 }
 
 std::vector<std::pair<std::string, int32_t>> pending_commands() {

@@ -87,7 +87,7 @@ bool is_statistics_upload_due() {
   return telemetry_now() - *earliest >= seconds;
 }
 
-std::wstring merge_daily_statistics() {
+std::wstring merge_daily_statistics(std::optional<platform::OwnedFile>* owner) {
   const auto [folder, names] = ListFolder(File::files);
   if (folder.empty()) throw_write_error("daily_statistics_output.json");
   DailyStatisticsMerge merge;
@@ -100,7 +100,8 @@ std::wstring merge_daily_statistics() {
     merge.Append(bytes);
   }
   bytes = std::string();
-  return write_json_text(folder, std::move(merge).Finish(), "daily_statistics_output", ".json");
+  return write_json_text(folder, std::move(merge).Finish(), "daily_statistics_output", ".json",
+                         owner);
 }
 
 }  // namespace Telemetrics

@@ -1,10 +1,13 @@
 #include "Wrenlib/Telemetry/Upload.h"
 
+#include <optional>
+
 #include "Types/Base/Convert.h"
 #include "Types/Base/File.h"
 #include "Types/Base/Initialize.h"
 #include "Types/Base/TextLog.h"
 #include "Types/Base/internal/OrOnException.h"
+#include "Types/Platform/internal/SingleFileOperations.h"
 #include "Wrenlib/Net/internal/FileUpload.h"
 #include "Wrenlib/Telemetry/JsonFiles.h"
 #include "Wrenlib/Telemetry/Recording.h"
@@ -38,7 +41,13 @@ void upload_if_its_time() {
   // A run that is not due ends here: the store and the daily files stay
   // untouched until the next due run.
   if (!is_statistics_upload_due()) return;
-  const std::wstring merged = merge_daily_statistics();
+  // The merged file is this run's own from the moment it is written: it
+  // goes when the run ends, whatever ends it (a failed upload, memory
+  // running out in the upload or in the lines logged), and its removal
+  // allocates nothing. A run that uploaded, or may not upload, removes the
+  // whole folder with it anyway.
+  std::optional<platform::OwnedFile> merged_file;
+  const std::wstring merged = merge_daily_statistics(&merged_file);
   const std::string path = TypesDll::Convert::UTF16ToUTF8(merged);
   ::LogError("Merged daily statistics created " + path);
   if (get_statistics_upload_server_enabled() && get_statistics_upload_user_enabled()) {
@@ -47,7 +56,6 @@ void upload_if_its_time() {
       delete_daily_statistics_files();
     } else {
       ::LogError("Failded to upload " + path + " as daily statistics");
-      TypesDll::File::delete_file(merged);
     }
   } else {
     ::LogError("Statistics upload is not enabled: deleting statistics files");

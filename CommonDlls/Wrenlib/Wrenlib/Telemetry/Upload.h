@@ -33,6 +33,8 @@ namespace Telemetrics {
 //   success: "Uploaded " + path + " as daily statistics", folder removed
 //   failure: "Failded to upload " + path + " as daily statistics", only
 //            the merged file deleted (the daily files wait for next time)
+// The merged file never outlives the call, whatever ends it: running out of
+// memory on the way (which reaches the caller) removes it too.
 // else logs "Statistics upload is not enabled: deleting statistics files"
 // and removes the folder. Last, after such a due run only, when this
 // process is no longer the oldest instance, the store's finished sessions

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "Types/Base/Registry.h"
+#include "Types/Base/internal/NoAnswer.h"
+#include "Types/Base/internal/RegistryAnswers.h"
 #include "Wrenlib/Telemetry/internal/UploadSettings.h"
 
 namespace Telemetrics {
@@ -29,27 +31,33 @@ Settings& Kept() {
 
 std::string TelemetryKey() { return TypesDll::Registry::makeSubKeyVersionSpecific("Telemetry"); }
 
+// The settings are read as the store answers them (NoAnswer.h): a read that
+// gets no answer raises NoAnswer, before anything is kept.
+
+// Value `name` of `key` as the store answers it, else `fallback`.
+template <typename T>
+T ReadSetting(const std::string& key, const char* name, T fallback) {
+  return TypesDll::Registry::internal::ReadValueAnswered<T>(platform::HKEY_CURRENT_USER, key, name,
+                                                            TypesDll::Registry::getRegSamModifier())
+      .value_or(fallback);
+}
+
 int64_t ReadInterval() {
-  const auto access = TypesDll::Registry::getRegSamModifier();
-  using TypesDll::Registry::ReadValue;
   const std::string telemetry = TelemetryKey();
   const std::string debug = TypesDll::Registry::makeSubKeyVersionSpecific("Debug");
-  int64_t minutes = ReadValue<int64_t>(telemetry, "Interval", kDefaultIntervalMinutes, access);
-  minutes = ReadValue<int64_t>(telemetry, "Q Interval", minutes, access);
-  minutes = ReadValue<int64_t>(debug, "StatisticsInterval", minutes, access);
-  return ReadValue<int64_t>(debug, "Q StatisticsInterval", minutes, access);
+  int64_t minutes = ReadSetting<int64_t>(telemetry, "Interval", kDefaultIntervalMinutes);
+  minutes = ReadSetting<int64_t>(telemetry, "Q Interval", minutes);
+  minutes = ReadSetting<int64_t>(debug, "StatisticsInterval", minutes);
+  return ReadSetting<int64_t>(debug, "Q StatisticsInterval", minutes);
 }
 
-bool ReadSwitch(const char* name) {
-  return TypesDll::Registry::ReadValue<bool>(TelemetryKey(), name, true,
-                                             TypesDll::Registry::getRegSamModifier());
-}
-
-// The kept switch, read first when it is not known yet; called under the
-// lock.
+// The kept switch, read first when it is not known yet (true without an
+// answer, for this call alone); called under the lock.
 bool KeptSwitch(std::optional<bool>& kept, const char* name) {
-  if (!kept) kept = ReadSwitch(name);
-  return *kept;
+  return TypesDll::internal::OrWithoutAnswer(true, [&] {
+    if (!kept) kept = ReadSetting<bool>(TelemetryKey(), name, true);
+    return *kept;
+  });
 }
 
 }  // namespace
@@ -57,8 +65,10 @@ bool KeptSwitch(std::optional<bool>& kept, const char* name) {
 int64_t get_statistics_interval() {
   Settings& settings = Kept();
   std::lock_guard<std::mutex> hold(settings.lock);
-  if (!settings.interval) settings.interval = ReadInterval();
-  return *settings.interval;
+  return TypesDll::internal::OrWithoutAnswer(kDefaultIntervalMinutes, [&] {
+    if (!settings.interval) settings.interval = ReadInterval();
+    return *settings.interval;
+  });
 }
 
 void set_statistics_interval(int64_t minutes) {

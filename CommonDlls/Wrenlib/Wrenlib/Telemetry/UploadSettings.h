@@ -17,6 +17,8 @@
 //
 // Failure: registry failures are silent: reads give the defaults, a failed
 // write leaves the stored value as it was (the kept value still changes).
+// A read that gets no answer (a busy store, no descriptor free) gives the
+// default to that call alone and keeps nothing: the next call reads again.
 //
 // Threads: any thread may call; the kept values are guarded by one mutex.
 #ifndef WRENLIB_TELEMETRY_UPLOADSETTINGS_H_

@@ -43,8 +43,9 @@ int32_t BufferSize() {
 // does (an exchange that runs out of memory reaches its callback as a
 // failed one). What the work still lets out, an exception of the host's
 // callback, ends the worker with a fixed line in the log; nothing leaves
-// the thread, and the handling makes no text of its own that could fail.
-void RunWorker(const std::function<void()>& work) noexcept {
+// the thread but the unwinding of its cancellation, which ends it, and the
+// handling makes no text of its own that could fail.
+void RunWorker(const std::function<void()>& work) {
   bool ended = false;
   TypesDll::internal::NothingLeaves([&] {
     const TypesDll::internal::OutsideGuards outermost;

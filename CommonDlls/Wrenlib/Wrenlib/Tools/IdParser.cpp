@@ -7,6 +7,8 @@
 #include "Types/Base/StandardErrors.h"
 #include "Types/Base/internal/CarriedPastGuard.h"
 #include "Types/Base/internal/OrOnException.h"
+#include "Types/Base/internal/WholeFileReads.h"
+#include "Types/Platform/PathMapper.h"
 #include "Wrenlib/Tools/internal/IdParser.h"
 
 namespace IdParser {
@@ -84,6 +86,14 @@ void Load(const std::string& path, IdTables& tables) {
     if (!File::load_file(path, text)) text.clear();
     tables = ParseLookupText(text);
   });
+}
+
+// Load for keeping: the file is read as the file system answers it, and
+// the tables are replaced only once it was.
+void LoadAnswered(const std::string& path, IdTables& tables) {
+  std::string text;
+  TypesDll::internal::LoadTextAnswered(platform::ToNativePath(path), text, 0);
+  tables = ParseLookupText(text);
 }
 
 std::string NameFor(const IdTables& tables, int id) {
@@ -165,6 +175,9 @@ void create_id_lookup_file_pmnu(const std::string& headerPath, const std::string
 
 void load_id_lookup_idd(const std::string& path) { Load(path, DialogTables()); }
 void load_id_lookup_pmnu(const std::string& path) { Load(path, MenuTables()); }
+
+void LoadDialogTablesAnswered(const std::string& path) { LoadAnswered(path, DialogTables()); }
+void LoadMenuTablesAnswered(const std::string& path) { LoadAnswered(path, MenuTables()); }
 
 std::string get_name_for_id_idd(int id) { return NameFor(DialogTables(), id); }
 std::string get_name_for_id_pmnu(int id) { return NameFor(MenuTables(), id); }

@@ -4,8 +4,10 @@
 #ifndef WRENLIB_TELEMETRY_INTERNAL_JSONFILES_H_
 #define WRENLIB_TELEMETRY_INTERNAL_JSONFILES_H_
 
+#include <optional>
 #include <string>
 
+#include "Types/Platform/internal/SingleFileOperations.h"
 #include "Wrenlib/Telemetry/Aggregation.h"
 #include "Wrenlib/Telemetry/JsonFiles.h"
 #include "Wrenlib/Telemetry/internal/JsonTree.h"
@@ -28,8 +30,13 @@ std::string statistics_folder();
 std::wstring write_json_file(const std::string& folder, const JsonTree& tree,
                              const std::string& name, const std::string& extension);
 // Writes `text`, the bytes of a file written from a tree, in the same way.
+// With `owner`, the file is the owner's from the moment it is made: the
+// owner is made with its native name before the write and owns it once
+// the write worked (platform::OwnedFile), so that the caller's scope
+// removes it on every way out without allocating.
 std::wstring write_json_text(const std::string& folder, const std::string& text,
-                             const std::string& name, const std::string& extension);
+                             const std::string& name, const std::string& extension,
+                             std::optional<platform::OwnedFile>* owner = nullptr);
 // The build of a version text: its second "-"-separated piece without
 // white space at either end ("App - 26.1.0 - 237" gives "26.1.0"); a text
 // without "-" as it is.

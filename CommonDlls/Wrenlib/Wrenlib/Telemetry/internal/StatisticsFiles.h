@@ -19,7 +19,10 @@
 #define WRENLIB_TELEMETRY_INTERNAL_STATISTICSFILES_H_
 
 #include <cstdint>
+#include <optional>
 #include <string>
+
+#include "Types/Platform/internal/SingleFileOperations.h"
 
 namespace Telemetrics {
 
@@ -50,8 +53,9 @@ bool is_statistics_upload_due();
 // path. Files that cannot be read or parsed are left out. Throws
 // boost::property_tree::ptree_bad_path for a parsed file without
 // "dailyStatistics", and the writer's error when the file cannot be
-// written (JsonFiles.h).
-std::wstring merge_daily_statistics();
+// written (JsonFiles.h). With `owner`, the merged file is the owner's from
+// the moment it is made (write_json_text).
+std::wstring merge_daily_statistics(std::optional<platform::OwnedFile>* owner = nullptr);
 
 }  // namespace Telemetrics
 

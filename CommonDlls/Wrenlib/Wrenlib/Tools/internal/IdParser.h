@@ -28,6 +28,15 @@ void parse_define_ids(const std::string& headerPath, const std::string& prefix, 
 // not be written.
 bool write_id_lookup_file(const std::string& outputPath, const IdEntries& entries);
 
+// load_id_lookup_idd and load_id_lookup_pmnu for a caller that keeps the
+// tables for the process (Types/Base/internal/NoAnswer.h): a lookup file
+// that cannot be read for a reason that passes (no descriptor free, an I/O
+// error) raises TypesDll::internal::NoAnswer with the kind's tables as they
+// were, and running out of memory raises std::bad_alloc; a file that is not
+// there empties them, as there.
+void LoadDialogTablesAnswered(const std::string& path);
+void LoadMenuTablesAnswered(const std::string& path);
+
 // The same over texts in memory.
 void ParseDefines(const std::string& text, const std::string& prefix, IdEntries& entries);
 std::string LookupFileText(const IdEntries& entries);
