@@ -28,6 +28,7 @@
 #include "support/FileSizeLimit.h"
 #include "support/ForkedProcesses.h"
 #include "support/HeldAppendLock.h"
+#include "support/LocksRefused.h"
 #include "support/LogCapture.h"
 #include "support/NonFileEntries.h"
 #include "support/ScopedTimeZone.h"
@@ -391,26 +392,41 @@ BOOST_FIXTURE_TEST_CASE(AnotherProcessesFailedWritesRemoveNoLine, LogCapture) {
 
 // While another writer holds the file (its lock), a write waits for it,
 // at most the bound, and then leaves the lines queued, as a full disk does:
-// nothing of them is in the file. Once the lock has gone they go in whole.
-BOOST_FIXTURE_TEST_CASE(AWriteWaitsForAnotherWriterAtMostTheBound, LogCapture) {
+// nothing of them is in the file. After that wait, the writes of this
+// process (of any thread) try the lock once, without waiting, as long as
+// it is held: a stopped writer costs the process one bound, not one per
+// write. The first write that takes the lock again writes every queued
+// line whole, and a lock held later is waited for again.
+BOOST_FIXTURE_TEST_CASE(AWriteWaitsForAnotherWriterOnceAtMostTheBound, LogCapture) {
   LogError(std::string("first"));
   const std::string before = MainLog();
+  const std::chrono::milliseconds bound(platform::kAppendLockWaitMs);
   {
     tessaron_test::HeldAppendLock other(dir.File("main.log"));
-    const auto start = std::chrono::steady_clock::now();
+    auto start = std::chrono::steady_clock::now();
     LogError(std::string("waited"));
     const auto waited = std::chrono::steady_clock::now() - start;
-    const std::chrono::milliseconds bound(platform::kAppendLockWaitMs);
     BOOST_TEST((waited >= bound && waited < 5 * bound));
+    start = std::chrono::steady_clock::now();
+    LogError(std::string("at once"));
+    BOOST_TEST((std::chrono::steady_clock::now() - start < bound / 2));
     BOOST_TEST(MainLog() == before);
-    BOOST_TEST(TypesDll::Log::detail::PendingLineCount() == 1u);
+    BOOST_TEST(TypesDll::Log::detail::PendingLineCount() == 2u);
   }
   LogError(std::string("after"));
-  const auto lines = MainLines();
-  BOOST_REQUIRE_EQUAL(lines.size(), 3u);
-  BOOST_TEST(Matches(lines[1], PrefixPattern() + "waited"));
-  BOOST_TEST(Matches(lines[2], PrefixPattern() + "after"));
   BOOST_TEST(TypesDll::Log::detail::PendingLineCount() == 0u);
+  {
+    tessaron_test::HeldAppendLock other(dir.File("main.log"));
+    other.ReleaseWhenWaitedFor();
+    LogError(std::string("again"));
+    BOOST_TEST(other.waited_for());
+  }
+  const auto lines = MainLines();
+  BOOST_REQUIRE_EQUAL(lines.size(), 5u);
+  const char* const texts[] = {"first", "waited", "at once", "after", "again"};
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    BOOST_TEST(Matches(lines[i], PrefixPattern() + texts[i]), "line " << i << ": " << lines[i]);
+  }
 }
 
 // A write that fails part way and cannot be taken back (the file may grow
@@ -443,6 +459,28 @@ BOOST_FIXTURE_TEST_CASE(ALinePartlyWrittenThatStaysIsNotWrittenAgain, LogCapture
   BOOST_TEST(lines[1].substr(0, kRoom) == part.substr(6));
   BOOST_TEST(Matches(lines[1].substr(kRoom), PrefixPattern() + "two"));
   BOOST_TEST(Matches(lines[2], PrefixPattern() + "three"));
+}
+
+// A file system that refuses file locks does not silence the log: its
+// lines are written without the lock. Nothing then keeps another writer's
+// line from following a part written already, so a write that fails part
+// way is not taken back: the part stays and its line is not written again.
+BOOST_FIXTURE_TEST_CASE(AFileSystemWithoutLocksGetsTheLinesWithoutTakeBack, LogCapture) {
+  WriteFileBytes(dir.File("main.log"), "kept\r\n");
+  constexpr std::size_t kRoom = 20;  // less than the line
+  const std::string line(40, 'o');
+  std::size_t pending = 1;
+  // Raw lines: the thread that writes them is not this one.
+  BOOST_REQUIRE(tessaron_test::RunWithLocksRefused([&] {
+    {
+      const tessaron_test::FileSizeLimit full(6 + kRoom);
+      VELError("D:\\main.log", line.c_str(), 0, false, false, true);
+    }
+    pending = TypesDll::Log::detail::PendingLineCount();
+    VELError("D:\\main.log", "two", 0, false, false, true);
+  }));
+  BOOST_TEST(pending == 0u);
+  BOOST_TEST(MainLog() == "kept\r\n" + line.substr(0, kRoom) + "two\r\n");
 }
 
 BOOST_AUTO_TEST_SUITE_END()
