@@ -39,7 +39,11 @@
 // reached leave the queue and are not written again.
 // Before each append, every 10th write with a positive limit (counted over
 // all files) tests the file's size; a file larger than the limit is renamed
-// to its name + ".bak", replacing an older one.
+// to its name + ".bak", replacing an older one. The test and the rename are
+// made under the file's lock, on the file the writer opened, and only while
+// the name still names it: of several writers that find the log over its
+// limit at once, one renames it, and the others leave the new ".bak"
+// alone.
 //
 // Failures are never reported or thrown: no operation lets an exception
 // out. Running out of memory drops the line being built (a line already

@@ -98,8 +98,8 @@ int SetAppendLock(int fd, short type) {
   return ::fcntl(fd, F_OFD_SETLK, &whole);
 }
 
-// The lock every appending writer takes on the open file (AppendWhole),
-// owned from the instant it is taken and
+// The lock every appending writer and the rotation take on the open file
+// (AppendWhole, RotateWhenLarger), owned from the instant it is taken and
 // let go when the object goes. Taking it tries the lock without waiting,
 // again after pauses that grow from a tenth of a millisecond to ten, for
 // at most kAppendLockWaitMs: a writer holds it for one write only, but one
@@ -207,6 +207,26 @@ Appended AppendWhole(int fd, const char* bytes, std::uint64_t size, std::uint64_
   if (written == 0 || (lock.held() && ::ftruncate(fd, before.st_size) == 0)) return {false, 0};
   // The part written stays: the caller must not write it again.
   return {false, written};
+}
+
+bool RotateWhenLarger(const std::string& path, const std::string& backup, std::uint64_t limit) {
+  struct stat opened {};
+  const Descriptor file(OpenForAppendNoWait(path, &opened, false));
+  if (!file.valid() || !S_ISREG(opened.st_mode)) return false;
+  const AppendLock lock(file.get(), opened);
+  if (!lock.may_write() || ::fstat(file.get(), &opened) != 0 ||
+      static_cast<std::uint64_t>(opened.st_size) <= limit) {
+    return false;
+  }
+  // Another writer that rotated the log meanwhile has moved this file to
+  // `backup`, and the name may name a new log by now.
+  struct stat named {};
+  if (::stat(path.c_str(), &named) != 0 || named.st_dev != opened.st_dev ||
+      named.st_ino != opened.st_ino) {
+    return false;
+  }
+  DeleteFileNative(backup);
+  return MoveFileNative(path, backup);
 }
 
 void SetAppendLockWaitHook(void (*hook)(const struct stat& file)) {

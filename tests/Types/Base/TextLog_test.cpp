@@ -429,6 +429,35 @@ BOOST_FIXTURE_TEST_CASE(AWriteWaitsForAnotherWriterOnceAtMostTheBound, LogCaptur
   }
 }
 
+// Two writers that find the log over its limit at once rotate it once: the
+// one that takes the file's lock second finds its name naming a new log
+// (the other has moved the file it opened to ".bak") and leaves ".bak",
+// the newest lines of every writer, as it is. It writes its line to the
+// new log.
+BOOST_FIXTURE_TEST_CASE(ALogAnotherWriterRotatedIsNotRotatedAgain, LogCapture) {
+  const std::string full(102401, 'x');  // over the 100 KiB limit
+  const std::string log = dir.File("main.log");
+  const std::string bak = dir.File("main.log.bak");
+  WriteFileBytes(log, full);
+  WriteFileBytes(bak, "old");
+  {
+    tessaron_test::HeldAppendLock other(log);
+    // The other writer rotates while this one waits to: it holds the lock
+    // of the file this one opened.
+    other.ReleaseWhenWaitedFor([&] {
+      BOOST_TEST(::rename(log.c_str(), bak.c_str()) == 0);
+      WriteFileBytes(log, "newest\r\n");
+    });
+    LogError(std::string("next"));  // the first write: its size test
+    BOOST_TEST(other.waited_for());
+  }
+  BOOST_TEST(ReadFileBytes(bak) == full);
+  const auto lines = MainLines();
+  BOOST_REQUIRE_EQUAL(lines.size(), 2u);
+  BOOST_TEST(lines[0] == "newest");
+  BOOST_TEST(Matches(lines[1], PrefixPattern() + "next"));
+}
+
 // A write that fails part way and cannot be taken back (the file may grow
 // but not shrink, as an append-only file) leaves the part written; the line
 // it belongs to is not written a second time, and the lines not begun wait

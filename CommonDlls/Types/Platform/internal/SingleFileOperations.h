@@ -75,7 +75,7 @@ struct [[nodiscard]] Appended {
 //   - The lock is waited for at most kAppendLockWaitMs; then nothing is
 //     written, as on a full disk. A wait that runs out marks the file (its
 //     device and inode) for the whole process: from then on every append
-//     of this process to that file tries the lock once,
+//     and rotation of this process on that file tries the lock once,
 //     without waiting, until one of them takes it, which clears the mark.
 //     So a writer that is stopped while it holds the lock (in a debugger,
 //     say) costs this process one bound in all, however many threads and
@@ -98,8 +98,23 @@ struct [[nodiscard]] Appended {
 // Allocates nothing.
 Appended AppendWhole(int fd, const char* bytes, std::uint64_t size, std::uint64_t separator = 0);
 
+// Renames the log file at the native `path` to `backup`, replacing an
+// older one, when it is larger than `limit` bytes, so that its appending
+// writers (other processes too) begin a new one. Decided on the file
+// itself under the lock its appending writers take (AppendWhole, with the
+// same bounded wait and mark): it is opened (never created), its size is
+// read under the lock, and it moves only while `path` still names the file
+// that was opened, so that a writer that opened the log before another
+// rotated it does not rotate again (which would remove the other's fresh
+// `backup`). A writer that opened the old file before the rename appends
+// to `backup`. True when the file moved; false when it is missing, not a
+// regular file, cannot be opened for writing (read-only), not above the
+// limit, no longer under that name, when the lock is not taken in time, or
+// when the move fails.
+bool RotateWhenLarger(const std::string& path, const std::string& backup, std::uint64_t limit);
+
 // For tests: `hook` (null: none) runs on the waiting thread, with the
-// file's status, each time an append finds the lock of a
+// file's status, each time an append or a rotation finds the lock of a
 // file held by another writer and is about to wait for it (not when it
 // tries once on a marked file); the lock is tried again at once after it.
 // Set it only while no append runs on another thread.
