@@ -347,9 +347,10 @@ BOOST_AUTO_TEST_SUITE_END()
 // does not fit is taken back: only ever the bytes of that write.
 BOOST_AUTO_TEST_SUITE(TextLogSharedFile)
 
-// Another process writes to the same log while every write of its fails
-// (its file-size limit lies below the file's size) and is taken back: none
-// of the lines this process was told it wrote goes with them.
+// Another process writes to the same log while each of its writes fails
+// part way (its file-size limit lies a few bytes beyond the file's size)
+// and is taken back: none of the lines this process was told it wrote goes
+// with them, and none is cut.
 BOOST_FIXTURE_TEST_CASE(AnotherProcessesFailedWritesRemoveNoLine, LogCapture) {
   TypesDll::setDeveloperProgram(true);  // 500 KiB: no rotation here
   constexpr int kLines = 2000;
@@ -358,17 +359,23 @@ BOOST_FIXTURE_TEST_CASE(AnotherProcessesFailedWritesRemoveNoLine, LogCapture) {
   int stop[2];
   BOOST_REQUIRE(::pipe(ready) == 0);
   BOOST_REQUIRE(::pipe(stop) == 0);
+  const std::string log = dir.File("main.log");
   const pid_t other = tessaron_test::SpawnChild([&] {
     ::close(ready[0]);
     ::close(stop[1]);
-    const tessaron_test::FileSizeLimit full(1);
-    const std::uint8_t byte = 0x4D;
-    if (::write(ready[1], "r", 1) != 1) return 100;
-    // Dumps, until the parent closes its end of `stop`.
+    const platform::Descriptor file(::open(log.c_str(), O_RDONLY | O_CLOEXEC));
+    const tessaron_test::FileSizeLimit full(RLIM_INFINITY);
+    const std::uint8_t byte = 0x4D;  // a dump of one byte: about 60 bytes
     struct pollfd until {
       stop[0], POLLIN, 0
     };
-    while (::poll(&until, 1, 0) == 0) VELError("D:\\main.log", &byte, 1, 0, false);
+    for (bool first = true; ::poll(&until, 1, 0) == 0; first = false) {
+      struct stat info {};
+      if (::fstat(file.get(), &info) != 0) return 100;
+      full.Set(static_cast<rlim_t>(info.st_size) + 8);
+      VELError("D:\\main.log", &byte, 1, 0, false);
+      if (first && ::write(ready[1], "r", 1) != 1) return 101;
+    }
     return 0;
   });
   ::close(ready[1]);
@@ -381,8 +388,8 @@ BOOST_FIXTURE_TEST_CASE(AnotherProcessesFailedWritesRemoveNoLine, LogCapture) {
   stop_other.Close();
   BOOST_TEST(tessaron_test::WaitExit(other) == 0);
   const auto lines = MainLines();
-  BOOST_REQUIRE_EQUAL(lines.size(), static_cast<std::size_t>(kLines + 1));
-  for (int i = 0; i < kLines; ++i) {
+  BOOST_TEST(lines.size() == static_cast<std::size_t>(kLines + 1));
+  for (std::size_t i = 0; i < static_cast<std::size_t>(kLines) && i + 1 < lines.size(); ++i) {
     if (!Matches(lines[i + 1], PrefixPattern() + "line " + std::to_string(i))) {
       BOOST_ERROR("line " << i << ": " << lines[i + 1]);
       break;
