@@ -272,9 +272,13 @@ class TYPES_API File {
   // The file may have other writers (other processes): each append holds
   // the lock that every appending writer takes for its write, so a failed
   // write takes back only its own bytes. An append waits for another
-  // writer's lock at most a second, then fails with nothing written. Only
+  // writer's lock at most a second, then fails with nothing written; after
+  // such a wait, the appends of this process to that file try the lock once
+  // and fail at once while it is still held, until one takes it again. On a
+  // file system that refuses the lock the text is appended without it. Only
   // a write that fails part way and cannot be taken back (an append-only
-  // file, an I/O error) leaves the part it wrote, and fails.
+  // file, an I/O error, a file written without the lock) leaves the part it
+  // wrote, and fails.
   static bool append_to_file(const std::string& path, const std::string& text,
                              std::uint64_t unused = 0);
 

@@ -275,11 +275,13 @@ void VELError::CutLogFile() const {
   if (maxKB <= 0) return;
   LogState& state = State();
   if (state.rotationCounter++ % 10 != 0) return;
-  const std::int64_t size = File::get_size(path);
-  if (size <= static_cast<std::int64_t>(maxKB) * 1024) return;
-  const std::wstring backup = path + L".bak";
-  File::delete_file(backup);
-  File::rename_file(path, backup);
+  // Decided and done under the file's lock, so that of several writers
+  // (other processes too) that find the log over its limit, one moves it
+  // and the others leave the fresh ".bak" alone.
+  const std::string native = platform::ToNativePath(path);
+  if (native.empty()) return;
+  platform::RotateWhenLarger(native, platform::ToNativePath(path + L".bak"),
+                             static_cast<std::uint64_t>(maxKB) * 1024);
 }
 
 void VELError::Dump(const std::uint8_t* bytes, std::uint64_t count) {

@@ -21,19 +21,29 @@
 // at all, without the queue. The queue keeps at most kMaxPendingLines
 // lines, dropping the oldest beyond that.
 // A log file may be shared with other processes. Every write to it, in any
-// process, holds the file's lock (an exclusive flock(2) lock, the one
-// File::append_to_file takes too) from the size it reads to its take-back,
-// so that a write that does not fit removes none of another writer's lines
-// and no other line comes between the lines of one write. A write waits
-// for another writer's lock at most a second; then its lines stay queued,
-// as on a full disk: a writer stopped while it holds the lock (in a
-// debugger, say) delays each write of the others by a second at most and
-// loses none of their lines. Only a write that fails part way and cannot be
-// taken back (an append-only file, an I/O error) leaves a part of a line in
-// the file: the lines it reached leave the queue and are not written again.
+// process, holds the file's lock (an exclusive open-file-description lock,
+// the one File::append_to_file takes too) from the size it reads to its
+// take-back, so that a write that does not fit removes none of another
+// writer's lines and no other line comes between the lines of one write.
+// A write waits for another writer's lock at most a second; then its lines
+// stay queued, as on a full disk. A writer stopped while it holds the lock
+// (in a debugger, say) costs this process one such wait, however many
+// threads write: after it, each write of this process to that file tries
+// the lock once without waiting and, while it is still held, returns at
+// once with its lines queued. The first write that takes the lock again writes the whole
+// queue whole; meanwhile the queue keeps its last kMaxPendingLines lines,
+// dropping the oldest, as always. On a file system that refuses the lock
+// the lines are written without it. Only a write that fails part way and
+// cannot be taken back (an append-only file, an I/O error, a file written
+// without the lock) leaves a part of a line in the file: the lines it
+// reached leave the queue and are not written again.
 // Before each append, every 10th write with a positive limit (counted over
 // all files) tests the file's size; a file larger than the limit is renamed
-// to its name + ".bak", replacing an older one.
+// to its name + ".bak", replacing an older one. The test and the rename are
+// made under the file's lock, on the file the writer opened, and only while
+// the name still names it: of several writers that find the log over its
+// limit at once, one renames it, and the others leave the new ".bak"
+// alone.
 //
 // Failures are never reported or thrown: no operation lets an exception
 // out (a thread cancelled inside one, in a wait for the file's lock say,

@@ -78,8 +78,8 @@ int OpenExaminedForRewrite(const std::string& path, const struct stat& examined)
   return Blocking(fd, flags);
 }
 
-int OpenForAppendNoWait(const std::string& path, struct stat* info) {
-  const int flags = O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY;
+int OpenForAppendNoWait(const std::string& path, struct stat* info, bool create) {
+  const int flags = O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY | (create ? O_CREAT : 0);
   const int fd = OpenNoWait(path, flags, 0666);
   if (fd < 0) return -1;
   if (::fstat(fd, info) != 0) return Refuse(fd, errno);

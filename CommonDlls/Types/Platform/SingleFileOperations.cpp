@@ -2,16 +2,17 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include "Types/Platform/internal/Descriptor.h"
@@ -38,43 +39,147 @@ std::uint64_t WriteUntilFailure(int fd, const char* bytes, std::uint64_t size) {
   return done;
 }
 
-// The lock every appending writer takes on the open file (AppendWhole),
-// owned from the instant it is taken and let go when the object goes.
-// Taking it tries the lock without waiting, again after pauses that grow
-// from a tenth of a millisecond to ten, for at most kAppendLockWaitMs: a
-// writer holds it for one write only, but one that is stopped (in a
-// debugger, say) must not stop every other writer for good. Allocates
-// nothing.
+// The files whose lock a wait of this process has given up on (a writer
+// that holds it is stopped, say), by device and inode: an append to one of
+// them tries the lock once without waiting, until one takes it. A few
+// entries in place, the oldest making room for a new one, under a lock of
+// their own: nothing is allocated.
+class StalledFiles {
+ public:
+  bool Marked(const struct stat& file) {
+    std::lock_guard<std::mutex> guard(lock_);
+    return Find(file) != nullptr;
+  }
+  void Mark(const struct stat& file) {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (Find(file) != nullptr) return;
+    entries_[next_] = {file.st_dev, file.st_ino, true};
+    next_ = (next_ + 1) % kEntries;
+  }
+  void Clear(const struct stat& file) {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (Entry* entry = Find(file)) entry->used = false;
+  }
+
+ private:
+  struct Entry {
+    dev_t device;
+    ino_t inode;
+    bool used;
+  };
+  static constexpr std::size_t kEntries = 4;
+
+  Entry* Find(const struct stat& file) {
+    for (Entry& entry : entries_) {
+      if (entry.used && entry.device == file.st_dev && entry.inode == file.st_ino) return &entry;
+    }
+    return nullptr;
+  }
+
+  std::mutex lock_;
+  Entry entries_[kEntries] = {};
+  std::size_t next_ = 0;
+};
+
+// Constant-initialised: there from the process's start, never destroyed.
+StalledFiles& Stalled() {
+  static StalledFiles files;
+  return files;
+}
+
+std::atomic<void (*)(const struct stat&)> append_lock_wait_hook{nullptr};
+
+// Sets (F_WRLCK) or lets go (F_UNLCK) the open-file-description lock over
+// the whole file, whatever it grows to, without waiting.
+int SetAppendLock(int fd, short type) {
+  struct flock whole {};
+  whole.l_type = type;
+  whole.l_whence = SEEK_SET;
+  return ::fcntl(fd, F_OFD_SETLK, &whole);
+}
+
+// The lock every appending writer and the rotation take on the open file
+// (AppendWhole, RotateWhenLarger), owned from the instant it is taken and
+// let go when the object goes. Taking it tries the lock without waiting,
+// again after pauses that grow from a tenth of a millisecond to ten, for
+// at most kAppendLockWaitMs: a writer holds it for one write only, but one
+// that is stopped (in a debugger, say) must not stop every other writer
+// for good, nor cost each of this process's appends the whole bound (see
+// StalledFiles). Allocates nothing.
 class AppendLock {
  public:
-  // Takes the lock on `fd`; on -1 it takes nothing.
-  explicit AppendLock(int fd) : fd_(fd), held_(fd >= 0 && Take(fd)) {}
+  // Takes the lock on `fd`, whose status is `file`. A file that is not a
+  // regular one has none.
+  AppendLock(int fd, const struct stat& file)
+      : fd_(fd), state_(S_ISREG(file.st_mode) ? Take(fd, file) : kWithout) {}
   ~AppendLock() {
-    if (held_) ::flock(fd_, LOCK_UN);
+    if (state_ == kHeld) SetAppendLock(fd_, F_UNLCK);
   }
   AppendLock(const AppendLock&) = delete;
   AppendLock& operator=(const AppendLock&) = delete;
 
-  bool held() const { return held_; }
+  // The writer may go on: it holds the lock, or the file has none.
+  bool may_write() const { return state_ != kNotTaken; }
+  // Only while it is held does the file grow by this writer's bytes alone.
+  bool held() const { return state_ == kHeld; }
 
  private:
-  static bool Take(int fd) {
+  enum State {
+    kHeld,
+    // Not a regular file, or one whose file system refuses the lock:
+    // nothing keeps other writers out.
+    kWithout,
+    // Held by another writer beyond the wait, or an error.
+    kNotTaken,
+  };
+
+  // One attempt, again after an interruption. `busy` tells another
+  // writer's lock.
+  static State Try(int fd, bool& busy) {
+    busy = false;
+    for (;;) {
+      if (SetAppendLock(fd, F_WRLCK) == 0) return kHeld;
+      if (errno != EINTR) break;
+    }
+    busy = errno == EAGAIN || errno == EACCES;
+    const bool refused =
+        errno == ENOLCK || errno == EINVAL || errno == EOPNOTSUPP || errno == ENOTSUP;
+    return refused ? kWithout : kNotTaken;
+  }
+
+  static State Take(int fd, const struct stat& file) {
+    StalledFiles& stalled = Stalled();
+    const bool once = stalled.Marked(file);
     const auto end =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(kAppendLockWaitMs);
     auto step = std::chrono::microseconds(100);
+    bool hooked = false;
     for (;;) {
-      if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
-      if (errno == EINTR) continue;
-      if (errno != EWOULDBLOCK) return false;
+      bool busy = false;
+      const State state = Try(fd, busy);
+      if (state == kHeld) stalled.Clear(file);
+      if (!busy || once) return state;
+      if (!hooked) {
+        hooked = true;
+        if (const auto hook = append_lock_wait_hook.load()) {
+          hook(file);
+          continue;
+        }
+      }
+      // Another waiter of this process has given up on the file meanwhile.
+      if (stalled.Marked(file)) return kNotTaken;
       const auto now = std::chrono::steady_clock::now();
-      if (now >= end) return false;
+      if (now >= end) {
+        stalled.Mark(file);
+        return kNotTaken;
+      }
       std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(step, end - now));
       step = std::min(step * 2, std::chrono::microseconds(10000));
     }
   }
 
   int fd_;
-  bool held_;
+  State state_;
 };
 
 }  // namespace
@@ -86,22 +191,46 @@ bool WriteAll(int fd, const char* bytes, std::uint64_t size) {
 Appended AppendWhole(int fd, const char* bytes, std::uint64_t size, std::uint64_t separator) {
   struct stat before {};
   if (::fstat(fd, &before) != 0) return {false, 0};
-  // A pipe or a device has nothing to take back and is written without the
-  // lock.
-  const bool regular = S_ISREG(before.st_mode);
-  const AppendLock lock(regular ? fd : -1);
+  const AppendLock lock(fd, before);
+  if (!lock.may_write()) return {false, 0};
   // Under the lock the file grows only by this write: its size now is
   // where this write begins and what a take-back cuts it back to.
-  if (regular && (!lock.held() || ::fstat(fd, &before) != 0)) return {false, 0};
+  if (lock.held() && ::fstat(fd, &before) != 0) return {false, 0};
   if (before.st_size == 0) {
     bytes += separator;
     size -= separator;
   }
   const std::uint64_t written = WriteUntilFailure(fd, bytes, size);
   if (written == size) return {true, written};
-  if (written == 0 || (regular && ::ftruncate(fd, before.st_size) == 0)) return {false, 0};
+  // Without the lock another writer's bytes may follow the part written
+  // already: a cut would remove them.
+  if (written == 0 || (lock.held() && ::ftruncate(fd, before.st_size) == 0)) return {false, 0};
   // The part written stays: the caller must not write it again.
   return {false, written};
+}
+
+bool RotateWhenLarger(const std::string& path, const std::string& backup, std::uint64_t limit) {
+  struct stat opened {};
+  const Descriptor file(OpenForAppendNoWait(path, &opened, false));
+  if (!file.valid() || !S_ISREG(opened.st_mode)) return false;
+  const AppendLock lock(file.get(), opened);
+  if (!lock.may_write() || ::fstat(file.get(), &opened) != 0 ||
+      static_cast<std::uint64_t>(opened.st_size) <= limit) {
+    return false;
+  }
+  // Another writer that rotated the log meanwhile has moved this file to
+  // `backup`, and the name may name a new log by now.
+  struct stat named {};
+  if (::stat(path.c_str(), &named) != 0 || named.st_dev != opened.st_dev ||
+      named.st_ino != opened.st_ino) {
+    return false;
+  }
+  DeleteFileNative(backup);
+  return MoveFileNative(path, backup);
+}
+
+void SetAppendLockWaitHook(void (*hook)(const struct stat& file)) {
+  append_lock_wait_hook.store(hook);
 }
 
 std::string FolderOf(const std::string& path) {

@@ -34,6 +34,7 @@
 #include "support/FileSizeLimit.h"
 #include "support/ForkedProcesses.h"
 #include "support/HeldAppendLock.h"
+#include "support/LocksRefused.h"
 #include "support/LogCapture.h"
 #include "support/NonFileEntries.h"
 #include "support/ScopedTimeZone.h"
@@ -352,9 +353,10 @@ BOOST_AUTO_TEST_SUITE_END()
 // does not fit is taken back: only ever the bytes of that write.
 BOOST_AUTO_TEST_SUITE(TextLogSharedFile)
 
-// Another process writes to the same log while every write of its fails
-// (its file-size limit lies below the file's size) and is taken back: none
-// of the lines this process was told it wrote goes with them.
+// Another process writes to the same log while each of its writes fails
+// part way (its file-size limit lies a few bytes beyond the file's size)
+// and is taken back: none of the lines this process was told it wrote goes
+// with them, and none is cut.
 BOOST_FIXTURE_TEST_CASE(AnotherProcessesFailedWritesRemoveNoLine, LogCapture) {
   TypesDll::setDeveloperProgram(true);  // 500 KiB: no rotation here
   constexpr int kLines = 2000;
@@ -363,17 +365,23 @@ BOOST_FIXTURE_TEST_CASE(AnotherProcessesFailedWritesRemoveNoLine, LogCapture) {
   int stop[2];
   BOOST_REQUIRE(::pipe(ready) == 0);
   BOOST_REQUIRE(::pipe(stop) == 0);
+  const std::string log = dir.File("main.log");
   const pid_t other = tessaron_test::SpawnChild([&] {
     ::close(ready[0]);
     ::close(stop[1]);
-    const tessaron_test::FileSizeLimit full(1);
-    const std::uint8_t byte = 0x4D;
-    if (::write(ready[1], "r", 1) != 1) return 100;
-    // Dumps, until the parent closes its end of `stop`.
+    const platform::Descriptor file(::open(log.c_str(), O_RDONLY | O_CLOEXEC));
+    const tessaron_test::FileSizeLimit full(RLIM_INFINITY);
+    const std::uint8_t byte = 0x4D;  // a dump of one byte: about 60 bytes
     struct pollfd until {
       stop[0], POLLIN, 0
     };
-    while (::poll(&until, 1, 0) == 0) VELError("D:\\main.log", &byte, 1, 0, false);
+    for (bool first = true; ::poll(&until, 1, 0) == 0; first = false) {
+      struct stat info {};
+      if (::fstat(file.get(), &info) != 0) return 100;
+      full.Set(static_cast<rlim_t>(info.st_size) + 8);
+      VELError("D:\\main.log", &byte, 1, 0, false);
+      if (first && ::write(ready[1], "r", 1) != 1) return 101;
+    }
     return 0;
   });
   ::close(ready[1]);
@@ -386,8 +394,8 @@ BOOST_FIXTURE_TEST_CASE(AnotherProcessesFailedWritesRemoveNoLine, LogCapture) {
   stop_other.Close();
   BOOST_TEST(tessaron_test::WaitExit(other) == 0);
   const auto lines = MainLines();
-  BOOST_REQUIRE_EQUAL(lines.size(), static_cast<std::size_t>(kLines + 1));
-  for (int i = 0; i < kLines; ++i) {
+  BOOST_TEST(lines.size() == static_cast<std::size_t>(kLines + 1));
+  for (std::size_t i = 0; i < static_cast<std::size_t>(kLines) && i + 1 < lines.size(); ++i) {
     if (!Matches(lines[i + 1], PrefixPattern() + "line " + std::to_string(i))) {
       BOOST_ERROR("line " << i << ": " << lines[i + 1]);
       break;
@@ -397,26 +405,70 @@ BOOST_FIXTURE_TEST_CASE(AnotherProcessesFailedWritesRemoveNoLine, LogCapture) {
 
 // While another writer holds the file (its lock), a write waits for it,
 // at most the bound, and then leaves the lines queued, as a full disk does:
-// nothing of them is in the file. Once the lock has gone they go in whole.
-BOOST_FIXTURE_TEST_CASE(AWriteWaitsForAnotherWriterAtMostTheBound, LogCapture) {
+// nothing of them is in the file. After that wait, the writes of this
+// process (of any thread) try the lock once, without waiting, as long as
+// it is held: a stopped writer costs the process one bound, not one per
+// write. The first write that takes the lock again writes every queued
+// line whole, and a lock held later is waited for again.
+BOOST_FIXTURE_TEST_CASE(AWriteWaitsForAnotherWriterOnceAtMostTheBound, LogCapture) {
   LogError(std::string("first"));
   const std::string before = MainLog();
+  const std::chrono::milliseconds bound(platform::kAppendLockWaitMs);
   {
     tessaron_test::HeldAppendLock other(dir.File("main.log"));
-    const auto start = std::chrono::steady_clock::now();
+    auto start = std::chrono::steady_clock::now();
     LogError(std::string("waited"));
     const auto waited = std::chrono::steady_clock::now() - start;
-    const std::chrono::milliseconds bound(platform::kAppendLockWaitMs);
     BOOST_TEST((waited >= bound && waited < 5 * bound));
+    start = std::chrono::steady_clock::now();
+    LogError(std::string("at once"));
+    BOOST_TEST((std::chrono::steady_clock::now() - start < bound / 2));
     BOOST_TEST(MainLog() == before);
-    BOOST_TEST(TypesDll::Log::detail::PendingLineCount() == 1u);
+    BOOST_TEST(TypesDll::Log::detail::PendingLineCount() == 2u);
   }
   LogError(std::string("after"));
-  const auto lines = MainLines();
-  BOOST_REQUIRE_EQUAL(lines.size(), 3u);
-  BOOST_TEST(Matches(lines[1], PrefixPattern() + "waited"));
-  BOOST_TEST(Matches(lines[2], PrefixPattern() + "after"));
   BOOST_TEST(TypesDll::Log::detail::PendingLineCount() == 0u);
+  {
+    tessaron_test::HeldAppendLock other(dir.File("main.log"));
+    other.ReleaseWhenWaitedFor();
+    LogError(std::string("again"));
+    BOOST_TEST(other.waited_for());
+  }
+  const auto lines = MainLines();
+  BOOST_REQUIRE_EQUAL(lines.size(), 5u);
+  const char* const texts[] = {"first", "waited", "at once", "after", "again"};
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    BOOST_TEST(Matches(lines[i], PrefixPattern() + texts[i]), "line " << i << ": " << lines[i]);
+  }
+}
+
+// Two writers that find the log over its limit at once rotate it once: the
+// one that takes the file's lock second finds its name naming a new log
+// (the other has moved the file it opened to ".bak") and leaves ".bak",
+// the newest lines of every writer, as it is. It writes its line to the
+// new log.
+BOOST_FIXTURE_TEST_CASE(ALogAnotherWriterRotatedIsNotRotatedAgain, LogCapture) {
+  const std::string full(102401, 'x');  // over the 100 KiB limit
+  const std::string log = dir.File("main.log");
+  const std::string bak = dir.File("main.log.bak");
+  WriteFileBytes(log, full);
+  WriteFileBytes(bak, "old");
+  {
+    tessaron_test::HeldAppendLock other(log);
+    // The other writer rotates while this one waits to: it holds the lock
+    // of the file this one opened.
+    other.ReleaseWhenWaitedFor([&] {
+      BOOST_TEST(::rename(log.c_str(), bak.c_str()) == 0);
+      WriteFileBytes(log, "newest\r\n");
+    });
+    LogError(std::string("next"));  // the first write: its size test
+    BOOST_TEST(other.waited_for());
+  }
+  BOOST_TEST(ReadFileBytes(bak) == full);
+  const auto lines = MainLines();
+  BOOST_REQUIRE_EQUAL(lines.size(), 2u);
+  BOOST_TEST(lines[0] == "newest");
+  BOOST_TEST(Matches(lines[1], PrefixPattern() + "next"));
 }
 
 // A write that fails part way and cannot be taken back (the file may grow
@@ -522,6 +574,28 @@ BOOST_FIXTURE_TEST_CASE(AThreadCancelledWhileItWaitsForTheLockEndsAsCancelled, L
       BOOST_TEST(tessaron_test::WaitExit(child) == 0);
     }
   }
+}
+
+// A file system that refuses file locks does not silence the log: its
+// lines are written without the lock. Nothing then keeps another writer's
+// line from following a part written already, so a write that fails part
+// way is not taken back: the part stays and its line is not written again.
+BOOST_FIXTURE_TEST_CASE(AFileSystemWithoutLocksGetsTheLinesWithoutTakeBack, LogCapture) {
+  WriteFileBytes(dir.File("main.log"), "kept\r\n");
+  constexpr std::size_t kRoom = 20;  // less than the line
+  const std::string line(40, 'o');
+  std::size_t pending = 1;
+  // Raw lines: the thread that writes them is not this one.
+  BOOST_REQUIRE(tessaron_test::RunWithLocksRefused([&] {
+    {
+      const tessaron_test::FileSizeLimit full(6 + kRoom);
+      VELError("D:\\main.log", line.c_str(), 0, false, false, true);
+    }
+    pending = TypesDll::Log::detail::PendingLineCount();
+    VELError("D:\\main.log", "two", 0, false, false, true);
+  }));
+  BOOST_TEST(pending == 0u);
+  BOOST_TEST(MainLog() == "kept\r\n" + line.substr(0, kRoom) + "two\r\n");
 }
 
 BOOST_AUTO_TEST_SUITE_END()

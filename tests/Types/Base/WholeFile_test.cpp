@@ -13,7 +13,6 @@
 #include <functional>
 #include <regex>
 #include <string>
-#include <thread>
 #include <utility>
 
 #include "Types/Base/File.h"
@@ -23,6 +22,7 @@
 #include "Types/Platform/PathMapper.h"
 #include "support/FileSizeLimit.h"
 #include "support/HeldAppendLock.h"
+#include "support/LocksRefused.h"
 #include "support/MappedDrive.h"
 #include "support/NoFreeDescriptor.h"
 #include "support/SaveForms.h"
@@ -451,16 +451,25 @@ BOOST_AUTO_TEST_CASE(Append) {
 
 // While another writer holds the file (the lock every appending writer
 // takes), an append waits for it, at most the bound, and then fails with
-// nothing written.
+// nothing written. After that wait the appends of this process try the
+// lock once, failing at once while it is still held; once it is free the
+// next append goes in.
 BOOST_AUTO_TEST_CASE(AppendWaitsForAnotherWriterAtMostTheBound) {
   Write("log.txt", "a");
-  tessaron_test::HeldAppendLock other(dir.File("log.txt"));
-  const auto start = std::chrono::steady_clock::now();
-  BOOST_TEST(!File::append_to_file("D:\\log.txt", "b"));
-  const auto waited = std::chrono::steady_clock::now() - start;
   const std::chrono::milliseconds bound(platform::kAppendLockWaitMs);
-  BOOST_TEST((waited >= bound && waited < 5 * bound));
-  BOOST_TEST(Read("log.txt") == "a");
+  {
+    tessaron_test::HeldAppendLock other(dir.File("log.txt"));
+    auto start = std::chrono::steady_clock::now();
+    BOOST_TEST(!File::append_to_file("D:\\log.txt", "b"));
+    const auto waited = std::chrono::steady_clock::now() - start;
+    BOOST_TEST((waited >= bound && waited < 5 * bound));
+    start = std::chrono::steady_clock::now();
+    BOOST_TEST(!File::append_to_file("D:\\log.txt", "b"));
+    BOOST_TEST((std::chrono::steady_clock::now() - start < bound / 2));
+    BOOST_TEST(Read("log.txt") == "a");
+  }
+  BOOST_TEST(File::append_to_file("D:\\log.txt", "c"));
+  BOOST_TEST(Read("log.txt") == "a\nc");
 }
 
 // Whether a line feed goes before the text is decided on the file as it is
@@ -470,15 +479,19 @@ BOOST_AUTO_TEST_CASE(AppendWaitsForAnotherWriterAtMostTheBound) {
 BOOST_AUTO_TEST_CASE(AppendDecidesTheLineFeedOnTheFileItHolds) {
   Write("log.txt", "");
   tessaron_test::HeldAppendLock other(dir.File("log.txt"));
+  other.ReleaseWhenWaitedFor([&] { other.Append("a"); });
+  BOOST_TEST(File::append_to_file("D:\\log.txt", "b"));
+  BOOST_TEST(other.waited_for());
+  BOOST_TEST(Read("log.txt") == "a\nb");
+}
+
+// A file system that refuses file locks does not stop an append: the text
+// goes in without the lock.
+BOOST_AUTO_TEST_CASE(AppendGoesInWithoutLocks) {
+  Write("log.txt", "a");
   bool appended = false;
-  std::thread append([&] { appended = File::append_to_file("D:\\log.txt", "b"); });
-  // Time for the append to open the empty file and start waiting for the
-  // lock, which it would wait for far longer. Should it open the file only
-  // after the line below, the result is the same.
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  other.Append("a");
-  other.Release();
-  append.join();
+  BOOST_REQUIRE(tessaron_test::RunWithLocksRefused(
+      [&] { appended = File::append_to_file("D:\\log.txt", "b"); }));
   BOOST_TEST(appended);
   BOOST_TEST(Read("log.txt") == "a\nb");
 }

@@ -69,13 +69,14 @@ bool IsWrittenInPlace(const struct stat& info);
 int OpenExaminedForRewrite(const std::string& path, const struct stat& examined);
 
 // Opens the native `path` for appending, creating a missing file (0666
-// less the umask), close-on-exec, without making it the controlling
-// terminal and without waiting: a named pipe that no one reads is refused
-// (ENXIO), and so is an entry with the read-only attribute (EACCES), which
-// root's open would let through. The descriptor comes back in blocking
-// mode, as for a rewrite; `info` gets its status. Returns the descriptor,
-// which the caller closes, or -1 with errno set.
-int OpenForAppendNoWait(const std::string& path, struct stat* info);
+// less the umask) unless `create` is false (a missing file is then
+// ENOENT), close-on-exec, without making it the controlling terminal and
+// without waiting: a named pipe that no one reads is refused (ENXIO), and
+// so is an entry with the read-only attribute (EACCES), which root's open
+// would let through. The descriptor comes back in blocking mode, as for a
+// rewrite; `info` gets its status. Returns the descriptor, which the caller
+// closes, or -1 with errno set.
+int OpenForAppendNoWait(const std::string& path, struct stat* info, bool create = true);
 
 }  // namespace platform
 

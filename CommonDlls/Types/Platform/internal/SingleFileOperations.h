@@ -64,20 +64,31 @@ struct [[nodiscard]] Appended {
 // all of them or none, in a file that other writers (other processes too)
 // append to as well:
 //   - Every appending writer of a regular file holds one lock around the
-//     size it reads, its write and its take-back: the exclusive flock(2)
-//     lock of the file, which belongs to the open file description, so
-//     that two descriptors of one process exclude each other as two
-//     processes do. The bytes of one append are never split by another's,
-//     and a take-back removes only what this append wrote.
+//     size it reads, its write and its take-back: an exclusive
+//     open-file-description lock over the whole file (fcntl(2)
+//     F_OFD_SETLK), which belongs to the open file description on local
+//     and network file systems alike, so that two descriptors of one
+//     process exclude each other as two processes do, and closing another
+//     descriptor of the file does not let it go. The bytes of one append
+//     are never split by another's, and a take-back removes only what
+//     this append wrote.
 //   - The lock is waited for at most kAppendLockWaitMs; then nothing is
-//     written, as on a full disk, and neither when the file system refuses
-//     the lock (ENOLCK). A writer holds it for one write only: one
-//     that is stopped (in a debugger, say) delays each append of the others
-//     by the bound at most, and its lock goes with its descriptor.
+//     written, as on a full disk. A wait that runs out marks the file (its
+//     device and inode) for the whole process: from then on every append
+//     and rotation of this process on that file tries the lock once,
+//     without waiting, until one of them takes it, which clears the mark.
+//     So a writer that is stopped while it holds the lock (in a debugger,
+//     say) costs this process one bound in all, however many threads and
+//     appends come after, and then nothing is written to that file until
+//     the lock is free again.
+//   - A file system that refuses the lock (ENOLCK, EINVAL, EOPNOTSUPP) is
+//     written without it: nothing keeps other writers out, so nothing is
+//     taken back either, as for a pipe (below).
 //   - A write that fails part way (a full disk, a file-size limit) is taken
-//     back: the file is cut to the size it had under the lock, so that no
-//     part of a line or record stays with the next one glued onto it. When
-//     the cut fails too (an append-only file, an I/O error), or the file is
+//     back under the lock: the file is cut to the size it had under the
+//     lock, so that no part of a line or record stays with the next one
+//     glued onto it. When the cut fails too (an append-only file, an I/O
+//     error), when the file was written without the lock, or when it is
 //     not a regular one (a pipe, a device: nothing to lock or take back),
 //     the part written stays and `kept` says how much of it: the caller
 //     must not write those bytes again.
@@ -86,6 +97,28 @@ struct [[nodiscard]] Appended {
 //     under the lock they are left out.
 // Allocates nothing.
 Appended AppendWhole(int fd, const char* bytes, std::uint64_t size, std::uint64_t separator = 0);
+
+// Renames the log file at the native `path` to `backup`, replacing an
+// older one, when it is larger than `limit` bytes, so that its appending
+// writers (other processes too) begin a new one. Decided on the file
+// itself under the lock its appending writers take (AppendWhole, with the
+// same bounded wait and mark): it is opened (never created), its size is
+// read under the lock, and it moves only while `path` still names the file
+// that was opened, so that a writer that opened the log before another
+// rotated it does not rotate again (which would remove the other's fresh
+// `backup`). A writer that opened the old file before the rename appends
+// to `backup`. True when the file moved; false when it is missing, not a
+// regular file, cannot be opened for writing (read-only), not above the
+// limit, no longer under that name, when the lock is not taken in time, or
+// when the move fails.
+bool RotateWhenLarger(const std::string& path, const std::string& backup, std::uint64_t limit);
+
+// For tests: `hook` (null: none) runs on the waiting thread, with the
+// file's status, each time an append or a rotation finds the lock of a
+// file held by another writer and is about to wait for it (not when it
+// tries once on a marked file); the lock is tried again at once after it.
+// Set it only while no append runs on another thread.
+void SetAppendLockWaitHook(void (*hook)(const struct stat& file));
 
 // The folder of the native `path` (up to its last "/"; "." for a bare name,
 // "/" for a name in the root) and its last part.
