@@ -143,19 +143,22 @@ bool VELFileID::Create(const wchar_t* path, wchar_t* backupName, bool truncate) 
   });
 }
 
-bool VELFileID::OpenNative(const std::string& native, eMode mode) {
+bool VELFileID::OpenNative(const std::string& native, eMode mode, int& error) {
   if (native.empty()) return false;
   int flags = OpenFlags(mode) | kOpenFlags;
   if (mode == eCreate) flags |= O_CREAT;
   _nFileID = ::open(native.c_str(), flags, 0666);
+  if (_nFileID == -1) error = errno;
   return _nFileID != -1;
 }
 
 bool VELFileID::Open(const char* path, eMode mode, std::uint32_t size, const void* block) {
-  return OrOnException(false, [&] { return OpenUnguarded(path, mode, size, block); });
+  int error = 0;
+  return OrOnException(false, [&] { return OpenUnguarded(path, mode, size, block, error); });
 }
 
-bool VELFileID::OpenUnguarded(const char* path, eMode mode, std::uint32_t size, const void* block) {
+bool VELFileID::OpenUnguarded(const char* path, eMode mode, std::uint32_t size, const void* block,
+                              int& error) {
   if (!IsClosed()) Close();
   ClearErrorAndTellHost();
   ResetFields();
@@ -179,7 +182,7 @@ bool VELFileID::OpenUnguarded(const char* path, eMode mode, std::uint32_t size, 
     const std::string narrow(path);
     const std::string native = platform::ToNativePath(narrow);
     if (mode == eCreate && path_rules::Exists(narrow)) path_rules::DeleteFile(narrow);
-    opened = OpenNative(native, mode);
+    opened = OpenNative(native, mode, error);
   }
   if (_bMemory) {
     _bVerify = opened;
@@ -202,7 +205,8 @@ bool VELFileID::Open(const wchar_t* path, eMode mode) {
     const std::wstring wide(path);
     const std::string native = platform::ToNativePath(wide);
     if (mode == eCreate && path_rules::Exists(wide)) path_rules::DeleteFile(wide);
-    return OpenNative(native, mode);
+    int error = 0;
+    return OpenNative(native, mode, error);
   });
 }
 
@@ -216,12 +220,13 @@ bool VELFileID::Close() {
   });
 }
 
-bool VELFileID::ReadFile(void* dst, std::uint64_t count) {
+bool VELFileID::ReadFile(void* dst, std::uint64_t count, int& error) {
   auto* out = static_cast<std::uint8_t*>(dst);
   std::uint64_t done = 0;
   while (done < count) {
     const ssize_t n = ::read(_nFileID, out + done, count - done);
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0) error = errno;
     if (n <= 0) break;
     done += static_cast<std::uint64_t>(n);
   }
@@ -233,10 +238,12 @@ bool VELFileID::WriteFile(const void* src, std::uint64_t count) {
 }
 
 bool VELFileID::FileAgrees(void* dst, const std::uint8_t* expected, std::uint64_t count) {
+  // The block decides: the error of a file read that fails says nothing.
+  int error = 0;
   // Apart from the block, the file's bytes go to the destination, as a read
   // from the file puts them.
   if (!internal::LiesIn(dst, expected, count) && !internal::LiesIn(expected, dst, count)) {
-    return !ReadFile(dst, count) || std::memcmp(dst, expected, count) == 0;
+    return !ReadFile(dst, count, error) || std::memcmp(dst, expected, count) == 0;
   }
   // Over the block, they would change it before it is compared: they are
   // compared piece by piece through a buffer of their own.
@@ -244,7 +251,7 @@ bool VELFileID::FileAgrees(void* dst, const std::uint8_t* expected, std::uint64_
   bool differs = false;
   for (std::uint64_t done = 0; done < count;) {
     const std::uint64_t size = std::min<std::uint64_t>(sizeof piece, count - done);
-    if (!ReadFile(piece, size)) return true;  // a shortfall: the block decides
+    if (!ReadFile(piece, size, error)) return true;  // a shortfall: the block decides
     differs = differs || std::memcmp(piece, expected + done, size) != 0;
     done += size;
   }
@@ -252,6 +259,11 @@ bool VELFileID::FileAgrees(void* dst, const std::uint8_t* expected, std::uint64_
 }
 
 bool VELFileID::Read(void* dst, std::int32_t count) {
+  int error = 0;
+  return ReadBytes(dst, count, error);
+}
+
+bool VELFileID::ReadBytes(void* dst, std::int32_t count, int& error) {
   if (count == 0) return true;
   if (count < 0) _bError = true;
   if (_bError) return false;
@@ -261,11 +273,11 @@ bool VELFileID::Read(void* dst, std::int32_t count) {
       _bError = true;
       return false;
     }
-    _bError = !ReadFile(dst, bytes);
+    _bError = !ReadFile(dst, bytes, error);
     return !_bError;
   }
   if (!_bMemory) {
-    _bError = !ReadFile(dst, bytes);
+    _bError = !ReadFile(dst, bytes, error);
     return !_bError;
   }
   // The memory state: the block decides; a file beside it must agree.

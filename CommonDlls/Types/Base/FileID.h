@@ -148,14 +148,21 @@ class TYPES_API VELFileID {
  private:
   friend struct internal::FileIDAccess;
   // The body of Open (narrow form), which lets running out of memory out.
-  bool OpenUnguarded(const char* path, eMode mode, std::uint32_t size, const void* block);
+  // `error` gets the errno of an open of the file that failed, and is left
+  // as it was where no file was opened (no path, or one that maps to none).
+  bool OpenUnguarded(const char* path, eMode mode, std::uint32_t size, const void* block,
+                     int& error);
   bool IsClosed() const;
   void ResetFields();
   void ClearErrorAndTellHost();
-  bool OpenNative(const std::string& native, eMode mode);
+  bool OpenNative(const std::string& native, eMode mode, int& error);
+  // The body of Read: `error` gets the errno of a read of the file that
+  // failed, and is left as it was where the read failed otherwise (the file
+  // ended, the error flag was set, the block decided).
+  bool ReadBytes(void* dst, std::int32_t count, int& error);
   // Reads from the descriptor until `count` bytes arrived; false on a
-  // shortfall.
-  bool ReadFile(void* dst, std::uint64_t count);
+  // shortfall, `error` as ReadBytes gives it.
+  bool ReadFile(void* dst, std::uint64_t count, int& error);
   bool WriteFile(const void* src, std::uint64_t count);
   // Reads `count` bytes from the descriptor; false only when they all
   // arrived and differ from `expected`. `dst` gets them unless it overlaps

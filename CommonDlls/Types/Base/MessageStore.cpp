@@ -14,9 +14,11 @@
 #include "Types/Base/internal/FileID.h"
 #include "Types/Base/internal/LogLine.h"
 #include "Types/Base/internal/MessageStore.h"
+#include "Types/Base/internal/NoAnswer.h"
 #include "Types/Base/internal/OrOnException.h"
 #include "Types/Base/internal/PathRules.h"
 #include "Types/Base/internal/TextLog.h"
+#include "Types/Platform/internal/FileErrors.h"
 
 namespace TypesDll {
 namespace Log {
@@ -44,7 +46,8 @@ struct StoreState {
   std::deque<VELMessage> messages;  // newest first
   std::atomic<std::int32_t> priorityFilter{0};
   std::atomic<std::uint32_t> themeFilter{0};
-  bool loaded = false;
+  bool filtersAsked = false;  // the host's filter hooks were asked
+  bool loaded = false;        // the store file was read, with an answer
 };
 
 // Never destroyed, so a message reported while the process ends finds it.
@@ -66,32 +69,63 @@ std::int64_t Now() {
 bool YoungerThanMaxAge(std::int64_t time, std::int64_t now) { return time > now - kMaxAgeSeconds; }
 bool AtMostMaxAge(std::int64_t time, std::int64_t now) { return time >= now - kMaxAgeSeconds; }
 
-// The first-use load; the caller holds the store lock. Gives the line that
-// reports a damaged store file, empty when there is none: the caller writes
-// it after releasing the lock.
-std::string FirstUseLoad(StoreState& state) {
+// A failed open or read of the store file whose error says nothing about
+// the file (no descriptor free, an I/O error of a network folder) is no
+// answer (NoAnswer.h). No error (a path that names no file, a file that
+// ends early) and one that tells about the file are answers.
+void RaiseUnlessAnswer(int error) {
+  if (error != 0 && !platform::TellsAboutTheFile(error)) throw internal::NoAnswer();
+}
+
+std::string StorePath() {
+  return VELMessageFilterIO::_fnLoadBinLogFilePath ? VELMessageFilterIO::_fnLoadBinLogFilePath()
+                                                   : std::string();
+}
+
+// The filters from the host's hooks, asked once: a load of the store file
+// that got no answer is tried again at the next use, but the hooks answered,
+// and asking them again would undo the filters setLogFilter set meanwhile.
+// The caller holds the store lock.
+void AskFilters(StoreState& state) {
   if (VELMessageFilterIO::_fnLoadPriorityFilter) {
     state.priorityFilter = VELMessageFilterIO::_fnLoadPriorityFilter();
   }
   if (VELMessageFilterIO::_fnLoadThemeFilter) {
     state.themeFilter = static_cast<std::uint32_t>(VELMessageFilterIO::_fnLoadThemeFilter());
   }
-  std::string report;
-  const std::string path = VELMessageFilterIO::_fnLoadBinLogFilePath
-                               ? VELMessageFilterIO::_fnLoadBinLogFilePath()
-                               : std::string();
-  // Loaded apart and handed over whole (nothing is stored before this load):
-  // a load that runs out of memory anywhere, also while it opens the file or
-  // reads a record, leaves the store empty and unloaded, to be loaded on the
-  // next use. Running out of memory is no damage of the file: it passes the
-  // record reader's own guard and ends the whole load.
+  state.filtersAsked = true;
+}
+
+// Reads the store file at `path` into the store; the caller holds the store
+// lock. False when the file got no answer (it is there but could not be
+// opened or read for a reason that passes): the store keeps nothing of it
+// and stays unloaded, to read it at its next use. `report` gets the line
+// that reports a damaged file, for the caller to write after releasing the
+// lock.
+bool LoadFile(StoreState& state, const std::string& path, std::string& report) {
+  // Loaded apart and handed over whole: a load that runs out of memory
+  // anywhere, also while it opens the file or reads a record, changes
+  // nothing and leaves the store unloaded. Running out of memory is no
+  // damage of the file: it passes the record reader's own guard and ends
+  // the whole load.
   std::deque<VELMessage> loaded;
-  VELFileID file;
-  if (!path.empty() && internal::FileIDAccess::Open(file, path.c_str(), VELFileID::eRead)) {
-    const internal::ClosedAtEnd closing(file);
-    if (!detail::LoadStoreFile(file, Now(), loaded)) {
-      report = "Diagnostic message store file is damaged, loaded as far as it is whole: " + path;
+  bool whole = true;
+  const bool answered = internal::OrWithoutAnswer(false, [&] {
+    VELFileID file;
+    int error = 0;
+    if (path.empty()) return true;
+    if (!internal::FileIDAccess::Open(file, path.c_str(), VELFileID::eRead, error)) {
+      RaiseUnlessAnswer(error);
+      return true;
     }
+    const internal::ClosedAtEnd closing(file);
+    whole = detail::LoadStoreFile(file, Now(), loaded);
+    return true;
+  });
+  if (!answered) return false;
+  std::string damage;
+  if (!whole) {
+    damage = "Diagnostic message store file is damaged, loaded as far as it is whole: " + path;
   }
   if (state.themeFilter == 0) {
     std::deque<VELMessage> crashes;
@@ -100,8 +134,25 @@ std::string FirstUseLoad(StoreState& state) {
     }
     loaded.swap(crashes);
   }
+  // The messages stored before this load are newer than the file's: they go
+  // first, and the file's follow as far as the store's bound leaves room
+  // (the oldest go). They are copied, so that the store stays as it was
+  // until the whole is made.
+  loaded.insert(loaded.begin(), state.messages.begin(), state.messages.end());
+  if (loaded.size() > kMaxMessages) loaded.erase(loaded.begin() + kMaxMessages, loaded.end());
   state.messages.swap(loaded);
   state.loaded = true;
+  report.swap(damage);
+  return true;
+}
+
+// The load on the store's first use, and on every later use until the
+// store file gave an answer; the caller holds the store lock. Gives the
+// line that reports a damaged store file, empty when there is none.
+std::string FirstUseLoad(StoreState& state) {
+  if (!state.filtersAsked) AskFilters(state);
+  std::string report;
+  LoadFile(state, StorePath(), report);
   return report;
 }
 
@@ -155,9 +206,34 @@ bool WriteValue(VELFileID& file, const T& value) {
   return file.Write(&value, sizeof value);
 }
 
-template <typename T>
-bool ReadValue(VELFileID& file, T& value) {
-  return file.Read(&value, static_cast<std::int32_t>(sizeof value));
+// `read` is a byte read of a handle: (destination, count) giving bool.
+template <typename Read, typename T>
+bool ReadValue(const Read& read, T& value) {
+  return read(&value, static_cast<std::int32_t>(sizeof value));
+}
+
+// Reads one record through `read` into `message`. A record whose text
+// cannot be held in the memory left fails as a damaged one does.
+template <typename Read>
+bool LoadRecord(VELMessage& message, const Read& read) {
+  return OrOnException(false, [&] {
+    char mark = 0;
+    if (!ReadValue(read, mark) || mark != 'c') return false;
+    std::uint64_t length = 0;
+    if (!ReadValue(read, message.time) || !ReadValue(read, message.theme) ||
+        !ReadValue(read, message.priority) || !ReadValue(read, length)) {
+      return false;
+    }
+    std::string& text = message.text;
+    text.clear();
+    while (text.size() < length) {
+      const std::uint64_t piece = std::min(kTextPiece, length - text.size());
+      const std::size_t at = text.size();
+      text.resize(at + piece);
+      if (!read(&text[at], static_cast<std::int32_t>(piece))) return false;
+    }
+    return ReadValue(read, mark) && mark == '-';
+  });
 }
 
 // The text of a site given no identifier.
@@ -250,26 +326,9 @@ bool VELMessage::Save(VELFileID& file) const {
          file.Write(text.data(), length) && WriteValue(file, '-');
 }
 
-// A record whose text cannot be held in the memory left fails as a damaged
-// one does.
 bool VELMessage::Load(VELFileID& file) {
-  return OrOnException(false, [&] {
-    char mark = 0;
-    if (!ReadValue(file, mark) || mark != 'c') return false;
-    std::uint64_t length = 0;
-    if (!ReadValue(file, time) || !ReadValue(file, theme) || !ReadValue(file, priority) ||
-        !ReadValue(file, length)) {
-      return false;
-    }
-    text.clear();
-    while (text.size() < length) {
-      const std::uint64_t piece = std::min(kTextPiece, length - text.size());
-      const std::size_t at = text.size();
-      text.resize(at + piece);
-      if (!file.Read(&text[at], static_cast<std::int32_t>(piece))) return false;
-    }
-    return ReadValue(file, mark) && mark == '-';
-  });
+  return LoadRecord(*this,
+                    [&file](void* dst, std::int32_t count) { return file.Read(dst, count); });
 }
 
 void setLogFilter(std::int32_t priorityFilter, std::uint32_t themeFilter) {
@@ -293,12 +352,17 @@ void setLogFilter(std::int32_t priorityFilter, std::uint32_t themeFilter) {
 }
 
 bool SaveVelorinLogs() {
-  return OrOnException(false, [] {
+  std::string damage;
+  const bool saved = OrOnException(false, [&damage] {
     StoreState& state = Store();
     std::lock_guard<std::mutex> guard(state.lock);
-    const std::string path = VELMessageFilterIO::_fnLoadBinLogFilePath
-                                 ? VELMessageFilterIO::_fnLoadBinLogFilePath()
-                                 : std::string();
+    const std::string path = StorePath();
+    // A store that was used while its file gave no answer has not read it:
+    // replacing it would lose the messages of earlier runs. It is read
+    // first, as at the first use, and stays as it is while it still gets no
+    // answer. (A store not used yet has the theme filter 0, which deletes
+    // the file.)
+    if (!state.loaded && state.themeFilter != 0 && !LoadFile(state, path, damage)) return false;
     if (state.themeFilter == 0) {
       if (path_rules::Exists(path)) path_rules::DeleteFile(path);
       return true;
@@ -321,6 +385,9 @@ bool SaveVelorinLogs() {
     out.Close();
     return ok && File::save_to_file(path, bytes.data(), bytes.size(), true);
   });
+  // The text log's lock is taken after the store's is released.
+  if (!damage.empty()) LogError(damage);
+  return saved;
 }
 
 // The list is emptied first and filled whole or, when memory runs out, not
@@ -343,14 +410,24 @@ void ExportLogs(std::list<std::string>& messages) {
 namespace detail {
 
 bool LoadStoreFile(VELFileID& file, std::int64_t now, std::deque<VELMessage>& messages) {
+  // The error of the read that failed decides whether the file is damaged
+  // or gave no answer.
+  int error = 0;
+  const auto read = [&file, &error](void* dst, std::int32_t count) {
+    return internal::FileIDAccess::Read(file, dst, count, error);
+  };
+  const auto damaged = [&error] {
+    RaiseUnlessAnswer(error);
+    return false;
+  };
   std::int32_t version = 0;
   std::uint64_t count = 0;
-  if (!ReadValue(file, version) || version != kStoreVersion || !ReadValue(file, count)) {
-    return false;
+  if (!ReadValue(read, version) || version != kStoreVersion || !ReadValue(read, count)) {
+    return damaged();
   }
-  for (std::uint64_t read = 0; read < count && read < kMaxMessages; ++read) {
+  for (std::uint64_t done = 0; done < count && done < kMaxMessages; ++done) {
     VELMessage message;
-    if (!message.Load(file)) return false;
+    if (!LoadRecord(message, read)) return damaged();
     if (YoungerThanMaxAge(message.time, now)) messages.push_back(std::move(message));
   }
   return true;
@@ -362,6 +439,7 @@ void ResetMessageStore() {
   state.messages.clear();
   state.priorityFilter = 0;
   state.themeFilter = 0;
+  state.filtersAsked = false;
   state.loaded = false;
 }
 

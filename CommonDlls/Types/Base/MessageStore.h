@@ -15,8 +15,13 @@
 //
 // The filters and the store file's path come from the host's hooks
 // (VELMessageFilterIO), asked on first use, when the store file is loaded
-// too. Messages older than 48 hours are skipped on load and left out when
-// saving and exporting, never removed from memory.
+// too. A store file that is there but cannot be opened or read for a reason
+// that passes (no descriptor free, an I/O error) gives no answer: nothing of
+// it is kept, and each later use tries the load again (the filters are not
+// asked again) until it answers; the file's messages then follow those
+// stored meanwhile, within the bound of 10000. Messages older than 48 hours
+// are skipped on load and left out when saving and exporting, never removed
+// from memory.
 //
 // Store file (little-endian): version 1 (32 bits), record count (64 bits),
 // then the records, newest first: "c", time (64-bit seconds since 1970),
@@ -131,7 +136,10 @@ class TYPES_API VELMessageFilterIO {
 TYPES_API void setLogFilter(std::int32_t priorityFilter, std::uint32_t themeFilter);
 // Writes the messages of the last 48 hours to the store file, replacing it
 // atomically; with the theme filter 0 the file is deleted instead (true).
-// False when the file cannot be written; the old file then stays.
+// A store whose file gave no answer at its first use (see above) loads it
+// first; while that load still gets no answer the result is false and the
+// file stays as it is. False
+// too when the file cannot be written; the old file then stays.
 TYPES_API bool SaveVelorinLogs();
 // The texts of the messages of the last 48 hours, newest first, a crash
 // message with "Crash: " in front. The list is emptied first.

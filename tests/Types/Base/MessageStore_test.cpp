@@ -4,6 +4,7 @@
 #include "Types/Base/MessageStore.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <boost/filesystem.hpp>
@@ -11,6 +12,7 @@
 #include <boost/test/unit_test.hpp>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <list>
 #include <string>
 #include <thread>
@@ -22,6 +24,7 @@
 #include "Types/Platform/internal/System.h"
 #include "support/FakeHost.h"
 #include "support/LogCapture.h"
+#include "support/NoFreeDescriptor.h"
 
 using tessaron_test::FakeHost;
 using tessaron_test::ReadFileBytes;
@@ -127,6 +130,33 @@ bool EndsWith(const std::string& text, const std::string& tail) {
   return text.size() >= tail.size() &&
          text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
+
+// A store file that is there but gives no answer while `body` runs, one way
+// for each step that can fail for a reason that passes: its opening, or its
+// reading. The file at `path` is as it was afterwards.
+struct NoAnswerWay {
+  const char* name;
+  std::function<void(const std::string& path, const std::function<void()>& body)> during;
+};
+
+const NoAnswerWay kNoAnswerWays[] = {
+    {"no descriptor free",
+     [](const std::string&, const std::function<void()>& body) {
+       const tessaron_test::NoFreeDescriptor none;
+       body();
+     }},
+    // Reading this process's memory at address 0 fails with an I/O error.
+    {"an I/O error while reading",
+     [](const std::string& path, const std::function<void()>& body) {
+       const std::string bytes = ReadFileBytes(path);
+       BOOST_REQUIRE_EQUAL(::unlink(path.c_str()), 0);
+       BOOST_REQUIRE_EQUAL(::symlink("/proc/self/mem", path.c_str()), 0);
+       body();
+       BOOST_TEST(boost::filesystem::is_symlink(path), "the store file was replaced");
+       boost::filesystem::remove(path);
+       WriteFileBytes(path, bytes);
+     }},
+};
 
 }  // namespace
 
@@ -392,6 +422,92 @@ BOOST_FIXTURE_TEST_CASE(DamagedFilesLoadWhatIsWhole, StoreFixture) {
       BOOST_TEST((log.find("store file is damaged") != std::string::npos) == row.reported);
     }
   }
+}
+
+// A first use whose store file gives no answer keeps nothing of it and
+// does not count as loaded: the next use loads it, behind the messages
+// stored meanwhile, and a save keeps both. The filter hooks are asked once:
+// filters set meanwhile hold after the later load.
+BOOST_FIXTURE_TEST_CASE(FirstUseWithoutAnswerLoadsLater, StoreFixture) {
+  const std::vector<VELMessage> earlier = {Aged("earlier one", 10), Aged("earlier two", 20)};
+  for (const NoAnswerWay& way : kNoAnswerWays) {
+    BOOST_TEST_CONTEXT(way.name) {
+      Restart();
+      WriteFileBytes(dir.File("main.log"), "");
+      WriteFileBytes(dir.File("store.bin"), StoreBytes(earlier));
+      int filterAsks = 0;
+      VELMessageFilterIO::_fnLoadPriorityFilter = [&filterAsks] { return ++filterAsks, 0; };
+      VELMessageFilterIO::_fnLoadThemeFilter = [] { return 0xFFFF; };
+      way.during(dir.File("store.bin"), [] {
+        LogErrorForVelorin(eThemeFileIO, "S", 0, "meanwhile");
+        TypesDll::Log::setLogFilter(0, eThemeFileIO);
+      });
+      BOOST_TEST(TypesDll::Log::detail::StoredMessageCount() == 1u);
+      LogErrorForVelorin(eThemeThreads, "S", 0, "rejected by the filter set meanwhile");
+      BOOST_TEST(TypesDll::Log::detail::StoredMessageCount() == 3u);
+      BOOST_TEST(filterAsks == 1);
+      BOOST_TEST(TypesDll::Log::SaveVelorinLogs());
+      const std::deque<VELMessage> saved = SavedRecords();
+      BOOST_TEST(saved.size() == 3u);
+      if (saved.size() == 3u) {
+        BOOST_TEST(EndsWith(saved[0].text, ": meanwhile"));
+        BOOST_TEST(saved[1].text == earlier[0].text);
+        BOOST_TEST(saved[2].text == earlier[1].text);
+      }
+      BOOST_TEST(MainLog().find("is damaged") == std::string::npos);
+    }
+  }
+}
+
+// A save by a store whose file gave no answer at its first use loads it
+// first; while that load still gets no answer, the file stays as it is and
+// the save fails. Once the file answers, the save keeps its messages behind
+// the one stored meanwhile.
+BOOST_FIXTURE_TEST_CASE(SaveWithoutAnswerKeepsTheFile, StoreFixture) {
+  const VELMessage earlier = Aged("earlier", 10);
+  const std::string bytes = StoreBytes({earlier});
+  for (const NoAnswerWay& way : kNoAnswerWays) {
+    BOOST_TEST_CONTEXT(way.name) {
+      Restart();
+      WriteFileBytes(dir.File("main.log"), "");
+      WriteFileBytes(dir.File("store.bin"), bytes);
+      Filters(0, 0xFFFF);
+      bool saved = true;
+      way.during(dir.File("store.bin"), [&saved] {
+        LogErrorForVelorin(eThemeFileIO, "S", 0, "meanwhile");
+        saved = TypesDll::Log::SaveVelorinLogs();
+      });
+      BOOST_TEST(!saved);
+      BOOST_TEST(ReadFileBytes(dir.File("store.bin")) == bytes);
+      BOOST_TEST(TypesDll::Log::SaveVelorinLogs());
+      const std::deque<VELMessage> records = SavedRecords();
+      BOOST_TEST(records.size() == 2u);
+      if (records.size() == 2u) {
+        BOOST_TEST(EndsWith(records[0].text, ": meanwhile"));
+        BOOST_TEST(records[1].text == earlier.text);
+      }
+    }
+  }
+}
+
+// The messages stored before a later load stay first; the file's follow as
+// far as the bound of 10000 leaves room.
+BOOST_FIXTURE_TEST_CASE(LaterLoadKeepsTheBound, StoreFixture) {
+  std::vector<VELMessage> file(9999, Aged("from the file", 5));
+  file.back() = Aged("oldest of the file", 6);
+  WriteFileBytes(dir.File("store.bin"), StoreBytes(file));
+  Filters(0, 0xFFFF);
+  {
+    const tessaron_test::NoFreeDescriptor none;
+    LogErrorForVelorin(eThemeFileIO, "S", 0, "stored first");
+    LogErrorForVelorin(eThemeFileIO, "S", 0, "stored second");
+  }
+  TypesDll::Log::setLogFilter(0, 0xFFFF);  // loads the file
+  const std::list<std::string> stored = Exported();
+  BOOST_REQUIRE_EQUAL(stored.size(), 10000u);
+  BOOST_TEST(EndsWith(stored.front(), ": stored second"));
+  BOOST_TEST(EndsWith(*std::next(stored.begin()), ": stored first"));
+  BOOST_TEST(EndsWith(stored.back(), ": from the file"));
 }
 
 BOOST_FIXTURE_TEST_CASE(AtMost10000RecordsLoad, StoreFixture) {

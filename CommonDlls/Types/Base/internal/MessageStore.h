@@ -17,7 +17,9 @@ namespace detail {
 // `messages` (appended, file order), skipping records whose age at `now`
 // is 48 hours or more and stopping at 10000 records. Gives false when the
 // file is damaged (wrong version, short header, a record that does not
-// read before the count is reached).
+// read before the count is reached). A read of the file that fails for a
+// reason that says nothing about it (an I/O error) raises NoAnswer
+// (NoAnswer.h), with `messages` holding what was read before it.
 bool LoadStoreFile(VELFileID& file, std::int64_t now, std::deque<VELMessage>& messages);
 // Empties the store, clears the filters and the loaded flag, as at load.
 // For tests.
