@@ -273,9 +273,10 @@ class TYPES_API File {
   // the lock that every appending writer takes for its write, so a failed
   // write takes back only its own bytes. An append waits for another
   // writer's lock at most a second, then fails with nothing written; after
-  // such a wait, the appends of this process to that file try the lock once
-  // and fail at once while it is still held, until one takes it again. On a
-  // file system that refuses the lock the text is appended without it. Only
+  // such a wait, the appends of this process to that file wait for it only
+  // a hundredth of a second, until one takes it again. On a file system
+  // that refuses the lock the text is appended without it. A file whose
+  // name went while the append waited (a log rotated) gets nothing. Only
   // a write that fails part way and cannot be taken back (an append-only
   // file, an I/O error, a file written without the lock) leaves the part it
   // wrote, and fails.

@@ -28,12 +28,15 @@
 // A write waits for another writer's lock at most a second; then its lines
 // stay queued, as on a full disk. A writer stopped while it holds the lock
 // (in a debugger, say) costs this process one such wait, however many
-// threads write: after it, each write of this process to that file tries
-// the lock once without waiting and, while it is still held, returns at
-// once with its lines queued. The first write that takes the lock again writes the whole
-// queue whole; meanwhile the queue keeps its last kMaxPendingLines lines,
-// dropping the oldest, as always. On a file system that refuses the lock
-// the lines are written without it. Only a write that fails part way and
+// threads write: after it, each write of this process to that file waits
+// for the lock only a hundredth of a second and, while it is still held,
+// returns with its lines queued. The first write that takes the lock again
+// writes the whole queue whole; meanwhile the queue keeps its last
+// kMaxPendingLines lines, dropping the oldest, as always. On a file system
+// that refuses the lock the lines are written without it. A file that lost
+// its name while the write waited (rotated twice meanwhile) gets none of
+// them: they stay queued for the next write, which opens the name again.
+// Only a write that fails part way and
 // cannot be taken back (an append-only file, an I/O error, a file written
 // without the lock) leaves a part of a line in the file: the lines it
 // reached leave the queue and are not written again.

@@ -41,9 +41,9 @@ std::uint64_t WriteUntilFailure(int fd, const char* bytes, std::uint64_t size) {
 
 // The files whose lock a wait of this process has given up on (a writer
 // that holds it is stopped, say), by device and inode: an append to one of
-// them tries the lock once without waiting, until one takes it. A few
-// entries in place, the oldest making room for a new one, under a lock of
-// their own: nothing is allocated.
+// them waits for the lock only kStalledLockWaitMs, until one takes it. A
+// few entries in place, a free one taken first, else the oldest mark makes
+// room, under a lock of their own: nothing is allocated.
 class StalledFiles {
  public:
   bool Marked(const struct stat& file) {
@@ -53,6 +53,12 @@ class StalledFiles {
   void Mark(const struct stat& file) {
     std::lock_guard<std::mutex> guard(lock_);
     if (Find(file) != nullptr) return;
+    for (Entry& entry : entries_) {
+      if (!entry.used) {
+        entry = {file.st_dev, file.st_ino, true};
+        return;
+      }
+    }
     entries_[next_] = {file.st_dev, file.st_ino, true};
     next_ = (next_ + 1) % kEntries;
   }
@@ -105,7 +111,10 @@ int SetAppendLock(int fd, short type) {
 // at most kAppendLockWaitMs: a writer holds it for one write only, but one
 // that is stopped (in a debugger, say) must not stop every other writer
 // for good, nor cost each of this process's appends the whole bound (see
-// StalledFiles). Allocates nothing.
+// StalledFiles). ENOLCK is waited out the same way: the kernel gives it
+// for want of memory for the lock as well as where the file system keeps
+// no locks, and only a refusal that lasts the whole bound is taken for the
+// latter. Allocates nothing.
 class AppendLock {
  public:
   // Takes the lock on `fd`, whose status is `file`. A file that is not a
@@ -132,34 +141,49 @@ class AppendLock {
     // Held by another writer beyond the wait, or an error.
     kNotTaken,
   };
+  // Why one attempt did not take the lock.
+  enum Refusal {
+    kNone,
+    kBusy,     // another writer holds it
+    kNoLock,   // ENOLCK: no lock to be had now, or none on this file system
+    kNoLocks,  // the file system has no such locks
+    kFailed,   // any other error
+  };
 
-  // One attempt, again after an interruption. `busy` tells another
-  // writer's lock.
-  static State Try(int fd, bool& busy) {
-    busy = false;
+  // One attempt, again after an interruption.
+  static Refusal Try(int fd) {
     for (;;) {
-      if (SetAppendLock(fd, F_WRLCK) == 0) return kHeld;
+      if (SetAppendLock(fd, F_WRLCK) == 0) return kNone;
       if (errno != EINTR) break;
     }
-    busy = errno == EAGAIN || errno == EACCES;
-    const bool refused =
-        errno == ENOLCK || errno == EINVAL || errno == EOPNOTSUPP || errno == ENOTSUP;
-    return refused ? kWithout : kNotTaken;
+    if (errno == EAGAIN || errno == EACCES) return kBusy;
+    if (errno == ENOLCK) return kNoLock;
+    if (errno == EINVAL || errno == EOPNOTSUPP || errno == ENOTSUP) return kNoLocks;
+    return kFailed;
   }
+
+  // What a wait that ends while the lock is refused for `refusal` leaves.
+  static State GivenUp(Refusal refusal) { return refusal == kNoLock ? kWithout : kNotTaken; }
 
   static State Take(int fd, const struct stat& file) {
     StalledFiles& stalled = Stalled();
-    const bool once = stalled.Marked(file);
-    const auto end =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(kAppendLockWaitMs);
+    const bool marked = stalled.Marked(file);
+    const auto end = std::chrono::steady_clock::now() +
+                     std::chrono::milliseconds(marked ? kStalledLockWaitMs : kAppendLockWaitMs);
     auto step = std::chrono::microseconds(100);
     bool hooked = false;
     for (;;) {
-      bool busy = false;
-      const State state = Try(fd, busy);
-      if (state == kHeld) stalled.Clear(file);
-      if (!busy || once) return state;
-      if (!hooked) {
+      const Refusal refusal = Try(fd);
+      if (refusal == kNone) {
+        stalled.Clear(file);
+        return kHeld;
+      }
+      if (refusal == kNoLocks) return kWithout;
+      if (refusal == kFailed) return kNotTaken;
+      // A file whose refusal of locks lasted a whole bound has none: it is
+      // not waited for again.
+      if (refusal == kNoLock && marked) return kWithout;
+      if (refusal == kBusy && !hooked) {
         hooked = true;
         if (const auto hook = append_lock_wait_hook.load()) {
           hook(file);
@@ -167,11 +191,11 @@ class AppendLock {
         }
       }
       // Another waiter of this process has given up on the file meanwhile.
-      if (stalled.Marked(file)) return kNotTaken;
+      if (!marked && stalled.Marked(file)) return GivenUp(refusal);
       const auto now = std::chrono::steady_clock::now();
       if (now >= end) {
         stalled.Mark(file);
-        return kNotTaken;
+        return GivenUp(refusal);
       }
       std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(step, end - now));
       step = std::min(step * 2, std::chrono::microseconds(10000));
@@ -191,11 +215,16 @@ bool WriteAll(int fd, const char* bytes, std::uint64_t size) {
 Appended AppendWhole(int fd, const char* bytes, std::uint64_t size, std::uint64_t separator) {
   struct stat before {};
   if (::fstat(fd, &before) != 0) return {false, 0};
+  const bool named = before.st_nlink > 0;
   const AppendLock lock(fd, before);
   if (!lock.may_write()) return {false, 0};
   // Under the lock the file grows only by this write: its size now is
   // where this write begins and what a take-back cuts it back to.
   if (lock.held() && ::fstat(fd, &before) != 0) return {false, 0};
+  // A file whose last name went while this writer waited (a log rotated
+  // twice meanwhile) gets nothing: the bytes would be lost in it. (A file
+  // that had no name to begin with, made in memory say, is written.)
+  if (named && before.st_nlink == 0) return {false, 0};
   if (before.st_size == 0) {
     bytes += separator;
     size -= separator;

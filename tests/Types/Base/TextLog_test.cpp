@@ -31,10 +31,10 @@
 #include "Types/Platform/internal/Descriptor.h"
 #include "Types/Platform/internal/SingleFileOperations.h"
 #include "Types/Platform/internal/System.h"
+#include "support/CallsRefused.h"
 #include "support/FileSizeLimit.h"
 #include "support/ForkedProcesses.h"
 #include "support/HeldAppendLock.h"
-#include "support/LocksRefused.h"
 #include "support/LogCapture.h"
 #include "support/NonFileEntries.h"
 #include "support/ScopedTimeZone.h"
@@ -406,10 +406,11 @@ BOOST_FIXTURE_TEST_CASE(AnotherProcessesFailedWritesRemoveNoLine, LogCapture) {
 // While another writer holds the file (its lock), a write waits for it,
 // at most the bound, and then leaves the lines queued, as a full disk does:
 // nothing of them is in the file. After that wait, the writes of this
-// process (of any thread) try the lock once, without waiting, as long as
-// it is held: a stopped writer costs the process one bound, not one per
-// write. The first write that takes the lock again writes every queued
-// line whole, and a lock held later is waited for again.
+// process (of any thread) wait for the lock only briefly, as long as it is
+// held: a stopped writer costs the process one bound, not one per write,
+// and a writer that holds it for its write alone is still waited for. The
+// first write that takes the lock again writes every queued line whole,
+// and a lock held later is waited for again.
 BOOST_FIXTURE_TEST_CASE(AWriteWaitsForAnotherWriterOnceAtMostTheBound, LogCapture) {
   LogError(std::string("first"));
   const std::string before = MainLog();
@@ -425,7 +426,11 @@ BOOST_FIXTURE_TEST_CASE(AWriteWaitsForAnotherWriterOnceAtMostTheBound, LogCaptur
     BOOST_TEST((std::chrono::steady_clock::now() - start < bound / 2));
     BOOST_TEST(MainLog() == before);
     BOOST_TEST(TypesDll::Log::detail::PendingLineCount() == 2u);
+    other.ReleaseWhenWaitedFor();
+    LogError(std::string("briefly held"));
+    BOOST_TEST(other.waited_for());
   }
+  BOOST_TEST(TypesDll::Log::detail::PendingLineCount() == 0u);
   LogError(std::string("after"));
   BOOST_TEST(TypesDll::Log::detail::PendingLineCount() == 0u);
   {
@@ -435,11 +440,30 @@ BOOST_FIXTURE_TEST_CASE(AWriteWaitsForAnotherWriterOnceAtMostTheBound, LogCaptur
     BOOST_TEST(other.waited_for());
   }
   const auto lines = MainLines();
-  BOOST_REQUIRE_EQUAL(lines.size(), 5u);
-  const char* const texts[] = {"first", "waited", "at once", "after", "again"};
+  BOOST_REQUIRE_EQUAL(lines.size(), 6u);
+  const char* const texts[] = {"first", "waited", "at once", "briefly held", "after", "again"};
   for (std::size_t i = 0; i < lines.size(); ++i) {
     BOOST_TEST(Matches(lines[i], PrefixPattern() + texts[i]), "line " << i << ": " << lines[i]);
   }
+}
+
+// A write that waited for the lock while the log lost its name (rotated
+// twice meanwhile, its old file deleted) puts nothing into the nameless
+// file: its lines stay queued and go to the log the name gives next.
+BOOST_FIXTURE_TEST_CASE(AWriteToALogThatLostItsNameWritesItLater, LogCapture) {
+  LogError(std::string("first"));
+  {
+    tessaron_test::HeldAppendLock other(dir.File("main.log"));
+    other.ReleaseWhenWaitedFor([&] { BOOST_TEST(::unlink(dir.File("main.log").c_str()) == 0); });
+    LogError(std::string("waited"));
+    BOOST_TEST(other.waited_for());
+  }
+  BOOST_TEST(TypesDll::Log::detail::PendingLineCount() == 1u);
+  LogError(std::string("next"));
+  const auto lines = MainLines();
+  BOOST_REQUIRE_EQUAL(lines.size(), 2u);
+  BOOST_TEST(Matches(lines[0], PrefixPattern() + "waited"));
+  BOOST_TEST(Matches(lines[1], PrefixPattern() + "next"));
 }
 
 // Two writers that find the log over its limit at once rotate it once: the
@@ -586,7 +610,7 @@ BOOST_FIXTURE_TEST_CASE(AFileSystemWithoutLocksGetsTheLinesWithoutTakeBack, LogC
   const std::string line(40, 'o');
   std::size_t pending = 1;
   // Raw lines: the thread that writes them is not this one.
-  BOOST_REQUIRE(tessaron_test::RunWithLocksRefused([&] {
+  BOOST_REQUIRE(tessaron_test::RunWithLocksRefused(EOPNOTSUPP, [&] {
     {
       const tessaron_test::FileSizeLimit full(6 + kRoom);
       VELError("D:\\main.log", line.c_str(), 0, false, false, true);

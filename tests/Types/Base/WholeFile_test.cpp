@@ -20,9 +20,9 @@
 #include "Types/Base/internal/WholeFileReads.h"
 #include "Types/Base/internal/WholeFileSaves.h"
 #include "Types/Platform/PathMapper.h"
+#include "support/CallsRefused.h"
 #include "support/FileSizeLimit.h"
 #include "support/HeldAppendLock.h"
-#include "support/LocksRefused.h"
 #include "support/MappedDrive.h"
 #include "support/NoFreeDescriptor.h"
 #include "support/SaveForms.h"
@@ -486,14 +486,33 @@ BOOST_AUTO_TEST_CASE(AppendDecidesTheLineFeedOnTheFileItHolds) {
 }
 
 // A file system that refuses file locks does not stop an append: the text
-// goes in without the lock.
+// goes in without the lock. ENOLCK, which the kernel gives too when it has
+// no memory for a lock, is waited out as a held lock is: only once it has
+// lasted the whole bound does the text go in without the lock, and the
+// appends after it to that file do not wait again.
 BOOST_AUTO_TEST_CASE(AppendGoesInWithoutLocks) {
   Write("log.txt", "a");
   bool appended = false;
   BOOST_REQUIRE(tessaron_test::RunWithLocksRefused(
-      [&] { appended = File::append_to_file("D:\\log.txt", "b"); }));
+      EOPNOTSUPP, [&] { appended = File::append_to_file("D:\\log.txt", "b"); }));
   BOOST_TEST(appended);
-  BOOST_TEST(Read("log.txt") == "a\nb");
+  const std::chrono::milliseconds bound(platform::kAppendLockWaitMs);
+  std::chrono::steady_clock::duration first{}, second{};
+  bool both = false;
+  BOOST_REQUIRE(tessaron_test::RunWithLocksRefused(ENOLCK, [&] {
+    auto start = std::chrono::steady_clock::now();
+    both = File::append_to_file("D:\\log.txt", "c");
+    first = std::chrono::steady_clock::now() - start;
+    start = std::chrono::steady_clock::now();
+    both = File::append_to_file("D:\\log.txt", "d") && both;
+    second = std::chrono::steady_clock::now() - start;
+  }));
+  BOOST_TEST(both);
+  BOOST_TEST((first >= bound));
+  BOOST_TEST((second < bound / 2));
+  // An append that takes the lock clears the file's mark.
+  BOOST_TEST(File::append_to_file("D:\\log.txt", "e"));
+  BOOST_TEST(Read("log.txt") == "a\nb\nc\nd\ne");
 }
 
 BOOST_AUTO_TEST_CASE(OpenFile) {

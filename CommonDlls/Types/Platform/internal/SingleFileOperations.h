@@ -47,8 +47,10 @@ namespace platform {
 bool WriteAll(int fd, const char* bytes, std::uint64_t size);
 
 // How long an append waits for another writer's lock on the file, in
-// milliseconds (AppendWhole).
+// milliseconds (AppendWhole), and how long once a wait for the lock of
+// that file ran out.
 constexpr int kAppendLockWaitMs = 1000;
+constexpr int kStalledLockWaitMs = 10;
 
 // What an append left in the file.
 struct [[nodiscard]] Appended {
@@ -75,15 +77,20 @@ struct [[nodiscard]] Appended {
 //   - The lock is waited for at most kAppendLockWaitMs; then nothing is
 //     written, as on a full disk. A wait that runs out marks the file (its
 //     device and inode) for the whole process: from then on every append
-//     and rotation of this process on that file tries the lock once,
-//     without waiting, until one of them takes it, which clears the mark.
-//     So a writer that is stopped while it holds the lock (in a debugger,
-//     say) costs this process one bound in all, however many threads and
-//     appends come after, and then nothing is written to that file until
-//     the lock is free again.
-//   - A file system that refuses the lock (ENOLCK, EINVAL, EOPNOTSUPP) is
-//     written without it: nothing keeps other writers out, so nothing is
-//     taken back either, as for a pipe (below).
+//     and rotation of this process on that file waits for the lock only
+//     kStalledLockWaitMs, until one of them takes it, which clears the
+//     mark. So a writer that is stopped while it holds the lock (in a
+//     debugger, say) costs this process one bound in all, however many
+//     threads and appends come after, and then nothing is written to that
+//     file until the lock is free again.
+//   - A file system that refuses the lock (EINVAL, EOPNOTSUPP, or ENOLCK
+//     for a whole bound: the kernel also gives ENOLCK for want of memory
+//     for a lock, which passes) is written without it: nothing keeps other
+//     writers out, so nothing is taken back either, as for a pipe (below).
+//     A file marked so is not waited for again while ENOLCK lasts.
+//   - A file whose last name went while the append waited for the lock
+//     (the log was rotated twice meanwhile) gets nothing: the append
+//     fails, and a caller that opens the name again writes there.
 //   - A write that fails part way (a full disk, a file-size limit) is taken
 //     back under the lock: the file is cut to the size it had under the
 //     lock, so that no part of a line or record stays with the next one
@@ -115,8 +122,8 @@ bool RotateWhenLarger(const std::string& path, const std::string& backup, std::u
 
 // For tests: `hook` (null: none) runs on the waiting thread, with the
 // file's status, each time an append or a rotation finds the lock of a
-// file held by another writer and is about to wait for it (not when it
-// tries once on a marked file); the lock is tried again at once after it.
+// file held by another writer and is about to wait for it; the lock is
+// tried again at once after it.
 // Set it only while no append runs on another thread.
 void SetAppendLockWaitHook(void (*hook)(const struct stat& file));
 
