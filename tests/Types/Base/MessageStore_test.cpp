@@ -4,7 +4,6 @@
 #include "Types/Base/MessageStore.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <boost/filesystem.hpp>
@@ -22,6 +21,7 @@
 #include "Types/Base/TextLog.h"
 #include "Types/Base/internal/MessageStore.h"
 #include "Types/Platform/internal/System.h"
+#include "support/CallsRefused.h"
 #include "support/FakeHost.h"
 #include "support/LogCapture.h"
 #include "support/NoFreeDescriptor.h"
@@ -133,28 +133,23 @@ bool EndsWith(const std::string& text, const std::string& tail) {
 
 // A store file that is there but gives no answer while `body` runs, one way
 // for each step that can fail for a reason that passes: its opening, or its
-// reading. The file at `path` is as it was afterwards.
+// reading.
 struct NoAnswerWay {
   const char* name;
-  std::function<void(const std::string& path, const std::function<void()>& body)> during;
+  std::function<void(const std::function<void()>& body)> during;
 };
 
 const NoAnswerWay kNoAnswerWays[] = {
     {"no descriptor free",
-     [](const std::string&, const std::function<void()>& body) {
+     [](const std::function<void()>& body) {
        const tessaron_test::NoFreeDescriptor none;
        body();
      }},
-    // Reading this process's memory at address 0 fails with an I/O error.
+    // Reads fail with an I/O error, as on a network folder, while writes
+    // still go through.
     {"an I/O error while reading",
-     [](const std::string& path, const std::function<void()>& body) {
-       const std::string bytes = ReadFileBytes(path);
-       BOOST_REQUIRE_EQUAL(::unlink(path.c_str()), 0);
-       BOOST_REQUIRE_EQUAL(::symlink("/proc/self/mem", path.c_str()), 0);
-       body();
-       BOOST_TEST(boost::filesystem::is_symlink(path), "the store file was replaced");
-       boost::filesystem::remove(path);
-       WriteFileBytes(path, bytes);
+     [](const std::function<void()>& body) {
+       BOOST_REQUIRE(tessaron_test::RunWithReadsFailing(body));
      }},
 };
 
@@ -438,7 +433,7 @@ BOOST_FIXTURE_TEST_CASE(FirstUseWithoutAnswerLoadsLater, StoreFixture) {
       int filterAsks = 0;
       VELMessageFilterIO::_fnLoadPriorityFilter = [&filterAsks] { return ++filterAsks, 0; };
       VELMessageFilterIO::_fnLoadThemeFilter = [] { return 0xFFFF; };
-      way.during(dir.File("store.bin"), [] {
+      way.during([] {
         LogErrorForVelorin(eThemeFileIO, "S", 0, "meanwhile");
         TypesDll::Log::setLogFilter(0, eThemeFileIO);
       });
@@ -473,7 +468,7 @@ BOOST_FIXTURE_TEST_CASE(SaveWithoutAnswerKeepsTheFile, StoreFixture) {
       WriteFileBytes(dir.File("store.bin"), bytes);
       Filters(0, 0xFFFF);
       bool saved = true;
-      way.during(dir.File("store.bin"), [&saved] {
+      way.during([&saved] {
         LogErrorForVelorin(eThemeFileIO, "S", 0, "meanwhile");
         saved = TypesDll::Log::SaveVelorinLogs();
       });
