@@ -379,6 +379,17 @@ BOOST_FIXTURE_TEST_CASE(FailedSaveKeepsTheOldFile, StoreFixture) {
   BOOST_TEST(!TypesDll::Log::SaveVelorinLogs());  // no path, no file
 }
 
+// A handle with no file open has nothing to read: it loads as an empty
+// file does, as a damaged one, and raises nothing.
+BOOST_FIXTURE_TEST_CASE(AHandleWithoutAFileLoadsNothing, StoreFixture) {
+  VELFileID none;
+  std::deque<VELMessage> records;
+  bool whole = true;
+  BOOST_CHECK_NO_THROW(whole = TypesDll::Log::detail::LoadStoreFile(none, kStart, records));
+  BOOST_TEST(!whole);
+  BOOST_TEST(records.empty());
+}
+
 // Damaged store files load what is whole, never crash, and report the
 // damage once in the text log after the store's lock is released.
 BOOST_FIXTURE_TEST_CASE(DamagedFilesLoadWhatIsWhole, StoreFixture) {

@@ -14,9 +14,9 @@ namespace platform {
 // True for an errno of opening, sizing, reading or listing a file or folder
 // that tells about it or the way to it: missing, not of the kind asked, a
 // name that cannot be followed, no right to open it, a file system that
-// takes no writes. Every other error (the descriptor limit, a kernel short
-// of memory, an I/O error of a network folder, a time-out) says nothing
-// about the file.
+// takes no writes, a handle that has no file open for the operation. Every
+// other error (the descriptor limit, a kernel short of memory, an I/O error
+// of a network folder, a time-out) says nothing about the file.
 inline bool TellsAboutTheFile(int error) {
   switch (error) {
     case ENOENT:
@@ -30,6 +30,7 @@ inline bool TellsAboutTheFile(int error) {
     case EACCES:
     case EPERM:
     case EROFS:
+    case EBADF:
       return true;
     default:
       return false;
