@@ -26,6 +26,8 @@ void InitalizeDlls() {
 }
 
 bool DownloadToString(const std::string& url, std::string& text, bool /*unused*/) {
+  // Read before `text` is emptied: the caller may pass one string for both.
+  const std::string address = url;
   text.clear();
   const std::string folder = TypesDll::File::getLocalTempDir();
   if (folder.empty()) return false;
@@ -36,7 +38,7 @@ bool DownloadToString(const std::string& url, std::string& text, bool /*unused*/
   // the call ends under its native name, taken before it is made, so that
   // removing it needs no memory.
   platform::OwnedFile file(platform::ToNativePath(name));
-  if (!platform::HttpDownloadToNewFile(url, file.path()).ok) return false;
+  if (!platform::HttpDownloadToNewFile(address, file.path()).ok) return false;
   file.Own();
   const bool loaded = TypesDll::File::load_file(name, text);
   if (!loaded) text.clear();

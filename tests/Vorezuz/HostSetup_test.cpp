@@ -122,6 +122,10 @@ BOOST_AUTO_TEST_CASE(DownloadToStringLeavesNoTemporaryFile) {
       BOOST_TEST(Entries(temp.path()).empty());
     }
   }
+  // One string for the address and the text.
+  std::string both = server.url() + "/a.txt";
+  BOOST_TEST(vorezuz::DownloadToString(both, both, false));
+  BOOST_TEST(both == std::string("body\0with zero", 14));
 }
 
 BOOST_AUTO_TEST_CASE(DownloadToStringOverTls) {
