@@ -142,8 +142,8 @@ class WRENLIB_API BrowserInput {
   // running is reaped when it ends, its pipe closed. The folder is the one
   // of cacheFolder and sessionID as they were when the object was made or,
   // later, when executeBrowser last started the browser; nothing here
-  // allocates. Declared after the five
-  // operations above, which take the first five slots of the table.
+  // allocates. Declared after the five operations above, which take the
+  // first five slots of the table.
   virtual ~BrowserInput();
 
  protected:

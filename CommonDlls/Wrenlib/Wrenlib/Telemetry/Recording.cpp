@@ -11,7 +11,6 @@
 #include "Types/Base/ProcessSettings.h"
 #include "Types/Base/StringHelpers.h"
 #include "Types/Base/internal/Conversions.h"
-#include "Types/Base/internal/FillOnFirstUse.h"
 #include "Types/Base/internal/FolderTable.h"
 #include "Types/Base/internal/NoAnswer.h"
 #include "Types/Base/internal/OrOnException.h"
@@ -19,7 +18,6 @@
 #include "Wrenlib/Telemetry/internal/Recording.h"
 #include "Wrenlib/Telemetry/internal/Records.h"
 #include "Wrenlib/Telemetry/internal/RegistryStorage.h"
-#include "Wrenlib/Tools/IdParser.h"
 #include "Wrenlib/Tools/internal/IdParser.h"
 #include "Wrenlib/Tools/internal/System.h"
 
@@ -121,17 +119,12 @@ namespace {
 // the maps as they are, and the next call reads them again. Each map is
 // replaced only by a whole load, so nothing is taken back.
 void LoadIdTables(State& state) {
-  TypesDll::internal::OrWithoutAnswer(false, [&state] {
-    TypesDll::internal::FillOnFirstUse(
-        state.idTablesLoaded,
-        [&state] {
-          IdParser::LoadDialogTablesAnswered(
-              TypesDll::internal::KnownFolder(TypesDll::COMMONSUPPORTDIR, "idds.csv"));
-          IdParser::LoadMenuTablesAnswered(
-              TypesDll::internal::KnownFolder(TypesDll::COMMONSUPPORTDIR, "pmnu.csv"));
-          state.idTablesLoaded = true;
-        },
-        []() noexcept {});
+  if (state.idTablesLoaded) return;
+  state.idTablesLoaded = TypesDll::internal::OrWithoutAnswer(false, [] {
+    IdParser::LoadDialogTablesAnswered(
+        TypesDll::internal::KnownFolder(TypesDll::COMMONSUPPORTDIR, "idds.csv"));
+    IdParser::LoadMenuTablesAnswered(
+        TypesDll::internal::KnownFolder(TypesDll::COMMONSUPPORTDIR, "pmnu.csv"));
     return true;
   });
 }

@@ -7,10 +7,11 @@
 // process: under the initialisation mutex it creates the store, loads the
 // dialog-id map "idds.csv" and the menu-id map "pmnu.csv" from the common
 // support folder (missing files leave the maps empty), opens the store and
-// resets the record-id counter to 0. Later calls only take the mutex. The
-// maps are kept once both files answered: a call whose reads of them get no
-// answer (a busy registry, no descriptor free) records with the maps as
-// they are, and the next call loads them again.
+// resets the record-id counter to 0. Later calls only take the mutex, and
+// load the maps again while they are not kept. The maps are kept once both
+// files answered: a call whose reads of them get no answer (a busy
+// registry, no descriptor free) records with the maps as they are, and the
+// next call loads them again.
 // clean_up() releases the store and clears the initialised flag, so a call
 // after it initialises a new store.
 //
