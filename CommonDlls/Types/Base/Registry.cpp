@@ -359,16 +359,25 @@ std::optional<std::wstring> ReadStringAnswered(HKEY root, const std::wstring& su
   return WideText(bytes);
 }
 
+LONG ReadNumberStatus(HKEY root, const std::string& subKey, const std::string& valueName,
+                      DWORD access, int64_t* number, bool* eightBytes) {
+  ScopedKey key;
+  const LONG opened = Open(root, subKey.c_str(), access | KEY_READ, &key);
+  if (opened != ERROR_SUCCESS) return opened;
+  LONG status = ERROR_SUCCESS;
+  if (ReadNumberOfKey(key.get(), valueName.c_str(), number, eightBytes, &status)) {
+    return ERROR_SUCCESS;
+  }
+  return status == ERROR_SUCCESS ? platform::ERROR_MORE_DATA : status;
+}
+
 bool ReadNumberAnswered(HKEY root, const std::string& subKey, const std::string& valueName,
                         DWORD access, int64_t* number, bool* eightBytes) {
-  ScopedKey key;
-  if (!Answered(Open(root, subKey.c_str(), access | KEY_READ, &key))) return false;
-  LONG status = ERROR_SUCCESS;
-  if (ReadNumberOfKey(key.get(), valueName.c_str(), number, eightBytes, &status)) return true;
+  const LONG status = ReadNumberStatus(root, subKey, valueName, access, number, eightBytes);
   // A value that is there but has no number's size (more than 8 bytes, or
   // 5 to 7) is no number: none, as for ReadValue.
-  if (status != platform::ERROR_MORE_DATA) Answered(status);
-  return false;
+  if (status == platform::ERROR_MORE_DATA) return false;
+  return Answered(status);
 }
 
 }  // namespace internal

@@ -246,17 +246,17 @@ inline bool ReadNumberOfKey(HKEY key, const char* valueName, int64_t* number, bo
 }
 
 // The same for value `valueName` of root\subKey, opened for reading and
-// closed on every path.
+// closed on every path. The status of the step that failed (opening the
+// key, the query; ERROR_MORE_DATA also for a value of 5 to 7 bytes, which
+// is no number either), or ERROR_SUCCESS.
+TYPES_API platform::LONG ReadNumberStatus(HKEY root, const std::string& subKey,
+                                          const std::string& valueName, DWORD access,
+                                          int64_t* number, bool* eightBytes);
+
 inline bool ReadNumber(HKEY root, const std::string& subKey, const std::string& valueName,
                        DWORD access, int64_t* number, bool* eightBytes) {
-  HKEY key = nullptr;
-  if (platform::RegOpenKeyExA(root, subKey.c_str(), 0, access | platform::KEY_READ, &key) !=
-      platform::ERROR_SUCCESS) {
-    return false;
-  }
-  const bool ok = ReadNumberOfKey(key, valueName.c_str(), number, eightBytes);
-  platform::RegCloseKey(key);
-  return ok;
+  return ReadNumberStatus(root, subKey, valueName, access, number, eightBytes) ==
+         platform::ERROR_SUCCESS;
 }
 
 template <typename T>
