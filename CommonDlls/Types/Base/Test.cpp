@@ -141,9 +141,11 @@ std::string KeptFolder(internal::SetUpOnFirstUse<const std::string*>& kept, cons
 }
 
 // The number of setting `value` (0 when it is not set), kept in `kept` once
-// the registry answered.
+// the registry answered; without an answer 0 serves this call.
 int32_t KeptNumber(internal::SetUpOnFirstUse<const int32_t*>& kept, const char* value) {
-  return *kept.Get([value] { return new int32_t(ReadNumberSetting(value)); });
+  return internal::OrWithoutAnswer(int32_t{0}, [&kept, value] {
+    return *kept.Get([value] { return new int32_t(ReadNumberSetting(value)); });
+  });
 }
 
 // Whether this is a test program (is_test_program), kept once answered.
@@ -301,8 +303,7 @@ std::string get_result_filepath(const char* name) { return JoinPath(result_path(
 
 bool write_pattern() {
   static internal::SetUpOnFirstUse<const int32_t*> kept;
-  return WriterFlag() ||
-         internal::OrWithoutAnswer(0, [] { return KeptNumber(kept, "WritePattern"); }) != 0;
+  return WriterFlag() || KeptNumber(kept, "WritePattern") != 0;
 }
 
 void start_test_writer() { WriterFlag() = true; }
@@ -311,7 +312,7 @@ void stop_test_writer() { WriterFlag() = false; }
 
 bool is_verbose() {
   static internal::SetUpOnFirstUse<const int32_t*> kept;
-  return internal::OrWithoutAnswer(0, [] { return KeptNumber(kept, "IsVerbose"); }) != 0;
+  return KeptNumber(kept, "IsVerbose") != 0;
 }
 
 bool is_test_program() { return internal::OrWithoutAnswer(false, TestProgram); }

@@ -158,8 +158,8 @@ class TYPES_API File {
 // The process-wide list of databases, loaded on the first call: the common
 // "Classifications\" folder (Folders 5), then the user's (Folders 6). It is
 // kept once every read of its load got an answer; a call whose load got
-// none (a busy registry, no descriptor free, an I/O error) has the list it
-// could read, and the next call loads again. The reference such a call gets
+// none (a busy registry, no descriptor free, an I/O error) has the list the
+// first such call could read, and the next call loads again. The reference such a call gets
 // stays valid until the release, as the kept list's does.
 TYPES_API std::vector<Database::File>& getClassifications();
 // Releases the list; the next call loads the folders again.
