@@ -2432,7 +2432,7 @@ BOOST_AUTO_TEST_SUITE(OwnedFromTheStart)
 // a server that drops each connection after the run.
 BOOST_AUTO_TEST_CASE(PipeEnds) {
   using platform::PipeConnection;
-  const tessaron_test::ScratchDir runtime(tessaron_test::SocketParent());
+  const tessaron_test::ScratchDir runtime(tessaron_test::ShortParent());
   const tessaron_test::EnvVar base("XDG_RUNTIME_DIR", runtime.path().c_str());
   const std::wstring listened = L"\\\\.\\pipe\\listened_pipe_name";
   const std::wstring made = L"\\\\.\\pipe\\made_pipe_name";

@@ -2,8 +2,6 @@
 // routines against a local server, and the installer request URLs.
 #include "Vorezuz/HostSetup.h"
 
-#include <dirent.h>
-
 #include <boost/test/unit_test.hpp>
 #include <cstdlib>
 #include <string>
@@ -48,18 +46,6 @@ class TempFolder {
   std::string previous_;
 };
 
-std::vector<std::string> Entries(const std::string& folder) {
-  std::vector<std::string> names;
-  if (DIR* dir = ::opendir(folder.c_str())) {
-    while (dirent* entry = ::readdir(dir)) {
-      const std::string name = entry->d_name;
-      if (name != "." && name != "..") names.push_back(name);
-    }
-    ::closedir(dir);
-  }
-  return names;
-}
-
 void SetServer(const std::string& address) {
   BOOST_REQUIRE(TypesDll::Registry::WriteString(platform::HKEY_LOCAL_MACHINE,
                                                 vorezuz::InstallerServerKey(),
@@ -99,7 +85,8 @@ BOOST_AUTO_TEST_CASE(InitalizeDllsHandsOverItsRecord) {
 BOOST_AUTO_TEST_CASE(DownloadToStringLeavesNoTemporaryFile) {
   LocalHttpServer server;
   WriteFileBytes(server.root() + "/a.txt", std::string("body\0with zero", 14));
-  ScratchDir temp;
+  // The temporary file's name must fit the system's 260-character paths.
+  ScratchDir temp(tessaron_test::ShortParent());
   TempFolder folder(temp.path());
   const std::string closed = "http://127.0.0.1:" + std::to_string(LocalHttpServer::ClosedPort());
   const struct {
@@ -119,7 +106,7 @@ BOOST_AUTO_TEST_CASE(DownloadToStringLeavesNoTemporaryFile) {
       std::string text = "stale";
       BOOST_TEST(vorezuz::DownloadToString(row.url, text, false) == row.ok);
       BOOST_TEST(text == row.text);
-      BOOST_TEST(Entries(temp.path()).empty());
+      BOOST_TEST(tessaron_test::FolderNames(temp.path()).empty());
     }
   }
   // One string for the address and the text.
@@ -131,7 +118,8 @@ BOOST_AUTO_TEST_CASE(DownloadToStringLeavesNoTemporaryFile) {
 BOOST_AUTO_TEST_CASE(DownloadToStringOverTls) {
   LocalHttpServer server(true);
   WriteFileBytes(server.root() + "/a.txt", "over tls");
-  ScratchDir temp;
+  // The temporary file's name must fit the system's 260-character paths.
+  ScratchDir temp(tessaron_test::ShortParent());
   TempFolder folder(temp.path());
   std::string text;
   BOOST_TEST(!vorezuz::DownloadToString(server.url() + "/a.txt", text, true));
@@ -140,7 +128,7 @@ BOOST_AUTO_TEST_CASE(DownloadToStringOverTls) {
   platform::SetHttpCaFileForTesting("");
   BOOST_TEST(trusted);
   BOOST_TEST(text == "over tls");
-  BOOST_TEST(Entries(temp.path()).empty());
+  BOOST_TEST(tessaron_test::FolderNames(temp.path()).empty());
 }
 
 // A temporary folder whose name with the file's 22 characters would not fit

@@ -70,7 +70,8 @@ BOOST_AUTO_TEST_CASE(SetupResultWrittenWhileMemoryRunsOut) {
 BOOST_AUTO_TEST_CASE(DownloadToStringLeavesNoFileWhereMemoryRunsOut) {
   tessaron_test::LocalHttpServer server;
   tessaron_test::WriteFileBytes(server.root() + "/a.txt", "body");
-  const tessaron_test::ScratchDir temp;
+  // The temporary file's name must fit the system's 260-character paths.
+  const tessaron_test::ScratchDir temp(tessaron_test::ShortParent());
   const tessaron_test::EnvVar tmpdir("TMPDIR", temp.path().c_str());
   const std::string url = server.url() + "/a.txt";
   std::string text;

@@ -1,5 +1,6 @@
 #include "support/Scratch.h"
 
+#include <algorithm>
 #include <boost/filesystem.hpp>
 #include <cstdlib>
 #include <cstring>
@@ -29,7 +30,7 @@ ScratchDir::ScratchDir(const std::string& parent) {
   path_ = dir.string();
 }
 
-std::string SocketParent() {
+std::string ShortParent() {
   // Leaves room for "/t-xxxx-xxxx-xxxx/tessaron-pipes-<uid>/" below it and
   // a socket name of more than 20 bytes.
   constexpr std::size_t kLongest = 40;
@@ -57,6 +58,17 @@ void WriteFileBytes(const std::string& path, const std::string& bytes) {
 std::string ReadFileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> FolderNames(const std::string& folder) {
+  std::vector<std::string> names;
+  boost::system::error_code ec;
+  for (boost::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
+       it.increment(ec)) {
+    names.push_back(it->path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 }  // namespace tessaron_test

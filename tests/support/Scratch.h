@@ -6,6 +6,7 @@
 #define TESTS_SUPPORT_SCRATCH_H_
 
 #include <string>
+#include <vector>
 
 namespace tessaron_test {
 
@@ -27,11 +28,12 @@ class ScratchDir {
   std::string path_;
 };
 
-// A short native folder for ScratchDirs that hold Unix sockets, whose paths
-// hold at most 107 bytes: the system's temporary folder ($TMPDIR when it is
-// short enough, else /tmp), never the test's scratch folder, which lies as
-// deep as the build folder does.
-std::string SocketParent();
+// A short native folder for ScratchDirs whose paths must stay short (Unix
+// sockets, whose paths hold at most 107 bytes; files whose names must fit
+// the system's 260-character paths): the system's temporary folder ($TMPDIR
+// when it is short enough, else /tmp), never the test's scratch folder,
+// which lies as deep as the build folder does.
+std::string ShortParent();
 
 // A native folder in memory-backed storage, where one is (/dev/shm), else
 // the system's temporary folder: for ScratchDirs of tests that write their
@@ -42,6 +44,9 @@ std::string MemoryBackedParent();
 void WriteFileBytes(const std::string& path, const std::string& bytes);
 // The bytes of the native file `path`, empty when it cannot be read.
 std::string ReadFileBytes(const std::string& path);
+// The names in the native folder `folder`, sorted; none when it cannot be
+// listed.
+std::vector<std::string> FolderNames(const std::string& folder);
 
 }  // namespace tessaron_test
 

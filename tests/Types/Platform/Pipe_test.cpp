@@ -160,7 +160,7 @@ BOOST_AUTO_TEST_CASE(PeersOfAnotherUserAreDropped) {
 }
 
 BOOST_AUTO_TEST_CASE(FolderMustBePrivate) {
-  tessaron_test::ScratchDir dir(tessaron_test::SocketParent());
+  tessaron_test::ScratchDir dir(tessaron_test::ShortParent());
   RuntimeDir runtime(dir.path());
   const std::string folder = dir.File("tessaron-pipes-" + std::to_string(::geteuid()));
   {
