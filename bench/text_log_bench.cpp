@@ -1,10 +1,10 @@
 // Log lines per second through the whole text-log path (LogError: the
 // prefix with process id, thread id and time, the pending queue, the lock,
 // the rotation test, and one open, append under the file's lock and close
-// of the file per line)
-// beside plain buffered appends of a line of the same length to a stream
-// kept open, and beside an open, append and close by hand per line, so the
-// cost of the formatting can be read apart from the cost of reopening.
+// of the file per line) beside plain buffered appends of a line of the same
+// length to a stream kept open, and beside an open, append and close by
+// hand per line, without the file's lock, so that the cost of the
+// formatting and the lock can be read apart from the cost of reopening.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>

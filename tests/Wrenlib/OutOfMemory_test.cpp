@@ -2756,14 +2756,7 @@ struct UploadNotices : GuardedOperations::CredentialFixture {
   std::vector<std::string> notices;
 
   // The names in the temporary folder, sorted.
-  std::vector<std::string> TempNames() const {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(temp.path())) {
-      names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
+  std::vector<std::string> TempNames() const { return tessaron_test::FolderNames(temp.path()); }
 
   UploadNotices() {
     tessaron_test::WriteFileBytes(

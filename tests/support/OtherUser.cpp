@@ -29,6 +29,30 @@ OtherUserFolder::~OtherUserFolder() {
   boost::filesystem::remove_all(path_, ec);
 }
 
+ReadOnlyForOtherUser::ReadOnlyForOtherUser(const std::string& folder, const std::string& file)
+    : folder_(folder), file_(file) {
+  struct stat status {};
+  BOOST_REQUIRE(::stat(folder_.c_str(), &status) == 0);
+  folder_mode_ = status.st_mode & 07777;
+  BOOST_REQUIRE(::stat(file_.c_str(), &status) == 0);
+  file_mode_ = status.st_mode & 07777;
+  if (!RunsAsOtherUser()) {
+    BOOST_TEST_MESSAGE("not root: the reader is this user, with write bits taken");
+  }
+  const bool taken = ::chmod(folder_.c_str(), RunsAsOtherUser() ? 0755 : 0555) == 0 &&
+                     ::chmod(file_.c_str(), 0444) == 0;
+  if (!taken) {
+    ::chmod(folder_.c_str(), folder_mode_);
+    ::chmod(file_.c_str(), file_mode_);
+  }
+  BOOST_REQUIRE(taken);
+}
+
+ReadOnlyForOtherUser::~ReadOnlyForOtherUser() {
+  ::chmod(folder_.c_str(), folder_mode_);
+  ::chmod(file_.c_str(), file_mode_);
+}
+
 bool OtherUserFolder::Enter() const {
   if (RunsAsOtherUser() &&
       (::setgroups(0, nullptr) != 0 || ::setgid(kNobodyGroup) != 0 || ::setuid(kNobody) != 0)) {

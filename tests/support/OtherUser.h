@@ -49,6 +49,25 @@ class OtherUserFolder {
   std::string path_;
 };
 
+// A store's folder and file that the other user's steps may read but not
+// write, while the object lives: the file loses its write bits; the folder
+// keeps the mode 0755 under root (another user cannot write it then) and
+// loses its write bits otherwise, which the test is told. Both get their
+// modes back when the object goes, however the test goes on.
+class ReadOnlyForOtherUser {
+ public:
+  ReadOnlyForOtherUser(const std::string& folder, const std::string& file);
+  ~ReadOnlyForOtherUser();
+  ReadOnlyForOtherUser(const ReadOnlyForOtherUser&) = delete;
+  ReadOnlyForOtherUser& operator=(const ReadOnlyForOtherUser&) = delete;
+
+ private:
+  std::string folder_;
+  std::string file_;
+  mode_t folder_mode_ = 0;
+  mode_t file_mode_ = 0;
+};
+
 }  // namespace tessaron_test
 
 #endif  // TESTS_SUPPORT_OTHERUSER_H_

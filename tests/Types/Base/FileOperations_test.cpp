@@ -21,6 +21,7 @@
 #include "support/MappedDrive.h"
 #include "support/NoFreeDescriptor.h"
 #include "support/OtherFileSystem.h"
+#include "support/Scratch.h"
 
 using TypesDll::File;
 
@@ -48,18 +49,6 @@ struct DriveFixture : tessaron_test::MappedDrive {
 };
 
 std::wstring Wide(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
-
-// The names in the native folder `folder`, sorted.
-std::vector<std::string> Names(const std::string& folder) {
-  std::vector<std::string> names;
-  boost::system::error_code ec;
-  for (boost::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
-       it.increment(ec)) {
-    names.push_back(it->path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 // Sets or clears the immutable flag of the native folder `folder`.
 bool SetImmutable(const std::string& folder, bool on) {
@@ -347,7 +336,7 @@ BOOST_AUTO_TEST_CASE(CopyOntoAFileWithTwoNames) {
   BOOST_TEST(File::copy_file_with_deadlock_check("D:\\d\\source.txt", "D:\\d\\also.txt", false, 0));
   BOOST_TEST(Read("d/source.txt") == "copied");
   BOOST_TEST(Read("d/also.txt") == "copied");
-  BOOST_TEST(Names(dir.File("d")) ==
+  BOOST_TEST(tessaron_test::FolderNames(dir.File("d")) ==
                  (std::vector<std::string>{"also.txt", "first.txt", "second.txt", "source.txt"}),
              boost::test_tools::per_element());
 }
@@ -368,7 +357,7 @@ BOOST_AUTO_TEST_CASE(MoveAcrossFileSystems) {
   ::stat((other.path + "/a.txt").c_str(), &moved);
   BOOST_TEST((moved.st_mode & 07777) == 0640u);
   BOOST_TEST(File::get_last_modify("E:\\a.txt") == modified);
-  BOOST_TEST(Names(other.path) == std::vector<std::string>{"a.txt"},
+  BOOST_TEST(tessaron_test::FolderNames(other.path) == std::vector<std::string>{"a.txt"},
              boost::test_tools::per_element());  // no temporary left
   BOOST_TEST(File::copy_file_with_deadlock_check("E:\\a.txt", "D:\\back.txt", false, 0));
   BOOST_TEST(Read("back.txt") == "across");
@@ -408,7 +397,7 @@ BOOST_AUTO_TEST_CASE(FailedMoveAcrossFileSystemsKeepsTheTarget) {
       BOOST_TEST(result == 0);
       BOOST_TEST(Read("s/a.txt") == "source");
       BOOST_TEST(tessaron_test::ReadFileBytes(other.path + "/a.txt") == "old");
-      BOOST_TEST(Names(other.path) == std::vector<std::string>{"a.txt"},
+      BOOST_TEST(tessaron_test::FolderNames(other.path) == std::vector<std::string>{"a.txt"},
                  boost::test_tools::per_element());
     }
   }

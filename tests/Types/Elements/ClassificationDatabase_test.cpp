@@ -480,16 +480,11 @@ BOOST_FIXTURE_TEST_CASE(TranslationFileNames, DatabaseFolders) {
 BOOST_FIXTURE_TEST_CASE(ATranslationWithoutAnAnswerChangesNothing, DatabaseFolders) {
   File database = Load(Database(Group("G", Nodes("<Node Code=\"A\" Description=\"plain\"/>"))));
   WriteFileBytes(dir.File("Codes.eng"), "A\ttranslated\n");
-  bool unanswered = false;
   {
     const tessaron_test::NoFreeDescriptor none;
-    try {
-      IC::internal::loadClassificationTranslations("D:\\Codes.eng", database);
-    } catch (const TypesDll::internal::NoAnswer&) {
-      unanswered = true;
-    }
+    BOOST_CHECK_THROW(IC::internal::loadClassificationTranslations("D:\\Codes.eng", database),
+                      TypesDll::internal::NoAnswer);
   }
-  BOOST_TEST(unanswered);
   BOOST_TEST(database.groups[0].data.root.children[0].description == "plain");
   IC::internal::loadClassificationTranslations("D:\\Codes.eng", database);
   BOOST_TEST(database.groups[0].data.root.children[0].description == "translated");

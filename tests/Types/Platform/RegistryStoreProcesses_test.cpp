@@ -201,42 +201,38 @@ BOOST_AUTO_TEST_CASE(StoreThatCannotBeWrittenDeniesWrites) {
   BOOST_REQUIRE_EQUAL(Set(key, "v", "machine"), ERROR_SUCCESS);
   RegCloseKey(key);
   ResetRegistryStores();  // also checkpoints and removes the WAL
-  const std::string folder = registry.folder();
-  const std::string machine = folder + "/HKEY_LOCAL_MACHINE.sqlite";
   // As an ordinary user: root's files are out of reach for "nobody"; for
   // anyone else the folder and file lose their write bits.
-  const bool as_root = tessaron_test::RunsAsOtherUser();
-  if (!as_root) BOOST_TEST_MESSAGE("not root: the reader is this user, with write bits taken");
-  ::chmod(folder.c_str(), as_root ? 0755 : 0555);
-  ::chmod(machine.c_str(), 0444);
-  pid_t pid = SpawnChild([&shared] {
-    if (!shared.Enter()) return 100;
-    int failed = 0;
-    HKEY read = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Shared", 0, KEY_READ, &read) != 0)
-      failed |= 1;
-    if (Get(read, "v") != "machine") failed |= 2;
-    if (Set(read, "v", "x") != ERROR_ACCESS_DENIED) failed |= 4;
-    HKEY write = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Shared", 0, KEY_WRITE, &write) !=
-        ERROR_ACCESS_DENIED) {
-      failed |= 8;
-    }
-    // A missing key is still "not found"; creating it is denied.
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\New", 0, KEY_WRITE, &write) !=
-        ERROR_FILE_NOT_FOUND) {
-      failed |= 16;
-    }
-    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"Software\\New", 0, nullptr, 0, KEY_WRITE, nullptr,
-                        &write, nullptr) != ERROR_ACCESS_DENIED) {
-      failed |= 32;
-    }
-    if (RegDeleteTreeW(HKEY_LOCAL_MACHINE, L"Software") != ERROR_ACCESS_DENIED) failed |= 64;
-    return failed;
-  });
-  BOOST_TEST(WaitExit(pid) == 0);
-  ::chmod(folder.c_str(), 0755);
-  ::chmod(machine.c_str(), 0644);
+  {
+    const tessaron_test::ReadOnlyForOtherUser read_only(
+        registry.folder(), registry.folder() + "/HKEY_LOCAL_MACHINE.sqlite");
+    pid_t pid = SpawnChild([&shared] {
+      if (!shared.Enter()) return 100;
+      int failed = 0;
+      HKEY read = nullptr;
+      if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Shared", 0, KEY_READ, &read) != 0)
+        failed |= 1;
+      if (Get(read, "v") != "machine") failed |= 2;
+      if (Set(read, "v", "x") != ERROR_ACCESS_DENIED) failed |= 4;
+      HKEY write = nullptr;
+      if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Shared", 0, KEY_WRITE, &write) !=
+          ERROR_ACCESS_DENIED) {
+        failed |= 8;
+      }
+      // A missing key is still "not found"; creating it is denied.
+      if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\New", 0, KEY_WRITE, &write) !=
+          ERROR_FILE_NOT_FOUND) {
+        failed |= 16;
+      }
+      if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"Software\\New", 0, nullptr, 0, KEY_WRITE, nullptr,
+                          &write, nullptr) != ERROR_ACCESS_DENIED) {
+        failed |= 32;
+      }
+      if (RegDeleteTreeW(HKEY_LOCAL_MACHINE, L"Software") != ERROR_ACCESS_DENIED) failed |= 64;
+      return failed;
+    });
+    BOOST_TEST(WaitExit(pid) == 0);
+  }
   key = nullptr;
   BOOST_REQUIRE_EQUAL(RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Shared", 0, KEY_READ, &key),
                       ERROR_SUCCESS);

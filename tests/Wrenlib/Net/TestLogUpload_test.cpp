@@ -20,6 +20,7 @@
 #include "support/FakeUploader.h"
 #include "support/FileProtocolService.h"
 #include "support/LocalHttpServer.h"
+#include "support/Scratch.h"
 #include "support/ServiceUrls.h"
 
 using namespace tessaron_test;
@@ -41,10 +42,7 @@ struct UploadFixture : BridgeCallFixture {
   }
   // The entries of the temporary folder.
   std::vector<std::string> TempEntries() const {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(temp_dir.path()))
-      names.push_back(entry.path().filename().string());
-    return names;
+    return tessaron_test::FolderNames(temp_dir.path());
   }
   // The requests the web server got for function 36.
   std::vector<std::string> Notices() const {

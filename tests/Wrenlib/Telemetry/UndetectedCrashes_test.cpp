@@ -253,26 +253,21 @@ BOOST_FIXTURE_TEST_CASE(CrashFileGoesWhileItsEntryStaysListed, SharedStoreCrashF
   PutSession(*this, "2026.03.07", b, kNow - 7200, kNow - 7100, ended);
   PutRunning(*this, b, ended);
   set_process_getter(nullptr);
-  const bool as_root = RunsAsOtherUser();
-  if (!as_root) BOOST_TEST_MESSAGE("not root: the reader is this user, with write bits taken");
   platform::ResetRegistryStores();  // also checkpoints and removes the WAL
-  const std::string folder = TelemetryStoreFixture::registry.folder();
-  const std::string file = TelemetryStoreFixture::registry.CurrentUserFile();
-  struct stat mode {};
-  BOOST_REQUIRE(::stat(file.c_str(), &mode) == 0);
-  ::chmod(folder.c_str(), as_root ? 0755 : 0555);
-  ::chmod(file.c_str(), 0444);
-  const pid_t reader = SpawnChild([this] {
-    if (!shared.Enter()) return 100;
-    try {
-      return static_cast<int>(store.handle_undetected_crashes().size());
-    } catch (...) {
-      return 101;
-    }
-  });
-  BOOST_TEST(WaitExit(reader) == 0, "crash files handed over (100: no other user, 101: threw)");
-  ::chmod(folder.c_str(), 0755);
-  ::chmod(file.c_str(), mode.st_mode & 07777);
+  {
+    const tessaron_test::ReadOnlyForOtherUser read_only(
+        TelemetryStoreFixture::registry.folder(),
+        TelemetryStoreFixture::registry.CurrentUserFile());
+    const pid_t reader = SpawnChild([this] {
+      if (!shared.Enter()) return 100;
+      try {
+        return static_cast<int>(store.handle_undetected_crashes().size());
+      } catch (...) {
+        return 101;
+      }
+    });
+    BOOST_TEST(WaitExit(reader) == 0, "crash files handed over (100: no other user, 101: threw)");
+  }
   BOOST_TEST(boost::filesystem::is_empty(shared.Temporary()));
   BOOST_TEST(RunningNames() == Sorted({Wide(b), Wide(session)}), boost::test_tools::per_element());
 

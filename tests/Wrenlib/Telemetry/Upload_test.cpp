@@ -30,6 +30,7 @@
 #include "support/FakeUploader.h"
 #include "support/FileProtocolService.h"
 #include "support/LocalHttpServer.h"
+#include "support/Scratch.h"
 #include "support/TelemetryInstances.h"
 
 using namespace Telemetrics;
@@ -64,11 +65,7 @@ struct TransferFixture : UploadFixture {
   }
 
   std::vector<std::string> TempEntries() const {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(tempDir.path())) {
-      names.push_back(entry.path().filename().string());
-    }
-    return names;
+    return tessaron_test::FolderNames(tempDir.path());
   }
   // The decoded "param" of each notice of `function` the web server got.
   std::vector<std::string> Notices(int function) const {

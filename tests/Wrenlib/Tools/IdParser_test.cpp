@@ -222,16 +222,11 @@ BOOST_AUTO_TEST_CASE(ALoadForKeepingReplacesTheTablesOnAnAnswerOnly) {
   files.Write("idds.csv", "IDD_ABOUT;100\r\n");
   IdParser::LoadDialogTablesAnswered(files.NarrowPath("idds.csv"));
   BOOST_TEST(IdParser::get_name_for_id_idd(100) == "IDD_ABOUT");
-  bool unanswered = false;
   {
     const tessaron_test::NoFreeDescriptor none;
-    try {
-      IdParser::LoadDialogTablesAnswered(files.NarrowPath("idds.csv"));
-    } catch (const TypesDll::internal::NoAnswer&) {
-      unanswered = true;
-    }
+    BOOST_CHECK_THROW(IdParser::LoadDialogTablesAnswered(files.NarrowPath("idds.csv")),
+                      TypesDll::internal::NoAnswer);
   }
-  BOOST_TEST(unanswered);
   BOOST_TEST(IdParser::get_name_for_id_idd(100) == "IDD_ABOUT");
   IdParser::LoadDialogTablesAnswered(files.NarrowPath("missing.csv"));
   BOOST_TEST(IdParser::get_name_for_id_idd(100) == "100");
