@@ -78,6 +78,18 @@ struct CrashFixture : LogCapture, TelemetryStoreFixture {
 
   bool Logged(const std::string& text) const { return MainLog().find(text) != std::string::npos; }
 
+  // Lists the session of `letter` as running in a process that has ended,
+  // two hours after it started, with no process getter to say otherwise: a
+  // crash that the next call handles. Gives the session's id.
+  std::string PutCrashedSession(char letter) {
+    const int32_t ended = EndedProcess();
+    const std::string id = SessionOf(letter);
+    PutSession(*this, "2026.03.07", id, kNow - 7200, kNow - 7100, ended);
+    PutRunning(*this, id, ended);
+    set_process_getter(nullptr);
+    return id;
+  }
+
  private:
   void StartOwnSession() {
     store.add_pid_to_session(static_cast<int32_t>(::getpid()));
@@ -222,11 +234,7 @@ BOOST_FIXTURE_TEST_CASE(CrashFolderIsAlwaysNew, CrashFixture) {
 // crash file's write error and the entry stays listed, to be handled again
 // by a later call, which writes it once a name is free.
 BOOST_FIXTURE_TEST_CASE(EntryStaysWhileNoCrashFolderCanBeMade, CrashFixture) {
-  const int32_t ended = EndedProcess();
-  const std::string b = SessionOf('B');
-  PutSession(*this, "2026.03.07", b, kNow - 7200, kNow - 7100, ended);
-  PutRunning(*this, b, ended);
-  set_process_getter(nullptr);
+  const std::string b = PutCrashedSession('B');
   TakeEveryCrashFolderName(b);
 
   BOOST_CHECK_EXCEPTION(store.handle_undetected_crashes(), WriteError, IsWriteError);
@@ -248,11 +256,7 @@ BOOST_FIXTURE_TEST_CASE(EntryStaysWhileNoCrashFolderCanBeMade, CrashFixture) {
 // and leaves no folder, and the next call that can remove the entry writes
 // the one file of the crash.
 BOOST_FIXTURE_TEST_CASE(CrashFileGoesWhileItsEntryStaysListed, SharedStoreCrashFixture) {
-  const int32_t ended = EndedProcess();
-  const std::string b = SessionOf('B');
-  PutSession(*this, "2026.03.07", b, kNow - 7200, kNow - 7100, ended);
-  PutRunning(*this, b, ended);
-  set_process_getter(nullptr);
+  const std::string b = PutCrashedSession('B');
   platform::ResetRegistryStores();  // also checkpoints and removes the WAL
   {
     const tessaron_test::ReadOnlyForOtherUser read_only(
