@@ -125,22 +125,33 @@ std::uint64_t QueuedLineSize(const std::string& line) {
   return line.size() + static_cast<std::uint64_t>(std::count(line.begin(), line.end(), '\n')) + 2;
 }
 
-// Opens the file at `path` for appending, creating it; -1 when it cannot.
+// Opens the file at `path` for appending, creating it, and for reading
+// where it may be read (AppendWhole reads its last byte); -1 when it cannot.
 // Opened without waiting: a named pipe that no one reads does not open, as
 // a read-only file (also for root) does not.
 int OpenForAppend(const std::wstring& path) {
   const std::string native = platform::ToNativePath(path);
   if (native.empty()) return -1;
   struct stat info {};
-  return platform::OpenForAppendNoWait(native, &info);
+  return platform::OpenForAppendNoWait(native, &info, true, true);
 }
 
-// Appends `bytes` whole or not at all (a full disk, a file-size limit,
-// another writer's lock held too long), under the lock that every writer
-// of the file takes (other processes' too), so that their lines never come
-// between these and a take-back removes none of theirs.
+// What every write of the log begins with: a line break, written only to a
+// file that ends inside a line (AppendWhole).
+constexpr char kLineBreak[] = "\r\n";
+constexpr std::uint64_t kLineBreakSize = sizeof kLineBreak - 1;
+
+// Appends `bytes`, which begin with kLineBreak, whole or not at all (a full
+// disk, a file-size limit, another writer's lock held too long), under the
+// lock that every writer of the file takes (other processes' too), so that
+// their lines never come between these and a take-back removes none of
+// theirs. A writer that died in the middle of its write (killed, say) left
+// the part of a line at the file's end: the line break goes first then, so
+// that these lines begin a line of their own and the part stays as it is.
+// What is kept counts the bytes after the line break.
 platform::Appended AppendWhole(const platform::Descriptor& file, const std::string& bytes) {
-  return platform::AppendWhole(file.get(), bytes.data(), bytes.size());
+  return platform::AppendWhole(file.get(), bytes.data(), bytes.size(), kLineBreakSize,
+                               platform::LeadWhen::kAfterPartLine);
 }
 
 void QueueLine(std::string line) {
@@ -258,7 +269,7 @@ void VELError::FlushPending() const {
   // is without formatting it. It is written once the bytes are whole.
   const platform::Descriptor file(OpenForAppend(path));
   if (!file.valid()) return;
-  std::string bytes;
+  std::string bytes = kLineBreak;
   for (const std::string& line : state.pending) AppendQueuedLine(bytes, line);
   // The lines the file got leave the queue: all of them, or, when a write
   // that failed part way could not be taken back, those it reached, the
@@ -295,7 +306,7 @@ void VELError::Dump(const std::uint8_t* bytes, std::uint64_t count) {
   char head[64];
   std::snprintf(head, sizeof head, " Dump at %llx: ",
                 static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(bytes)));
-  std::string line;
+  std::string line = kLineBreak;
   AppendTextMode(line, head + dump + "\n");
   std::lock_guard<std::mutex> guard(State().lock);
   CutLogFile();

@@ -78,8 +78,25 @@ int OpenExaminedForRewrite(const std::string& path, const struct stat& examined)
   return Blocking(fd, flags);
 }
 
-int OpenForAppendNoWait(const std::string& path, struct stat* info, bool create) {
+int OpenForAppendNoWait(const std::string& path, struct stat* info, bool create, bool readable) {
   const int flags = O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY | (create ? O_CREAT : 0);
+  if (readable) {
+    const int both = (flags & ~O_WRONLY) | O_RDWR;
+    const int fd = OpenNoWait(path, both, 0666);
+    if (fd >= 0) {
+      if (::fstat(fd, info) != 0) return Refuse(fd, errno);
+      if (S_ISREG(info->st_mode)) {
+        if (HasReadOnlyBit(*info)) return Refuse(fd, EACCES);
+        return Blocking(fd, both);
+      }
+      // Not a regular file: opened again below for writing only, so that a
+      // named pipe no one reads is refused (opened for reading as well, it
+      // would have this process for its reader).
+      ::close(fd);
+    } else if (errno != EACCES) {
+      return -1;
+    }
+  }
   const int fd = OpenNoWait(path, flags, 0666);
   if (fd < 0) return -1;
   if (::fstat(fd, info) != 0) return Refuse(fd, errno);

@@ -206,13 +206,26 @@ class AppendLock {
   State state_;
 };
 
+// Whether an append's lead goes into the file `fd`, whose status under the
+// append's lock is `file` (AppendWhole, LeadWhen).
+bool LeadGoesTo(int fd, const struct stat& file, LeadWhen when) {
+  if (file.st_size == 0) return false;
+  if (when == LeadWhen::kAfterContent) return true;
+  char last = '\n';
+  ssize_t got;
+  while ((got = ::pread(fd, &last, 1, file.st_size - 1)) < 0 && errno == EINTR) {
+  }
+  return got == 1 && last != '\n';
+}
+
 }  // namespace
 
 bool WriteAll(int fd, const char* bytes, std::uint64_t size) {
   return WriteUntilFailure(fd, bytes, size) == size;
 }
 
-Appended AppendWhole(int fd, const char* bytes, std::uint64_t size, std::uint64_t separator) {
+Appended AppendWhole(int fd, const char* bytes, std::uint64_t size, std::uint64_t lead,
+                     LeadWhen when) {
   struct stat before {};
   if (::fstat(fd, &before) != 0) return {false, 0};
   const bool named = before.st_nlink > 0;
@@ -225,17 +238,18 @@ Appended AppendWhole(int fd, const char* bytes, std::uint64_t size, std::uint64_
   // twice meanwhile) gets nothing: the bytes would be lost in it. (A file
   // that had no name to begin with, made in memory say, is written.)
   if (named && before.st_nlink == 0) return {false, 0};
-  if (before.st_size == 0) {
-    bytes += separator;
-    size -= separator;
+  if (!LeadGoesTo(fd, before, when)) {
+    bytes += lead;
+    size -= lead;
+    lead = 0;
   }
   const std::uint64_t written = WriteUntilFailure(fd, bytes, size);
-  if (written == size) return {true, written};
+  if (written == size) return {true, written - lead};
   // Without the lock another writer's bytes may follow the part written
   // already: a cut would remove them.
   if (written == 0 || (lock.held() && ::ftruncate(fd, before.st_size) == 0)) return {false, 0};
   // The part written stays: the caller must not write it again.
-  return {false, written};
+  return {false, written > lead ? written - lead : 0};
 }
 
 bool RotateWhenLarger(const std::string& path, const std::string& backup, std::uint64_t limit) {

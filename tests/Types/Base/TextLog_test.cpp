@@ -519,12 +519,52 @@ BOOST_FIXTURE_TEST_CASE(ALinePartlyWrittenThatStaysIsNotWrittenAgain, LogCapture
   BOOST_TEST(TypesDll::Log::detail::PendingLineCount() == 1u);
   LogError(std::string("three"));
   const auto lines = MainLines();
-  BOOST_REQUIRE_EQUAL(lines.size(), 3u);
-  // The part stays, with the next line after it.
+  BOOST_REQUIRE_EQUAL(lines.size(), 4u);
+  // The part stays, and the next line begins a line of its own after it.
   BOOST_TEST(lines[0] == "kept");
-  BOOST_TEST(lines[1].substr(0, kRoom) == part.substr(6));
-  BOOST_TEST(Matches(lines[1].substr(kRoom), PrefixPattern() + "two"));
-  BOOST_TEST(Matches(lines[2], PrefixPattern() + "three"));
+  BOOST_TEST(lines[1] == part.substr(6));
+  BOOST_TEST(Matches(lines[2], PrefixPattern() + "two"));
+  BOOST_TEST(Matches(lines[3], PrefixPattern() + "three"));
+}
+
+// A writer killed in the middle of its write leaves the part of a line at
+// the file's end. The next write begins with a line break then, so that
+// its lines are whole and on lines of their own, and leaves the part as it
+// is; a file that ends with a line (or is empty) gets no line break. A
+// dump does the same.
+BOOST_FIXTURE_TEST_CASE(AWriteAfterAPartLineBeginsALineOfItsOwn, LogCapture) {
+  const std::uint8_t byte = 0x4D;
+  const struct {
+    const char* what;
+    std::string before;
+    bool dump;
+    std::string between;
+  } rows[] = {
+      {"a part line", "kept\r\npart", false, "\r\n"},
+      {"a part line ending in a carriage return", "kept\r\npart\r", false, "\r\n"},
+      {"a whole line", "kept\r\n", false, ""},
+      {"a line ended by a line feed alone", "kept\n", false, ""},
+      {"nothing", "", false, ""},
+      {"a part line before a dump", "kept\r\npart", true, "\r\n"},
+  };
+  for (const auto& row : rows) {
+    BOOST_TEST_CONTEXT(row.what) {
+      WriteFileBytes(dir.File("main.log"), row.before);
+      if (row.dump) {
+        VELError("D:\\main.log", &byte, 1, 0, false);
+      } else {
+        LogError(std::string("next"));
+      }
+      const std::string log = MainLog();
+      BOOST_REQUIRE(log.size() > row.before.size() + row.between.size());
+      BOOST_TEST(log.substr(0, row.before.size()) == row.before);
+      const std::string added = log.substr(row.before.size());
+      BOOST_TEST(added.substr(0, row.between.size()) == row.between);
+      const auto lines = LogCapture::Lines(added.substr(row.between.size()));
+      BOOST_REQUIRE_EQUAL(lines.size(), row.dump ? 2u : 1u);
+      BOOST_TEST(Matches(lines[0], row.dump ? " Dump at .*" : PrefixPattern() + "next"));
+    }
+  }
 }
 
 namespace {
@@ -603,7 +643,8 @@ BOOST_FIXTURE_TEST_CASE(AThreadCancelledWhileItWaitsForTheLockEndsAsCancelled, L
 // A file system that refuses file locks does not silence the log: its
 // lines are written without the lock. Nothing then keeps another writer's
 // line from following a part written already, so a write that fails part
-// way is not taken back: the part stays and its line is not written again.
+// way is not taken back: the part stays, its line is not written again,
+// and the next line begins a line of its own.
 BOOST_FIXTURE_TEST_CASE(AFileSystemWithoutLocksGetsTheLinesWithoutTakeBack, LogCapture) {
   WriteFileBytes(dir.File("main.log"), "kept\r\n");
   constexpr std::size_t kRoom = 20;  // less than the line
@@ -619,7 +660,7 @@ BOOST_FIXTURE_TEST_CASE(AFileSystemWithoutLocksGetsTheLinesWithoutTakeBack, LogC
     VELError("D:\\main.log", "two", 0, false, false, true);
   }));
   BOOST_TEST(pending == 0u);
-  BOOST_TEST(MainLog() == "kept\r\n" + line.substr(0, kRoom) + "two\r\n");
+  BOOST_TEST(MainLog() == "kept\r\n" + line.substr(0, kRoom) + "\r\ntwo\r\n");
 }
 
 BOOST_AUTO_TEST_SUITE_END()

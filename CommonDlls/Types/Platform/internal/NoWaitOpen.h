@@ -74,9 +74,13 @@ int OpenExaminedForRewrite(const std::string& path, const struct stat& examined)
 // without waiting: a named pipe that no one reads is refused (ENXIO), and
 // so is an entry with the read-only attribute (EACCES), which root's open
 // would let through. The descriptor comes back in blocking mode, as for a
-// rewrite; `info` gets its status. Returns the descriptor, which the caller
-// closes, or -1 with errno set.
-int OpenForAppendNoWait(const std::string& path, struct stat* info, bool create = true);
+// rewrite; `info` gets its status. With `readable` a regular file that this
+// process may read comes back open for reading too (its last byte tells an
+// append whether the file ends inside a line); anything else, and a file
+// it may only write, is opened for writing only. Returns the descriptor,
+// which the caller closes, or -1 with errno set.
+int OpenForAppendNoWait(const std::string& path, struct stat* info, bool create = true,
+                        bool readable = false);
 
 }  // namespace platform
 

@@ -56,10 +56,23 @@ constexpr int kStalledLockWaitMs = 10;
 struct [[nodiscard]] Appended {
   // Every byte is in the file.
   bool whole;
-  // How many bytes of the append are in the file: all of them when whole;
-  // otherwise none, or the part written before a failure that could not be
-  // taken back.
+  // How many bytes of the append after its lead are in the file: all of
+  // them when whole; otherwise none, or the part written before a failure
+  // that could not be taken back.
   std::uint64_t kept;
+};
+
+// When the first `lead` bytes of an append (a line break before a line)
+// are written, as the file stands once the append holds its lock.
+enum class LeadWhen {
+  // After content: left out of a file that is empty.
+  kAfterContent,
+  // After a line left unended: only when the file's last byte is something
+  // other than a line feed, such as the part of a line that a writer
+  // killed in the middle of its write left behind, so that what follows
+  // begins a line of its own. A file whose last byte cannot be read (open
+  // for writing only) counts as ending in a line feed.
+  kAfterPartLine,
 };
 
 // Appends the `size` bytes at `bytes` to `fd`, a file open for appending,
@@ -99,11 +112,12 @@ struct [[nodiscard]] Appended {
 //     not a regular one (a pipe, a device: nothing to lock or take back),
 //     the part written stays and `kept` says how much of it: the caller
 //     must not write those bytes again.
-//   - The first `separator` bytes (at most `size`: a line feed before a
-//     line, say) are written only after content: to a file that is empty
-//     under the lock they are left out.
+//   - The first `lead` bytes (at most `size`: a line break before a line,
+//     say) are written only where `when` says, as the file stands under
+//     the lock; elsewhere they are left out.
 // Allocates nothing.
-Appended AppendWhole(int fd, const char* bytes, std::uint64_t size, std::uint64_t separator = 0);
+Appended AppendWhole(int fd, const char* bytes, std::uint64_t size, std::uint64_t lead = 0,
+                     LeadWhen when = LeadWhen::kAfterContent);
 
 // Renames the log file at the native `path` to `backup`, replacing an
 // older one, when it is larger than `limit` bytes, so that its appending
