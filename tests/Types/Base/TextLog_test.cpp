@@ -7,17 +7,13 @@
 #include <pthread.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
 #include <boost/regex.hpp>
 #include <boost/test/unit_test.hpp>
 #include <chrono>
 #include <cstdint>
-#include <fstream>
-#include <initializer_list>
 #include <optional>
 #include <set>
 #include <string>
@@ -567,73 +563,55 @@ BOOST_FIXTURE_TEST_CASE(AWriteAfterAPartLineBeginsALineOfItsOwn, LogCapture) {
   }
 }
 
-namespace {
-
-// Whether the thread `id` of this process is in one of the system calls
-// `calls`.
-bool InCall(pid_t id, std::initializer_list<long> calls) {
-  std::ifstream state("/proc/self/task/" + std::to_string(id) + "/syscall");
-  long call = -1;
-  state >> call;
-  return std::find(calls.begin(), calls.end(), call) != calls.end();
-}
-
-}  // namespace
-
 // A thread cancelled while its log write waits for the file's lock, which
-// another writer holds, ends as cancelled: the guards that keep every
-// failure of a log write in let the cancellation's unwinding pass
-// (stopped, it would end the process). The write is cancelled once the
-// thread is seen sleeping in the wait, at most ten seconds on; a thread
-// that was slower than the wait's bound is cancelled in its read after the
-// write. Each row runs in a child, which is what a stopped cancellation
-// ends.
-BOOST_FIXTURE_TEST_CASE(AThreadCancelledWhileItWaitsForTheLockEndsAsCancelled, LogCapture) {
+// another writer holds, finishes the write once the lock is free and ends
+// as cancelled at its first cancellation point after it: the cancellation
+// acts in no step of the write, whose guards would otherwise have to let
+// its unwinding pass (and a close in a destructor would end the process).
+// The thread cancels itself as the wait begins (the lock's wait hook), and
+// the holder lets go then. Each row runs in a child, which a cancellation
+// acting in a destructor would end.
+BOOST_FIXTURE_TEST_CASE(AThreadCancelledWhileItWaitsForTheLockEndsAsCancelledAfterTheWrite,
+                        LogCapture) {
   SetLogFolder("D:\\");
   // Computed here, so that the child reads no registry value.
   BOOST_REQUIRE(TypesDll::Log::getLocalCommandFile() == "D:\\command.log");
-  struct Writer {
-    void (*log)();
-    std::atomic<pid_t> id{0};
-    int after[2] = {-1, -1};
-  };
   const struct {
     const char* what;
     void (*log)();
     const char* file;
+    const char* line;
   } rows[] = {
-      {"LogError", [] { LogError(std::string("line")); }, "main.log"},
-      {"LogCommand", [] { TypesDll::Log::LogCommand("command"); }, "command.log"},
+      {"LogError", [] { LogError(std::string("line")); }, "main.log", "line"},
+      {"LogCommand", [] { TypesDll::Log::LogCommand("command"); }, "command.log", "command"},
   };
   for (const auto& row : rows) {
     BOOST_TEST_CONTEXT(row.what) {
-      const tessaron_test::HeldAppendLock other(dir.File(row.file));
-      const pid_t child = tessaron_test::SpawnChild([&row] {
-        Writer writer;
-        writer.log = row.log;
-        if (::pipe(writer.after) != 0) return 1;
-        const auto run = [](void* arg) -> void* {
-          auto* w = static_cast<Writer*>(arg);
-          w->id = static_cast<pid_t>(::syscall(SYS_gettid));
-          w->log();
-          char byte = 0;
-          const ssize_t got = ::read(w->after[0], &byte, 1);
-          static_cast<void>(got);
-          return nullptr;
-        };
+      const std::string file = dir.File(row.file);
+      const pid_t child = tessaron_test::SpawnChild([&row, &file] {
+        ::alarm(20);
+        static std::atomic<bool> returned{false};
+        tessaron_test::HeldAppendLock other(file);
+        other.ReleaseWhenWaitedFor([] { ::pthread_cancel(::pthread_self()); });
         pthread_t thread;
-        if (::pthread_create(&thread, nullptr, run, &writer) != 0) return 2;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        // The wait for the lock sleeps between its tries; the read after the
-        // write is where a thread slower than the wait's bound is found.
-        while (!(writer.id != 0 && InCall(writer.id, {SYS_clock_nanosleep, SYS_read})) &&
-               std::chrono::steady_clock::now() < deadline) {
-          std::this_thread::sleep_for(std::chrono::microseconds(200));
+        if (::pthread_create(
+                &thread, nullptr,
+                [](void* log) -> void* {
+                  reinterpret_cast<void (*)()>(log)();
+                  returned = true;
+                  ::pthread_testcancel();
+                  return nullptr;
+                },
+                reinterpret_cast<void*>(row.log)) != 0) {
+          return 1;
         }
-        ::pthread_cancel(thread);
         void* result = nullptr;
-        if (::pthread_join(thread, &result) != 0) return 3;
-        return result == PTHREAD_CANCELED ? 0 : 4;
+        if (::pthread_join(thread, &result) != 0) return 2;
+        if (!other.waited_for()) return 3;
+        if (result != PTHREAD_CANCELED) return 4;
+        if (!returned) return 5;
+        const auto lines = LogCapture::Lines(ReadFileBytes(file));
+        return lines.size() == 1 && lines[0].find(row.line) != std::string::npos ? 0 : 6;
       });
       BOOST_TEST(tessaron_test::WaitExit(child) == 0);
     }

@@ -116,36 +116,43 @@ BOOST_AUTO_TEST_CASE(SinkThatStopsFailsTheTransferAndWhatItRaisesReachesTheCalle
   BOOST_TEST(Fetch(url).body.size() == 300000u);
 }
 
-// A thread cancelled while a sink runs ends as cancelled, inside the guard
-// of an operation that reports failure through its result, as a download
-// is: the cancellation unwinds through the sink's carrier, libcurl's frames
-// and the guard, none of which may stop it (that would end the process).
-// Run in a child, which is what such a stop would end.
-BOOST_AUTO_TEST_CASE(AThreadCancelledInsideASinkEndsAsCancelled) {
+// A thread cancelled while a sink runs, inside the guard of an operation
+// that reports failure through its result (as a download is), finishes the
+// transfer and ends as cancelled at its first cancellation point after the
+// operation: the cancellation never acts inside libcurl's frames, which it
+// would leave holding the transfer's socket. Run in a child, which a
+// cancellation acting in a destructor would end.
+BOOST_AUTO_TEST_CASE(AThreadCancelledInsideASinkEndsAsCancelledAfterTheTransfer) {
   LocalHttpServer server;
   WriteFileBytes(server.root() + "/a.txt", "body");
   struct Download {
     std::string url;
     int in_sink[2];
-    int never[2];
+    int cancelled[2];
+    bool ok = false;
+    bool returned = false;
   } download{server.url() + "/a.txt", {-1, -1}, {-1, -1}};
   const pid_t child = tessaron_test::SpawnChild([&download] {
-    if (::pipe(download.in_sink) != 0 || ::pipe(download.never) != 0) return 1;
+    ::alarm(20);
+    if (::pipe(download.in_sink) != 0 || ::pipe(download.cancelled) != 0) return 1;
     const auto run = [](void* arg) -> void* {
       auto* d = static_cast<Download*>(arg);
-      TypesDll::internal::OrOnException(false, [d] {
+      d->ok = TypesDll::internal::OrOnException(false, [d] {
         return platform::HttpGet(
                    d->url,
                    [d](const char*, std::size_t) {
                      char byte = 1;
-                     // Tells that the sink runs, then waits where the
-                     // thread can be cancelled, for ever.
+                     // Tells that the sink runs, then waits, in calls that
+                     // are cancellation points, until the thread has been
+                     // cancelled.
                      return ::write(d->in_sink[1], &byte, 1) == 1 &&
-                            ::read(d->never[0], &byte, 1) == 1;
+                            ::read(d->cancelled[0], &byte, 1) == 1;
                    },
                    true)
             .ok;
       });
+      d->returned = true;
+      ::pthread_testcancel();
       return nullptr;
     };
     pthread_t thread;
@@ -153,9 +160,11 @@ BOOST_AUTO_TEST_CASE(AThreadCancelledInsideASinkEndsAsCancelled) {
     char byte = 0;
     if (::read(download.in_sink[0], &byte, 1) != 1) return 3;
     ::pthread_cancel(thread);
+    if (::write(download.cancelled[1], &byte, 1) != 1) return 4;
     void* result = nullptr;
-    if (::pthread_join(thread, &result) != 0) return 4;
-    return result == PTHREAD_CANCELED ? 0 : 5;
+    if (::pthread_join(thread, &result) != 0) return 5;
+    if (result != PTHREAD_CANCELED) return 6;
+    return download.returned && download.ok ? 0 : 7;
   });
   BOOST_TEST(tessaron_test::WaitExit(child) == 0);
 }

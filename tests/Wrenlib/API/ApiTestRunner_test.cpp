@@ -6,6 +6,7 @@
 #include "Wrenlib/API/internal/ApiTestRunner.h"
 
 #include <pthread.h>
+#include <unistd.h>
 
 #include <boost/filesystem.hpp>
 #include <boost/test/unit_test.hpp>
@@ -257,14 +258,11 @@ BOOST_AUTO_TEST_CASE(FolderIsNamedAfterTheLocalDate) {
   }
 }
 
-// A loading thread cancelled while it reads a recorded file ends as
-// cancelled: the reader, which turns every error of a file into a failing
-// case, lets the cancellation's unwinding pass (stopped, it would end the
-// process). The cancellation is asked for before the thread registers, and
-// nothing before the file's opening is a point where it acts: the result
-// folder and the time zone are read here first. Run in a child, which is
-// what a stopped cancellation ends.
-BOOST_AUTO_TEST_CASE(ALoadingThreadCancelledWhileItReadsAFileEndsAsCancelled) {
+// A loading thread cancelled before it reads the recorded files registers
+// their suites and ends as cancelled at its first cancellation point after
+// that: the cancellation never acts inside the reading of a file. Run in a
+// child, which a cancellation acting in a destructor would end.
+BOOST_AUTO_TEST_CASE(ALoadingThreadCancelledWhileItReadsAFileEndsAsCancelledAfterIt) {
   TempRegistry registry;
   ScratchDir results;
   BOOST_REQUIRE(TypesDll::Registry::WriteString(platform::HKEY_CURRENT_USER, "Autotest",
@@ -277,11 +275,15 @@ BOOST_AUTO_TEST_CASE(ALoadingThreadCancelledWhileItReadsAFileEndsAsCancelled) {
   BOOST_REQUIRE(platform::ToNativePath(API::RecordedFolder(folder, std::time(nullptr))) ==
                 results.path() + "/api_test/" + today);
   const pid_t child = tessaron_test::SpawnChild([] {
+    ::alarm(20);
     static std::mutex gate;
+    static bool returned = false;
     std::unique_lock<std::mutex> hold(gate);
     const auto run = [](void*) -> void* {
       { const std::lock_guard<std::mutex> pass(gate); }
       API::RunApiTests();
+      returned = true;
+      ::pthread_testcancel();
       return nullptr;
     };
     pthread_t thread;
@@ -290,7 +292,8 @@ BOOST_AUTO_TEST_CASE(ALoadingThreadCancelledWhileItReadsAFileEndsAsCancelled) {
     hold.unlock();
     void* result = nullptr;
     if (::pthread_join(thread, &result) != 0) return 2;
-    return result == PTHREAD_CANCELED ? 0 : 3;
+    if (result != PTHREAD_CANCELED) return 3;
+    return returned ? 0 : 4;
   });
   BOOST_TEST(tessaron_test::WaitExit(child) == 0);
 }

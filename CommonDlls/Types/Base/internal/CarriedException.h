@@ -30,10 +30,10 @@ namespace internal {
 class CarriedException {
  public:
   // Runs `work`; true when it ended normally, false when an exception left
-  // it, which is kept. A thread being cancelled (pthread_cancel) is no
-  // exception to keep: its unwinding goes on through the frames, the C
-  // library's too, and ends the thread, as its canceller asked; stopped
-  // here it would end the process.
+  // it, which is kept. A thread that ends (pthread_exit, or a cancellation
+  // acting where none is held off) is no exception to keep: its unwinding
+  // goes on through the frames, the C library's too, and ends the thread,
+  // as it asked; stopped here it would end the process.
   template <typename Work>
   bool Catch(Work&& work) {
     try {

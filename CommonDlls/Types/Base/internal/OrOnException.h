@@ -26,12 +26,22 @@
 // active: they run their fallible work through NothingLeaves, which is a
 // boundary for every exception.
 //
-// A thread being cancelled (pthread_cancel, or ended by pthread_exit) is no
+// The outermost guard active on a thread holds the thread's cancellation
+// off for the guarded run (CancellationHeldOff.h): a thread cancelled while
+// it is inside an operation of the libraries (pthread_cancel) finishes the
+// operation and ends as cancelled at its first cancellation point after
+// it. An operation that reaches a file, the settings store, the network or
+// the log is never cut off half way: no descriptor, socket or lock (its
+// own, or SQLite's and libcurl's) stays held, and no cancellation acts in
+// a destructor, where its unwinding would end the process. A caller's code
+// that an operation runs (below) runs inside the operation and so with its
+// cancellation held off too. An operation whose code only computes, under
+// a guard or not, costs two atomic updates more.
+//
+// A thread ended by pthread_exit (in a caller's callback, say) is no
 // failure of the operation it was in: every guard here, NothingLeaves
-// included, lets its unwinding go on to end the thread, as its canceller
-// asked; a guard that stopped it would end the process. Where that
-// unwinding meets a destructor (noexcept) the process ends, as it did
-// before the guards let it pass: nothing is lost there.
+// included, lets its unwinding go on to end the thread, as it asked; a
+// guard that stopped it would end the process.
 //
 // A caller's code that an operation runs (a callback it was given, a hook
 // the host set) is not part of the operation: it runs with the operation's
@@ -50,6 +60,7 @@
 #include <new>
 #include <utility>
 
+#include "Types/Platform/internal/CancellationHeldOff.h"
 #include "Types/TypesExport.h"
 
 namespace TypesDll {
@@ -58,16 +69,18 @@ namespace internal {
 // The number of guards active on the calling thread.
 TYPES_API int& ActiveGuards() noexcept;
 
-// One level of guard for the life of the object.
+// One level of guard for the life of the object; the outermost one holds
+// the thread's cancellation off.
 class GuardLevel {
  public:
-  GuardLevel() noexcept : depth_(ActiveGuards()) { ++depth_; }
+  GuardLevel() noexcept : depth_(ActiveGuards()), cancellation_(depth_++ == 0) {}
   ~GuardLevel() { --depth_; }
   GuardLevel(const GuardLevel&) = delete;
   GuardLevel& operator=(const GuardLevel&) = delete;
 
  private:
   int& depth_;
+  const platform::CancellationHeldOff cancellation_;
 };
 
 // Held for the whole run of an operation that passes running out of memory
@@ -117,7 +130,7 @@ Result OrOnException(Result failure, Body&& body) {
     if (ActiveGuards() > 0) throw;
     return failure;
   } catch (abi::__forced_unwind&) {
-    throw;  // a thread being cancelled unwinds on
+    throw;  // a thread that ends (pthread_exit) unwinds on
   } catch (...) {
     return failure;
   }
@@ -133,7 +146,7 @@ void OrOnException(Body&& body) {
   } catch (const std::bad_alloc&) {
     if (ActiveGuards() > 0) throw;
   } catch (abi::__forced_unwind&) {
-    throw;  // a thread being cancelled unwinds on
+    throw;  // a thread that ends (pthread_exit) unwinds on
   } catch (...) {
   }
 }
@@ -154,7 +167,7 @@ Result OrOnExceptionReporting(Result failure, Body&& body, Report&& report) {
       if (OuterGuardActive()) throw;
       report();
     } catch (abi::__forced_unwind&) {
-      throw;  // a thread being cancelled unwinds on
+      throw;  // a thread that ends (pthread_exit) unwinds on
     } catch (...) {
       report();
     }
@@ -165,16 +178,18 @@ Result OrOnExceptionReporting(Result failure, Body&& body, Report&& report) {
 // Runs `body` and ends it where an exception is raised, whatever guards are
 // active: for a destructor or a thread's entry, which may let nothing out.
 // The handling allocates nothing. Not noexcept, so that the unwinding of a
-// thread being cancelled passes: it ends a thread's entry as the thread,
-// and an operation that logs or keeps a record (whose failure it stops
-// here) as that operation; in a destructor it ends the process.
+// thread that ends (pthread_exit in a caller's callback) passes: it ends a
+// thread's entry as the thread, and an operation that logs or keeps a
+// record (whose failure it stops here) as that operation; in a destructor
+// it ends the process. A thread's cancellation is held off meanwhile (see
+// above), also in a destructor.
 template <typename Body>
 void NothingLeaves(Body&& body) {
   try {
     const GuardLevel level;
     std::forward<Body>(body)();
   } catch (abi::__forced_unwind&) {
-    throw;  // a thread being cancelled unwinds on
+    throw;  // a thread that ends (pthread_exit) unwinds on
   } catch (...) {
   }
 }

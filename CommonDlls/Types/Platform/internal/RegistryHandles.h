@@ -17,6 +17,7 @@
 #include <string>
 
 #include "Types/Platform/RegistryStore.h"
+#include "Types/Platform/internal/CancellationHeldOff.h"
 #include "Types/Platform/internal/RegistryDatabase.h"
 
 namespace platform {
@@ -89,9 +90,14 @@ Store& StoreOf(int root, Connection& connection);
 // access bits `need` (see Lookup), on its root's connection for `use`, under
 // that connection's lock; the body's status, or the look-up's or the
 // store's failure, or ERROR_REGISTRY_IO_FAILED when a name the body folds
-// cannot be folded (FoldUnavailable).
+// cannot be folded (FoldUnavailable). The calling thread's cancellation is
+// held off meanwhile (CancellationHeldOff.h): the store is reached from
+// code outside the libraries' operations too (the numeric templates of
+// Registry.h), and a cancellation that acted inside SQLite would leave its
+// locks held.
 template <typename Body>
 LONG WithKey(HKEY key, REGSAM need, Body body, Use use = Use::kRead) {
+  const CancellationHeldOff cancellation;
   Handle handle;
   LONG status = Lookup(key, need, &handle);
   if (status != ERROR_SUCCESS) return status;

@@ -100,7 +100,7 @@ void RegisterRecordedFile(const std::string& path, const std::string& suite) {
   } catch (const std::exception& error) {
     failure = error.what();
   } catch (abi::__forced_unwind&) {
-    throw;  // the loading thread being cancelled: it ends, as asked
+    throw;  // the loading thread ends (pthread_exit), as it asked
   } catch (...) {
     failure = "unknown error";
   }

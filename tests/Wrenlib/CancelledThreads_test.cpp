@@ -1,0 +1,199 @@
+// A thread cancelled (pthread_cancel) while it is inside an operation of
+// the libraries that reaches a file, the settings store, the network or
+// the log finishes the operation and ends as cancelled at its first
+// cancellation point after it: the process goes on, no descriptor, socket
+// or lock stays held, and the same operation works on another thread
+// afterwards. Cancelled half way, the operation would end the process (a
+// cancellation acting in a destructor that closes a descriptor), leave
+// SQLite's own lock held (every later store call hangs), or leave a
+// descriptor open.
+//
+// Each case runs in a child forked for it, which is what a cancellation
+// that ends the process ends, with an alarm that ends a child that hangs.
+#include <dirent.h>
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <boost/test/unit_test.hpp>
+#include <list>
+#include <mutex>
+#include <string>
+
+#include "Types/Base/File.h"
+#include "Types/Base/MessageStore.h"
+#include "Types/Base/Registry.h"
+#include "Types/Base/TextLog.h"
+#include "Wrenlib/Net/Curl.h"
+#include "support/ForkedProcesses.h"
+#include "support/LocalHttpServer.h"
+#include "support/LogCapture.h"
+
+namespace {
+
+using tessaron_test::LogCapture;
+
+// The descriptors this process has open.
+int OpenDescriptors() {
+  int count = 0;
+  if (DIR* listing = ::opendir("/proc/self/fd")) {
+    while (const dirent* entry = ::readdir(listing)) count += entry->d_name[0] != '.';
+    ::closedir(listing);
+  }
+  return count - 1;  // the listing's own
+}
+
+// The operation a thread runs, and whether it came back from it.
+struct Run {
+  bool (*operation)();
+  std::atomic<bool> returned{false};
+  std::atomic<bool> worked{false};
+};
+
+void* RunOperation(void* arg) {
+  auto* run = static_cast<Run*>(arg);
+  run->worked = run->operation();
+  run->returned = true;
+  ::pthread_testcancel();  // the first cancellation point after it
+  return nullptr;
+}
+
+// Child exit codes of CancelledInside.
+enum : int {
+  kEnded = 0,         // ended as cancelled after the operation, nothing left
+  kFailed = 1,        // the operation failed on the cancelled thread
+  kNotCancelled = 2,  // the thread was not started or not cancelled
+  kCutShort = 3,      // the cancellation acted inside the operation
+  kLeftOpen = 4,      // a descriptor more than the operation keeps is open
+  kFailsAfter = 5,    // the operation fails on this thread afterwards
+  kHung = 128 + SIGALRM,
+};
+
+// Runs `run` on a new thread, cancelled (with `cancel`) before it begins:
+// the cancellation acts at the thread's first cancellation point that is
+// not held off. Gives what pthread_join gives, or a null pointer.
+void* OnAThread(Run& run, bool cancel) {
+  static std::mutex gate;
+  std::unique_lock<std::mutex> hold(gate);
+  pthread_t thread;
+  if (::pthread_create(
+          &thread, nullptr,
+          [](void* arg) -> void* {
+            { const std::lock_guard<std::mutex> pass(gate); }
+            return RunOperation(arg);
+          },
+          &run) != 0) {
+    return nullptr;
+  }
+  if (cancel) ::pthread_cancel(thread);
+  hold.unlock();
+  void* result = nullptr;
+  return ::pthread_join(thread, &result) == 0 ? result : nullptr;
+}
+
+// In a child: how many descriptors a first run of `operation` on a thread
+// of its own leaves open (a store's connection), as the child's exit code.
+int KeptOpen(bool (*operation)()) {
+  return tessaron_test::WaitExit(tessaron_test::SpawnChild([operation] {
+    ::alarm(20);
+    const int before = OpenDescriptors();
+    Run run;
+    run.operation = operation;
+    OnAThread(run, false);
+    return run.worked ? OpenDescriptors() - before : 100;
+  }));
+}
+
+// In a child: a thread runs `operation` with its cancellation asked for
+// before it begins; then this thread runs the operation again. `kept`
+// counts the descriptors a first run of the operation leaves open. The
+// child's exit code (see above).
+int CancelledInside(bool (*operation)(), int kept) {
+  return tessaron_test::WaitExit(tessaron_test::SpawnChild([operation, kept] {
+    ::alarm(20);
+    const int before = OpenDescriptors();
+    Run run;
+    run.operation = operation;
+    if (OnAThread(run, true) != PTHREAD_CANCELED) return kNotCancelled;
+    if (!run.returned) return kCutShort;
+    if (!run.worked) return kFailed;
+    if (OpenDescriptors() != before + kept) return kLeftOpen;
+    return operation() ? kEnded : kFailsAfter;
+  }));
+}
+
+// The message store's file, below LogCapture's drive D:.
+constexpr char kMessageStore[] = "D:\\messages.bin";
+
+struct Fixture : LogCapture {
+  tessaron_test::LocalHttpServer server;
+
+  Fixture() {
+    // A message store of the last run: version 1, no message.
+    Write("messages.bin", std::string("\x01\0\0\0\0\0\0\0\0\0\0\0", 12));
+    Write("log.txt", "first\n");
+    tessaron_test::WriteFileBytes(server.root() + "/a.txt", "body");
+    Url() = server.url() + "/a.txt";
+    TypesDll::Log::VELMessageFilterIO::_fnLoadBinLogFilePath = [] {
+      return std::string(kMessageStore);
+    };
+    BOOST_REQUIRE(TypesDll::Registry::WriteString(platform::HKEY_CURRENT_USER, "Cancel", "value",
+                                                  "stored", 256));
+  }
+
+  static std::string& Url() {
+    static std::string url;
+    return url;
+  }
+};
+
+}  // namespace
+
+BOOST_AUTO_TEST_SUITE(CancelledThreads)
+
+BOOST_FIXTURE_TEST_CASE(AnOperationFinishesAndTheThreadEndsAfterIt, Fixture) {
+  const struct {
+    const char* what;
+    bool (*operation)();
+  } rows[] = {
+      {"a text-log line",
+       [] {
+         LogError(std::string("line"));
+         return true;
+       }},
+      {"a diagnostic message (the store's first load, its copy in the text log)",
+       [] {
+         LogErrorForVelorin(TypesDll::Log::eThemeCrash, "site", 0, "message");
+         std::list<std::string> messages;
+         TypesDll::Log::ExportLogs(messages);
+         return !messages.empty();
+       }},
+      // The store's first use opens it: its lock file, SQLite's files.
+      {"a settings read (the store's opening)",
+       [] {
+         return TypesDll::Registry::ReadString(platform::HKEY_CURRENT_USER, "Cancel", "value",
+                                               nullptr, 256, false) == "stored";
+       }},
+      {"a settings write",
+       [] {
+         return TypesDll::Registry::WriteString(platform::HKEY_CURRENT_USER, "Cancel", "other",
+                                                "value", 256);
+       }},
+      {"an append to a file", [] { return TypesDll::File::append_to_file("D:\\log.txt", "more"); }},
+      {"a download",
+       [] {
+         std::string text;
+         return Wrenlib::Net::Curl::downloadToStream(Fixture::Url(), text) && text == "body";
+       }},
+  };
+  for (const auto& row : rows) {
+    BOOST_TEST_CONTEXT(row.what) {
+      const int kept = KeptOpen(row.operation);
+      BOOST_REQUIRE(kept < 100);
+      BOOST_TEST(CancelledInside(row.operation, kept) == kEnded);
+    }
+  }
+}
+
+BOOST_AUTO_TEST_SUITE_END()
