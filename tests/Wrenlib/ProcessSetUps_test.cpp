@@ -4,9 +4,10 @@
 // running out, the library's set-up reporting failure) keeps nothing: it is
 // the failure of its own call, never a different answer, and the next use
 // makes the set-up anew. The same holds for what is read once and kept (the
-// self-test settings, the folder table, the recording's id maps, the list
-// of classification databases): a read that gets no answer (a busy store,
-// no descriptor free) keeps nothing, and the next use reads again.
+// self-test settings, the statistics upload's settings, the folder table,
+// the recording's id maps, the list of classification databases): a read
+// that gets no answer (a busy store, no descriptor free) keeps nothing, and
+// the next use reads again.
 //
 // A set-up is first used once per process, so every case runs it in
 // children forked from this program, which itself makes none of them.
@@ -28,6 +29,7 @@
 #include <string>
 #include <thread>
 
+#include "Telemetry/UploadFixture.h"
 #include "Types/Base/File.h"
 #include "Types/Base/Registry.h"
 #include "Types/Base/Test.h"
@@ -40,6 +42,8 @@
 #include "Types/Platform/internal/RegistryDatabase.h"
 #include "Types/Platform/internal/RegistryNames.h"
 #include "Wrenlib/Crypt/Sha1.h"
+#include "Wrenlib/Telemetry/Recording.h"
+#include "Wrenlib/Telemetry/Upload.h"
 #include "Wrenlib/Telemetry/UploadSettings.h"
 #include "Wrenlib/Telemetry/internal/Recording.h"
 #include "Wrenlib/Tools/IdParser.h"
@@ -453,8 +457,10 @@ BOOST_FIXTURE_TEST_CASE(FolderTableWhoseUserFolderGetsNoAnswer, Installation) {
 
 // The settings read once (the self-test's and the statistics upload's) whose
 // first read gets no answer (no descriptor free to open the store) give
-// their default to that use alone; the next use reads the store and keeps
-// its value: a statistics upload the user switched off stays off.
+// their default to that use alone, but never one that allows what the user
+// can refuse: the upload switches read as off and data collection as not
+// enabled. The next use reads the store and keeps its value: a statistics
+// upload the user switched off stays off.
 BOOST_FIXTURE_TEST_CASE(SettingsWithoutAnAnswer, Installation) {
   namespace settings = TypesDll::Test::settings;
   const tessaron_test::EnvVar not_said("TESSARON_IS_TEST_PROGRAM", nullptr);
@@ -482,7 +488,16 @@ BOOST_FIXTURE_TEST_CASE(SettingsWithoutAnAnswer, Installation) {
       {"is_verbose", [] { return std::to_string(settings::is_verbose()); }, "0", "1"},
       {"is_test_program", [] { return std::to_string(settings::is_test_program()); }, "0", "1"},
       {"the user's upload switch",
-       [] { return std::to_string(Telemetrics::get_statistics_upload_user_enabled()); }, "1", "0"},
+       [] { return std::to_string(Telemetrics::get_statistics_upload_user_enabled()); }, "0", "0"},
+      {"the service's upload switch, not stored",
+       [] { return std::to_string(Telemetrics::get_statistics_upload_server_enabled()); }, "0",
+       "1"},
+      {"data collection without crash uploads",
+       [] {
+         Telemetrics::set_crash_upload_enabled(false);
+         return std::to_string(Telemetrics::is_data_collection_enabled());
+       },
+       "0", "1"},
       {"the upload interval", [] { return std::to_string(Telemetrics::get_statistics_interval()); },
        "10080", "20000"},
   };
@@ -496,6 +511,66 @@ BOOST_FIXTURE_TEST_CASE(SettingsWithoutAnAnswer, Installation) {
                    }
                    return (first == row.first ? 0 : 1) | (row.use() == row.next ? 0 : 2);
                  }) == 0);
+    }
+  }
+}
+
+// A due statistics upload whose run gets no answer for a setting that
+// decides it (the store busy for the user's switch, stored off; for the
+// service's switch; for the interval, stored so long that nothing is due)
+// neither uploads nor removes the statistics folder: the daily files stay
+// and only the run's merged file goes. The next run, answered, does what
+// the stored values say: the user's switch off removes the files unsent.
+BOOST_FIXTURE_TEST_CASE(AnUploadRunWithoutAnAnswerLeavesTheDailyFiles,
+                        tessaron_test::UploadFixture) {
+  Put("Telemetry", L"SendEnabled", platform::REG_DWORD, Bytes(0, 4));
+  const std::string merged =
+      "Merged daily statistics created D:\\user\\Support\\DailyStatistics\\"
+      "daily_statistics_output.json";
+  const std::string unsent = "Statistics upload is not enabled: deleting statistics files";
+  enum { kLoggedOtherwise = 1, kDailyFilesGone = 2, kMergedFileLeft = 4, kNextRunOtherwise = 8 };
+  const struct {
+    const char* what;
+    const char* busy;
+    int64_t interval;                // minutes stored
+    std::vector<std::string> first;  // the lines the busy run logs
+    std::vector<std::string> next;   // and those the next run adds
+  } rows[] = {
+      {"the user's switch", "SENDENABLED", 10080, {merged}, {merged, unsent}},
+      {"the service's switch", "SENDSERVERENABLED", 10080, {merged}, {merged, unsent}},
+      {"the interval", "INTERVAL", 20000, {}, {}},
+  };
+  const char* const days[] = {"daily_statistics_20260110.json", "daily_statistics_20260111.json",
+                              "daily_statistics_20260112.json"};
+  for (const auto& row : rows) {
+    BOOST_TEST_CONTEXT(row.what) {
+      // Ten days and more before now, due by the default interval.
+      for (const char* day : days) PutStatistics(day, "{\"dailyStatistics\":[{\"day\":1}]}");
+      const int seen = InChild([&] {
+        Put("Telemetry", L"Q Interval", platform::REG_QWORD, Bytes(row.interval, 8));
+        Telemetrics::add_pid_to_session(static_cast<int32_t>(::getpid()));
+        Telemetrics::set_process_getter(
+            [](std::vector<uint32_t>& pids) { pids = {static_cast<uint32_t>(::getpid())}; });
+        const std::size_t before = LoggedMessages().size();
+        const auto logged = [&] {
+          const std::vector<std::string> lines = LoggedMessages();
+          return std::vector<std::string>(lines.begin() + before, lines.end());
+        };
+        BusyFor(row.busy);
+        Telemetrics::upload_if_its_time();
+        BusyFor(nullptr);
+        int bits = logged() == row.first ? 0 : kLoggedOtherwise;
+        for (const char* day : days) bits |= HasStatistics(day) ? 0 : kDailyFilesGone;
+        if (HasStatistics("daily_statistics_output.json")) bits |= kMergedFileLeft;
+        std::vector<std::string> next = row.first;
+        next.insert(next.end(), row.next.begin(), row.next.end());
+        Telemetrics::upload_if_its_time();
+        if (logged() != next || HasStatistics(days[0]) != row.next.empty()) {
+          bits |= kNextRunOtherwise;
+        }
+        return bits;
+      });
+      BOOST_TEST(seen == 0);
     }
   }
 }

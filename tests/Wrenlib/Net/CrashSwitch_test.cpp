@@ -6,7 +6,9 @@
 #include <string>
 
 #include "Types/Base/Registry.h"
+#include "Types/Platform/RegistryStore.h"
 #include "Wrenlib/Net/internal/Clock.h"
+#include "support/NoFreeDescriptor.h"
 #include "support/ScopedTimeZone.h"
 #include "support/TempRegistry.h"
 
@@ -95,6 +97,33 @@ BOOST_AUTO_TEST_CASE(ForcedCrashesAreEnabledWhateverTheDate) {
   // A REG_DWORD written by hand counts too.
   Write<std::int32_t>("ForceCrashEnabled", 1);
   BOOST_TEST(Wrenlib::CRM::isCrashEnabled());
+}
+
+// A store that gives no answer (no descriptor free to open it) enables no
+// crash functions, within the default period too: the forcing value forces
+// nothing and the period counts as over. Once the store answers, its values
+// decide again.
+BOOST_AUTO_TEST_CASE(WithoutAnAnswerCrashesAreNotEnabled) {
+  now_value = NewYear(2027);
+  const struct {
+    const char* name;
+    std::int64_t forced;
+    bool answered;
+  } rows[] = {{"period over", 0, false}, {"forced", 1, true}};
+  for (const auto& row : rows) {
+    BOOST_TEST_CONTEXT(row.name) {
+      Write<std::int64_t>("ForceCrashEnabled", row.forced);
+      Write<std::int32_t>("CrashPeriod", 0);
+      bool unanswered = true;
+      {
+        platform::ResetRegistryStores();
+        const tessaron_test::NoFreeDescriptor none;
+        unanswered = Wrenlib::CRM::isCrashEnabled();
+      }
+      BOOST_TEST(!unanswered);
+      BOOST_TEST(Wrenlib::CRM::isCrashEnabled() == row.answered);
+    }
+  }
 }
 
 BOOST_AUTO_TEST_SUITE_END()

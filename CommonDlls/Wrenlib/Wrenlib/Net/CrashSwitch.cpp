@@ -5,6 +5,8 @@
 #include <string>
 
 #include "Types/Base/Registry.h"
+#include "Types/Base/internal/NoAnswer.h"
+#include "Types/Base/internal/RegistryAnswers.h"
 #include "Wrenlib/Net/internal/Clock.h"
 
 namespace Wrenlib {
@@ -23,17 +25,19 @@ constexpr std::int64_t kProductYear = 2026;
 constexpr std::int64_t kFirstYear = 1970;
 constexpr std::int64_t kLastYear = 3000;
 
+// Value `name` as the store answers it, else `fallback`; raises NoAnswer
+// when the store gives none (NoAnswer.h).
 std::int64_t ReadNumber(const char* name, std::int64_t fallback) {
   using namespace TypesDll::Registry;
-  return ReadValue<std::int64_t>(platform::HKEY_CURRENT_USER, makeSubKeyVersionSpecific(kKey), name,
-                                 fallback, getRegSamModifier());
+  return internal::ReadValueAnswered<std::int64_t>(platform::HKEY_CURRENT_USER,
+                                                   makeSubKeyVersionSpecific(kKey), name,
+                                                   getRegSamModifier())
+      .value_or(fallback);
 }
 
-}  // namespace
-
-bool isCrashEnabled() {
-  if (ReadNumber(kForceCrashEnabled, 0) != 0) return true;
-  const std::int64_t period = ReadNumber(kCrashPeriod, kDefaultPeriod);
+// Whether the crash functions are still enabled `period` years after the
+// product year.
+bool WithinPeriod(std::int64_t period) {
   // Compared before adding, so no period overflows the year.
   if (period < kFirstYear - kProductYear || period > kLastYear - kProductYear) return false;
   std::tm midnight{};
@@ -44,6 +48,20 @@ bool isCrashEnabled() {
   const std::time_t limit = std::mktime(&midnight);
   if (limit == static_cast<std::time_t>(-1)) return false;
   return Wrenlib::Net::detail::Now() < limit;
+}
+
+}  // namespace
+
+// The crash functions are enabled only where the store answered so: a
+// forcing value without an answer forces nothing, and a period without an
+// answer is over, rather than the default's two years.
+bool isCrashEnabled() {
+  using TypesDll::internal::OrWithoutAnswer;
+  if (OrWithoutAnswer(std::int64_t{0}, [] { return ReadNumber(kForceCrashEnabled, 0); }) != 0) {
+    return true;
+  }
+  return OrWithoutAnswer(false,
+                         [] { return WithinPeriod(ReadNumber(kCrashPeriod, kDefaultPeriod)); });
 }
 
 void setForceCrashEnabled(bool enabled) {

@@ -7,7 +7,10 @@
 // "ForceCrashEnabled" (REG_QWORD as written, REG_DWORD read too; default 0)
 // and "CrashPeriod" (REG_DWORD or REG_QWORD; default 2). A value of 8 bytes
 // reads as 64 bits, a shorter one as a signed 32-bit number; a missing or
-// longer value gives the default. Registry failures are silent.
+// longer value gives the default. Registry failures are silent; a read that
+// gets no answer (a busy store, no descriptor free, an I/O error) never
+// enables them: "ForceCrashEnabled" then forces nothing and the period
+// counts as over, for that call.
 //
 // Threads: any thread may call; every call opens and closes its own key.
 #ifndef WRENLIB_NET_CRASHSWITCH_H_

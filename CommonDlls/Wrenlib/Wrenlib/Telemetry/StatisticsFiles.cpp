@@ -7,15 +7,16 @@
 #include <vector>
 
 #include "Types/Base/File.h"
+#include "Types/Base/internal/NoAnswer.h"
 #include "Types/Base/internal/PathRules.h"
 #include "Types/Base/internal/WholeFileReads.h"
 #include "Types/Platform/PathMapper.h"
 #include "Wrenlib/Telemetry/JsonFiles.h"
-#include "Wrenlib/Telemetry/UploadSettings.h"
 #include "Wrenlib/Telemetry/internal/Clock.h"
 #include "Wrenlib/Telemetry/internal/DailyStatisticsMerge.h"
 #include "Wrenlib/Telemetry/internal/JsonFiles.h"
 #include "Wrenlib/Telemetry/internal/TimeTexts.h"
+#include "Wrenlib/Telemetry/internal/UploadSettings.h"
 
 namespace Telemetrics {
 namespace {
@@ -70,7 +71,14 @@ void delete_expired_daily_statistics() {
 }
 
 bool is_statistics_upload_due() {
-  const int64_t interval = get_statistics_interval();
+  // When a run is due is the interval's to say: without an answer for it no
+  // run is due, rather than one on the default's schedule.
+  int64_t interval = 0;
+  try {
+    interval = internal::statistics_interval_answered();
+  } catch (const TypesDll::internal::NoAnswer&) {
+    return false;
+  }
   const auto listing = ListFolder(File::folders_and_files);
   std::optional<int64_t> earliest;
   for (const std::string& name : listing.second) {

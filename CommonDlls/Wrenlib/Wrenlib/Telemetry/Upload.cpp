@@ -6,17 +6,18 @@
 #include "Types/Base/File.h"
 #include "Types/Base/Initialize.h"
 #include "Types/Base/TextLog.h"
+#include "Types/Base/internal/NoAnswer.h"
 #include "Types/Base/internal/OrOnException.h"
 #include "Types/Platform/internal/SingleFileOperations.h"
 #include "Wrenlib/Net/internal/FileUpload.h"
 #include "Wrenlib/Telemetry/JsonFiles.h"
 #include "Wrenlib/Telemetry/Recording.h"
-#include "Wrenlib/Telemetry/UploadSettings.h"
 #include "Wrenlib/Telemetry/internal/OldestInstance.h"
 #include "Wrenlib/Telemetry/internal/Recording.h"
 #include "Wrenlib/Telemetry/internal/RegistryStorage.h"
 #include "Wrenlib/Telemetry/internal/StatisticsFiles.h"
 #include "Wrenlib/Telemetry/internal/Upload.h"
+#include "Wrenlib/Telemetry/internal/UploadSettings.h"
 
 namespace Telemetrics {
 namespace {
@@ -50,7 +51,16 @@ void upload_if_its_time() {
   const std::wstring merged = merge_daily_statistics(&merged_file);
   const std::string path = TypesDll::Convert::UTF16ToUTF8(merged);
   ::LogError("Merged daily statistics created " + path);
-  if (get_statistics_upload_server_enabled() && get_statistics_upload_user_enabled()) {
+  // Whether the statistics go or are deleted unsent is the switches' to
+  // say: a run that gets no answer for them does neither, and the daily
+  // files wait for the next due run (the merged file goes with this one).
+  bool enabled = false;
+  try {
+    enabled = internal::statistics_upload_enabled_answered();
+  } catch (const TypesDll::internal::NoAnswer&) {
+    return;
+  }
+  if (enabled) {
     if (upload_statistics(merged)) {
       ::LogError("Uploaded " + path + " as daily statistics");
       delete_daily_statistics_files();

@@ -38,7 +38,10 @@ namespace Telemetrics {
 // else logs "Statistics upload is not enabled: deleting statistics files"
 // and removes the folder. Last, after such a due run only, when this
 // process is no longer the oldest instance, the store's finished sessions
-// are cleared and the folder is removed.
+// are cleared and the folder is removed. While the store gives no answer
+// for the interval the upload is not due; a due run that gets no answer for
+// the switches ends after the merge, its merged file deleted: nothing is
+// sent or removed, and the daily files wait for the next due run.
 WRENLIB_API void upload_if_its_time();
 
 // Uploads the statistics file `path` (kept as it is); true only when the

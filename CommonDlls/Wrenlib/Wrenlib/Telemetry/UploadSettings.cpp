@@ -51,24 +51,34 @@ int64_t ReadInterval() {
   return ReadSetting<int64_t>(debug, "Q StatisticsInterval", minutes);
 }
 
-// The kept switch, read first when it is not known yet (true without an
-// answer, for this call alone); called under the lock.
-bool KeptSwitch(std::optional<bool>& kept, const char* name) {
-  return TypesDll::internal::OrWithoutAnswer(true, [&] {
-    if (!kept) kept = ReadSetting<bool>(TelemetryKey(), name, true);
-    return *kept;
-  });
+// The kept interval, read first when it is not known yet; raises NoAnswer
+// when the store gives none, keeping nothing.
+int64_t KeptInterval() {
+  Settings& settings = Kept();
+  std::lock_guard<std::mutex> hold(settings.lock);
+  if (!settings.interval) settings.interval = ReadInterval();
+  return *settings.interval;
 }
+
+// The kept switch `kept` (the member of `Settings`), read as value `name`
+// first when it is not known yet; raises NoAnswer when the store gives
+// none, keeping nothing.
+bool KeptSwitch(std::optional<bool> Settings::*kept, const char* name) {
+  Settings& settings = Kept();
+  std::lock_guard<std::mutex> hold(settings.lock);
+  std::optional<bool>& known = settings.*kept;
+  if (!known) known = ReadSetting<bool>(TelemetryKey(), name, true);
+  return *known;
+}
+
+bool UserSwitch() { return KeptSwitch(&Settings::user_enabled, "SendEnabled"); }
+bool ServerSwitch() { return KeptSwitch(&Settings::server_enabled, "SendServerEnabled"); }
 
 }  // namespace
 
+// Without an answer the interval shows its default, for that call alone.
 int64_t get_statistics_interval() {
-  Settings& settings = Kept();
-  std::lock_guard<std::mutex> hold(settings.lock);
-  return TypesDll::internal::OrWithoutAnswer(kDefaultIntervalMinutes, [&] {
-    if (!settings.interval) settings.interval = ReadInterval();
-    return *settings.interval;
-  });
+  return TypesDll::internal::OrWithoutAnswer(kDefaultIntervalMinutes, KeptInterval);
 }
 
 void set_statistics_interval(int64_t minutes) {
@@ -81,10 +91,10 @@ void set_statistics_interval(int64_t minutes) {
   settings.interval = kept;
 }
 
+// The switches allow the upload only where the store answered so: without
+// an answer they read as off, for that call alone.
 bool get_statistics_upload_user_enabled() {
-  Settings& settings = Kept();
-  std::lock_guard<std::mutex> hold(settings.lock);
-  return KeptSwitch(settings.user_enabled, "SendEnabled");
+  return TypesDll::internal::OrWithoutAnswer(false, UserSwitch);
 }
 
 void set_statistics_upload_user_enabled(bool enabled) {
@@ -96,13 +106,11 @@ void set_statistics_upload_user_enabled(bool enabled) {
 }
 
 bool get_statistics_upload_server_enabled() {
-  Settings& settings = Kept();
-  std::lock_guard<std::mutex> hold(settings.lock);
-  return KeptSwitch(settings.server_enabled, "SendServerEnabled");
+  return TypesDll::internal::OrWithoutAnswer(false, ServerSwitch);
 }
 
 bool get_statistics_upload_enabled() {
-  return get_statistics_upload_server_enabled() && get_statistics_upload_user_enabled();
+  return TypesDll::internal::OrWithoutAnswer(false, internal::statistics_upload_enabled_answered);
 }
 
 bool is_crash_upload_enabled() {
@@ -117,11 +125,18 @@ void set_crash_upload_enabled(bool enabled) {
   settings.crash_upload_enabled = enabled;
 }
 
+// Past the crash-upload switch, the interval decides; without an answer for
+// it nothing is collected, rather than the default's collection.
 bool is_data_collection_enabled() {
-  return is_crash_upload_enabled() || get_statistics_interval() > 0;
+  return is_crash_upload_enabled() ||
+         TypesDll::internal::OrWithoutAnswer(false, [] { return KeptInterval() > 0; });
 }
 
 namespace internal {
+
+int64_t statistics_interval_answered() { return KeptInterval(); }
+
+bool statistics_upload_enabled_answered() { return ServerSwitch() && UserSwitch(); }
 
 void reset_upload_settings() {
   Settings& settings = Kept();

@@ -15,10 +15,12 @@
 // Each setting is read once per process and then kept in memory; the
 // crash-upload switch lives in memory only (true at load).
 //
-// Failure: registry failures are silent: reads give the defaults, a failed
-// write leaves the stored value as it was (the kept value still changes).
-// A read that gets no answer (a busy store, no descriptor free) gives the
-// default to that call alone and keeps nothing: the next call reads again.
+// Failure: registry failures are silent: a failed write leaves the stored
+// value as it was (the kept value still changes). A read that gets no
+// answer (a busy store, no descriptor free, an I/O error) keeps nothing, and
+// the next call reads again; that call alone gets no default that allows
+// anything: the switches read as off and data collection as not enabled
+// (get_statistics_interval shows its default 10080).
 //
 // Threads: any thread may call; the kept values are guarded by one mutex.
 #ifndef WRENLIB_TELEMETRY_UPLOADSETTINGS_H_

@@ -43,7 +43,8 @@ void delete_expired_daily_statistics();
 // at most eight characters after the prefix) lies at least the interval
 // (get_statistics_interval, minutes) times 60 seconds before now. A
 // prefixed name without a date counts as the earliest, which makes the
-// upload due; a folder without prefixed names is never due.
+// upload due; a folder without prefixed names is never due, and nothing is
+// due while the store gives no answer for the interval.
 bool is_statistics_upload_due();
 
 // Appends the "dailyStatistics" elements of every prefixed file of the

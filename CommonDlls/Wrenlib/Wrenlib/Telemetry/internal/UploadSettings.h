@@ -1,12 +1,24 @@
-// Internal to Wrenlib: puts the upload settings back as at load, for tests.
+// Internal to Wrenlib: the upload settings as the store answers them, for
+// the uses that decide for themselves what to do without an answer (the
+// schedule of the upload), and a reset of the settings for tests.
 #ifndef WRENLIB_TELEMETRY_INTERNAL_UPLOADSETTINGS_H_
 #define WRENLIB_TELEMETRY_INTERNAL_UPLOADSETTINGS_H_
+
+#include <cstdint>
 
 #include "Wrenlib/Telemetry/UploadSettings.h"
 
 namespace Telemetrics {
 
 namespace internal {
+
+// The interval as get_statistics_interval keeps it, and whether the
+// service's switch and then the user's allow the upload (the user's is not
+// read when the service's is off). Each raises TypesDll::internal::NoAnswer
+// where the store gives no answer for a setting that is not kept yet; it
+// keeps nothing then, and the next call reads again.
+int64_t statistics_interval_answered();
+bool statistics_upload_enabled_answered();
 
 // Forgets every kept setting and turns the crash-upload switch on, as at
 // load (for tests).
