@@ -1,13 +1,14 @@
 // The set-ups each process makes once and keeps: SHA-1's algorithm, the
-// case rules of registry names, the process clock's start, libcurl's and
-// c-ares's global set-ups. A first use that fails (memory or descriptors
-// running out, the library's set-up reporting failure) keeps nothing: it is
-// the failure of its own call, never a different answer, and the next use
-// makes the set-up anew. The same holds for what is read once and kept (the
-// self-test settings, the statistics upload's settings, the folder table,
-// the recording's id maps, the list of classification databases): a read
-// that gets no answer (a busy store, no descriptor free) keeps nothing, and
-// the next use reads again.
+// case rules of registry names, the folders of the registry's stores, the
+// process clock's start, libcurl's and c-ares's global set-ups. A first use
+// that fails (memory or descriptors running out, the library's set-up
+// reporting failure) keeps nothing: it is the failure of its own call,
+// never a different answer, and the next use makes the set-up anew. The
+// same holds for what is read once and kept (the self-test settings, the
+// statistics upload's settings, the folder table, the recording's id maps,
+// the list of classification databases): a read that gets no answer (a
+// busy store, no descriptor free) keeps nothing, and the next use reads
+// again.
 //
 // A set-up is first used once per process, so every case runs it in
 // children forked from this program, which itself makes none of them.
@@ -16,12 +17,15 @@
 #include <dlfcn.h>
 #include <locale.h>
 #include <openssl/evp.h>
+#include <pwd.h>
 #include <sqlite3.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <boost/test/unit_test.hpp>
+#include <cerrno>
 #include <chrono>
 #include <functional>
 #include <new>
@@ -81,6 +85,29 @@ extern "C" int ares_library_init(int flags) {
   const int failure = next_ares_init_failure.exchange(ARES_SUCCESS);
   if (failure != ARES_SUCCESS) return failure;
   return Next<int (*)(int)>("ares_library_init")(flags);
+}
+
+namespace {
+
+// The error that every read of an account's entry gives while it is not 0
+// (-1: no entry), and the number of reads it failed. Set in children only.
+std::atomic<int> account_entry_failure{0};
+std::atomic<int> account_entry_failures{0};
+
+}  // namespace
+
+// The account entries as this program reads them: the C library's, unless a
+// test has them fail.
+extern "C" int getpwuid_r(uid_t uid, struct passwd* entry, char* buffer, size_t size,
+                          struct passwd** result) {
+  const int failure = account_entry_failure.load();
+  if (failure != 0) {
+    ++account_entry_failures;
+    *result = nullptr;
+    return failure < 0 ? 0 : failure;
+  }
+  return Next<int (*)(uid_t, struct passwd*, char*, size_t, struct passwd**)>("getpwuid_r")(
+      uid, entry, buffer, size, result);
 }
 
 namespace {
@@ -312,6 +339,96 @@ BOOST_AUTO_TEST_CASE(ARegistryNameThatCannotBeFoldedFailsTheCall) {
     return bits;
   });
   BOOST_TEST(seen == 0);
+}
+
+// Where the registry's stores live, found by their first use: a first read
+// with each allocation failing in turn fails or gives the value, and the
+// next read gives it wherever the first failed, never a store that is not
+// there. The current user's store lies in the config folder, whose path is
+// made anew by each search for it.
+BOOST_AUTO_TEST_CASE(RegistryFolders) {
+  using namespace platform;
+  const tessaron_test::ScratchDir config;
+  const tessaron_test::EnvVar relocated("TESSARON_REGISTRY_DIR", nullptr);
+  const tessaron_test::EnvVar xdg("XDG_CONFIG_HOME", config.path().c_str());
+  BOOST_REQUIRE(InChild([] {
+                  const uint8_t kept[] = {'k', 'e', 'p', 't'};
+                  return RegSetKeyValueW(HKEY_CURRENT_USER, L"Folders", L"v", REG_BINARY, kept,
+                                         sizeof kept) == ERROR_SUCCESS
+                             ? 0
+                             : 1;
+                }) == 0);
+  FailEachAllocationOfTheFirstUse(
+      "",
+      [] {
+        try {
+          const tessaron_test::RawValue raw =
+              tessaron_test::ReadRaw(HKEY_CURRENT_USER, L"Folders", L"v");
+          return raw.status == ERROR_SUCCESS ? raw.bytes : std::string();
+        } catch (const std::bad_alloc&) {
+        }
+        return std::string();
+      },
+      "kept", [] { return true; });
+}
+
+// The account's entry, read for a user without HOME, that gets no answer
+// (no descriptor free, an I/O error) fails the calls of that moment as a
+// busy store does, and memory running out there raises std::bad_alloc:
+// neither is a user without a store, and the next call finds the folder.
+// An account without an entry is an answer, kept. Nothing of the user's
+// own folder is opened: the calls are made while no entry can be read, and
+// the folder is only asked for afterwards.
+BOOST_AUTO_TEST_CASE(RegistryFolderFromTheAccountEntry) {
+  using namespace platform;
+  const tessaron_test::EnvVar relocated("TESSARON_REGISTRY_DIR", nullptr);
+  const tessaron_test::EnvVar config("XDG_CONFIG_HOME", nullptr);
+  const tessaron_test::EnvVar home("HOME", nullptr);
+  const struct passwd* account = ::getpwuid(::getuid());
+  BOOST_TEST_REQUIRE(
+      (account != nullptr && account->pw_dir != nullptr && account->pw_dir[0] == '/'));
+  const std::string folder = std::string(account->pw_dir) + "/.config/tessaron/registry";
+  constexpr LONG kRanOut = -1;
+  const struct {
+    const char* what;
+    int error;  // -1: no entry
+    LONG read;
+    LONG write;
+    std::string folder;
+  } rows[] = {{"no descriptor free", EMFILE, ERROR_BUSY, ERROR_BUSY, folder},
+              {"an I/O error", EIO, ERROR_BUSY, ERROR_BUSY, folder},
+              {"memory running out", ENOMEM, kRanOut, kRanOut, folder},
+              {"no entry", -1, ERROR_FILE_NOT_FOUND, ERROR_ACCESS_DENIED, std::string()}};
+  for (const auto& row : rows) {
+    BOOST_TEST_CONTEXT(row.what) {
+      BOOST_TEST(InChild([&row] {
+                   const auto status = [](const std::function<LONG()>& call) {
+                     try {
+                       return call();
+                     } catch (const std::bad_alloc&) {
+                       return kRanOut;
+                     }
+                   };
+                   account_entry_failure = row.error;
+                   const LONG read = status([] {
+                     uint8_t data[4] = {};
+                     DWORD size = sizeof data;
+                     return RegQueryValueExW(HKEY_CURRENT_USER, L"v", nullptr, nullptr, data,
+                                             &size);
+                   });
+                   // Without a failed read of the entry, the write could
+                   // reach the user's own folder.
+                   if (account_entry_failures == 0) return 64;
+                   const LONG write = status([] {
+                     const uint8_t one = 1;
+                     return RegSetValueExW(HKEY_CURRENT_USER, L"v", 0, REG_BINARY, &one, 1);
+                   });
+                   account_entry_failure = 0;
+                   return (read == row.read ? 0 : 1) | (write == row.write ? 0 : 2) |
+                          (RegistryStoreFolder() == row.folder ? 0 : 4);
+                 }) == 0);
+    }
+  }
 }
 
 // The process clock whose first call cannot read the process's start (no

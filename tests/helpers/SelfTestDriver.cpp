@@ -11,12 +11,18 @@
 //                     tests once with it (its report is kept as
 //                     "loaded_result.xml"), then unload it ("wrenlib_gone")
 //                     before the run below
+//   DRIVER_FAIL_REPORT_FORMAT=1  the library's first setting of the
+//                     framework's report format runs out of memory, as
+//                     making its formatter can
 #include <dlfcn.h>
 
+#include <boost/test/results_reporter.hpp>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
+#include <new>
 #include <string>
 
 #include "Types/Base/Registry.h"
@@ -101,9 +107,36 @@ void UnloadWrenlib(void* wrenlib) {
   if (again != nullptr) dlclose(again);
 }
 
+bool fail_report_format = false;
+
 }  // namespace
 
+// The framework's setting of its report format as this driver has it: the
+// framework's own, unless DRIVER_FAIL_REPORT_FORMAT has the first one that
+// the library makes (not the framework's own set-up) run out of memory.
+namespace boost {
+namespace unit_test {
+namespace results_reporter {
+
+void set_format(output_format format) {
+  Dl_info caller{};
+  if (fail_report_format && dladdr(__builtin_return_address(0), &caller) != 0 &&
+      caller.dli_fname != nullptr && std::strstr(caller.dli_fname, "libTypes") != nullptr) {
+    fail_report_format = false;
+    throw std::bad_alloc();
+  }
+  using Real = void (*)(output_format);
+  const auto real = reinterpret_cast<Real>(
+      dlsym(RTLD_NEXT, "_ZN5boost9unit_test16results_reporter10set_formatENS0_13output_formatE"));
+  real(format);
+}
+
+}  // namespace results_reporter
+}  // namespace unit_test
+}  // namespace boost
+
 int main() {
+  fail_report_format = EnvSet("DRIVER_FAIL_REPORT_FORMAT");
   void* wrenlib = EnvSet("DRIVER_WRENLIB") ? LoadWrenlib() : nullptr;
   const char* root = std::getenv("DRIVER_ROOT");
   TypesDll::Registry::setRegistryRoot(root != nullptr ? root : "Software\\Driver\\");

@@ -240,7 +240,6 @@ void OpenOutputs() {
     stream->str(std::string());
     stream->clear();
   }
-  files.open = true;
   ut::results_reporter::set_format(ut::OF_XML);
   ut::results_reporter::set_stream(files.report);
   // The framework writes a report of its own at the end of a run; the one
@@ -250,6 +249,9 @@ void OpenOutputs() {
   ut::unit_test_log.set_format(ut::OF_XML);
   ut::unit_test_log.set_stream(files.log);
   ut::unit_test_log.set_threshold_level(ut::log_successful_tests);
+  // Open only once the framework writes into both: an opening cut short
+  // (memory running out in the framework) is made again by the next one.
+  files.open = true;
 }
 
 // Saves the report and the log; gives the paths of those that could not be

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "Types/Base/File.h"
+#include "Types/Base/internal/FillOnFirstUse.h"
 #include "Types/Base/internal/OrOnException.h"
 #include "Types/Base/internal/ValueTexts.h"
 
@@ -59,12 +60,17 @@ TimeCollector::~TimeCollector() { clear(); }
 
 void TimeCollector::addStart(const Time& timer) {
   std::lock_guard<std::recursive_mutex> guard(lock_);
-  if (!total && !totalCreated) {
-    totalCreated = true;
-    // Reports its start to the process-wide collector; when that is this
-    // collector, the start is recorded now, ahead of `timer`'s.
-    total = std::make_unique<Time>("Total time");
-  }
+  // The total timer reports its start to the process-wide collector; when
+  // that is this collector, the start is recorded now, ahead of `timer`'s,
+  // and finds the timer counted as made. One that cannot be made (memory
+  // running out) counts as not made, and the next start makes it.
+  internal::FillOnFirstUse(
+      total || totalCreated,
+      [this] {
+        totalCreated = true;
+        total = std::make_unique<Time>("Total time");
+      },
+      [this]() noexcept { totalCreated = false; });
   names[timer.id] = timer.name;
   events.push_back(Event{0, timer.startTime, timer.id});
 }

@@ -1,12 +1,12 @@
 #include "Types/Platform/internal/RegistryHandles.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <unordered_map>
 #include <utility>
-#include <vector>
+
+#include "Types/Base/internal/FillOnFirstUse.h"
+#include "Types/Base/internal/NoAnswer.h"
+#include "Types/Platform/internal/System.h"
 
 namespace platform {
 namespace registry {
@@ -35,41 +35,40 @@ Registry& State() {
 
 const char* const kStoreFile[2] = {"HKEY_CURRENT_USER.sqlite", "HKEY_LOCAL_MACHINE.sqlite"};
 
-// The user's home folder: $HOME, else the account's entry; empty when
-// neither is known.
-std::string HomeFolder() {
-  const char* home = std::getenv("HOME");
-  if (home != nullptr && *home == '/') return home;
-  std::vector<char> buffer(16384);
-  struct passwd entry;
-  struct passwd* found = nullptr;
-  if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 &&
-      found != nullptr && found->pw_dir != nullptr && found->pw_dir[0] == '/') {
-    return found->pw_dir;
-  }
-  return std::string();
-}
-
-// Caller holds reg.mu.
+// Finds where the roots' stores live, unless that is known. They are known
+// only once both folders are found: a search cut short (memory running out)
+// or without an answer (the account's entry could not be read right now)
+// raises, leaves them unknown and is made again by the next use. The flag
+// lives in the registry's state, beside what ResetRegistryStores forgets,
+// rather than in a SetUpOnFirstUse, which keeps what it made until the
+// process ends. Caller holds reg.mu.
 void FindFolders(Registry& reg) {
-  if (reg.folders_known) return;
-  reg.folders_known = true;
-  const char* relocated = std::getenv("TESSARON_REGISTRY_DIR");
-  if (relocated != nullptr && *relocated != 0) {
-    reg.folder[0] = reg.folder[1] = relocated;
-    return;
-  }
-  // The current user's store is never put in a shared folder such as /tmp,
-  // where another user could plant or read it: without a home folder it is
-  // absent (reads find nothing, writes are denied).
-  const char* config = std::getenv("XDG_CONFIG_HOME");
-  if (config != nullptr && *config == '/') {
-    reg.folder[0] = std::string(config) + "/tessaron/registry";
-  } else {
-    std::string home = HomeFolder();
-    reg.folder[0] = home.empty() ? std::string() : home + "/.config/tessaron/registry";
-  }
-  reg.folder[1] = "/var/lib/tessaron/registry";
+  TypesDll::internal::FillOnFirstUse(
+      reg.folders_known,
+      [&reg] {
+        const char* relocated = std::getenv("TESSARON_REGISTRY_DIR");
+        if (relocated != nullptr && *relocated != 0) {
+          reg.folder[0] = reg.folder[1] = relocated;
+        } else {
+          // The current user's store is never put in a shared folder such
+          // as /tmp, where another user could plant or read it: without a
+          // home folder it is absent (reads find nothing, writes are
+          // denied).
+          const char* config = std::getenv("XDG_CONFIG_HOME");
+          if (config != nullptr && *config == '/') {
+            reg.folder[0] = std::string(config) + "/tessaron/registry";
+          } else {
+            const std::string home = UserProfileFolderAnswered();
+            reg.folder[0] = home.empty() ? std::string() : home + "/.config/tessaron/registry";
+          }
+          reg.folder[1] = "/var/lib/tessaron/registry";
+        }
+        reg.folders_known = true;
+      },
+      [&reg]() noexcept {
+        reg.folder[0].clear();
+        reg.folder[1].clear();
+      });
 }
 
 // The walk kept for `key`: in the table, or of a predefined root; null for
@@ -164,8 +163,10 @@ Store& StoreOf(int root, Connection& connection) {
 std::string RegistryStoreFolder() {
   registry::Registry& reg = registry::State();
   std::lock_guard<std::mutex> lock(reg.mu);
-  registry::FindFolders(reg);
-  return reg.folder[0];
+  return TypesDll::internal::OrWithoutAnswer(std::string(), [&reg] {
+    registry::FindFolders(reg);
+    return reg.folder[0];
+  });
 }
 
 void ResetRegistryStores() {

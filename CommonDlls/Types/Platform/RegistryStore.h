@@ -10,11 +10,14 @@
 // user's root lives in the user's config folder (and is absent for a user
 // without a home folder) and the machine root in a machine-wide folder,
 // where a user without write access gets ERROR_ACCESS_DENIED for writes.
-// A root's folder and store file are made by its first write; reading a
-// root that has none creates nothing and finds an empty root. Every query
-// reads the store afresh: it gives the value as committed at that moment.
-// A store file that is not a valid store is renamed aside (kept, never
-// deleted) and a new store started.
+// The folders are kept once found: a call while the account's entry (for a
+// user without HOME) cannot be read for a reason that passes (no descriptor
+// free, an I/O error) fails with ERROR_BUSY, as on a busy store, and the
+// next call looks again. A root's folder and store file are made by its
+// first write; reading a root that has none creates nothing and finds an
+// empty root. Every query reads the store afresh: it gives the value as
+// committed at that moment. A store file that is not a valid store is
+// renamed aside (kept, never deleted) and a new store started.
 //
 // Names. Key paths and value names keep their spelling and compare without
 // case (Unicode simple upper-casing per UTF-16 unit); "\" separates keys, and
@@ -235,7 +238,9 @@ TYPES_API LONG RegQueryInfoKeyW(HKEY key, wchar_t* class_name, DWORD* class_size
 // predefined roots give ERROR_SUCCESS and stay usable.
 TYPES_API LONG RegCloseKey(HKEY key);
 
-// Folder that holds the store files in use (for diagnostics and tests).
+// Folder that holds the current user's store file (for diagnostics and
+// tests): empty when that root has none, and while it cannot be found for a
+// reason that passes (the account's entry cannot be read right now).
 TYPES_API std::string RegistryStoreFolder();
 
 // Closes every store of this process and forgets the folder, so the next use

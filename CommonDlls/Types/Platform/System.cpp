@@ -8,9 +8,19 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <vector>
 
+#include "Types/Base/internal/NoAnswer.h"
+
 namespace platform {
+namespace {
+
+// The first buffer for the account's entry, and the largest one tried.
+constexpr std::size_t kEntryBuffer = 16384;
+constexpr std::size_t kMaxEntryBuffer = std::size_t{1} << 20;
+
+}  // namespace
 
 uint32_t CurrentProcessId() { return static_cast<uint32_t>(::getpid()); }
 
@@ -31,17 +41,29 @@ bool FillRandom(void* buffer, std::size_t size) {
   return true;
 }
 
-std::string UserProfileFolder() {
+std::string UserProfileFolderAnswered() {
   const char* home = std::getenv("HOME");
   if (home != nullptr && *home == '/') return home;
-  std::vector<char> buffer(16384);
-  struct passwd entry {};
-  struct passwd* found = nullptr;
-  if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 &&
-      found != nullptr && found->pw_dir != nullptr && found->pw_dir[0] == '/') {
-    return found->pw_dir;
+  // An entry larger than the buffer gives ERANGE: it is read again into a
+  // larger one, up to a bound no real entry comes near.
+  for (std::size_t size = kEntryBuffer;; size *= 2) {
+    std::vector<char> buffer(size);
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    const int error = ::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found);
+    if (error == 0) {
+      // No entry for this account is an answer too.
+      return found != nullptr && found->pw_dir != nullptr && found->pw_dir[0] == '/'
+                 ? std::string(found->pw_dir)
+                 : std::string();
+    }
+    if (error == ENOMEM) throw std::bad_alloc();
+    if (error != ERANGE || size >= kMaxEntryBuffer) throw TypesDll::internal::NoAnswer();
   }
-  return std::string();
+}
+
+std::string UserProfileFolder() {
+  return TypesDll::internal::OrWithoutAnswer(std::string(), UserProfileFolderAnswered);
 }
 
 }  // namespace platform

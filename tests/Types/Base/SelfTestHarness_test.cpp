@@ -289,6 +289,20 @@ BOOST_AUTO_TEST_CASE(BrokenRunsAreShownAndNotPassed) {
     BOOST_TEST(One(printed, "word") == "aborted");
     BOOST_TEST(ReadFileBytes(host.documents.File("taken")) == "x");
   }
+  {
+    // The output files' opening runs out of memory before the tree is run:
+    // the opening for the report makes it again, and the report (of a run
+    // that did not start) is written.
+    Host host;
+    EnvVar test_program("TESSARON_IS_TEST_PROGRAM", "1");
+    const Printed printed = RunDriver({"DRIVER_FIXTURES", "DRIVER_FAIL_REPORT_FORMAT"});
+    const std::vector<std::string>& boxes = printed.at("box");
+    BOOST_REQUIRE(boxes.size() == 2u);
+    BOOST_TEST(boxes[0] == "std::bad_alloc|TestFrameworkException");
+    BOOST_TEST(One(printed, "code") == "200");
+    BOOST_TEST(One(printed, "word") == "aborted");
+    ReadXml(host.ResultFolder() + "/result.xml", "TestResult");
+  }
 }
 
 // A report or log that cannot be written (a folder in its place, a full

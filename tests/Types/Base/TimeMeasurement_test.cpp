@@ -7,12 +7,15 @@
 #include <boost/test/unit_test.hpp>
 #include <chrono>
 #include <list>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "support/FailingAllocations.h"
 #include "support/MappedDrive.h"
 
+using tessaron_test::FailingAllocations;
 using TypesDll::Log::getGlobalColletor;
 using TypesDll::Log::Time;
 using TypesDll::Log::TimeCollector;
@@ -151,6 +154,31 @@ BOOST_AUTO_TEST_CASE(ProcessWideCollectorServesThreadsAtOnce) {
   BOOST_TEST(Matches(
       SummaryOf(report, "Total time"),
       "Total time duration \\d+ us, num of objects: " + std::to_string(kThreads * kTimers)));
+  getGlobalColletor().clear();
+}
+
+// A collector's first start that runs out of memory, each of its
+// allocations failing in turn, keeps nothing of the "Total time" timer it
+// was making: the next start makes it, and the summary shows its share.
+BOOST_AUTO_TEST_CASE(ATotalTimerThatCouldNotBeMadeIsMadeByTheNextStart) {
+  for (long n = 0;; ++n) {
+    TimeCollector collector;
+    try {
+      const FailingAllocations failing(FailingAllocations::kAfter, n);
+      const Time first("first", &collector);
+    } catch (const std::bad_alloc&) {
+    }
+    const bool failed = FailingAllocations::Failed();
+    { const Time again("again", &collector); }
+    // A share needs a total time of a microsecond or more.
+    const auto later = std::chrono::steady_clock::now() + std::chrono::microseconds(2);
+    while (std::chrono::steady_clock::now() < later) {
+    }
+    BOOST_TEST(Matches(SummaryOf(Report(collector), "again"),
+                       "again duration \\d+ us, num of objects: 1, .* % of total time"),
+               "allocation " << n << " failing");
+    if (!failed) break;
+  }
   getGlobalColletor().clear();
 }
 

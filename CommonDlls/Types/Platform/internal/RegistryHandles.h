@@ -16,6 +16,7 @@
 #include <mutex>
 #include <string>
 
+#include "Types/Base/internal/NoAnswer.h"
 #include "Types/Platform/RegistryStore.h"
 #include "Types/Platform/internal/CancellationHeldOff.h"
 #include "Types/Platform/internal/RegistryDatabase.h"
@@ -82,19 +83,23 @@ Connection& ConnectionOf(int root, Use use);
 
 // The store of `connection` (of `root`), opened on first use and opened
 // again after a passing failure or when the store file has come or
-// changed. Opening never creates a store: its first write does. Caller
-// holds connection.mu.
+// changed. Opening never creates a store: its first write does. Raises
+// NoAnswer (Types/Base/internal/NoAnswer.h) while the folder of the store
+// cannot be found for a reason that passes (the account's entry cannot be
+// read right now); the connection is then left as it was. Caller holds
+// connection.mu.
 Store& StoreOf(int root, Connection& connection);
 
 // Runs body(handle, store) once `key` is resolved and checked for the
 // access bits `need` (see Lookup), on its root's connection for `use`, under
 // that connection's lock; the body's status, or the look-up's or the
-// store's failure, or ERROR_REGISTRY_IO_FAILED when a name the body folds
-// cannot be folded (FoldUnavailable). The calling thread's cancellation is
-// held off meanwhile (CancellationHeldOff.h): the store is reached from
-// code outside the libraries' operations too (the numeric templates of
-// Registry.h), and a cancellation that acted inside SQLite would leave its
-// locks held.
+// store's failure, ERROR_BUSY while the store's folder cannot be found for
+// a reason that passes (as for a busy store, the next call tries again), or
+// ERROR_REGISTRY_IO_FAILED when a name the body folds cannot be folded
+// (FoldUnavailable). The calling thread's cancellation is held off
+// meanwhile (CancellationHeldOff.h): the store is reached from code outside
+// the libraries' operations too (the numeric templates of Registry.h), and
+// a cancellation that acted inside SQLite would leave its locks held.
 template <typename Body>
 LONG WithKey(HKEY key, REGSAM need, Body body, Use use = Use::kRead) {
   const CancellationHeldOff cancellation;
@@ -103,7 +108,13 @@ LONG WithKey(HKEY key, REGSAM need, Body body, Use use = Use::kRead) {
   if (status != ERROR_SUCCESS) return status;
   Connection& connection = ConnectionOf(handle.root, use);
   std::lock_guard<std::mutex> lock(connection.mu);
-  Store& store = StoreOf(handle.root, connection);
+  Store* opened = nullptr;
+  try {
+    opened = &StoreOf(handle.root, connection);
+  } catch (const TypesDll::internal::NoAnswer&) {
+    return ERROR_BUSY;
+  }
+  Store& store = *opened;
   status = store.failure();
   if (status != ERROR_SUCCESS) return status;
   try {

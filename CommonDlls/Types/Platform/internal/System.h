@@ -26,7 +26,16 @@ TYPES_API uint32_t CurrentThreadId();
 bool FillRandom(void* buffer, std::size_t size);
 
 // The user's profile (home) folder as a native path: $HOME when it is an
-// absolute path, else the account's entry; empty when neither is known.
+// absolute path, else the folder of the account's entry; empty when the
+// account has no entry or its entry no absolute folder (an answer). For a
+// caller that keeps what it finds: a look-up of the entry that fails for a
+// reason that passes (no descriptor free, an I/O error) raises NoAnswer
+// (Types/Base/internal/NoAnswer.h), and running out of memory raises
+// std::bad_alloc.
+std::string UserProfileFolderAnswered();
+
+// As UserProfileFolderAnswered, empty also where that gets no answer: for a
+// use that keeps nothing.
 std::string UserProfileFolder();
 
 }  // namespace platform

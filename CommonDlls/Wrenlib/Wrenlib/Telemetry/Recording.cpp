@@ -421,8 +421,10 @@ CrashedInstance getCrashedInstance() {
 
 void set_crashed_instance(const std::wstring& sessionId) {
   State& state = GetState();
-  state.crashed = true;
+  // The session first: a copy that runs out of memory leaves no crash
+  // reported without its session.
   state.crashedSessionId = sessionId;
+  state.crashed = true;
 }
 
 std::unordered_set<int32_t> get_used_uids() {

@@ -35,7 +35,8 @@ bool is_running_process(uint32_t processId);
 // The ids the last refresh found running, in no order.
 std::vector<uint32_t> running_processes();
 // Records an undetected crash of another instance: getCrashedInstance then
-// reports true and this session id.
+// reports true and this session id. Running out of memory raises
+// std::bad_alloc and records nothing.
 void set_crashed_instance(const std::wstring& sessionId);
 // The queued commands, oldest first, for inspection.
 std::vector<std::pair<std::string, int32_t>> pending_commands();
