@@ -2,7 +2,8 @@
 //
 // Opening a store (and moving a bad one aside) happens under an exclusive
 // flock of "<store>.lock", so two processes never both rename the same file
-// nor both start the same new store.
+// nor both start the same new store. That lock is waited for at most
+// kStoreLockWaitMs (RegistryDatabase.h).
 #include "Types/Platform/internal/RegistryDatabase.h"
 
 #include <fcntl.h>
@@ -10,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -32,7 +34,6 @@ namespace {
 
 constexpr int kApplicationId = 0x54524547;  // "TREG"
 constexpr int kSchemaVersion = 1;
-constexpr int kBusyTimeoutMs = 15000;
 // Every kCheckpointFrames pages (4 KiB each; SQLite's own automatic
 // checkpoint has the same period) the WAL is copied back into the store and
 // made to start over at its beginning, waiting up to kRestartWaitMs for
@@ -138,6 +139,21 @@ const std::string& ExpectedSchema() {
   return *schema;
 }
 
+std::atomic<int> store_lock_wait_ms{kStoreLockWaitMs};
+std::atomic<LockWaitHook> store_lock_wait_hook{nullptr};
+
+// Takes the store's open lock file `fd` (an exclusive flock), waiting for
+// another process at most kStoreLockWaitMs (see RegistryDatabase.h);
+// `*waited` (when not null) tells whether it was refused first.
+LockResult TakeStoreLock(int fd, bool* waited = nullptr) {
+  struct stat file {};
+  if (::fstat(fd, &file) != 0) return LockResult::kFailed;
+  return WaitForLock(
+      fd, file, store_lock_wait_ms.load(),
+      [](int lock_fd) { return ::flock(lock_fd, LOCK_EX | LOCK_NB); }, store_lock_wait_hook.load(),
+      waited);
+}
+
 // Called after every commit with the WAL's length in pages: checkpoints in
 // place of SQLite's automatic checkpoint (see kCheckpointFrames). A
 // checkpoint that cannot finish is no failure of the write, which has
@@ -150,17 +166,19 @@ const std::string& ExpectedSchema() {
 // keep committing hold it nearly all the time, so without the wait it would
 // give up while the WAL grows by many MB a second on a fast machine. A
 // waiting writer holds no lock of the store, and the checkpoint that holds
-// the gate waits at most kRestartWaitMs for each lock it needs.
+// the gate waits at most kRestartWaitMs for each lock it needs. A gate held
+// beyond kStoreLockWaitMs (its holder is stopped) is given up: the writer
+// goes on without checkpointing.
 int CheckpointHook(void* gate, sqlite3* db, const char* name, int frames) {
   if (frames < kCheckpointFrames) return SQLITE_OK;
   const int fd = static_cast<const Descriptor*>(gate)->get();
-  const bool gated = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-  if (fd >= 0 && !gated && errno == EWOULDBLOCK) {
-    // Another connection checkpoints (or opens the store): wait until it is
-    // done, then go on writing; the next long commit checkpoints if needed.
-    while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
-    }
-    ::flock(fd, LOCK_UN);
+  bool waited = false;
+  const LockResult taken = fd >= 0 ? TakeStoreLock(fd, &waited) : LockResult::kNoLocks;
+  if (taken == LockResult::kHeld || (taken == LockResult::kTaken && waited)) {
+    // Another connection checkpointed (or opened the store) meanwhile, or
+    // still holds the gate: go on writing; the next long commit
+    // checkpoints if needed.
+    if (taken == LockResult::kTaken) ::flock(fd, LOCK_UN);
     return SQLITE_OK;
   }
   // Setting a busy time-out does not fail on an open connection, and a
@@ -168,7 +186,7 @@ int CheckpointHook(void* gate, sqlite3* db, const char* name, int frames) {
   (void)sqlite3_busy_timeout(db, kRestartWaitMs);
   (void)sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);
   (void)sqlite3_busy_timeout(db, kBusyTimeoutMs);
-  if (gated) ::flock(fd, LOCK_UN);
+  if (taken == LockResult::kTaken) ::flock(fd, LOCK_UN);
   return SQLITE_OK;
 }
 
@@ -577,11 +595,11 @@ LONG Store::OpenStore(const std::string& folder, const std::string& file_name, b
   // The descriptor is owned here until the end, so that an exception on the
   // way (memory running out) closes it and so releases the lock.
   std::string lock_path = path + ".lock";
+  // Another process that holds it beyond the bound (it is stopped) leaves
+  // the store busy: tried again at the next use. A lock file that cannot
+  // be opened or locked (a file system without locks) is gone on without.
   Descriptor lock(::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
-  if (lock.valid()) {
-    while (::flock(lock.get(), LOCK_EX) != 0 && errno == EINTR) {
-    }
-  }
+  if (lock.valid() && TakeStoreLock(lock.get()) == LockResult::kHeld) return ERROR_BUSY;
   if (!LooksLikeDatabase(path)) MoveAside(path);
   for (int attempt = 0; attempt < 2; ++attempt) {
     if (owner_only) KeepToOwner(path, create);
@@ -646,6 +664,12 @@ LONG Store::OpenStore(const std::string& folder, const std::string& file_name, b
   }
   return failure;
 }
+
+void SetStoreLockWaitForTesting(int milliseconds) {
+  store_lock_wait_ms.store(milliseconds > 0 ? milliseconds : kStoreLockWaitMs);
+}
+
+void SetStoreLockWaitHook(LockWaitHook hook) { store_lock_wait_hook.store(hook); }
 
 void Store::SetMissing() {
   missing_ = true;

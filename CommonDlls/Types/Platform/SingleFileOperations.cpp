@@ -5,17 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <mutex>
-#include <thread>
 
 #include "Types/Platform/internal/Descriptor.h"
+#include "Types/Platform/internal/LockWait.h"
 #include "Types/Platform/internal/NoWaitOpen.h"
 #include "Types/Platform/internal/System.h"
 
@@ -39,61 +36,7 @@ std::uint64_t WriteUntilFailure(int fd, const char* bytes, std::uint64_t size) {
   return done;
 }
 
-// The files whose lock a wait of this process has given up on (a writer
-// that holds it is stopped, say), by device and inode: an append to one of
-// them waits for the lock only kStalledLockWaitMs, until one takes it. A
-// few entries in place, a free one taken first, else the oldest mark makes
-// room, under a lock of their own: nothing is allocated.
-class StalledFiles {
- public:
-  bool Marked(const struct stat& file) {
-    std::lock_guard<std::mutex> guard(lock_);
-    return Find(file) != nullptr;
-  }
-  void Mark(const struct stat& file) {
-    std::lock_guard<std::mutex> guard(lock_);
-    if (Find(file) != nullptr) return;
-    for (Entry& entry : entries_) {
-      if (!entry.used) {
-        entry = {file.st_dev, file.st_ino, true};
-        return;
-      }
-    }
-    entries_[next_] = {file.st_dev, file.st_ino, true};
-    next_ = (next_ + 1) % kEntries;
-  }
-  void Clear(const struct stat& file) {
-    std::lock_guard<std::mutex> guard(lock_);
-    if (Entry* entry = Find(file)) entry->used = false;
-  }
-
- private:
-  struct Entry {
-    dev_t device;
-    ino_t inode;
-    bool used;
-  };
-  static constexpr std::size_t kEntries = 4;
-
-  Entry* Find(const struct stat& file) {
-    for (Entry& entry : entries_) {
-      if (entry.used && entry.device == file.st_dev && entry.inode == file.st_ino) return &entry;
-    }
-    return nullptr;
-  }
-
-  std::mutex lock_;
-  Entry entries_[kEntries] = {};
-  std::size_t next_ = 0;
-};
-
-// Constant-initialised: there from the process's start, never destroyed.
-StalledFiles& Stalled() {
-  static StalledFiles files;
-  return files;
-}
-
-std::atomic<void (*)(const struct stat&)> append_lock_wait_hook{nullptr};
+std::atomic<LockWaitHook> append_lock_wait_hook{nullptr};
 
 // Sets (F_WRLCK) or lets go (F_UNLCK) the open-file-description lock over
 // the whole file, whatever it grows to, without waiting.
@@ -106,15 +49,11 @@ int SetAppendLock(int fd, short type) {
 
 // The lock every appending writer and the rotation take on the open file
 // (AppendWhole, RotateWhenLarger), owned from the instant it is taken and
-// let go when the object goes. Taking it tries the lock without waiting,
-// again after pauses that grow from a tenth of a millisecond to ten, for
-// at most kAppendLockWaitMs: a writer holds it for one write only, but one
-// that is stopped (in a debugger, say) must not stop every other writer
-// for good, nor cost each of this process's appends the whole bound (see
-// StalledFiles). ENOLCK is waited out the same way: the kernel gives it
-// for want of memory for the lock as well as where the file system keeps
-// no locks, and only a refusal that lasts the whole bound is taken for the
-// latter. Allocates nothing.
+// let go when the object goes. Taking it waits for another writer at most
+// kAppendLockWaitMs (WaitForLock): a writer holds it for one write only,
+// but one that is stopped (in a debugger, say) must not stop every other
+// writer for good, nor cost each of this process's appends the whole
+// bound. A file system that refuses the lock has none. Allocates nothing.
 class AppendLock {
  public:
   // Takes the lock on `fd`, whose status is `file`. A file that is not a
@@ -141,64 +80,19 @@ class AppendLock {
     // Held by another writer beyond the wait, or an error.
     kNotTaken,
   };
-  // Why one attempt did not take the lock.
-  enum Refusal {
-    kNone,
-    kBusy,     // another writer holds it
-    kNoLock,   // ENOLCK: no lock to be had now, or none on this file system
-    kNoLocks,  // the file system has no such locks
-    kFailed,   // any other error
-  };
-
-  // One attempt, again after an interruption.
-  static Refusal Try(int fd) {
-    for (;;) {
-      if (SetAppendLock(fd, F_WRLCK) == 0) return kNone;
-      if (errno != EINTR) break;
-    }
-    if (errno == EAGAIN || errno == EACCES) return kBusy;
-    if (errno == ENOLCK) return kNoLock;
-    if (errno == EINVAL || errno == EOPNOTSUPP || errno == ENOTSUP) return kNoLocks;
-    return kFailed;
-  }
-
-  // What a wait that ends while the lock is refused for `refusal` leaves.
-  static State GivenUp(Refusal refusal) { return refusal == kNoLock ? kWithout : kNotTaken; }
 
   static State Take(int fd, const struct stat& file) {
-    StalledFiles& stalled = Stalled();
-    const bool marked = stalled.Marked(file);
-    const auto end = std::chrono::steady_clock::now() +
-                     std::chrono::milliseconds(marked ? kStalledLockWaitMs : kAppendLockWaitMs);
-    auto step = std::chrono::microseconds(100);
-    bool hooked = false;
-    for (;;) {
-      const Refusal refusal = Try(fd);
-      if (refusal == kNone) {
-        stalled.Clear(file);
+    const LockResult result = WaitForLock(
+        fd, file, kAppendLockWaitMs, [](int lock_fd) { return SetAppendLock(lock_fd, F_WRLCK); },
+        append_lock_wait_hook.load());
+    switch (result) {
+      case LockResult::kTaken:
         return kHeld;
-      }
-      if (refusal == kNoLocks) return kWithout;
-      if (refusal == kFailed) return kNotTaken;
-      // A file whose refusal of locks lasted a whole bound has none: it is
-      // not waited for again.
-      if (refusal == kNoLock && marked) return kWithout;
-      if (refusal == kBusy && !hooked) {
-        hooked = true;
-        if (const auto hook = append_lock_wait_hook.load()) {
-          hook(file);
-          continue;
-        }
-      }
-      // Another waiter of this process has given up on the file meanwhile.
-      if (!marked && stalled.Marked(file)) return GivenUp(refusal);
-      const auto now = std::chrono::steady_clock::now();
-      if (now >= end) {
-        stalled.Mark(file);
-        return GivenUp(refusal);
-      }
-      std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(step, end - now));
-      step = std::min(step * 2, std::chrono::microseconds(10000));
+      case LockResult::kNoLock:
+      case LockResult::kNoLocks:
+        return kWithout;
+      default:
+        return kNotTaken;
     }
   }
 

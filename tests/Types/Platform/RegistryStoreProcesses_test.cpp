@@ -1,12 +1,14 @@
 // Several processes on one registry store: concurrent writers, a writer
-// killed in the middle of its writes, a store the user may only read, and
-// an opening that runs out of memory while it holds the lock of opening.
+// killed in the middle of its writes, a store the user may only read, an
+// opening that runs out of memory while it holds the lock of opening, and
+// another process that holds that lock and does not go on.
 //
 // Children are forked with no store open in the parent (a database
 // connection must never cross fork()), do their work and leave with _exit.
 #include <fcntl.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,6 +26,7 @@
 #include "Types/Platform/internal/RegistryDatabase.h"
 #include "support/FailingAllocations.h"
 #include "support/ForkedProcesses.h"
+#include "support/NonFileEntries.h"
 #include "support/OtherUser.h"
 #include "support/TempRegistry.h"
 
@@ -81,6 +84,15 @@ std::string ReadValue(const std::wstring& path, const std::string& name) {
   return value;
 }
 
+// Sets the value `name` of the current user's key `path` (made when
+// missing) to `bytes`; the status, as text.
+std::string WriteValue(const std::wstring& path, const std::string& name,
+                       const std::string& bytes) {
+  return std::to_string(RegSetKeyValueW(HKEY_CURRENT_USER, path.c_str(), Wide(name).c_str(),
+                                        REG_BINARY, reinterpret_cast<const uint8_t*>(bytes.data()),
+                                        static_cast<DWORD>(bytes.size())));
+}
+
 bool HasMovedAsideFiles(const std::string& folder) {
   for (const auto& entry : fs::directory_iterator(folder)) {
     if (entry.path().filename().string().find(".bad-") != std::string::npos) return true;
@@ -88,9 +100,167 @@ bool HasMovedAsideFiles(const std::string& folder) {
   return false;
 }
 
+// The lock file of the store `store_file`, held as another process holds
+// it while it opens or checkpoints the store: an exclusive flock through a
+// descriptor of its own (a process stopped in a debugger holds it for as
+// long). For a test's child: nothing here throws.
+class HeldStoreLock {
+ public:
+  explicit HeldStoreLock(const std::string& store_file)
+      : fd_(::open((store_file + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644)) {
+    held_ = fd_.valid() && ::flock(fd_.get(), LOCK_EX | LOCK_NB) == 0;
+  }
+  ~HeldStoreLock() {
+    if (Armed() == this) Disarm();
+  }
+  HeldStoreLock(const HeldStoreLock&) = delete;
+  HeldStoreLock& operator=(const HeldStoreLock&) = delete;
+
+  bool held() const { return held_; }
+  // Lets the lock go, as a holder that goes on does.
+  void Release() { fd_.Close(); }
+  // The next wait of this process for the lock lets it go, as a holder
+  // that goes on meanwhile does: so a test knows that the wait waited,
+  // without a thread of its own and without timing.
+  void ReleaseWhenWaitedFor() {
+    Armed() = this;
+    registry::SetStoreLockWaitHook(&OnWait);
+  }
+  bool waited_for() const { return waited_for_; }
+
+ private:
+  static HeldStoreLock*& Armed() {
+    static HeldStoreLock* armed = nullptr;
+    return armed;
+  }
+  static void Disarm() {
+    registry::SetStoreLockWaitHook(nullptr);
+    Armed() = nullptr;
+  }
+  static void OnWait(const struct stat&) {
+    HeldStoreLock* held = Armed();
+    Disarm();
+    held->waited_for_ = true;
+    held->Release();
+  }
+
+  platform::Descriptor fd_;
+  bool held_ = false;
+  bool waited_for_ = false;
+};
+
+// How long the tests let a wait for the store's lock file last.
+constexpr auto kLockWait = std::chrono::milliseconds(400);
+
+// The milliseconds `step` takes.
+template <typename Step>
+long long MillisecondsOf(const Step& step) {
+  const auto start = std::chrono::steady_clock::now();
+  step();
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                               start)
+      .count();
+}
+
+// Within the time a wait for the store's lock file was given: at least the
+// bound, and not much more.
+std::string BoundKept(long long milliseconds) {
+  const long long bound = kLockWait.count();
+  return milliseconds >= bound && milliseconds < 5 * bound ? "the bound"
+                                                           : std::to_string(milliseconds) + " ms";
+}
+
 }  // namespace
 
 BOOST_AUTO_TEST_SUITE(RegistryStoreProcesses)
+
+// An opening of the store waits for the lock of opening while another
+// process holds it: a holder that goes on meanwhile is waited for, and the
+// read finds its value. A holder that does not go on (stopped) is waited
+// for at most the bound: the read then fails as on a busy store, and every
+// opening of this process after it waits only briefly while the lock is
+// still held (a write is refused as busy too), so that one stopped process
+// costs this one the bound once. Once the holder lets go, the next read
+// and write work. Runs in a child under a deadline: a wait without a bound
+// would never return.
+BOOST_AUTO_TEST_CASE(OpeningWaitsForAnotherProcessAtMostTheBound) {
+  tessaron_test::TempRegistry registry;
+  BOOST_REQUIRE_EQUAL(WriteValue(L"Held", "name", "value"), "0");
+  const std::string store = registry.CurrentUserFile();
+  const std::optional<std::string> got = tessaron_test::RunWithDeadline(
+      [&store] {
+        std::string report;
+        {
+          HeldStoreLock other(store);
+          if (!other.held()) return std::string("the lock was not held");
+          other.ReleaseWhenWaitedFor();
+          report += ReadValue(L"Held", "name");
+          if (other.waited_for()) report += " after a wait";
+        }
+        ResetRegistryStores();
+        registry::SetStoreLockWaitForTesting(static_cast<int>(kLockWait.count()));
+        HeldStoreLock other(store);
+        std::string value;
+        long long took = MillisecondsOf([&] { value = ReadValue(L"Held", "name"); });
+        report += "; " + value + " after " + BoundKept(took);
+        took = MillisecondsOf([&] { value = ReadValue(L"Held", "name"); });
+        report += "; " + value + (took < kLockWait.count() / 2 ? " at once" : " after a wait");
+        report += "; write " + WriteValue(L"Held", "new", "n");
+        other.Release();
+        report += "; " + ReadValue(L"Held", "name");
+        report += ", write " + WriteValue(L"Held", "new", "n");
+        report += ", " + ReadValue(L"Held", "new");
+        return report;
+      },
+      10);
+  BOOST_TEST(got.value_or("an opening waited for ever") ==
+             "value after a wait; <170> after the bound; <170> at once; write 170; value, "
+             "write 0, n");
+}
+
+// A commit that finds the WAL long waits for the checkpoint another
+// process runs under the same lock file: one that ends meanwhile is waited
+// for, and one whose process does not go on (stopped) at most the bound.
+// Either way the write is done, without a checkpoint of its own; once the
+// holder lets go, the next long commit checkpoints (the WAL starts over)
+// and every value is there. Runs in a child under a deadline, as above.
+BOOST_AUTO_TEST_CASE(LongCommitWaitsForAnotherProcessesCheckpointAtMostTheBound) {
+  tessaron_test::TempRegistry registry;
+  const std::string store = registry.CurrentUserFile();
+  const std::optional<std::string> got = tessaron_test::RunWithDeadline(
+      [&store] {
+        registry::SetStoreLockWaitForTesting(static_cast<int>(kLockWait.count()));
+        // The store is open for writing before the lock is taken.
+        std::string report = "write " + WriteValue(L"Long", "first", "1");
+        // More than a thousand pages in one commit: the WAL is long.
+        const std::string long_value(4 << 20, 'x');
+        {
+          HeldStoreLock other(store);
+          if (!other.held()) return std::string("the lock was not held");
+          other.ReleaseWhenWaitedFor();
+          report += "; long write " + WriteValue(L"Long", "long", long_value);
+          if (other.waited_for()) report += " after a wait";
+        }
+        HeldStoreLock other(store);
+        std::string status;
+        const long long took = MillisecondsOf([&] { status = WriteValue(L"Long", "second", "2"); });
+        report += "; write " + status + " after " + BoundKept(took);
+        other.Release();
+        report += "; write " + WriteValue(L"Long", "third", "3");
+        // That commit copied the WAL into the store: the next one starts it
+        // over, cut back to its size limit.
+        report += ", " + WriteValue(L"Long", "fourth", "4");
+        struct stat wal {};
+        if (::stat((store + "-wal").c_str(), &wal) != 0 || wal.st_size > (1 << 20))
+          report += ", WAL of " + std::to_string(wal.st_size) + " bytes";
+        for (const char* name : {"first", "second", "third", "fourth"})
+          report += ", " + ReadValue(L"Long", name);
+        return report;
+      },
+      10);
+  BOOST_TEST(got.value_or("a commit waited for ever") ==
+             "write 0; long write 0 after a wait; write 0 after the bound; write 0, 0, 1, 2, 3, 4");
+}
 
 BOOST_AUTO_TEST_CASE(ConcurrentWritersLoseNothing) {
   tessaron_test::TempRegistry registry;

@@ -41,6 +41,7 @@
 
 #include "Types/Platform/RegistryStore.h"
 #include "Types/Platform/internal/Descriptor.h"
+#include "Types/Platform/internal/LockWait.h"
 #include "Types/Platform/internal/OutOfMemoryStatus.h"
 #include "Types/Platform/internal/RegistryNames.h"
 
@@ -89,6 +90,34 @@ namespace registry {
 
 constexpr LONG ERROR_REGISTRY_IO_FAILED = 1016;
 constexpr int64_t kRootKeyId = 1;
+
+// SQLite's busy time-out on every connection of a store, in milliseconds:
+// the longest one step waits for a lock of the store that another process
+// holds.
+constexpr int kBusyTimeoutMs = 15000;
+
+// How long an opening of a store (Store::Open, a first write's included),
+// and a commit that finds the WAL long, wait for the store's lock file
+// ("<store>.lock", an exclusive flock) while another process holds it, in
+// milliseconds; once such a wait has run out, kStalledLockWaitMs, until
+// this process takes that lock again (WaitForLock, LockWait.h). The busy
+// time-out: each of the holder's own waits for the store's locks ends
+// within it (a checkpoint's within kRestartWaitMs), so a holder that runs
+// is given as long as SQLite gives a writer, and one that is stopped costs
+// another process as long as a stopped writer does, and only once. An
+// opening that gives up fails as a busy store (ERROR_BUSY) and is tried
+// again at the next use; a commit that gives up goes on without
+// checkpointing.
+constexpr int kStoreLockWaitMs = kBusyTimeoutMs;
+
+// For tests: the wait for the store's lock file lasts `milliseconds` in
+// place of kStoreLockWaitMs (0 restores it); and `hook` (null: none) runs
+// on the waiting thread, with the lock file's status, each time an opening
+// or a commit finds that lock held by another process and is about to wait
+// for it; the lock is asked for again at once after it. Set them only
+// while no store is used on another thread.
+void SetStoreLockWaitForTesting(int milliseconds);
+void SetStoreLockWaitHook(LockWaitHook hook);
 
 // Every result code of SQLite that the store acts on comes through one of
 // the forms below, which the compiler will not let a caller ignore: a failed
@@ -275,6 +304,8 @@ class Store {
   // made now. Nothing but a Write creates a store.
   // With `owner_only` the store and the files SQLite keeps beside it are
   // made readable and writable by their owner only.
+  // The opening waits for another process's opening or checkpoint at most
+  // kStoreLockWaitMs; one held beyond it leaves the store busy.
   void Open(const std::string& folder, const std::string& file_name, bool owner_only, bool create);
   void Close();
   // True when the store is to be opened again before its next use: a

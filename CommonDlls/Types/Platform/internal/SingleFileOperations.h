@@ -34,6 +34,7 @@
 #include <utility>
 
 #include "Types/Platform/internal/Descriptor.h"
+#include "Types/Platform/internal/LockWait.h"
 #include "Types/TypesExport.h"
 
 namespace platform {
@@ -47,10 +48,9 @@ namespace platform {
 bool WriteAll(int fd, const char* bytes, std::uint64_t size);
 
 // How long an append waits for another writer's lock on the file, in
-// milliseconds (AppendWhole), and how long once a wait for the lock of
-// that file ran out.
+// milliseconds (AppendWhole); once a wait for the lock of that file ran
+// out, kStalledLockWaitMs (LockWait.h).
 constexpr int kAppendLockWaitMs = 1000;
-constexpr int kStalledLockWaitMs = 10;
 
 // What an append left in the file.
 struct [[nodiscard]] Appended {
