@@ -22,11 +22,14 @@
 #include <atomic>
 #include <boost/test/unit_test.hpp>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <new>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "Types/Base/File.h"
 #include "Types/Base/Registry.h"
@@ -169,6 +172,73 @@ void FailEachAllocationOfTheFirstUse(const char* library, const Use& use, const 
   BOOST_TEST(retried);
 }
 
+// What a child saw of digests of "abc": bits of its exit code.
+enum DigestSeen {
+  kDigestWrong = 1,         // a digest answered, and not rightly
+  kDigestRanOut = 2,        // a digest raised std::bad_alloc
+  kDigestNotAvailable = 4,  // a digest read as SHA-1 not available
+  kNextDigestFailed = 8,    // a later digest, with nothing failing, failed
+  kDigestsWhole = 32,       // the digests needed no more allocations
+  kDigestsNoEnd = 64,       // they never ran without an allocation failing
+};
+
+// A digest of "abc" on the calling thread: 0 when right, else what it saw.
+int DigestOfAbc() {
+  try {
+    return Wrenlib::Crypt::Sha1::get("abc") == "a9993e364706816aba3e25717850c26c9cd0d89d"
+               ? 0
+               : kDigestWrong;
+  } catch (const std::bad_alloc&) {
+    return kDigestRanOut;
+  } catch (const std::runtime_error&) {
+    return kDigestNotAvailable;
+  }
+}
+
+// `threads` new threads make their first digest at once, with the
+// allocation of `library` after the next `n` failing on whichever thread
+// makes it, and then each its second with nothing failing; what they saw.
+int FirstDigestsOfNewThreads(const char* library, long n, int threads) {
+  std::mutex lock;
+  std::condition_variable changed;
+  int stage = 0;  // 1: the first digests; 2: the second ones
+  int running = 0;
+  int first_made = 0;
+  std::atomic<int> bits{0};
+  // Counts the thread in `count` and waits for the stage `wanted`.
+  const auto step = [&](int& count, int wanted) {
+    std::unique_lock<std::mutex> hold(lock);
+    ++count;
+    changed.notify_all();
+    changed.wait(hold, [&] { return stage == wanted; });
+  };
+  std::vector<std::thread> started;
+  for (int i = 0; i < threads; ++i) {
+    started.emplace_back([&] {
+      step(running, 1);
+      bits |= DigestOfAbc();
+      step(first_made, 2);
+      if (DigestOfAbc() != 0) bits |= kNextDigestFailed;
+    });
+  }
+  std::unique_lock<std::mutex> hold(lock);
+  // Once every thread runs: a thread's start allocates (the sanitizer's
+  // runtime, in the thread itself).
+  changed.wait(hold, [&] { return running == threads; });
+  {
+    const FailingAllocations failing(Source{library}, n);
+    stage = 1;
+    changed.notify_all();
+    changed.wait(hold, [&] { return first_made == threads; });
+    if (!FailingAllocations::Failed()) bits |= kDigestsWhole;
+  }
+  stage = 2;
+  changed.notify_all();
+  hold.unlock();
+  for (std::thread& thread : started) thread.join();
+  return bits;
+}
+
 }  // namespace
 
 BOOST_AUTO_TEST_SUITE(ProcessSetUps)
@@ -201,40 +271,43 @@ BOOST_AUTO_TEST_CASE(Sha1Algorithm) {
       });
 }
 
-// With SHA-1 at hand, a digest that runs out of memory inside the crypto
-// library (the state of a new thread's context) raises std::bad_alloc: it
-// is no algorithm that is not available.
-BOOST_AUTO_TEST_CASE(Sha1DigestWithoutMemory) {
-  enum { kWrongDigest = 1, kNotAvailable = 2, kNeverRanOut = 4, kNoEnd = 8 };
-  const int seen = InChild([] {
-    const std::string right = "a9993e364706816aba3e25717850c26c9cd0d89d";
-    if (Wrenlib::Crypt::Sha1::get("abc") != right) return 100;
-    int bits = kNeverRanOut;
-    for (long n = 0; n < 1000; ++n) {
-      std::string digest;
-      bool failed = false;
-      bool ran_out = false;
-      bool not_available = false;
-      // A thread of its own for each digest: its context is new.
-      std::thread([&] {
-        const FailingAllocations failing(Source{"libcrypto"}, n);
-        try {
-          digest = Wrenlib::Crypt::Sha1::get("abc");
-        } catch (const std::bad_alloc&) {
-          ran_out = true;
-        } catch (const std::runtime_error&) {
-          not_available = true;
+// With SHA-1 at hand, new threads' first digests, in one thread or in eight
+// at once, with each allocation of the crypto library (the digest's state)
+// or of the C library (whatever a thread's first digest has it keep for the
+// thread) failing in turn: each digest is right or raises std::bad_alloc,
+// never reads as no SHA-1 and never ends the process, and each thread's
+// next digest works.
+BOOST_AUTO_TEST_CASE(Sha1FirstDigestsOfNewThreadsWithoutMemory) {
+  struct Row {
+    const char* library;
+    int threads;
+    bool must_run_out;  // whether a digest must meet the failing allocation
+  };
+  const Row rows[] = {
+      {"libcrypto", 1, true},
+      {"libcrypto", 8, true},
+      {"libc.so", 1, false},
+      {"libc.so", 8, false},
+  };
+  for (const Row& row : rows) {
+    BOOST_TEST_CONTEXT(row.threads << " threads with allocations of " << row.library
+                                   << " failing") {
+      const int seen = InChild([&] {
+        // The algorithm is looked up here, on the child's own thread.
+        const int first = DigestOfAbc();
+        if (first != 0) return first;
+        int bits = 0;
+        for (long n = 0; n < 1000; ++n) {
+          bits |= FirstDigestsOfNewThreads(row.library, n, row.threads);
+          if ((bits & kDigestsWhole) != 0) return bits;
         }
-        failed = FailingAllocations::Failed();
-      }).join();
-      if (not_available) bits |= kNotAvailable;
-      if (ran_out) bits &= ~kNeverRanOut;
-      if (!ran_out && !not_available && digest != right) bits |= kWrongDigest;
-      if (!failed) return bits;
+        return bits | kDigestsNoEnd;
+      });
+      BOOST_TEST_REQUIRE(seen < 128, "the child ended with " << seen);
+      BOOST_TEST((seen & ~(kDigestRanOut | kDigestsWhole)) == 0);
+      if (row.must_run_out) BOOST_TEST((seen & kDigestRanOut) != 0);
     }
-    return bits | kNoEnd;
-  });
-  BOOST_TEST(seen == 0);
+  }
 }
 
 // The first fold beyond ASCII with each of the C library's allocations

@@ -28,18 +28,17 @@ const EVP_MD* Algorithm() {
   return algorithm.Get([] { return EVP_MD_fetch(nullptr, "SHA1", nullptr); });
 }
 
-// The 20 digest bytes. The algorithm is kept for the process and each
-// thread keeps one context, so a short text costs no allocation. A context
-// that could not be made is made again at the thread's next digest.
+// The 20 digest bytes. The algorithm is kept for the process; each digest
+// has a context of its own, which it frees, so that nothing is kept per
+// thread: a thread's first digest registers nothing with the C library
+// (whose registration of a thread's clean-up ends the process when memory
+// runs out) and a thread leaves nothing to free when it ends.
 void Digest(const std::string& bytes, unsigned char (&digest)[kDigestSize]) {
-  thread_local std::unique_ptr<EVP_MD_CTX, ContextFree> context;
-  if (context == nullptr) {
-    context.reset(EVP_MD_CTX_new());
-    // A context is one allocation and nothing else.
-    if (context == nullptr) throw std::bad_alloc();
-  }
   const EVP_MD* const algorithm = Algorithm();
   if (algorithm == nullptr) throw std::runtime_error("SHA-1 is not available");
+  const std::unique_ptr<EVP_MD_CTX, ContextFree> context(EVP_MD_CTX_new());
+  // A context is one allocation and nothing else.
+  if (context == nullptr) throw std::bad_alloc();
   // With the algorithm at hand and a context made, a step fails only for
   // want of the memory the digest's state needs.
   unsigned int size = 0;
