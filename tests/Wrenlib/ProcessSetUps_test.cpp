@@ -14,6 +14,7 @@
 #include <curl/curl.h>
 #include <dlfcn.h>
 #include <locale.h>
+#include <openssl/err.h>
 #include <openssl/evp.h>
 #include <sqlite3.h>
 #include <strings.h>
@@ -62,6 +63,11 @@ namespace {
 // libraries' own, unless a test has the next call give a failure status.
 std::atomic<int> next_curl_init_failure{CURLE_OK};
 std::atomic<int> next_ares_init_failure{ARES_SUCCESS};
+// The crypto library's look-up of a digest algorithm as this program calls
+// it: the library's own, unless a test has the next one fail with the
+// crypto library's reason (0: none) on the error queue, followed by the
+// look-up's own failure, as the library reports a look-up that failed.
+std::atomic<int> next_fetch_failure{0};
 
 template <typename Function>
 Function Next(const char* name) {
@@ -80,6 +86,18 @@ extern "C" int ares_library_init(int flags) {
   const int failure = next_ares_init_failure.exchange(ARES_SUCCESS);
   if (failure != ARES_SUCCESS) return failure;
   return Next<int (*)(int)>("ares_library_init")(flags);
+}
+
+extern "C" EVP_MD* EVP_MD_fetch(OSSL_LIB_CTX* context, const char* algorithm,
+                                const char* properties) {
+  const int failure = next_fetch_failure.exchange(0);
+  if (failure != 0) {
+    ERR_raise(ERR_LIB_EVP, failure);
+    ERR_raise(ERR_LIB_EVP, ERR_R_FETCH_FAILED);
+    return nullptr;
+  }
+  return Next<EVP_MD* (*)(OSSL_LIB_CTX*, const char*, const char*)>("EVP_MD_fetch")(
+      context, algorithm, properties);
 }
 
 namespace {
@@ -178,6 +196,7 @@ enum DigestSeen {
   kDigestRanOut = 2,        // a digest raised std::bad_alloc
   kDigestNotAvailable = 4,  // a digest read as SHA-1 not available
   kNextDigestFailed = 8,    // a later digest, with nothing failing, failed
+  kErrorsLeft = 16,         // the crypto library's error queue held errors after a digest
   kDigestsWhole = 32,       // the digests needed no more allocations
   kDigestsNoEnd = 64,       // they never ran without an allocation failing
 };
@@ -269,6 +288,35 @@ BOOST_AUTO_TEST_CASE(Sha1Algorithm) {
         EVP_MD_free(algorithm);
         return algorithm != nullptr;
       });
+}
+
+// A look-up of SHA-1 that fails because the crypto library ran out of
+// memory (its error queue says so, before the look-up's own failure)
+// raises std::bad_alloc; one that fails for another reason reads as SHA-1
+// not available. Neither is kept: the next digest looks the algorithm up
+// again and works. The look-up leaves nothing on the thread's error queue.
+BOOST_AUTO_TEST_CASE(Sha1AlgorithmLookUpThatFailed) {
+  struct Row {
+    const char* reason_name;
+    int reason;
+    int seen;
+  };
+  const Row rows[] = {
+      {"out of memory", ERR_R_MALLOC_FAILURE, kDigestRanOut},
+      {"unsupported algorithm", EVP_R_UNSUPPORTED_ALGORITHM, kDigestNotAvailable},
+  };
+  for (const Row& row : rows) {
+    BOOST_TEST_CONTEXT("a look-up failing with " << row.reason_name) {
+      const int seen = InChild([&] {
+        next_fetch_failure = row.reason;
+        int bits = DigestOfAbc();
+        if (ERR_peek_error() != 0) bits |= kErrorsLeft;
+        if (DigestOfAbc() != 0) bits |= kNextDigestFailed;
+        return bits;
+      });
+      BOOST_TEST(seen == row.seen);
+    }
+  }
 }
 
 // With SHA-1 at hand, new threads' first digests, in one thread or in eight

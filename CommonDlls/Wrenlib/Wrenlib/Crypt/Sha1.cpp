@@ -1,5 +1,6 @@
 #include "Wrenlib/Crypt/Sha1.h"
 
+#include <openssl/err.h>
 #include <openssl/evp.h>
 
 #include <cstdint>
@@ -21,11 +22,28 @@ struct ContextFree {
   void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
 };
 
+// Whether OpenSSL's error queue on this thread says that it ran out of
+// memory. Empties the queue.
+bool OpenSslRanOutOfMemory() {
+  bool ran_out = false;
+  while (const unsigned long error = ERR_get_error()) {
+    if (ERR_GET_REASON(error) == ERR_R_MALLOC_FAILURE) ran_out = true;
+  }
+  return ran_out;
+}
+
 // SHA-1 as OpenSSL gives it, looked up once per process; null when the
-// look-up failed, which is tried again at the next digest.
+// look-up failed, which is tried again at the next digest. A look-up that
+// failed because memory ran out raises std::bad_alloc, and is tried again
+// as well. The look-up leaves nothing on the thread's error queue.
 const EVP_MD* Algorithm() {
   static TypesDll::internal::SetUpOnFirstUse<EVP_MD*> algorithm;
-  return algorithm.Get([] { return EVP_MD_fetch(nullptr, "SHA1", nullptr); });
+  return algorithm.Get([] {
+    ERR_clear_error();  // so that the queue holds only what the look-up reports
+    EVP_MD* const found = EVP_MD_fetch(nullptr, "SHA1", nullptr);
+    if (OpenSslRanOutOfMemory() && found == nullptr) throw std::bad_alloc();
+    return found;
+  });
 }
 
 // The 20 digest bytes. The algorithm is kept for the process; each digest
