@@ -16,6 +16,7 @@
 #include <curl/curl.h>
 #include <dlfcn.h>
 #include <locale.h>
+#include <openssl/err.h>
 #include <openssl/evp.h>
 #include <pwd.h>
 #include <sqlite3.h>
@@ -27,11 +28,14 @@
 #include <boost/test/unit_test.hpp>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <new>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "Telemetry/UploadFixture.h"
 #include "Types/Base/File.h"
@@ -67,6 +71,11 @@ namespace {
 // libraries' own, unless a test has the next call give a failure status.
 std::atomic<int> next_curl_init_failure{CURLE_OK};
 std::atomic<int> next_ares_init_failure{ARES_SUCCESS};
+// The crypto library's look-up of a digest algorithm as this program calls
+// it: the library's own, unless a test has the next one fail with the
+// crypto library's reason (0: none) on the error queue, followed by the
+// look-up's own failure, as the library reports a look-up that failed.
+std::atomic<int> next_fetch_failure{0};
 
 template <typename Function>
 Function Next(const char* name) {
@@ -85,6 +94,18 @@ extern "C" int ares_library_init(int flags) {
   const int failure = next_ares_init_failure.exchange(ARES_SUCCESS);
   if (failure != ARES_SUCCESS) return failure;
   return Next<int (*)(int)>("ares_library_init")(flags);
+}
+
+extern "C" EVP_MD* EVP_MD_fetch(OSSL_LIB_CTX* context, const char* algorithm,
+                                const char* properties) {
+  const int failure = next_fetch_failure.exchange(0);
+  if (failure != 0) {
+    ERR_raise(ERR_LIB_EVP, failure);
+    ERR_raise(ERR_LIB_EVP, ERR_R_FETCH_FAILED);
+    return nullptr;
+  }
+  return Next<EVP_MD* (*)(OSSL_LIB_CTX*, const char*, const char*)>("EVP_MD_fetch")(
+      context, algorithm, properties);
 }
 
 namespace {
@@ -200,6 +221,74 @@ void FailEachAllocationOfTheFirstUse(const char* library, const Use& use, const 
   BOOST_TEST(retried);
 }
 
+// What a child saw of digests of "abc": bits of its exit code.
+enum DigestSeen {
+  kDigestWrong = 1,         // a digest answered, and not rightly
+  kDigestRanOut = 2,        // a digest raised std::bad_alloc
+  kDigestNotAvailable = 4,  // a digest read as SHA-1 not available
+  kNextDigestFailed = 8,    // a later digest, with nothing failing, failed
+  kErrorsLeft = 16,         // the crypto library's error queue held errors after a digest
+  kDigestsWhole = 32,       // the digests needed no more allocations
+  kDigestsNoEnd = 64,       // they never ran without an allocation failing
+};
+
+// A digest of "abc" on the calling thread: 0 when right, else what it saw.
+int DigestOfAbc() {
+  try {
+    return Wrenlib::Crypt::Sha1::get("abc") == "a9993e364706816aba3e25717850c26c9cd0d89d"
+               ? 0
+               : kDigestWrong;
+  } catch (const std::bad_alloc&) {
+    return kDigestRanOut;
+  } catch (const std::runtime_error&) {
+    return kDigestNotAvailable;
+  }
+}
+
+// `threads` new threads make their first digest at once, with the
+// allocation of `library` after the next `n` failing on whichever thread
+// makes it, and then each its second with nothing failing; what they saw.
+int FirstDigestsOfNewThreads(const char* library, long n, int threads) {
+  std::mutex lock;
+  std::condition_variable changed;
+  int stage = 0;  // 1: the first digests; 2: the second ones
+  int running = 0;
+  int first_made = 0;
+  std::atomic<int> bits{0};
+  // Counts the thread in `count` and waits for the stage `wanted`.
+  const auto step = [&](int& count, int wanted) {
+    std::unique_lock<std::mutex> hold(lock);
+    ++count;
+    changed.notify_all();
+    changed.wait(hold, [&] { return stage == wanted; });
+  };
+  std::vector<std::thread> started;
+  for (int i = 0; i < threads; ++i) {
+    started.emplace_back([&] {
+      step(running, 1);
+      bits |= DigestOfAbc();
+      step(first_made, 2);
+      if (DigestOfAbc() != 0) bits |= kNextDigestFailed;
+    });
+  }
+  std::unique_lock<std::mutex> hold(lock);
+  // Once every thread runs: a thread's start allocates (the sanitizer's
+  // runtime, in the thread itself).
+  changed.wait(hold, [&] { return running == threads; });
+  {
+    const FailingAllocations failing(Source{library}, n);
+    stage = 1;
+    changed.notify_all();
+    changed.wait(hold, [&] { return first_made == threads; });
+    if (!FailingAllocations::Failed()) bits |= kDigestsWhole;
+  }
+  stage = 2;
+  changed.notify_all();
+  hold.unlock();
+  for (std::thread& thread : started) thread.join();
+  return bits;
+}
+
 }  // namespace
 
 BOOST_AUTO_TEST_SUITE(ProcessSetUps)
@@ -232,40 +321,72 @@ BOOST_AUTO_TEST_CASE(Sha1Algorithm) {
       });
 }
 
-// With SHA-1 at hand, a digest that runs out of memory inside the crypto
-// library (the state of a new thread's context) raises std::bad_alloc: it
-// is no algorithm that is not available.
-BOOST_AUTO_TEST_CASE(Sha1DigestWithoutMemory) {
-  enum { kWrongDigest = 1, kNotAvailable = 2, kNeverRanOut = 4, kNoEnd = 8 };
-  const int seen = InChild([] {
-    const std::string right = "a9993e364706816aba3e25717850c26c9cd0d89d";
-    if (Wrenlib::Crypt::Sha1::get("abc") != right) return 100;
-    int bits = kNeverRanOut;
-    for (long n = 0; n < 1000; ++n) {
-      std::string digest;
-      bool failed = false;
-      bool ran_out = false;
-      bool not_available = false;
-      // A thread of its own for each digest: its context is new.
-      std::thread([&] {
-        const FailingAllocations failing(Source{"libcrypto"}, n);
-        try {
-          digest = Wrenlib::Crypt::Sha1::get("abc");
-        } catch (const std::bad_alloc&) {
-          ran_out = true;
-        } catch (const std::runtime_error&) {
-          not_available = true;
-        }
-        failed = FailingAllocations::Failed();
-      }).join();
-      if (not_available) bits |= kNotAvailable;
-      if (ran_out) bits &= ~kNeverRanOut;
-      if (!ran_out && !not_available && digest != right) bits |= kWrongDigest;
-      if (!failed) return bits;
+// A look-up of SHA-1 that fails because the crypto library ran out of
+// memory (its error queue says so, before the look-up's own failure)
+// raises std::bad_alloc; one that fails for another reason reads as SHA-1
+// not available. Neither is kept: the next digest looks the algorithm up
+// again and works. The look-up leaves nothing on the thread's error queue.
+BOOST_AUTO_TEST_CASE(Sha1AlgorithmLookUpThatFailed) {
+  struct Row {
+    const char* reason_name;
+    int reason;
+    int seen;
+  };
+  const Row rows[] = {
+      {"out of memory", ERR_R_MALLOC_FAILURE, kDigestRanOut},
+      {"unsupported algorithm", EVP_R_UNSUPPORTED_ALGORITHM, kDigestNotAvailable},
+  };
+  for (const Row& row : rows) {
+    BOOST_TEST_CONTEXT("a look-up failing with " << row.reason_name) {
+      const int seen = InChild([&] {
+        next_fetch_failure = row.reason;
+        int bits = DigestOfAbc();
+        if (ERR_peek_error() != 0) bits |= kErrorsLeft;
+        if (DigestOfAbc() != 0) bits |= kNextDigestFailed;
+        return bits;
+      });
+      BOOST_TEST(seen == row.seen);
     }
-    return bits | kNoEnd;
-  });
-  BOOST_TEST(seen == 0);
+  }
+}
+
+// With SHA-1 at hand, new threads' first digests, in one thread or in eight
+// at once, with each allocation of the crypto library (the digest's state)
+// or of the C library (whatever a thread's first digest has it keep for the
+// thread) failing in turn: each digest is right or raises std::bad_alloc,
+// never reads as no SHA-1 and never ends the process, and each thread's
+// next digest works.
+BOOST_AUTO_TEST_CASE(Sha1FirstDigestsOfNewThreadsWithoutMemory) {
+  struct Row {
+    const char* library;
+    int threads;
+    bool must_run_out;  // whether a digest must meet the failing allocation
+  };
+  const Row rows[] = {
+      {"libcrypto", 1, true},
+      {"libcrypto", 8, true},
+      {"libc.so", 1, false},
+      {"libc.so", 8, false},
+  };
+  for (const Row& row : rows) {
+    BOOST_TEST_CONTEXT(row.threads << " threads with allocations of " << row.library
+                                   << " failing") {
+      const int seen = InChild([&] {
+        // The algorithm is looked up here, on the child's own thread.
+        const int first = DigestOfAbc();
+        if (first != 0) return first;
+        int bits = 0;
+        for (long n = 0; n < 1000; ++n) {
+          bits |= FirstDigestsOfNewThreads(row.library, n, row.threads);
+          if ((bits & kDigestsWhole) != 0) return bits;
+        }
+        return bits | kDigestsNoEnd;
+      });
+      BOOST_TEST_REQUIRE(seen < 128, "the child ended with " << seen);
+      BOOST_TEST((seen & ~(kDigestRanOut | kDigestsWhole)) == 0);
+      if (row.must_run_out) BOOST_TEST((seen & kDigestRanOut) != 0);
+    }
+  }
 }
 
 // The first fold beyond ASCII with each of the C library's allocations

@@ -1,5 +1,6 @@
 #include "Wrenlib/Crypt/Sha1.h"
 
+#include <openssl/err.h>
 #include <openssl/evp.h>
 
 #include <cstdint>
@@ -21,25 +22,41 @@ struct ContextFree {
   void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
 };
 
-// SHA-1 as OpenSSL gives it, looked up once per process; null when the
-// look-up failed, which is tried again at the next digest.
-const EVP_MD* Algorithm() {
-  static TypesDll::internal::SetUpOnFirstUse<EVP_MD*> algorithm;
-  return algorithm.Get([] { return EVP_MD_fetch(nullptr, "SHA1", nullptr); });
+// Whether OpenSSL's error queue on this thread says that it ran out of
+// memory. Empties the queue.
+bool OpenSslRanOutOfMemory() {
+  bool ran_out = false;
+  while (const unsigned long error = ERR_get_error()) {
+    if (ERR_GET_REASON(error) == ERR_R_MALLOC_FAILURE) ran_out = true;
+  }
+  return ran_out;
 }
 
-// The 20 digest bytes. The algorithm is kept for the process and each
-// thread keeps one context, so a short text costs no allocation. A context
-// that could not be made is made again at the thread's next digest.
+// SHA-1 as OpenSSL gives it, looked up once per process; null when the
+// look-up failed, which is tried again at the next digest. A look-up that
+// failed because memory ran out raises std::bad_alloc, and is tried again
+// as well. The look-up leaves nothing on the thread's error queue.
+const EVP_MD* Algorithm() {
+  static TypesDll::internal::SetUpOnFirstUse<EVP_MD*> algorithm;
+  return algorithm.Get([] {
+    ERR_clear_error();  // so that the queue holds only what the look-up reports
+    EVP_MD* const found = EVP_MD_fetch(nullptr, "SHA1", nullptr);
+    if (OpenSslRanOutOfMemory() && found == nullptr) throw std::bad_alloc();
+    return found;
+  });
+}
+
+// The 20 digest bytes. The algorithm is kept for the process; each digest
+// has a context of its own, which it frees, so that nothing is kept per
+// thread: a thread's first digest registers nothing with the C library
+// (whose registration of a thread's clean-up ends the process when memory
+// runs out) and a thread leaves nothing to free when it ends.
 void Digest(const std::string& bytes, unsigned char (&digest)[kDigestSize]) {
-  thread_local std::unique_ptr<EVP_MD_CTX, ContextFree> context;
-  if (context == nullptr) {
-    context.reset(EVP_MD_CTX_new());
-    // A context is one allocation and nothing else.
-    if (context == nullptr) throw std::bad_alloc();
-  }
   const EVP_MD* const algorithm = Algorithm();
   if (algorithm == nullptr) throw std::runtime_error("SHA-1 is not available");
+  const std::unique_ptr<EVP_MD_CTX, ContextFree> context(EVP_MD_CTX_new());
+  // A context is one allocation and nothing else.
+  if (context == nullptr) throw std::bad_alloc();
   // With the algorithm at hand and a context made, a step fails only for
   // want of the memory the digest's state needs.
   unsigned int size = 0;
