@@ -5,8 +5,9 @@
 //   - Base64 encode beside OpenSSL's EVP_EncodeBlock into a sized string;
 //   - the lenient Base64 decode beside OpenSSL's EVP_DecodeBlock (strict,
 //     but the same work on valid text) into a sized string;
-//   - SHA-1 as 40 hexadecimal digits beside OpenSSL's one-call EVP_Digest
-//     and the same hexadecimal printing.
+//   - SHA-1 as 40 hexadecimal digits beside OpenSSL with the algorithm
+//     looked up once and one context reused for every digest, as a caller
+//     that digests often keeps them, and the same hexadecimal printing.
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
 #include <zlib.h>
@@ -112,10 +113,18 @@ BENCHMARK(BM_Sha1Get)->Apply(Sizes);
 void BM_OpenSslSha1(benchmark::State& state) {
   const std::string data = Bytes(state.range(0));
   static constexpr char kHex[] = "0123456789abcdef";
+  EVP_MD* const sha1 = EVP_MD_fetch(nullptr, "SHA1", nullptr);
+  EVP_MD_CTX* const context = EVP_MD_CTX_new();
+  if (sha1 == nullptr || context == nullptr) state.SkipWithError("no SHA-1");
   for (auto _ : state) {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int size = 0;
-    EVP_Digest(data.data(), data.size(), digest, &size, EVP_sha1(), nullptr);
+    if (EVP_DigestInit_ex(context, sha1, nullptr) != 1 ||
+        EVP_DigestUpdate(context, data.data(), data.size()) != 1 ||
+        EVP_DigestFinal_ex(context, digest, &size) != 1) {
+      state.SkipWithError("digest failed");
+      break;
+    }
     std::string text(2 * size, '\0');
     for (unsigned i = 0; i < size; ++i) {
       text[2 * i] = kHex[digest[i] >> 4];
@@ -123,6 +132,8 @@ void BM_OpenSslSha1(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(text);
   }
+  EVP_MD_CTX_free(context);
+  EVP_MD_free(sha1);
   SetBytes(state);
 }
 BENCHMARK(BM_OpenSslSha1)->Apply(Sizes);

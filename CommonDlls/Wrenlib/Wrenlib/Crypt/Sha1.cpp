@@ -3,9 +3,9 @@
 #include <openssl/err.h>
 #include <openssl/evp.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
-#include <memory>
 #include <new>
 #include <stdexcept>
 
@@ -18,8 +18,71 @@ namespace {
 
 constexpr size_t kDigestSize = 20;
 
-struct ContextFree {
-  void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
+// Contexts of finished digests, kept for the next digests of any thread so
+// that a short text costs no allocation: a few slots, taken and given back
+// with one atomic step each, without a lock. A digest that finds no context
+// kept makes one; one given back to full slots is freed. Nothing is kept per
+// thread: a thread's first digest registers nothing with the C library
+// (whose registration of a thread's clean-up ends the process when memory
+// runs out) and a thread leaves nothing to free when it ends. Constant-
+// initialised; the contexts are freed when the library unloads.
+class ContextPool {
+ public:
+  constexpr ContextPool() = default;
+  ~ContextPool() {
+    for (std::atomic<EVP_MD_CTX*>& slot : slots_) EVP_MD_CTX_free(slot.exchange(nullptr));
+  }
+  ContextPool(const ContextPool&) = delete;
+  ContextPool& operator=(const ContextPool&) = delete;
+
+  // A kept context, or a new one; null when none can be made.
+  EVP_MD_CTX* Take() {
+    for (std::atomic<EVP_MD_CTX*>& slot : slots_) {
+      if (EVP_MD_CTX* const context = slot.exchange(nullptr, std::memory_order_acquire)) {
+        return context;
+      }
+    }
+    return EVP_MD_CTX_new();
+  }
+  void GiveBack(EVP_MD_CTX* context) {
+    for (std::atomic<EVP_MD_CTX*>& slot : slots_) {
+      EVP_MD_CTX* empty = nullptr;
+      if (slot.compare_exchange_strong(empty, context, std::memory_order_release,
+                                       std::memory_order_relaxed)) {
+        return;
+      }
+    }
+    EVP_MD_CTX_free(context);
+  }
+
+ private:
+  std::atomic<EVP_MD_CTX*> slots_[8] = {};
+};
+
+ContextPool contexts;
+
+// A context taken from the pool for one digest: given back when the digest
+// is done, freed when it failed part way.
+class Borrowed {
+ public:
+  Borrowed() : context_(contexts.Take()) {}
+  ~Borrowed() {
+    if (context_ == nullptr) return;
+    if (done_) {
+      contexts.GiveBack(context_);
+    } else {
+      EVP_MD_CTX_free(context_);
+    }
+  }
+  Borrowed(const Borrowed&) = delete;
+  Borrowed& operator=(const Borrowed&) = delete;
+
+  EVP_MD_CTX* get() const { return context_; }
+  void Done() { done_ = true; }
+
+ private:
+  EVP_MD_CTX* const context_;
+  bool done_ = false;
 };
 
 // Whether OpenSSL's error queue on this thread says that it ran out of
@@ -46,17 +109,14 @@ const EVP_MD* Algorithm() {
   });
 }
 
-// The 20 digest bytes. The algorithm is kept for the process; each digest
-// has a context of its own, which it frees, so that nothing is kept per
-// thread: a thread's first digest registers nothing with the C library
-// (whose registration of a thread's clean-up ends the process when memory
-// runs out) and a thread leaves nothing to free when it ends.
+// The 20 digest bytes. The algorithm is kept for the process, the context
+// is borrowed from the pool.
 void Digest(const std::string& bytes, unsigned char (&digest)[kDigestSize]) {
   const EVP_MD* const algorithm = Algorithm();
   if (algorithm == nullptr) throw std::runtime_error("SHA-1 is not available");
-  const std::unique_ptr<EVP_MD_CTX, ContextFree> context(EVP_MD_CTX_new());
+  Borrowed context;
   // A context is one allocation and nothing else.
-  if (context == nullptr) throw std::bad_alloc();
+  if (context.get() == nullptr) throw std::bad_alloc();
   // With the algorithm at hand and a context made, a step fails only for
   // want of the memory the digest's state needs.
   unsigned int size = 0;
@@ -66,6 +126,7 @@ void Digest(const std::string& bytes, unsigned char (&digest)[kDigestSize]) {
     throw std::bad_alloc();
   }
   if (size != kDigestSize) throw std::runtime_error("SHA-1 gave a digest of another size");
+  context.Done();
 }
 
 }  // namespace
