@@ -43,7 +43,9 @@
 #include "Types/Base/Test.h"
 #include "Types/Base/internal/FolderTable.h"
 #include "Types/Elements/ClassificationDatabase.h"
+#include "Types/Platform/CodePage.h"
 #include "Types/Platform/RegistryStore.h"
+#include "Types/Platform/internal/CodePage.h"
 #include "Types/Platform/internal/Dns.h"
 #include "Types/Platform/internal/Http.h"
 #include "Types/Platform/internal/ProcessClock.h"
@@ -245,10 +247,32 @@ int DigestOfAbc() {
   }
 }
 
-// `threads` new threads make their first digest at once, with the
-// allocation of `library` after the next `n` failing on whichever thread
-// makes it, and then each its second with nothing failing; what they saw.
-int FirstDigestsOfNewThreads(const char* library, long n, int threads) {
+// Bytes of the stateful page 930, which converts through iconv, and the
+// text they give.
+constexpr char kPage930Bytes[] = "\xC1\xC2\xC3\x0E\x45\x41\x0F\xC4";
+std::wstring Page930Text() {
+  static const std::wstring text =
+      platform::AnsiToUtf16ThroughIconv(930, kPage930Bytes, sizeof kPage930Bytes - 1);
+  return text;
+}
+
+// A conversion of kPage930Bytes from the ANSI page (930) on the calling
+// thread: 0 when right, else what it saw (as a digest, DigestSeen).
+int ConversionThroughIconv() {
+  try {
+    return platform::AnsiToUtf16(kPage930Bytes, sizeof kPage930Bytes - 1) == Page930Text()
+               ? 0
+               : kDigestWrong;
+  } catch (const std::bad_alloc&) {
+    return kDigestRanOut;
+  }
+}
+
+// `threads` new threads make their first `use` (a digest, a conversion) at
+// once, with the allocation of `library` after the next `n` failing on
+// whichever thread makes it, and then each its second with nothing
+// failing; what they saw.
+int FirstUsesOfNewThreads(int (*use)(), const char* library, long n, int threads) {
   std::mutex lock;
   std::condition_variable changed;
   int stage = 0;  // 1: the first digests; 2: the second ones
@@ -266,9 +290,9 @@ int FirstDigestsOfNewThreads(const char* library, long n, int threads) {
   for (int i = 0; i < threads; ++i) {
     started.emplace_back([&] {
       step(running, 1);
-      bits |= DigestOfAbc();
+      bits |= use();
       step(first_made, 2);
-      if (DigestOfAbc() != 0) bits |= kNextDigestFailed;
+      if (use() != 0) bits |= kNextDigestFailed;
     });
   }
   std::unique_lock<std::mutex> hold(lock);
@@ -355,34 +379,43 @@ BOOST_AUTO_TEST_CASE(Sha1AlgorithmLookUpThatFailed) {
 // or of the C library (whatever a thread's first digest has it keep for the
 // thread) failing in turn: each digest is right or raises std::bad_alloc,
 // never reads as no SHA-1 and never ends the process, and each thread's
-// next digest works.
-BOOST_AUTO_TEST_CASE(Sha1FirstDigestsOfNewThreadsWithoutMemory) {
+// next digest works. The same for new threads' first conversions from a
+// page that converts through iconv, with the C library's allocations (its
+// converters, whatever a thread's first conversion has it keep for the
+// thread) failing.
+BOOST_AUTO_TEST_CASE(FirstUsesOfNewThreadsWithoutMemory) {
   struct Row {
+    const char* what;
+    int (*use)();
     const char* library;
     int threads;
-    bool must_run_out;  // whether a digest must meet the failing allocation
+    bool must_run_out;  // whether a use must meet the failing allocation
   };
   const Row rows[] = {
-      {"libcrypto", 1, true},
-      {"libcrypto", 8, true},
-      {"libc.so", 1, false},
-      {"libc.so", 8, false},
+      {"digests", DigestOfAbc, "libcrypto", 1, true},
+      {"digests", DigestOfAbc, "libcrypto", 8, true},
+      {"digests", DigestOfAbc, "libc.so", 1, false},
+      {"digests", DigestOfAbc, "libc.so", 8, false},
+      {"conversions", ConversionThroughIconv, "libc.so", 1, false},
+      {"conversions", ConversionThroughIconv, "libc.so", 8, false},
   };
   for (const Row& row : rows) {
-    BOOST_TEST_CONTEXT(row.threads << " threads with allocations of " << row.library
-                                   << " failing") {
+    BOOST_TEST_CONTEXT(row.what << " on " << row.threads << " threads with allocations of "
+                                << row.library << " failing") {
       const int seen = InChild([&] {
-        // The algorithm is looked up here, on the child's own thread.
-        const int first = DigestOfAbc();
+        // SHA-1 is looked up, the page's tables built and its first
+        // converter opened here, on the child's own thread.
+        if (row.use == ConversionThroughIconv && !platform::SetAnsiCodePage(930)) return 100;
+        const int first = row.use();
         if (first != 0) return first;
         int bits = 0;
         for (long n = 0; n < 1000; ++n) {
-          bits |= FirstDigestsOfNewThreads(row.library, n, row.threads);
+          bits |= FirstUsesOfNewThreads(row.use, row.library, n, row.threads);
           if ((bits & kDigestsWhole) != 0) return bits;
         }
         return bits | kDigestsNoEnd;
       });
-      BOOST_TEST_REQUIRE(seen < 128, "the child ended with " << seen);
+      BOOST_TEST_REQUIRE(seen < 100, "the child ended with " << seen);
       BOOST_TEST((seen & ~(kDigestRanOut | kDigestsWhole)) == 0);
       if (row.must_run_out) BOOST_TEST((seen & kDigestRanOut) != 0);
     }

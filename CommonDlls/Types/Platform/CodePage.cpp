@@ -47,6 +47,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <vector>
 
 namespace platform {
@@ -246,41 +247,82 @@ class Converter {
   iconv_t cd_;
 };
 
-// Converters of this thread for pages that convert through iconv, opened on
-// first use and kept until the thread ends, so a conversion does not pay for
-// opening one.
-class ThreadConverters {
+// Converters for pages that convert through iconv, opened on first use and
+// kept for the process, so a conversion does not pay for opening one: a
+// conversion borrows one (a converter serves one conversion at a time) and
+// gives it back, under a lock of their own. A conversion that finds none
+// kept opens one; one given back to full slots is closed. Nothing is kept
+// per thread: a thread's first conversion registers nothing with the C
+// library, whose registration of a thread's clean-up ends the process when
+// memory runs out. Never destroyed, so that a conversion while the process
+// ends finds it whole.
+class ConverterPool {
  public:
-  ThreadConverters() = default;
-  ~ThreadConverters() {
-    for (Slot& slot : slots_) {
-      if (IsOpen(slot.cd)) iconv_close(slot.cd);
+  // A converter of `code_page` (into UTF-16 with `to_utf16`, else out of
+  // it): a kept one, or one opened now; not open when none can be opened.
+  // An opening that runs out of memory raises std::bad_alloc.
+  iconv_t Take(int code_page, bool to_utf16) {
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      for (Slot& slot : slots_) {
+        if (IsOpen(slot.cd) && slot.code_page == code_page && slot.to_utf16 == to_utf16) {
+          const iconv_t cd = slot.cd;
+          slot.cd = kClosed;
+          return cd;
+        }
+      }
     }
+    const iconv_t cd = to_utf16 ? OpenToUtf16(code_page) : OpenFromUtf16(code_page);
+    if (!IsOpen(cd) && errno == ENOMEM) throw std::bad_alloc();
+    return cd;
   }
-  ThreadConverters(const ThreadConverters&) = delete;
-  ThreadConverters& operator=(const ThreadConverters&) = delete;
-
-  iconv_t Get(int code_page, bool to_utf16) {
-    Slot& slot = slots_[to_utf16 ? 0 : 1];
-    if (slot.code_page != code_page || !IsOpen(slot.cd)) {
-      if (IsOpen(slot.cd)) iconv_close(slot.cd);
-      slot.cd = to_utf16 ? OpenToUtf16(code_page) : OpenFromUtf16(code_page);
-      slot.code_page = code_page;
+  // Keeps `cd`, taken for `code_page` and `to_utf16`, for a later
+  // conversion, or closes it.
+  void GiveBack(int code_page, bool to_utf16, iconv_t cd) {
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      for (Slot& slot : slots_) {
+        if (!IsOpen(slot.cd)) {
+          slot = Slot{code_page, to_utf16, cd};
+          return;
+        }
+      }
     }
-    return slot.cd;
+    iconv_close(cd);
   }
 
  private:
+  static inline const iconv_t kClosed = reinterpret_cast<iconv_t>(-1);
   struct Slot {
     int code_page = 0;
-    iconv_t cd = reinterpret_cast<iconv_t>(-1);
+    bool to_utf16 = false;
+    iconv_t cd = kClosed;
   };
-  Slot slots_[2];
+  std::mutex lock_;
+  Slot slots_[8];
 };
 
-iconv_t ThreadConverter(int code_page, bool to_utf16) {
-  thread_local ThreadConverters converters;
-  return converters.Get(code_page, to_utf16);
+ConverterPool& Converters() {
+  static ConverterPool* const pool = new ConverterPool;
+  return *pool;
+}
+
+// Runs `convert` with a converter of `code_page` (see ConverterPool), or
+// gives `none` when none can be opened.
+template <typename Result, typename Convert>
+Result WithConverter(int code_page, bool to_utf16, Result none, Convert convert) {
+  ConverterPool& pool = Converters();
+  const iconv_t cd = pool.Take(code_page, to_utf16);
+  if (!IsOpen(cd)) return none;
+  // Given back on every way out: each conversion starts it afresh.
+  const struct Back {
+    ConverterPool& pool;
+    int code_page;
+    bool to_utf16;
+    iconv_t cd;
+    ~Back() { pool.GiveBack(code_page, to_utf16, cd); }
+  } back{pool, code_page, to_utf16, cd};
+  return convert(cd);
 }
 
 // ---- tables of a page other than 1252 ------------------------------------------
@@ -780,8 +822,8 @@ std::wstring AnsiToUtf16(const char* text, std::size_t size) {
   if (text == nullptr || size == 0) return std::wstring();
   if (const PageTables* t = g_tables.load(std::memory_order_acquire)) {
     if (t->decode) return TableToUtf16(*t, text, size);
-    const iconv_t cd = ThreadConverter(t->code_page, true);
-    return IsOpen(cd) ? IconvToUtf16(cd, text, size) : std::wstring();
+    return WithConverter(t->code_page, true, std::wstring(),
+                         [&](iconv_t cd) { return IconvToUtf16(cd, text, size); });
   }
   return DecodeSingleBytes(Cp1252().to_unit, text, size);
 }
@@ -790,8 +832,8 @@ std::string Utf16ToAnsi(const wchar_t* text, std::size_t size) {
   if (text == nullptr || size == 0) return std::string();
   if (const PageTables* t = g_tables.load(std::memory_order_acquire)) {
     if (t->encode) return TableFromUtf16(*t, text, size);
-    const iconv_t cd = ThreadConverter(t->code_page, false);
-    return IsOpen(cd) ? IconvFromUtf16(cd, text, size) : std::string();
+    return WithConverter(t->code_page, false, std::string(),
+                         [&](iconv_t cd) { return IconvFromUtf16(cd, text, size); });
   }
   return EncodeSingleBytes(Cp1252().to_byte, kCp1252MaxUnit, false, text, size);
 }
