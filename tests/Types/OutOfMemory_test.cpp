@@ -424,6 +424,38 @@ BOOST_AUTO_TEST_CASE(RegistryWriteCutShort) {
       });
 }
 
+// A number whose write runs out of memory after its key is open closes the
+// key: no handle the write opened is left open. Handles are numbered in the
+// order they are opened, so every number between the last before the write
+// and the first after it is one the write had.
+BOOST_AUTO_TEST_CASE(RegistryNumberWriteCutShort) {
+  const tessaron_test::TempRegistry registry;
+  const std::string key = "Software\\Velorin\\OutOfMemoryTest";
+  TypesDll::Registry::WriteValue<int32_t>(platform::HKEY_CURRENT_USER, key, "n", 1, 0);
+  const auto next_handle = [&key] {
+    platform::HKEY probe = nullptr;
+    BOOST_REQUIRE(platform::RegOpenKeyExA(platform::HKEY_CURRENT_USER, key.c_str(), 0,
+                                          platform::KEY_READ, &probe) == platform::ERROR_SUCCESS);
+    platform::RegCloseKey(probe);
+    return reinterpret_cast<std::uintptr_t>(probe);
+  };
+  std::uintptr_t before = 0;
+  tessaron_test::FailEachAllocationLettingOut(
+      [&] { before = next_handle(); },
+      [&] { TypesDll::Registry::WriteValue<int32_t>(platform::HKEY_CURRENT_USER, key, "n", 2, 0); },
+      [&](bool) {
+        const std::uintptr_t after = next_handle();
+        int left = 0;
+        for (std::uintptr_t handle = before + 1; handle < after; ++handle) {
+          if (platform::RegCloseKey(reinterpret_cast<platform::HKEY>(handle)) ==
+              platform::ERROR_SUCCESS) {
+            ++left;
+          }
+        }
+        BOOST_TEST(left == 0);
+      });
+}
+
 BOOST_AUTO_TEST_SUITE_END()
 
 // ---- Each allocation failing in turn.

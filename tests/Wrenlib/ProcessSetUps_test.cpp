@@ -29,6 +29,7 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <functional>
 #include <mutex>
 #include <new>
@@ -38,12 +39,17 @@
 #include <vector>
 
 #include "Telemetry/UploadFixture.h"
+#include "Types/Base/Convert.h"
 #include "Types/Base/File.h"
 #include "Types/Base/Registry.h"
 #include "Types/Base/Test.h"
+#include "Types/Base/TextLog.h"
+#include "Types/Base/Variables.h"
 #include "Types/Base/internal/FolderTable.h"
+#include "Types/Base/internal/TextLog.h"
 #include "Types/Elements/ClassificationDatabase.h"
 #include "Types/Platform/CodePage.h"
+#include "Types/Platform/Process.h"
 #include "Types/Platform/RegistryStore.h"
 #include "Types/Platform/internal/CodePage.h"
 #include "Types/Platform/internal/Dns.h"
@@ -57,11 +63,14 @@
 #include "Wrenlib/Telemetry/UploadSettings.h"
 #include "Wrenlib/Telemetry/internal/Recording.h"
 #include "Wrenlib/Tools/IdParser.h"
+#include "Wrenlib/Tools/PythonHandler.h"
+#include "Wrenlib/Tools/System.h"
 #include "support/EnvVar.h"
 #include "support/FailingAllocations.h"
 #include "support/ForkedProcesses.h"
 #include "support/LocalDnsServer.h"
 #include "support/LocalHttpServer.h"
+#include "support/LogCapture.h"
 #include "support/MappedDrive.h"
 #include "support/NoFreeDescriptor.h"
 #include "support/Scratch.h"
@@ -726,6 +735,54 @@ BOOST_FIXTURE_TEST_CASE(FolderTableWhoseUserFolderGetsNoAnswer, Installation) {
              }) == 0);
 }
 
+// What is found below the user's home folder and kept (the folder table's
+// documents folder and its system folder of the user, the self-test's
+// default result folder) while the look-up of that folder (no HOME: the
+// account's entry) gets no answer: that call gets no folder, or the
+// default test folder without one, and nothing is kept. The next call,
+// with HOME at D:\home, finds the folders below it.
+BOOST_FIXTURE_TEST_CASE(FoldersWhoseHomeFolderGetsNoAnswer, Installation) {
+  const tessaron_test::EnvVar home("HOME", nullptr);
+  const tessaron_test::EnvVar documents("XDG_DOCUMENTS_DIR", nullptr);
+  const tessaron_test::EnvVar config("XDG_CONFIG_HOME", nullptr);
+  const struct {
+    const char* what;
+    const char* user_value;  // of USERAPPDATADIR
+    std::string (*use)();
+    const char* first;
+    const char* next;
+  } rows[] = {
+      {"the documents folder", "D:\\user\\",
+       [] { return TypesDll::File::folderA(TypesDll::DOCUMENTSDIR, "x"); }, "",
+       "D:\\home\\Documents\\x"},
+      {"the system's folder of the user", "${SYSUSERAPPDATADIR}\\user",
+       [] { return TypesDll::File::folderA(TypesDll::USERAPPDATADIR, "x"); }, "",
+       "D:\\home\\.config\\user\\x"},
+      {"the default test folder", "D:\\user\\",
+       [] { return TypesDll::Test::settings::result_path(); },
+       "\\TessaronQZ Draw\\__TessaronTest__",
+       "D:\\home\\Documents\\TessaronQZ Draw\\__TessaronTest__"},
+  };
+  const std::string home_folder = dir.File("home");
+  // The drive of a folder without one: made in the test's own folder.
+  const std::string drive_c = dir.File("c");
+  for (const auto& row : rows) {
+    BOOST_TEST_CONTEXT(row.what) {
+      BOOST_REQUIRE(TypesDll::Registry::WriteString(
+          platform::HKEY_LOCAL_MACHINE, "Environment Params", "USERAPPDATADIR", row.user_value, 0));
+      BOOST_TEST(InChild([&] {
+                   platform::SetDriveRoot(L'C', drive_c);
+                   account_entry_failure = EIO;
+                   const std::string first = row.use();
+                   account_entry_failure = 0;
+                   if (account_entry_failures == 0) return 64;
+                   ::setenv("HOME", home_folder.c_str(), 1);
+                   return (first == row.first ? 0 : 1) | (row.use() == row.next ? 0 : 2);
+                 }) == 0);
+    }
+  }
+}
+
 // The settings read once (the self-test's and the statistics upload's) whose
 // first read gets no answer (no descriptor free to open the store) give
 // their default to that use alone, but never one that allows what the user
@@ -744,6 +801,10 @@ BOOST_FIXTURE_TEST_CASE(SettingsWithoutAnAnswer, Installation) {
   }
   TypesDll::Registry::WriteValue<bool>("Telemetry", "SendEnabled", false, 0);
   TypesDll::Registry::WriteValue<int64_t>("Telemetry", "Q Interval", 20000, 0);
+  TypesDll::Registry::WriteValue<int32_t>(TypesDll::Variables::MinMaxValueReg<int>::KeyName(),
+                                          "Width", 70, 0);
+  BOOST_REQUIRE(TypesDll::Registry::WriteString(platform::HKEY_LOCAL_MACHINE, "Environment Params",
+                                                "ComputerName", "KEPT-NAME", 0));
   const std::string defaults =
       TypesDll::File::getDocumentsDir().str() + "\\TessaronQZ Draw\\__TessaronTest__";
   const struct {
@@ -771,6 +832,15 @@ BOOST_FIXTURE_TEST_CASE(SettingsWithoutAnAnswer, Installation) {
        "0", "1"},
       {"the upload interval", [] { return std::to_string(Telemetrics::get_statistics_interval()); },
        "10080", "20000"},
+      {"a bounded value kept in the registry",
+       [] {
+         static const TypesDll::Variables::MinMaxValueReg<int> width("Width", 50, 1, 100);
+         return std::to_string(width.get());
+       },
+       "50", "70"},
+      {"the computer name",
+       [] { return TypesDll::Convert::UTF16ToUTF8(Wrenlib::System::getComputerName()); },
+       platform::HostName(), "KEPT-NAME"},
   };
   for (const auto& row : rows) {
     BOOST_TEST_CONTEXT(row.what) {
@@ -875,6 +945,98 @@ BOOST_FIXTURE_TEST_CASE(ClassificationListWithoutAnAnswer, Installation) {
                return (first == 0 ? 0 : 1) | (IC::getClassifications().size() == 1 ? 0 : 2) |
                       (IC::getRelClassificationReferenceByCode("A", reference) ? 0 : 4);
              }) == 0);
+}
+
+// The text log whose log folder gets no answer (the store busy for it) has
+// no path meanwhile: its lines wait in the queue, and a main log set below
+// the folder waits for it too. Nothing is kept: the next write, answered,
+// puts the lines in the main log below the folder the store gives, and
+// nothing goes to the folder ".\" stands for when the value is missing.
+BOOST_FIXTURE_TEST_CASE(TextLogWithoutAnAnswerForItsFolder, Installation) {
+  BOOST_REQUIRE(TypesDll::Registry::WriteString(
+      platform::HKEY_CURRENT_USER, TypesDll::Registry::GET_REGISTRY_HKEY_ROOTNAME(2026),
+      "LogFolder", "D:\\logs", 256));
+  BOOST_REQUIRE(::mkdir(dir.File("logs").c_str(), 0755) == 0);
+  const std::string root = dir.path();
+  const int seen = InChild([this, &root] {
+    namespace Log = TypesDll::Log;
+    if (::chdir(root.c_str()) != 0) return 128;
+    Log::detail::ResetTextLog();
+    BusyFor("LOGFOLDER");
+    LogError(std::string("one"));
+    Log::LogCommand("two");
+    int bits = Log::getLocalFile().empty() && Log::getLocalCommandFile().empty() ? 0 : 1;
+    Log::setLocalFile(L"main.log");
+    if (!Log::getLocalFile().empty()) bits |= 2;
+    if (Log::detail::PendingLineCount() != 2) bits |= 4;
+    BusyFor(nullptr);
+    LogError(std::string("three"));
+    if (Log::getLocalFile() != "D:\\logs\\main.log" ||
+        Log::getLocalCommandFile() != "D:\\logs\\command.log") {
+      bits |= 8;
+    }
+    const std::vector<std::string> lines = tessaron_test::LogCapture::Lines(Read("logs/main.log"));
+    const char* const tails[] = {"one", "two", "three"};
+    bool whole = lines.size() == 3;
+    for (std::size_t i = 0; whole && i < lines.size(); ++i) {
+      whole = lines[i].size() >= std::strlen(tails[i]) &&
+              lines[i].compare(lines[i].size() - std::strlen(tails[i]), std::string::npos,
+                               tails[i]) == 0;
+    }
+    if (!whole) bits |= 16;
+    for (const char* name : {"unnamed.log", "command.log", "main.log"}) {
+      if (::access(dir.File(name).c_str(), F_OK) == 0) bits |= 32;
+    }
+    return bits;
+  });
+  BOOST_TEST(seen == 0);
+}
+
+// The Python handler whose initialisation gets no answer (the store busy
+// for the common folder or for the installation marker, no descriptor free
+// to load the settings file) gives false and stays uninitialised: the next
+// call reads the settings and the marker, and the package counts as
+// installed.
+BOOST_FIXTURE_TEST_CASE(PythonHandlerWithoutAnAnswer, Installation) {
+  BOOST_REQUIRE(::mkdir(dir.File("common/Support/TSPython").c_str(), 0755) == 0);
+  Write("py.exe", "");
+  Write("common/Support/TSPython/tsPyCfg.xml",
+        tessaron_test::Utf16Bytes(
+            L"<PyGeneral><pyVersion>3.12</pyVersion><pyInstallerURL>u</pyInstallerURL>"
+            L"<pyEXE>D:\\py.exe</pyEXE></PyGeneral>"
+            L"<PipeServer><pipeBufferSize>512</pipeBufferSize></PipeServer>"));
+  TypesDll::Registry::WriteValue<int32_t>(
+      platform::HKEY_LOCAL_MACHINE, "SOFTWARE\\Velorin\\Tessaron.QZ2026", "TSAIInstalled", 1, 0);
+  const struct {
+    const char* what;
+    const char* busy;  // null: no descriptor free
+  } rows[] = {{"the common folder", "COMMONAPPDATADIR"},
+              {"the installation marker", "TSAIINSTALLED"},
+              {"the settings file", nullptr}};
+  for (const auto& row : rows) {
+    BOOST_TEST_CONTEXT(row.what) {
+      BOOST_TEST(InChild([&row] {
+                   Wrenlib::Python::Handler handler;
+                   bool first = true;
+                   if (row.busy != nullptr) {
+                     BusyFor(row.busy);
+                     first = handler.Init();
+                     BusyFor(nullptr);
+                   } else {
+                     // The folders and the marker read first: only the
+                     // file is left to open.
+                     if (TypesDll::File::folderA(TypesDll::COMMONSUPPORTDIR, "").empty() ||
+                         !Wrenlib::Python::Handler().Init()) {
+                       return 64;
+                     }
+                     const tessaron_test::NoFreeDescriptor none;
+                     first = handler.Init();
+                   }
+                   return (first ? 1 : 0) | (handler.Init() ? 0 : 2) |
+                          (handler.Installed() ? 0 : 4);
+                 }) == 0);
+    }
+  }
 }
 
 BOOST_AUTO_TEST_SUITE_END()

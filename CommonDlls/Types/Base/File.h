@@ -475,7 +475,8 @@ class TYPES_API File {
   // Fills the folder table once; throws std::runtime_error("Not
   // initalized") while "COMMONAPPDATADIR" is not registered, and leaves the
   // table unfilled, raising an exception of the failure, while the registry
-  // gives no answer (busy, no descriptor free).
+  // gives no answer (busy, no descriptor free), nor the account's entry
+  // that gives the user's home folder when HOME is not set.
   static void initalize_folders();
   // The sub-folder of the program user folder that getProgramUserTempDir
   // gives; empty unless the host sets it.

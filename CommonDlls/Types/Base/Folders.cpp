@@ -89,9 +89,20 @@ Text<Char> WithCompany(Text<Char> folder, bool add_company) {
   return folder + Lit<Char>("Velorin");
 }
 
-// The alias expansion against `table` (the folders known at this moment).
+// The user's documents folder of the system, from its native form.
 template <typename Char>
-bool Expand(Text<Char>& path, const FolderMap<Char>& table) {
+Text<Char> DocumentsDir(const std::string& native) {
+  Text<Char> folder = SystemFolder(native, Char());
+  File::cut_last_slash_from_path(folder);
+  return folder;
+}
+
+// The alias expansion against `table` (the folders known at this moment).
+// `user_app_data` gives the native folder of "${SYSUSERAPPDATADIR}":
+// platform::UserAppDataFolderAnswered for the table, which keeps what it
+// expands, platform::UserAppDataFolder for one caller's path.
+template <typename Char>
+bool Expand(Text<Char>& path, const FolderMap<Char>& table, std::string (*user_app_data)()) {
   std::size_t close = path.find(static_cast<Char>('}'));
   if (path.empty() || close == Text<Char>::npos) {
     path_rules::AddSlash(path);
@@ -111,7 +122,7 @@ bool Expand(Text<Char>& path, const FolderMap<Char>& table) {
   } else if (head == Lit<Char>("${SYSCOMMONAPPDATADIR}")) {
     base = SystemFolder(platform::CommonAppDataFolder(), Char());
   } else if (head == Lit<Char>("${SYSUSERAPPDATADIR}")) {
-    base = SystemFolder(platform::UserAppDataFolder(), Char());
+    base = SystemFolder(user_app_data(), Char());
   } else if (head[0] != static_cast<Char>('$')) {
     base = head;
   }
@@ -185,23 +196,28 @@ void FillTable() {
       Convert::internal::DecodeNarrow(Registry::getRegistryRoot().c_str()) + L"Environment Params";
   FolderMap<char> narrow;
   FolderMap<wchar_t> wide;
+  // The user's own folders (the documents, "${SYSUSERAPPDATADIR}") are
+  // found through the account's entry when HOME is not set: a look-up of it
+  // that gets no answer raises NoAnswer too.
+  const auto user_app_data = platform::UserAppDataFolderAnswered;
   std::string common = ReadFolderValue(key, "COMMONAPPDATADIR");
   if (common.empty()) throw NotRegistered();
   std::wstring common_wide = ReadFolderValue(wide_key, L"COMMONAPPDATADIR");
   SameValue(common, common_wide);
-  Expand(common, narrow);
-  Expand(common_wide, wide);
+  Expand(common, narrow, user_app_data);
+  Expand(common_wide, wide, user_app_data);
   narrow.folders[COMMONAPPDATADIR] = common;
   wide.folders[COMMONAPPDATADIR] = common_wide;
   std::string user = ReadFolderValue(key, "USERAPPDATADIR");
   std::wstring user_wide = ReadFolderValue(wide_key, L"USERAPPDATADIR");
   SameValue(user, user_wide);
-  Expand(user, narrow);
-  Expand(user_wide, wide);
+  Expand(user, narrow, user_app_data);
+  Expand(user_wide, wide, user_app_data);
   narrow.folders[USERAPPDATADIR] = user;
   wide.folders[USERAPPDATADIR] = user_wide;
-  narrow.folders[DOCUMENTSDIR] = File::getDocumentsDir();
-  wide.folders[DOCUMENTSDIR] = File::getDocumentsDirW();
+  const std::string documents = platform::DocumentsFolderAnswered();
+  narrow.folders[DOCUMENTSDIR] = DocumentsDir<char>(documents);
+  wide.folders[DOCUMENTSDIR] = DocumentsDir<wchar_t>(documents);
   Derive(narrow);
   Derive(wide);
   table.narrow = std::move(narrow);
@@ -243,6 +259,10 @@ std::wstring KnownFolderW(Folders id, const std::wstring& tail) {
   return Table().wide.Get(id) + tail;
 }
 
+std::string DocumentsDirAnswered() {
+  return DocumentsDir<char>(platform::DocumentsFolderAnswered());
+}
+
 }  // namespace internal
 
 // A table that cannot be filled ("Not initalized", no answer of the
@@ -258,13 +278,15 @@ std::wstring File::folderW(const Folders& id, const std::wstring& tail) {
 
 bool File::decodeFolderAlias(std::string& path) {
   static const FolderMap<char> kEmpty;
-  return Expand(path, Table().filled.load(std::memory_order_acquire) ? FilledMap(char()) : kEmpty);
+  return Expand(path, Table().filled.load(std::memory_order_acquire) ? FilledMap(char()) : kEmpty,
+                platform::UserAppDataFolder);
 }
 
 bool File::decodeFolderAlias(std::wstring& path) {
   static const FolderMap<wchar_t> kEmpty;
   return Expand(path,
-                Table().filled.load(std::memory_order_acquire) ? FilledMap(wchar_t()) : kEmpty);
+                Table().filled.load(std::memory_order_acquire) ? FilledMap(wchar_t()) : kEmpty,
+                platform::UserAppDataFolder);
 }
 
 File File::getCommonAppDataDir(bool addCompany) {
@@ -319,17 +341,9 @@ std::wstring File::getExeDirW(const wchar_t* exeName) {
                                             : Registry::GET_EXECUTABLE_NAMEW(kProductYear));
 }
 
-File File::getDocumentsDir() {
-  std::string folder = SystemFolder(platform::DocumentsFolder(), char());
-  cut_last_slash_from_path(folder);
-  return folder;
-}
+File File::getDocumentsDir() { return DocumentsDir<char>(platform::DocumentsFolder()); }
 
-std::wstring File::getDocumentsDirW() {
-  std::wstring folder = SystemFolder(platform::DocumentsFolder(), wchar_t());
-  cut_last_slash_from_path(folder);
-  return folder;
-}
+std::wstring File::getDocumentsDirW() { return DocumentsDir<wchar_t>(platform::DocumentsFolder()); }
 
 bool File::getFreeSpace(const std::string& path, std::uint64_t& freeToCaller, std::uint64_t& total,
                         std::uint64_t& totalFree) {

@@ -47,27 +47,7 @@ std::atomic<int64_t (*)()> g_expiry_clock{nullptr};
 
 std::wstring Widen(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
 
-// A key opened for the length of one operation; closed on every path.
-class ScopedKey {
- public:
-  ScopedKey() = default;
-  ~ScopedKey() { Close(); }
-  ScopedKey(const ScopedKey&) = delete;
-  ScopedKey& operator=(const ScopedKey&) = delete;
-
-  HKEY* receive() {
-    Close();
-    return &key_;
-  }
-  HKEY get() const { return key_; }
-  void Close() {
-    if (key_ != nullptr) platform::RegCloseKey(key_);
-    key_ = nullptr;
-  }
-
- private:
-  HKEY key_ = nullptr;
-};
+using internal::ScopedKey;
 
 // The registry's narrow and wide functions under one name each, so that
 // every operation below is written once for both text widths.
@@ -223,6 +203,12 @@ std::wstring WideText(const std::vector<uint8_t>& bytes) {
   return text;
 }
 
+// A narrow value's text as stored: the stored terminator is not part of
+// it; a value without room for one gives an empty text.
+std::string StoredText(const std::vector<uint8_t>& bytes) {
+  return std::string(bytes.begin(), bytes.empty() ? bytes.end() : bytes.end() - 1);
+}
+
 std::wstring NarrowNameToWide(const std::string& name) {
   return platform::AnsiToUtf16(name.c_str(), std::char_traits<char>::length(name.c_str()));
 }
@@ -352,6 +338,13 @@ std::optional<std::string> ReadStringAnswered(HKEY root, const std::string& subK
   return NarrowText(bytes);
 }
 
+std::optional<std::string> ReadStringOptionalAnswered(HKEY root, const std::string& subKey,
+                                                      const std::string& valueName, DWORD access) {
+  std::vector<uint8_t> bytes;
+  if (!Answered(ReadValueBytes(root, subKey, valueName, access, &bytes))) return std::nullopt;
+  return StoredText(bytes);
+}
+
 std::optional<std::wstring> ReadStringAnswered(HKEY root, const std::wstring& subKey,
                                                const std::wstring& valueName, DWORD access) {
   std::vector<uint8_t> bytes;
@@ -376,8 +369,8 @@ bool ReadNumberAnswered(HKEY root, const std::string& subKey, const std::string&
   const LONG status = ReadNumberStatus(root, subKey, valueName, access, number, eightBytes);
   // A value that is there but has no number's size (more than 8 bytes, or
   // 5 to 7) is no number: none, as for ReadValue.
-  if (status == platform::ERROR_MORE_DATA) return false;
-  return Answered(status);
+  if (!IsNumberAnswer(status)) throw TypesDll::internal::NoAnswer();
+  return status == ERROR_SUCCESS;
 }
 
 }  // namespace internal
@@ -409,9 +402,7 @@ std::optional<std::string> ReadStringOptional(HKEY root, const std::string& subK
                                               const std::string& valueName, DWORD access) {
   std::vector<uint8_t> bytes;
   if (ReadValueBytes(root, subKey, valueName, access, &bytes) != ERROR_SUCCESS) return std::nullopt;
-  // The stored terminator is not part of the text; a value without room for
-  // one gives an empty text.
-  return std::string(bytes.begin(), bytes.empty() ? bytes.end() : bytes.end() - 1);
+  return StoredText(bytes);
 }
 
 std::optional<std::string> ReadStringOptional(HKEY root, const std::string& subKey,

@@ -259,6 +259,16 @@ inline bool ReadNumber(HKEY root, const std::string& subKey, const std::string& 
          platform::ERROR_SUCCESS;
 }
 
+// Whether `status` of ReadNumberStatus is the store's answer: the number
+// was read, or there is none (the key or the value is not there, or the
+// value has no number's size). Any other status (a busy store, an I/O
+// error, no descriptor free) is no answer, which a caller that keeps what
+// it reads for the process keeps nothing of.
+inline bool IsNumberAnswer(platform::LONG status) {
+  return status == platform::ERROR_SUCCESS || status == platform::ERROR_FILE_NOT_FOUND ||
+         status == platform::ERROR_MORE_DATA;
+}
+
 template <typename T>
 T FromNumber(int64_t number, bool eightBytes) {
   if constexpr (std::is_same<T, bool>::value) {
@@ -336,21 +346,44 @@ struct KeyFunctions<std::wstring> {
   static constexpr auto set = platform::RegSetValueExW;
 };
 
+// A key opened for the length of one operation: owned from the call that
+// opens it (receive), closed on every path, an exception's too.
+class ScopedKey {
+ public:
+  ScopedKey() = default;
+  ~ScopedKey() { Close(); }
+  ScopedKey(const ScopedKey&) = delete;
+  ScopedKey& operator=(const ScopedKey&) = delete;
+
+  // Where the opening call puts the key; a key held before is closed first.
+  HKEY* receive() {
+    Close();
+    return &key_;
+  }
+  HKEY get() const { return key_; }
+  void Close() {
+    if (key_ != nullptr) platform::RegCloseKey(key_);
+    key_ = nullptr;
+  }
+
+ private:
+  HKEY key_ = nullptr;
+};
+
 template <typename T, typename Text>
 void WriteNumber(HKEY root, const Text& subKey, const Text& valueName, T value, DWORD access) {
   using Functions = KeyFunctions<Text>;
-  HKEY key = nullptr;
+  ScopedKey key;
   platform::LONG status =
-      Functions::open(root, subKey.c_str(), 0, access | platform::KEY_WRITE, &key);
+      Functions::open(root, subKey.c_str(), 0, access | platform::KEY_WRITE, key.receive());
   if (status == platform::ERROR_FILE_NOT_FOUND) {
     status = Functions::create(root, subKey.c_str(), 0, nullptr, platform::REG_OPTION_NON_VOLATILE,
-                               access | platform::KEY_WRITE, nullptr, &key, nullptr);
+                               access | platform::KEY_WRITE, nullptr, key.receive(), nullptr);
   }
   if (status != platform::ERROR_SUCCESS) return;
   unsigned char bytes[8];
   const DWORD kind = NumberBytes(value, bytes);
-  Functions::set(key, valueName.c_str(), 0, kind, bytes, kind == platform::REG_QWORD ? 8 : 4);
-  platform::RegCloseKey(key);
+  Functions::set(key.get(), valueName.c_str(), 0, kind, bytes, kind == platform::REG_QWORD ? 8 : 4);
 }
 
 }  // namespace internal

@@ -25,6 +25,7 @@
 #include "Types/Base/File.h"
 #include "Types/Base/Registry.h"
 #include "Types/Base/internal/FillOnFirstUse.h"
+#include "Types/Base/internal/FolderTable.h"
 #include "Types/Base/internal/NoAnswer.h"
 #include "Types/Base/internal/OrOnException.h"
 #include "Types/Base/internal/RegistryAnswers.h"
@@ -94,20 +95,22 @@ std::string JoinPath(const std::string& left, const std::string& right) {
 
 std::string AutotestKey() { return Registry::getRegistryRoot() + "Autotest"; }
 
-std::string DefaultTestFolder() {
-  return JoinPath(File::getDocumentsDir().str() + "\\TessaronQZ Draw", "__TessaronTest__");
+// The default test folder below the documents folder `documents`.
+std::string DefaultTestFolder(const std::string& documents) {
+  return JoinPath(documents + "\\TessaronQZ Draw", "__TessaronTest__");
 }
 
 // The settings are kept for the process once the registry answered for
 // them (NoAnswer.h): a read that gets no answer (a busy store, no
-// descriptor free) raises NoAnswer, and its use goes on with the default
-// for that use alone.
+// descriptor free; for the default folder, the look-up of the home folder
+// too) raises NoAnswer, and its use goes on with the default for that use
+// alone.
 
 // The folder of setting `value`, else the default test folder.
 std::string ReadFolderSetting(const char* value) {
   std::optional<std::string> folder = Registry::internal::ReadStringAnswered(
       platform::HKEY_CURRENT_USER, AutotestKey(), value, kAccess);
-  return folder ? std::move(*folder) : DefaultTestFolder();
+  return folder ? std::move(*folder) : DefaultTestFolder(internal::DocumentsDirAnswered());
 }
 
 // The number of setting `value`, else 0.
@@ -136,7 +139,7 @@ std::string KeptFolder(internal::SetUpOnFirstUse<const std::string*>& kept, cons
   try {
     return *kept.Get([&] { return new std::string(made(ReadFolderSetting(value))); });
   } catch (const internal::NoAnswer&) {
-    return made(DefaultTestFolder());
+    return made(DefaultTestFolder(File::getDocumentsDir().str()));
   }
 }
 

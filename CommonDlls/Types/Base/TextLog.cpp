@@ -16,8 +16,10 @@
 #include "Types/Base/Registry.h"
 #include "Types/Base/internal/Conversions.h"
 #include "Types/Base/internal/LogLine.h"
+#include "Types/Base/internal/NoAnswer.h"
 #include "Types/Base/internal/OrOnException.h"
 #include "Types/Base/internal/PathRules.h"
+#include "Types/Base/internal/RegistryAnswers.h"
 #include "Types/Base/internal/TextLog.h"
 #include "Types/Platform/PathMapper.h"
 #include "Types/Platform/internal/Descriptor.h"
@@ -36,7 +38,10 @@ namespace {
 // that a line written while the process ends finds it whole.
 struct LogState {
   std::mutex lock;
-  std::string localFile;    // set by setLocalFile; empty: the default
+  std::string localFile;  // set by setLocalFile; empty: localName's, else the default
+  // A relative main-log name set while the log folder got no answer: joined
+  // to the folder at the next use, into localFile. Empty: none.
+  std::string localName;
   std::string defaultFile;  // the log folder + "unnamed.log", once computed
   std::string commandFile;  // the log folder + "command.log", once computed
   std::deque<std::string> pending;
@@ -57,31 +62,36 @@ const std::string& NoPath() {
   return none;
 }
 
-// The text of "LogFolder", or ".\" when the value is missing.
-std::string LogFolder() {
-  const std::optional<std::string> folder = Registry::ReadStringOptional(
-      platform::HKEY_CURRENT_USER, Registry::GET_REGISTRY_HKEY_ROOTNAME(2026), "LogFolder",
-      Registry::getRegSamModifier());
-  return folder ? *folder : std::string(".\\");
-}
-
+// `name` below the folder of "LogFolder" (".\" when the value is missing).
+// Empty when the store gives no answer for the value (a busy store, no
+// descriptor free): the paths are kept for the process, so nothing is made
+// of such a read (NoAnswer.h).
 std::string JoinToLogFolder(const std::string& name) {
-  std::string path = LogFolder();
-  if (path.empty() || path.back() != '\\') path += '\\';
-  return path + name;
+  return internal::OrWithoutAnswer(std::string(), [&name] {
+    std::string path = Registry::internal::ReadStringOptionalAnswered(
+                           platform::HKEY_CURRENT_USER, Registry::GET_REGISTRY_HKEY_ROOTNAME(2026),
+                           "LogFolder", Registry::getRegSamModifier())
+                           .value_or(".\\");
+    if (path.empty() || path.back() != '\\') path += '\\';
+    return path + name;
+  });
 }
 
-// The kept default path `member` (computed on first use as the log folder
-// + `name`). The registry is read outside the log lock, which stays
+// The kept path `member` (computed on first use as the log folder +
+// `name`). The registry is read outside the log lock, which stays
 // innermost; of two threads that compute it at once the first one's stays.
-// One that fails is computed again on the next use.
-const std::string& DefaultPath(std::string LogState::*member, const char* name) {
+// One that fails is computed again on the next use: running out of memory
+// reaches the caller, and a use that gets no answer for the log folder
+// gets no path, so that its lines wait in the queue for a write that has
+// one.
+const std::string& KeptPath(std::string LogState::*member, const std::string& name) {
   LogState& state = State();
   {
     std::lock_guard<std::mutex> guard(state.lock);
     if (!(state.*member).empty()) return state.*member;
   }
   std::string computed = JoinToLogFolder(name);
+  if (computed.empty()) return NoPath();
   std::lock_guard<std::mutex> guard(state.lock);
   if ((state.*member).empty()) state.*member = std::move(computed);
   return state.*member;
@@ -89,11 +99,14 @@ const std::string& DefaultPath(std::string LogState::*member, const char* name) 
 
 const std::string& MainPath() {
   LogState& state = State();
+  std::string relative;
   {
     std::lock_guard<std::mutex> guard(state.lock);
     if (!state.localFile.empty()) return state.localFile;
+    relative = state.localName;
   }
-  return DefaultPath(&LogState::defaultFile, "unnamed.log");
+  if (!relative.empty()) return KeptPath(&LogState::localFile, relative);
+  return KeptPath(&LogState::defaultFile, "unnamed.log");
 }
 
 // A writer's path as wide text; empty for a null path.
@@ -178,6 +191,7 @@ void ResetTextLog() {
   LogState& state = State();
   std::lock_guard<std::mutex> guard(state.lock);
   state.localFile.clear();
+  state.localName.clear();
   state.defaultFile.clear();
   state.commandFile.clear();
   state.pending.clear();
@@ -339,7 +353,7 @@ const std::string& getLocalFile() {
 
 const std::string& getLocalCommandFile() {
   return OrOnException<const std::string&>(NoPath(), []() -> const std::string& {
-    return DefaultPath(&LogState::commandFile, "command.log");
+    return KeptPath(&LogState::commandFile, "command.log");
   });
 }
 
@@ -347,8 +361,12 @@ void setLocalFile(const std::wstring& path) {
   OrOnException([&] {
     const std::string narrow = Convert::internal::EncodeUtf8(path.c_str());
     std::string full = File::is_absolute_path(narrow) ? narrow : JoinToLogFolder(narrow);
+    // Without an answer for the log folder, the relative name waits to be
+    // joined to it at the next use.
+    std::string relative = full.empty() ? narrow : std::string();
     std::lock_guard<std::mutex> guard(State().lock);
     State().localFile = std::move(full);
+    State().localName = std::move(relative);
   });
 }
 
@@ -356,7 +374,7 @@ void LogCommand(const std::string& message) {
   NothingLeaves([&] {
     std::string path;
     {
-      const std::string& kept = DefaultPath(&LogState::commandFile, "command.log");
+      const std::string& kept = KeptPath(&LogState::commandFile, "command.log");
       std::lock_guard<std::mutex> guard(State().lock);
       path = kept;
     }

@@ -4,7 +4,10 @@
 // Two files: the main log (LogError, and the diagnostic message store's
 // copies) and the command log (TypesDll::Log::LogCommand). Both default to
 // the folder of the registry value "LogFolder" (HKEY_CURRENT_USER, version
-// root; ".\" when missing): "unnamed.log" and "command.log".
+// root; ".\" when missing): "unnamed.log" and "command.log". A path is kept
+// only once the store answered for the folder: while it gives no answer (a
+// busy store, no descriptor free), a write has no file and its lines wait
+// in the queue, and the next use reads the folder again.
 //
 // Line form: process id + " : " + thread id + " \t" + the 24-character local
 // time text "Www Mmm dd hh:mm:ss yyyy" and a blank (with timeStamp:
@@ -128,14 +131,17 @@ class TYPES_API VELError {
 
 // The main-log path: the one set by setLocalFile, else the log folder +
 // "unnamed.log" (computed on first use and kept; an empty text while it
-// cannot be computed). The reference names process-wide text: set the path
-// before other threads log.
+// cannot be computed: memory running out, or no answer for the log
+// folder). The reference names process-wide text: set the path before
+// other threads log.
 TYPES_API const std::string& getLocalFile();
 // The command-log path: the log folder + "command.log", computed on first
 // use and kept (an empty text while it cannot be computed).
 TYPES_API const std::string& getLocalCommandFile();
 // Sets the main-log path: an absolute path as it is (as UTF-8), a relative
-// one below the log folder (the registry value read again).
+// one below the log folder (the registry value read again; while the store
+// gives no answer for it, the name is joined to the folder at the next use
+// that gets one).
 TYPES_API void setLocalFile(const std::wstring& path);
 
 // One line into the command log (limit 500 KiB in developer mode, else 100).

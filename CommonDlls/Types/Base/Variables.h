@@ -11,10 +11,13 @@
 // written meanwhile by another instance is not seen again.
 //
 // Failure: nothing throws. A registry value that cannot be read gives the
-// default; a failed write keeps the new value in memory only.
+// default; a failed write keeps the new value in memory only. A read that
+// gets no answer (a busy store, no descriptor free) gives the default to
+// that get alone and keeps nothing: the next get reads again.
 #ifndef TYPES_BASE_VARIABLES_H_
 #define TYPES_BASE_VARIABLES_H_
 
+#include <cstdint>
 #include <string>
 #include <utility>
 
@@ -72,11 +75,12 @@ class TYPES_API MinMaxValue : public Value<T> {
 // root>Interface (the root the host set with
 // TypesDll::Registry::setRegistryRoot), in the 64-bit view.
 //
-// get reads the stored number once, on the first call before any set; a
-// missing key or value gives the default. The stored number is taken as it
-// is, also outside the bounds: only set clamps. set clamps, keeps the value
-// and writes it (REG_DWORD for 32-bit numbers), creating the key when it
-// does not exist.
+// get reads the stored number once, on the first call before any set (as
+// Registry::ReadValue reads it); a missing key or value gives the default,
+// and so does a read without an answer, for that call alone. The stored
+// number is taken as it is, also outside the bounds: only set clamps. set
+// clamps, keeps the value and writes it (REG_DWORD for 32-bit numbers),
+// creating the key when it does not exist.
 template <typename T>
 class TYPES_API MinMaxValueReg : public MinMaxValue<T> {
  public:
@@ -90,8 +94,15 @@ class TYPES_API MinMaxValueReg : public MinMaxValue<T> {
 
   T get() const override {
     if (!this->isSet_) {
-      this->value_ = Registry::ReadValue<T>(KeyName(), name_, this->defaultValue_,
-                                            Registry::getRegSamModifier());
+      int64_t number = 0;
+      bool eightBytes = false;
+      const platform::LONG status =
+          Registry::internal::ReadNumberStatus(platform::HKEY_CURRENT_USER, KeyName(), name_,
+                                               Registry::getRegSamModifier(), &number, &eightBytes);
+      if (!Registry::internal::IsNumberAnswer(status)) return this->defaultValue_;
+      this->value_ = status == platform::ERROR_SUCCESS
+                         ? Registry::internal::FromNumber<T>(number, eightBytes)
+                         : this->defaultValue_;
       this->isSet_ = true;
     }
     return this->value_;

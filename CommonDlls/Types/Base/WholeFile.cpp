@@ -189,6 +189,23 @@ bool ReadText(const std::string& native, std::string& text, std::uint64_t max_by
       error);
 }
 
+// The file at `native` as UTF-16LE units, at most `max_chars` of them when
+// that is not 0, its bytes read by `load` (a narrow text form); an odd last
+// byte is left out. Empty after a failure.
+bool LoadUnits(const std::string& native, std::wstring& text, std::uint64_t max_chars,
+               bool (*load)(const std::string&, std::string&, std::uint64_t)) {
+  text.clear();
+  std::uint64_t max_bytes = max_chars > UINT64_MAX / 2 ? 0 : 2 * max_chars;
+  std::string bytes;
+  if (!load(native, bytes, max_bytes)) return false;
+  text.resize(bytes.size() / 2);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    text[i] = static_cast<wchar_t>(static_cast<unsigned char>(bytes[2 * i]) |
+                                   static_cast<unsigned char>(bytes[2 * i + 1]) << 8);
+  }
+  return true;
+}
+
 }  // namespace
 
 namespace internal {
@@ -233,6 +250,10 @@ bool LoadTextAnswered(const std::string& native, std::string& text, std::uint64_
   return false;
 }
 
+bool LoadTextAnswered(const std::string& native, std::wstring& text, std::uint64_t max_chars) {
+  return LoadUnits(native, text, max_chars, LoadTextAnswered);
+}
+
 void SetBetweenExaminingAndOpening(void (*hook)(const std::string& native)) {
   between_examining_and_opening.store(hook);
 }
@@ -246,16 +267,7 @@ using internal::LoadText;
 
 // The wide form: up to `max_chars` UTF-16LE units.
 bool LoadText(const std::string& native, std::wstring& text, std::uint64_t max_chars) {
-  text.clear();
-  std::uint64_t max_bytes = max_chars > UINT64_MAX / 2 ? 0 : 2 * max_chars;
-  std::string bytes;
-  if (!LoadText(native, bytes, max_bytes)) return false;
-  text.resize(bytes.size() / 2);
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    text[i] = static_cast<wchar_t>(static_cast<unsigned char>(bytes[2 * i]) |
-                                   static_cast<unsigned char>(bytes[2 * i + 1]) << 8);
-  }
-  return true;
+  return LoadUnits(native, text, max_chars, LoadText);
 }
 
 std::vector<int> VersionPieces(const std::string& text) {

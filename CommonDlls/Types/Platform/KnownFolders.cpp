@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "Types/Base/internal/NoAnswer.h"
 #include "Types/Platform/internal/System.h"
 
 namespace platform {
@@ -15,8 +16,12 @@ std::string AbsoluteVariable(const char* name) {
   return value != nullptr && value[0] == '/' ? std::string(value) : std::string();
 }
 
-std::string BelowProfile(const char* name) {
-  std::string profile = UserProfileFolder();
+// The variable's folder, else `name` below the profile folder; raises
+// NoAnswer as UserProfileFolderAnswered does.
+std::string VariableOrBelowProfile(const char* variable, const char* name) {
+  std::string folder = AbsoluteVariable(variable);
+  if (!folder.empty()) return folder;
+  std::string profile = UserProfileFolderAnswered();
   if (profile.empty()) return profile;
   if (profile.back() != '/') profile.push_back('/');
   return profile + name;
@@ -24,14 +29,20 @@ std::string BelowProfile(const char* name) {
 
 }  // namespace
 
+std::string DocumentsFolderAnswered() {
+  return VariableOrBelowProfile("XDG_DOCUMENTS_DIR", "Documents");
+}
+
+std::string UserAppDataFolderAnswered() {
+  return VariableOrBelowProfile("XDG_CONFIG_HOME", ".config");
+}
+
 std::string DocumentsFolder() {
-  std::string folder = AbsoluteVariable("XDG_DOCUMENTS_DIR");
-  return folder.empty() ? BelowProfile("Documents") : folder;
+  return TypesDll::internal::OrWithoutAnswer(std::string(), DocumentsFolderAnswered);
 }
 
 std::string UserAppDataFolder() {
-  std::string folder = AbsoluteVariable("XDG_CONFIG_HOME");
-  return folder.empty() ? BelowProfile(".config") : folder;
+  return TypesDll::internal::OrWithoutAnswer(std::string(), UserAppDataFolderAnswered);
 }
 
 std::string CommonAppDataFolder() {

@@ -13,6 +13,7 @@
 
 #include "CacheFolderFixture.h"
 #include "Types/Base/Convert.h"
+#include "support/NoFreeDescriptor.h"
 #include "support/Scratch.h"
 
 namespace {
@@ -312,6 +313,22 @@ BOOST_FIXTURE_TEST_CASE(times_file_holds_the_last_reply_only, CachedDictionaries
   TimesFile("https://id.example.org/uri/org/other/2.0\nt0");
   bSDD::updateDictionaryTimes(DictionaryList({{kOther, L"t1"}}, {kOther}));
   BOOST_TEST(CacheFiles().size() == all_.size() + 1);
+}
+
+// A times file that gives no answer (no descriptor free to open it) is no
+// missing one: the update is left undone, and the next update reads the
+// file and deletes the files of the dictionary that changed.
+BOOST_FIXTURE_TEST_CASE(times_file_without_an_answer, CachedDictionaries) {
+  TimesFile("https://id.example.org/uri/org/dict/1.0\n2024-01-01");
+  const auto reply = DictionaryList({{kDict, L"2025-05-05"}}, {kDict});
+  {
+    const tessaron_test::NoFreeDescriptor none;
+    bSDD::updateDictionaryTimes(reply);
+  }
+  BOOST_TEST(bSDD::internal::DictionaryTimes().empty());
+  bSDD::updateDictionaryTimes(reply);
+  BOOST_TEST(CacheFiles().count("class_" + kDictStem + ".json") == 0u);
+  BOOST_TEST(TimesFile() == "https://id.example.org/uri/org/dict/1.0\n2025-05-05");
 }
 
 BOOST_FIXTURE_TEST_CASE(uris_that_would_break_the_files, CachedDictionaries) {

@@ -32,6 +32,13 @@ TYPES_API std::optional<std::wstring> ReadStringAnswered(HKEY root, const std::w
                                                          const std::wstring& valueName,
                                                          DWORD access);
 
+// The text as ReadStringOptional gives it (the stored bytes without their
+// terminator).
+TYPES_API std::optional<std::string> ReadStringOptionalAnswered(HKEY root,
+                                                                const std::string& subKey,
+                                                                const std::string& valueName,
+                                                                DWORD access);
+
 // The number as ReadNumber reads it; false (none) also for a value whose
 // size is no number's.
 TYPES_API bool ReadNumberAnswered(HKEY root, const std::string& subKey,

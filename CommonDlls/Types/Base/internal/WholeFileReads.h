@@ -47,6 +47,10 @@ TYPES_API bool LoadText(const std::string& native, std::string& text, std::uint6
 // raises NoAnswer, with `text` empty.
 TYPES_API bool LoadTextAnswered(const std::string& native, std::string& text,
                                 std::uint64_t max_bytes);
+// The same as load_file's wide text form reads it: UTF-16LE units, at most
+// `max_chars` of them when that is not 0.
+TYPES_API bool LoadTextAnswered(const std::string& native, std::wstring& text,
+                                std::uint64_t max_chars);
 
 }  // namespace internal
 }  // namespace TypesDll

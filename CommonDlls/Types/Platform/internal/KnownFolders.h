@@ -27,6 +27,13 @@ std::string DocumentsFolder();
 // folder's ".config". Empty when no profile folder is known.
 std::string UserAppDataFolder();
 
+// As DocumentsFolder and UserAppDataFolder, for a caller that keeps what it
+// finds: where the profile folder is looked up and the look-up gets no
+// answer, NoAnswer is raised (UserProfileFolderAnswered, System.h), where
+// the forms above give an empty folder.
+std::string DocumentsFolderAnswered();
+std::string UserAppDataFolderAnswered();
+
 // The application data shared by all users: the first absolute entry of
 // $XDG_DATA_DIRS, else "/usr/local/share".
 std::string CommonAppDataFolder();

@@ -9,9 +9,14 @@
 #include "Types/Base/Convert.h"
 #include "Types/Base/File.h"
 #include "Types/Base/Registry.h"
+#include "Types/Base/internal/FolderTable.h"
+#include "Types/Base/internal/NoAnswer.h"
 #include "Types/Base/internal/OrOnException.h"
 #include "Types/Base/internal/ProductIdentity.h"
+#include "Types/Base/internal/RegistryAnswers.h"
 #include "Types/Base/internal/TextStreams.h"
+#include "Types/Base/internal/WholeFileReads.h"
+#include "Types/Platform/PathMapper.h"
 #include "Wrenlib/Tools/System.h"
 #include "Wrenlib/Tools/internal/PythonHandler.h"
 #include "Wrenlib/internal/XmlNesting.h"
@@ -51,6 +56,49 @@ bool ReadInt(const std::wstring& text, int32_t* value) {
   return !in.fail() && !in.bad() && in.get() == std::char_traits<wchar_t>::eof();
 }
 
+// Loads the settings file as wide text: false when it cannot be loaded.
+using LoadSettings = bool (*)(const std::wstring& path, std::wstring* text);
+
+bool LoadSettingsFile(const std::wstring& path, std::wstring* text) {
+  return TypesDll::File::load_file(path, *text);
+}
+
+// The same for Init, which keeps what it reads: a load that fails for a
+// reason that passes (no descriptor free, an I/O error) raises NoAnswer.
+bool LoadSettingsFileAnswered(const std::wstring& path, std::wstring* text) {
+  return TypesDll::internal::LoadTextAnswered(platform::ToNativePath(path), *text, 0);
+}
+
+// Handler::ReadConfig with the settings file loaded by `load`.
+bool ReadConfigLoadedBy(Handler& handler, LoadSettings load) {
+  // A file that could not be loaded for want of memory is no missing one.
+  const TypesDll::internal::PassesOutOfMemory passes;
+  handler.flags &= ~Handler::kSettingsRead;
+  std::wstring text;
+  if (!load(handler.configPath, &text)) return false;
+  // The reader would stop at a zero unit and take the rest as missing.
+  if (text.find(L'\0') != std::wstring::npos) {
+    throw pt::xml_parser_error("zero character in text",
+                               TypesDll::Convert::UTF16ToUTF8(handler.configPath), 0);
+  }
+  Wrenlib::internal::CheckXmlNesting(text, internal::kMaxConfigDepth);
+  TypesDll::internal::WideInTextStream stream(text);
+  pt::wptree tree;
+  pt::read_xml(stream, tree);
+
+  if (!ReadText(tree, L"PyGeneral.pyVersion", &handler.pyVersion) ||
+      !ReadText(tree, L"PyGeneral.pyInstallerURL", &handler.pyInstallerURL) ||
+      !ReadText(tree, L"PyGeneral.pyEXE", &handler.pyEXE)) {
+    return false;
+  }
+  const auto size = tree.get_child_optional(L"PipeServer.pipeBufferSize");
+  int32_t value = 0;
+  if (!size || !ReadInt(size->data(), &value)) return false;
+  handler.pipeBufferSize = value;
+  handler.flags |= Handler::kSettingsRead;
+  return true;
+}
+
 }  // namespace
 
 namespace internal {
@@ -58,9 +106,9 @@ namespace internal {
 bool ReadRegistryMarker() {
   const std::string key = std::string("SOFTWARE\\") + TypesDll::internal::kCompanyName +
                           "\\Tessaron.QZ" + TypesDll::internal::kProductYearText;
-  return TypesDll::Registry::ReadValueOptional<bool>(platform::HKEY_LOCAL_MACHINE, key,
-                                                     "TSAIInstalled",
-                                                     TypesDll::Registry::getRegSamModifier())
+  return TypesDll::Registry::internal::ReadValueAnswered<bool>(
+             platform::HKEY_LOCAL_MACHINE, key, "TSAIInstalled",
+             TypesDll::Registry::getRegSamModifier())
       .value_or(false);
 }
 
@@ -85,28 +133,35 @@ bool Handler::Init() {
   const TypesDll::internal::PassesOutOfMemory passes;
   std::lock_guard<std::mutex> lock(HandlerMutex());
   if ((flags & kInitialised) != 0) return (flags & kInitFailed) == 0;
-  const std::wstring path =
-      TypesDll::File::folderW(TypesDll::COMMONSUPPORTDIR, internal::kConfigFile);
-  if (path.empty() || !TypesDll::File::is_exists(path)) {
-    flags |= kInitialised | kInitFailed;
-    return false;
-  }
-  flags &= ~kRegistryMarker;
-  if (internal::ReadRegistryMarker()) flags |= kRegistryMarker;
-  configPath = path;
-  const bool read = ReadConfig();  // a parse error leaves through here, uninitialised
-  if (TypesDll::File::is_exists(pyEXE) && !TypesDll::File::is_directory(pyEXE)) {
-    flags |= kInterpreterPresent;
-  } else {
-    flags &= ~kInterpreterPresent;
-  }
-  if (read) {
-    flags &= ~kInitFailed;
-  } else {
-    flags |= kInitFailed;
-  }
-  flags |= kInitialised;
-  return read;
+  // What Init finds is kept for the process: where the common folder, the
+  // marker or the settings file gets no answer (a busy store, no descriptor
+  // free, an I/O error), the call gives false and leaves the instance
+  // uninitialised, so that the next call reads them again.
+  return TypesDll::internal::OrWithoutAnswer(false, [this] {
+    const std::wstring path =
+        TypesDll::internal::KnownFolderW(TypesDll::COMMONSUPPORTDIR, internal::kConfigFile);
+    if (path.empty() || !TypesDll::File::is_exists(path)) {
+      flags |= kInitialised | kInitFailed;
+      return false;
+    }
+    flags &= ~kRegistryMarker;
+    if (internal::ReadRegistryMarker()) flags |= kRegistryMarker;
+    configPath = path;
+    // A parse error leaves through here, uninitialised.
+    const bool read = ReadConfigLoadedBy(*this, LoadSettingsFileAnswered);
+    if (TypesDll::File::is_exists(pyEXE) && !TypesDll::File::is_directory(pyEXE)) {
+      flags |= kInterpreterPresent;
+    } else {
+      flags &= ~kInterpreterPresent;
+    }
+    if (read) {
+      flags &= ~kInitFailed;
+    } else {
+      flags |= kInitFailed;
+    }
+    flags |= kInitialised;
+    return read;
+  });
 }
 
 bool Handler::Installed() const {
@@ -137,34 +192,7 @@ void Handler::WriteSampleConfig() const {
   });
 }
 
-bool Handler::ReadConfig() {
-  // A file that could not be loaded for want of memory is no missing one.
-  const TypesDll::internal::PassesOutOfMemory passes;
-  flags &= ~kSettingsRead;
-  std::wstring text;
-  if (!TypesDll::File::load_file(configPath, text)) return false;
-  // The reader would stop at a zero unit and take the rest as missing.
-  if (text.find(L'\0') != std::wstring::npos) {
-    throw pt::xml_parser_error("zero character in text", TypesDll::Convert::UTF16ToUTF8(configPath),
-                               0);
-  }
-  Wrenlib::internal::CheckXmlNesting(text, internal::kMaxConfigDepth);
-  TypesDll::internal::WideInTextStream stream(text);
-  pt::wptree tree;
-  pt::read_xml(stream, tree);
-
-  if (!ReadText(tree, L"PyGeneral.pyVersion", &pyVersion) ||
-      !ReadText(tree, L"PyGeneral.pyInstallerURL", &pyInstallerURL) ||
-      !ReadText(tree, L"PyGeneral.pyEXE", &pyEXE)) {
-    return false;
-  }
-  const auto size = tree.get_child_optional(L"PipeServer.pipeBufferSize");
-  int32_t value = 0;
-  if (!size || !ReadInt(size->data(), &value)) return false;
-  pipeBufferSize = value;
-  flags |= kSettingsRead;
-  return true;
-}
+bool Handler::ReadConfig() { return ReadConfigLoadedBy(*this, LoadSettingsFile); }
 
 }  // namespace Python
 }  // namespace Wrenlib

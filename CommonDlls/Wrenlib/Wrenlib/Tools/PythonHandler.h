@@ -44,7 +44,10 @@ class WRENLIB_API Handler {
   // the failed bit. A text that is not XML (or nests too deep, or holds a
   // zero unit) throws boost::property_tree::xml_parser_error and leaves the
   // instance uninitialised, so a later call tries again; so does running
-  // out of memory, which passes to the caller as std::bad_alloc.
+  // out of memory, which passes to the caller as std::bad_alloc. A call
+  // that gets no answer for the common folder, the marker or the file (a
+  // busy store, no descriptor free, an I/O error) gives false and leaves the
+  // instance uninitialised too.
   bool Init();
 
   // The registry marker, the settings and the interpreter are all there.

@@ -13,7 +13,9 @@
 #include "Types/Base/Registry.h"
 #include "Types/Base/internal/CarriedPastGuard.h"
 #include "Types/Base/internal/Conversions.h"
+#include "Types/Base/internal/NoAnswer.h"
 #include "Types/Base/internal/OrOnException.h"
+#include "Types/Base/internal/RegistryAnswers.h"
 #include "Types/Platform/CodePage.h"
 #include "Types/Platform/Process.h"
 #include "Wrenlib/Tools/internal/System.h"
@@ -180,19 +182,29 @@ int64_t getProcessStartTime(int pid) {
 
 std::wstring getComputerName() {
   // A name that cannot be had for want of memory is not cached: the next
-  // call asks again.
+  // call asks again. Nor is one given while the store has no answer for
+  // the registry's name (a busy store, no descriptor free): that call gets
+  // the system's name, and the next reads the registry again.
   return OrOnException(std::wstring(), [] {
     std::lock_guard<std::mutex> hold(g_name_lock);
     if (g_computer_name) return *g_computer_name;
-    std::wstring name = TypesDll::Registry::ReadStringW(
-        platform::HKEY_LOCAL_MACHINE,
-        TypesDll::Registry::getRegistryRootW() + L"Environment Params", L"ComputerName", nullptr,
-        TypesDll::Registry::getRegSamModifier());
-    if (name.empty()) {
-      const std::string host = platform::HostName();
-      name = platform::Utf8ToUtf16(host.data(), host.size());
+    // The registry's name ("" when it has none); none without an answer.
+    const std::optional<std::wstring> stored =
+        TypesDll::internal::OrWithoutAnswer(std::optional<std::wstring>(), [] {
+          return std::optional<std::wstring>(
+              TypesDll::Registry::internal::ReadStringAnswered(
+                  platform::HKEY_LOCAL_MACHINE,
+                  TypesDll::Registry::getRegistryRootW() + L"Environment Params", L"ComputerName",
+                  TypesDll::Registry::getRegSamModifier())
+                  .value_or(std::wstring()));
+        });
+    if (stored && !stored->empty()) {
+      g_computer_name = *stored;
+      return *stored;
     }
-    g_computer_name = name;
+    const std::string host = platform::HostName();
+    std::wstring name = platform::Utf8ToUtf16(host.data(), host.size());
+    if (stored) g_computer_name = name;
     return name;
   });
 }

@@ -56,7 +56,8 @@ WRENLIB_API int64_t getProcessStartTime(int pid);
 // of HKEY_LOCAL_MACHINE\<registry root>Environment Params; else the system's
 // host name (empty when unknown). The answer, even an empty one, is cached
 // for the rest of the process; an empty name given because memory ran out
-// is not.
+// is not, nor the host name given while the registry's store has no answer
+// for the value (busy, no descriptor free).
 WRENLIB_API std::wstring getComputerName();
 
 // Sets the cached computer name that every later getComputerName returns.

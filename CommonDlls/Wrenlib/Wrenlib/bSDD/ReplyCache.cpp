@@ -210,11 +210,12 @@ void updateDictionaryTimes(const DictionaryResponseContract_v1& reply) {
     if (state.times.empty() && !times_path.empty()) {
       // Read apart and taken whole: a file read part way must not fill the
       // table, which is read only while it is empty.
-      // A times file that cannot be held in memory is no missing one, which
-      // would invalidate nothing.
+      // A times file that cannot be held in memory, or that gives no answer
+      // (no descriptor free, an I/O error), is no missing one, which would
+      // invalidate nothing: the update is left undone.
       std::string bytes;
       std::map<std::wstring, std::wstring> read;
-      if (TypesDll::internal::LoadText(platform::ToNativePath(times_path), bytes, 0)) {
+      if (TypesDll::internal::LoadTextAnswered(platform::ToNativePath(times_path), bytes, 0)) {
         internal::ReadTimesText(bytes, read);
       }
       state.times.swap(read);

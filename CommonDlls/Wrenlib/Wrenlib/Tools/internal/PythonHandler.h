@@ -13,7 +13,8 @@ namespace internal {
 constexpr wchar_t kConfigFile[] = L"TSPython\\tsPyCfg.xml";
 // The deepest nesting of elements the settings reader accepts.
 constexpr int kMaxConfigDepth = 64;
-// True when the installation marker under HKEY_LOCAL_MACHINE counts.
+// True when the installation marker under HKEY_LOCAL_MACHINE counts; raises
+// NoAnswer (Types/Base/internal/NoAnswer.h) when the store gives no answer.
 bool ReadRegistryMarker();
 }  // namespace internal
 

@@ -99,7 +99,8 @@ void invalidateDictionaryCache(const std::wstring& uri);
 // reply's times and rewrites the times file with exactly the reply's
 // dictionaries, in order. A dictionary whose URI or time holds a line feed
 // or a zero unit is recorded in memory but left out of the file, whose line
-// pairs it would break.
+// pairs it would break. A times file that gives no answer (no descriptor
+// free, an I/O error) leaves the whole update undone.
 void updateDictionaryTimes(const DictionaryResponseContract_v1& reply);
 
 namespace internal {
