@@ -18,7 +18,6 @@
 #include <atomic>
 #include <boost/test/unit_test.hpp>
 #include <list>
-#include <mutex>
 #include <string>
 
 #include "Types/Base/File.h"
@@ -26,6 +25,7 @@
 #include "Types/Base/Registry.h"
 #include "Types/Base/TextLog.h"
 #include "Wrenlib/Net/Curl.h"
+#include "support/CancelledThread.h"
 #include "support/ForkedProcesses.h"
 #include "support/LocalHttpServer.h"
 #include "support/LogCapture.h"
@@ -44,21 +44,6 @@ int OpenDescriptors() {
   return count - 1;  // the listing's own
 }
 
-// The operation a thread runs, and whether it came back from it.
-struct Run {
-  bool (*operation)();
-  std::atomic<bool> returned{false};
-  std::atomic<bool> worked{false};
-};
-
-void* RunOperation(void* arg) {
-  auto* run = static_cast<Run*>(arg);
-  run->worked = run->operation();
-  run->returned = true;
-  ::pthread_testcancel();  // the first cancellation point after it
-  return nullptr;
-}
-
 // Child exit codes of CancelledInside.
 enum : int {
   kEnded = 0,         // ended as cancelled after the operation, nothing left
@@ -70,38 +55,15 @@ enum : int {
   kHung = 128 + SIGALRM,
 };
 
-// Runs `run` on a new thread, cancelled (with `cancel`) before it begins:
-// the cancellation acts at the thread's first cancellation point that is
-// not held off. Gives what pthread_join gives, or a null pointer.
-void* OnAThread(Run& run, bool cancel) {
-  static std::mutex gate;
-  std::unique_lock<std::mutex> hold(gate);
-  pthread_t thread;
-  if (::pthread_create(
-          &thread, nullptr,
-          [](void* arg) -> void* {
-            { const std::lock_guard<std::mutex> pass(gate); }
-            return RunOperation(arg);
-          },
-          &run) != 0) {
-    return nullptr;
-  }
-  if (cancel) ::pthread_cancel(thread);
-  hold.unlock();
-  void* result = nullptr;
-  return ::pthread_join(thread, &result) == 0 ? result : nullptr;
-}
-
 // In a child: how many descriptors a first run of `operation` on a thread
 // of its own leaves open (a store's connection), as the child's exit code.
 int KeptOpen(bool (*operation)()) {
   return tessaron_test::WaitExit(tessaron_test::SpawnChild([operation] {
     ::alarm(20);
     const int before = OpenDescriptors();
-    Run run;
-    run.operation = operation;
-    OnAThread(run, false);
-    return run.worked ? OpenDescriptors() - before : 100;
+    bool worked = false;
+    tessaron_test::RunOnAThread([&] { worked = operation(); }, false);
+    return worked ? OpenDescriptors() - before : 100;
   }));
 }
 
@@ -113,11 +75,11 @@ int CancelledInside(bool (*operation)(), int kept) {
   return tessaron_test::WaitExit(tessaron_test::SpawnChild([operation, kept] {
     ::alarm(20);
     const int before = OpenDescriptors();
-    Run run;
-    run.operation = operation;
-    if (OnAThread(run, true) != PTHREAD_CANCELED) return kNotCancelled;
+    bool worked = false;
+    const tessaron_test::ThreadRun run = tessaron_test::RunOnAThread([&] { worked = operation(); });
+    if (!run.cancelled) return kNotCancelled;
     if (!run.returned) return kCutShort;
-    if (!run.worked) return kFailed;
+    if (!worked) return kFailed;
     if (OpenDescriptors() != before + kept) return kLeftOpen;
     return operation() ? kEnded : kFailsAfter;
   }));
