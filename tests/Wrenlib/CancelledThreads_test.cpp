@@ -21,9 +21,14 @@
 #include <string>
 
 #include "Types/Base/File.h"
+#include "Types/Base/FileID.h"
 #include "Types/Base/MessageStore.h"
 #include "Types/Base/Registry.h"
 #include "Types/Base/TextLog.h"
+#include "Types/Base/Thread.h"
+#include "Types/Base/WorkingTimeCounter.h"
+#include "Types/Elements/IpcCommand.h"
+#include "Types/Platform/internal/System.h"
 #include "Wrenlib/Net/Curl.h"
 #include "support/CancelledThread.h"
 #include "support/ForkedProcesses.h"
@@ -147,6 +152,44 @@ BOOST_FIXTURE_TEST_CASE(AnOperationFinishesAndTheThreadEndsAfterIt, Fixture) {
        [] {
          std::string text;
          return Wrenlib::Net::Curl::downloadToStream(Fixture::Url(), text) && text == "body";
+       }},
+      // The walk runs the caller's function between its reads of the store.
+      {"a settings enumeration, the caller's function included",
+       [] {
+         int names = 0;
+         TypesDll::Registry::Enumerate(platform::HKEY_CURRENT_USER, "Cancel",
+                                       TypesDll::Registry::Enumerator::eValue, 0,
+                                       [&names](const char*) {
+                                         ++names;
+                                         ::pthread_testcancel();
+                                       });
+         return names > 0;
+       }},
+      {"a binary file's read",
+       [] {
+         TypesDll::VELFileID file;
+         std::uint32_t version = 0;
+         const bool read = file.Open(kMessageStore, TypesDll::VELFileID::eRead) &&
+                           file.Read(&version, sizeof version);
+         return file.Close() && read && version == 1;
+       }},
+      {"a thread's name (its /proc entry, a log line)",
+       [] {
+         TypesDll::Thread::SetName(platform::CurrentThreadId(), "cancelled");
+         return true;
+       }},
+      // A set-up made once per process, on the first use of an operation
+      // that otherwise computes.
+      {"an IPC command's status (the process clock's first reading of /proc)",
+       [] {
+         TypesDll::Ipc::Command command;
+         command = TypesDll::Ipc::Command::eStatusClose;
+         return command.status == TypesDll::Ipc::Command::eStatusClose;
+       }},
+      {"a pause at a scope's end",
+       [] {
+         { const TypesDll::Time::Sleeper pause(1); }
+         return true;
        }},
   };
   for (const auto& row : rows) {
