@@ -17,22 +17,39 @@
 
 #include <atomic>
 #include <boost/test/unit_test.hpp>
+#include <cstdio>
 #include <list>
-#include <mutex>
+#include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 
 #include "Types/Base/File.h"
+#include "Types/Base/FileID.h"
 #include "Types/Base/MessageStore.h"
 #include "Types/Base/Registry.h"
 #include "Types/Base/TextLog.h"
+#include "Types/Base/Thread.h"
+#include "Types/Base/WorkingTimeCounter.h"
+#include "Types/DotNet/internal/BridgeObjects.h"
+#include "Types/Elements/IpcCommand.h"
+#include "Types/Platform/Pipe.h"
+#include "Types/Platform/internal/CancellationHeldOff.h"
+#include "Types/Platform/internal/GuidGenerator.h"
+#include "Types/Platform/internal/System.h"
+#include "Wrenlib/Crypt/Crc.h"
+#include "Wrenlib/Net/BrowserInput.h"
 #include "Wrenlib/Net/Curl.h"
+#include "Wrenlib/Net/ProgressWait.h"
+#include "Wrenlib/Net/ServiceDiscovery.h"
+#include "Wrenlib/Tools/GptClient.h"
+#include "support/CancelledThread.h"
 #include "support/ForkedProcesses.h"
+#include "support/LocalDnsServer.h"
 #include "support/LocalHttpServer.h"
-#include "support/LogCapture.h"
+#include "support/NetworkFixture.h"
 
 namespace {
-
-using tessaron_test::LogCapture;
 
 // The descriptors this process has open.
 int OpenDescriptors() {
@@ -42,21 +59,6 @@ int OpenDescriptors() {
     ::closedir(listing);
   }
   return count - 1;  // the listing's own
-}
-
-// The operation a thread runs, and whether it came back from it.
-struct Run {
-  bool (*operation)();
-  std::atomic<bool> returned{false};
-  std::atomic<bool> worked{false};
-};
-
-void* RunOperation(void* arg) {
-  auto* run = static_cast<Run*>(arg);
-  run->worked = run->operation();
-  run->returned = true;
-  ::pthread_testcancel();  // the first cancellation point after it
-  return nullptr;
 }
 
 // Child exit codes of CancelledInside.
@@ -70,38 +72,15 @@ enum : int {
   kHung = 128 + SIGALRM,
 };
 
-// Runs `run` on a new thread, cancelled (with `cancel`) before it begins:
-// the cancellation acts at the thread's first cancellation point that is
-// not held off. Gives what pthread_join gives, or a null pointer.
-void* OnAThread(Run& run, bool cancel) {
-  static std::mutex gate;
-  std::unique_lock<std::mutex> hold(gate);
-  pthread_t thread;
-  if (::pthread_create(
-          &thread, nullptr,
-          [](void* arg) -> void* {
-            { const std::lock_guard<std::mutex> pass(gate); }
-            return RunOperation(arg);
-          },
-          &run) != 0) {
-    return nullptr;
-  }
-  if (cancel) ::pthread_cancel(thread);
-  hold.unlock();
-  void* result = nullptr;
-  return ::pthread_join(thread, &result) == 0 ? result : nullptr;
-}
-
 // In a child: how many descriptors a first run of `operation` on a thread
 // of its own leaves open (a store's connection), as the child's exit code.
 int KeptOpen(bool (*operation)()) {
   return tessaron_test::WaitExit(tessaron_test::SpawnChild([operation] {
     ::alarm(20);
     const int before = OpenDescriptors();
-    Run run;
-    run.operation = operation;
-    OnAThread(run, false);
-    return run.worked ? OpenDescriptors() - before : 100;
+    bool worked = false;
+    tessaron_test::RunOnAThread([&] { worked = operation(); }, false);
+    return worked ? OpenDescriptors() - before : 100;
   }));
 }
 
@@ -113,11 +92,11 @@ int CancelledInside(bool (*operation)(), int kept) {
   return tessaron_test::WaitExit(tessaron_test::SpawnChild([operation, kept] {
     ::alarm(20);
     const int before = OpenDescriptors();
-    Run run;
-    run.operation = operation;
-    if (OnAThread(run, true) != PTHREAD_CANCELED) return kNotCancelled;
+    bool worked = false;
+    const tessaron_test::ThreadRun run = tessaron_test::RunOnAThread([&] { worked = operation(); });
+    if (!run.cancelled) return kNotCancelled;
     if (!run.returned) return kCutShort;
-    if (!run.worked) return kFailed;
+    if (!worked) return kFailed;
     if (OpenDescriptors() != before + kept) return kLeftOpen;
     return operation() ? kEnded : kFailsAfter;
   }));
@@ -126,7 +105,16 @@ int CancelledInside(bool (*operation)(), int kept) {
 // The message store's file, below LogCapture's drive D:.
 constexpr char kMessageStore[] = "D:\\messages.bin";
 
-struct Fixture : LogCapture {
+// GUIDs without the random source, whose read is a cancellation point of
+// its own in the operations that make one.
+bool CountingGuids(std::uint8_t (&bytes)[16]) {
+  static std::atomic<std::uint8_t> next{0};
+  for (std::uint8_t& byte : bytes) byte = 0;
+  bytes[0] = ++next;
+  return true;
+}
+
+struct Fixture : tessaron_test::NetworkFixture {
   tessaron_test::LocalHttpServer server;
 
   Fixture() {
@@ -140,6 +128,18 @@ struct Fixture : LogCapture {
     };
     BOOST_REQUIRE(TypesDll::Registry::WriteString(platform::HKEY_CURRENT_USER, "Cancel", "value",
                                                   "stored", 256));
+    // A discovery that finds no DNS server gives the fallback at once.
+    SetSetting(Wrenlib::Net::Settings::kDnsServer,
+               "127.0.0.1:" + std::to_string(tessaron_test::ClosedUdpPort()));
+    SetSetting(Wrenlib::Net::Settings::kServiceDomain, "example.test");
+    SetSetting(Wrenlib::Net::Settings::kFallbackUrl, "https://fallback.test/sw.php?");
+    // The wait dialog's bridge finds its resources made and no dialog.
+    TypesDll::DotNet::markDotNetResourcesReady();
+    platform::SetGuidGeneratorForTesting(&CountingGuids);
+  }
+  ~Fixture() {
+    platform::SetGuidGeneratorForTesting(nullptr);
+    TypesDll::DotNet::detail::ResetDotNetResourcesReady();
   }
 
   static std::string& Url() {
@@ -185,6 +185,104 @@ BOOST_FIXTURE_TEST_CASE(AnOperationFinishesAndTheThreadEndsAfterIt, Fixture) {
        [] {
          std::string text;
          return Wrenlib::Net::Curl::downloadToStream(Fixture::Url(), text) && text == "body";
+       }},
+      // The walk runs the caller's function between its reads of the store.
+      {"a settings enumeration, the caller's function included",
+       [] {
+         int names = 0;
+         TypesDll::Registry::Enumerate(platform::HKEY_CURRENT_USER, "Cancel",
+                                       TypesDll::Registry::Enumerator::eValue, 0,
+                                       [&names](const char*) {
+                                         ++names;
+                                         ::pthread_testcancel();
+                                       });
+         return names > 0;
+       }},
+      {"a binary file's read",
+       [] {
+         TypesDll::VELFileID file;
+         std::uint32_t version = 0;
+         const bool read = file.Open(kMessageStore, TypesDll::VELFileID::eRead) &&
+                           file.Read(&version, sizeof version);
+         return file.Close() && read && version == 1;
+       }},
+      {"a checksum of the caller's stream",
+       [] {
+         std::FILE* stream = nullptr;
+         if (TypesDll::File::open_file(&stream, "D:\\log.txt", "rb") != 0) return false;
+         std::uint32_t crc = 0;
+         std::uint32_t sum = 0;
+         Wrenlib::Crypt::CRC::StreamCrc32AndCheckSumAssembly(stream, 6, crc, sum);
+         std::fclose(stream);  // a stream only read closes without a cancellation point
+         return sum != 0;
+       }},
+      {"a thread's name (its /proc entry, a log line)",
+       [] {
+         TypesDll::Thread::SetName(platform::CurrentThreadId(), "cancelled");
+         return true;
+       }},
+      // A set-up made once per process, on the first use of an operation
+      // that otherwise computes.
+      {"an IPC command's status (the process clock's first reading of /proc)",
+       [] {
+         TypesDll::Ipc::Command command;
+         command = TypesDll::Ipc::Command::eStatusClose;
+         return command.status == TypesDll::Ipc::Command::eStatusClose;
+       }},
+      {"a pause at a scope's end",
+       [] {
+         { const TypesDll::Time::Sleeper pause(1); }
+         return true;
+       }},
+      {"a service discovery",
+       [] { return !Wrenlib::Net::ServiceDiscovery::getServiceURL(true, false).urls.empty(); }},
+      // The caller's function is a cancellation point of its own: the
+      // worker, which ends at once, may be gone before the join waits.
+      {"a wait for the caller's worker and its dialog, the caller's function included",
+       [] {
+         Progress::WaitReturn wait("Software\\Velorin\\Wait\\", "cancelled", L"title", L"text");
+         std::thread worker([] {});
+         wait.DoDialog(worker, 0, [] { ::pthread_testcancel(); });
+         return !worker.joinable();
+       }},
+      // Destructors that join a thread, close a pipe or reap a child.
+      {"an assistant client's end (its worker joined)",
+       [] {
+         std::optional<Wrenlib::AI::Gpt::GPT> client;
+         client.emplace();
+         // The worker still runs when the end joins it: a join of a thread
+         // that has ended waits for nothing, which is no cancellation point.
+         client->InitClient(
+             [](bool) { std::this_thread::sleep_for(std::chrono::milliseconds(5)); });
+         client.reset();
+         return true;
+       }},
+      {"a browser request's end (its pipe closed, its browser reaped)",
+       [] {
+         Wrenlib::Browser::ShowroomInput input(L"title", 0, L"", L"", L"", false);
+         input.pipeHandle = std::make_unique<platform::PipeServer>();
+         return input.pipeHandle->Create(L"\\\\.\\pipe\\CancelledThreads" +
+                                         std::to_wstring(::getpid())) &&
+                input.processInfo.Start(std::vector<std::string>{"/bin/true"});
+       }},
+      {"a pipe connection's end",
+       [] {
+         const std::wstring name = L"\\\\.\\pipe\\CancelledClient" + std::to_wstring(::getpid());
+         platform::PipeServer server;
+         std::unique_ptr<platform::PipeConnection> connection;
+         {
+           // Connected with cancellation held off: only the end is the
+           // operation here.
+           const platform::CancellationHeldOff connecting;
+           int error = 0;
+           if (!server.Create(name) ||
+               platform::PipeConnection::Connect(name, &connection, &error) !=
+                   platform::PipeConnection::Open::kOpened) {
+             return false;
+           }
+         }
+         connection.reset();
+         return true;
        }},
   };
   for (const auto& row : rows) {

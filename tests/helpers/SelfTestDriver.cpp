@@ -14,6 +14,10 @@
 //   DRIVER_FAIL_REPORT_FORMAT=1  the library's first setting of the
 //                     framework's report format runs out of memory, as
 //                     making its formatter can
+//   DRIVER_CANCELLED=1  run the tests on a thread whose cancellation was
+//                     asked for before the run began, and print whether the
+//                     run came back ("returned") and the thread then ended
+//                     as cancelled ("cancelled")
 #include <dlfcn.h>
 
 #include <boost/test/results_reporter.hpp>
@@ -29,6 +33,7 @@
 #include "Types/Base/Test.h"
 #include "Types/Platform/MessageBox.h"
 #include "Types/Platform/PathMapper.h"
+#include "support/CancelledThread.h"
 
 namespace {
 
@@ -109,6 +114,17 @@ void UnloadWrenlib(void* wrenlib) {
 
 bool fail_report_format = false;
 
+// Runs the tests on a new thread, cancelled before it begins, and prints
+// what became of the run and of the thread; the run's code as "code".
+void RunOnACancelledThread() {
+  int32_t code = -1;
+  const tessaron_test::ThreadRun run =
+      tessaron_test::RunOnAThread([&code] { code = T::TessaronRunAutoTests(); });
+  Print("returned", run.returned ? "1" : "0");
+  Print("cancelled", run.cancelled ? "1" : "0");
+  Print("code", std::to_string(code));
+}
+
 }  // namespace
 
 // The framework's setting of its report format as this driver has it: the
@@ -162,6 +178,11 @@ int main() {
     T::PopTestSuite();
   }
   if (EnvSet("DRIVER_WRITER")) T::settings::start_test_writer();
+  if (EnvSet("DRIVER_CANCELLED")) {
+    RunOnACancelledThread();
+    platform::SetMessageBoxProvider(nullptr);
+    return 0;
+  }
   if (wrenlib != nullptr) {
     Print("loaded_code", std::to_string(T::TessaronRunAutoTests()));
     const auto result_file = [](const char* name) {

@@ -50,11 +50,13 @@ bool IsKnownMode(VELFileID::eMode mode) {
   return mode == VELFileID::eRead || mode == VELFileID::eReadWrite || mode == VELFileID::eCreate;
 }
 
-// The guard of every transfer that may allocate: one that lets an exception
-// out (memory running out for a text read or the bytes of a wide text
-// written, a vector that cannot grow) fails as any transfer does, with the
-// error flag set. A transfer that gives false has set the flag already. The
-// byte reads and the narrow text writes allocate nothing and need none.
+// The guard of every transfer: one that lets an exception out (memory
+// running out for a text read or the bytes of a wide text written, a vector
+// that cannot grow) fails as any transfer does, with the error flag set. A
+// transfer that gives false has set the flag already. It also holds the
+// thread's cancellation off while the file is read or written
+// (OrOnException.h), the byte reads' too, which allocate nothing. The
+// narrow text writes are two byte writes, each under it.
 template <typename Body>
 bool Transfer(bool& error, Body&& body) {
   const bool ok = OrOnException(false, std::forward<Body>(body));
@@ -259,8 +261,10 @@ bool VELFileID::FileAgrees(void* dst, const std::uint8_t* expected, std::uint64_
 }
 
 bool VELFileID::Read(void* dst, std::int32_t count) {
-  int error = 0;
-  return ReadBytes(dst, count, error);
+  return Transfer(_bError, [&] {
+    int error = 0;
+    return ReadBytes(dst, count, error);
+  });
 }
 
 bool VELFileID::ReadBytes(void* dst, std::int32_t count, int& error) {

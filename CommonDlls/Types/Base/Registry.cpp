@@ -603,12 +603,18 @@ void Enumerator::Clear() {
 
 void Enumerate(HKEY root, const char* subKeyPath, Enumerator::eKeyType type, DWORD access,
                std::function<void(const char*)> function) {
+  // The walk runs the caller's function between its reads of the store: it
+  // is one operation, which passes running out of memory to its caller,
+  // and the function runs inside it with the guards set aside.
+  const TypesDll::internal::PassesOutOfMemory passes;
+  const std::function<void(const char*)> call =
+      TypesDll::internal::AsCallerCode(std::move(function));
   auto walker = std::make_unique<Enumerator>();  // 16 KB of name buffers: not on the stack
   if (!walker->FindFirst(root, subKeyPath, type, access)) return;
   if (type == Enumerator::eSubKey) {
-    while (walker->FindNextSubKey()) function(walker->subKeyName);
+    while (walker->FindNextSubKey()) call(walker->subKeyName);
   } else {
-    while (walker->FindNextValue()) function(walker->valueName);
+    while (walker->FindNextValue()) call(walker->valueName);
   }
 }
 

@@ -205,7 +205,8 @@ class TYPES_API Enumerator {
 // Calls `function` with each sub-key name or value name of root\path, in
 // registry order; stops at the first fetch that fails. A missing key or one
 // without such entries never calls it. An empty function object raises
-// std::bad_function_call at the first name.
+// std::bad_function_call at the first name. The calling thread's
+// cancellation is held off for the whole walk, `function` included.
 TYPES_API void Enumerate(HKEY root, const char* path, Enumerator::eKeyType type, DWORD access,
                          std::function<void(const char*)> function);
 

@@ -33,6 +33,7 @@
 #include "Types/Platform/PathMapper.h"
 #include "Types/Platform/Process.h"
 #include "Types/Platform/RegistryStore.h"
+#include "Types/Platform/internal/CancellationHeldOff.h"
 
 namespace TypesDll {
 namespace Test {
@@ -447,6 +448,14 @@ test_pattern::test_pattern(const char* name)
 }
 
 int32_t TessaronRunAutoTests() {
+  // The run writes its report, its log and its patterns, and runs the
+  // registered cases, which reach files, the store and the network: it is
+  // never cut off half way, and a thread cancelled meanwhile ends at its
+  // first cancellation point after it. Held off directly rather than by a
+  // guard level: under one, running out of memory while the report is
+  // opened or saved, which the run handles as a report that cannot be
+  // written, would leave the run instead.
+  const platform::CancellationHeldOff cancellation;
   if (!settings::is_test_program()) return 1;
   // The framework keeps the arguments it was given; they outlive the run.
   static char program[] = "Tessaron";

@@ -138,7 +138,8 @@ class TYPES_API test_pattern : public std::fstream {
 // and the log are each replaced at once when the run ends; one that cannot
 // be written whole is shown in a box ("TestFrameworkException", titled
 // "write error: " + its path), keeps the file of an earlier run, and the
-// run does not count as passed.
+// run does not count as passed. The calling thread's cancellation is held
+// off for the whole run, the cases' own code included.
 TYPES_API int32_t TessaronRunAutoTests();
 // "no_results" before any run; else "passed", "aborted", "skipped",
 // "failed" (assertion failures) or "unknown" for the last run.

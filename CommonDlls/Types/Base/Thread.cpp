@@ -8,6 +8,7 @@
 
 #include "Types/Base/MessageStore.h"
 #include "Types/Base/TextLog.h"
+#include "Types/Base/internal/OrOnException.h"
 #include "Types/Platform/internal/System.h"
 
 namespace TypesDll {
@@ -85,6 +86,9 @@ std::uint32_t getMainThreadID() {
 }
 
 void SetName(std::uint32_t id, const std::string& name) {
+  // Writes a file and the log: one operation, which passes running out of
+  // memory to its caller.
+  const internal::PassesOutOfMemory passes;
   // A thread of this process is named through its entry in /proc; a thread
   // that is gone or not ours simply stays unnamed.
   const std::string path = "/proc/self/task/" + std::to_string(id) + "/comm";

@@ -15,7 +15,12 @@ namespace TypesDll {
 namespace Time {
 
 Sleeper::~Sleeper() {
-  if (ms_ > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms_));
+  // A destructor lets nothing out, and a cancellation acting in its sleep
+  // would end the process: the pause runs with it held off.
+  if (ms_ > 0) {
+    internal::NothingLeaves(
+        [this] { std::this_thread::sleep_for(std::chrono::milliseconds(ms_)); });
+  }
 }
 
 std::string ToString(const std::int64_t& time) { return Convert::TimeToString(time); }

@@ -22,7 +22,9 @@ namespace TypesDll {
 namespace Time {
 
 // A scope-bound pause: the destructor sleeps `ms` milliseconds when it is
-// greater than 0. Created at the top of a loop body, it makes each pass last
+// greater than 0, with the thread's cancellation held off (a cancellation
+// asked for meanwhile acts at the thread's next cancellation point after
+// it). Created at the top of a loop body, it makes each pass last
 // at least that long.
 class TYPES_API Sleeper {
  public:

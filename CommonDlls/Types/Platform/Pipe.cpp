@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "Types/Platform/CodePage.h"
+#include "Types/Platform/internal/CancellationHeldOff.h"
 #include "Types/Platform/internal/Descriptor.h"
 
 namespace platform {
@@ -182,7 +183,12 @@ PipeServer::PipeServer() : allowed_uid_(::geteuid()) {}
 
 PipeServer::PipeServer(uid_t allowed_uid) : allowed_uid_(allowed_uid) {}
 
-PipeServer::~PipeServer() { Close(); }
+// A destructor that closes a descriptor runs with the thread's
+// cancellation held off: acting in the close, it would end the process.
+PipeServer::~PipeServer() {
+  const CancellationHeldOff cancellation;
+  Close();
+}
 
 bool PipeServer::Create(const std::wstring& pipe_name) {
   Close();
@@ -332,7 +338,10 @@ bool PipeConnection::WaitAvailable(const std::wstring& pipe_name, int timeout_ms
   }
 }
 
-PipeConnection::~PipeConnection() { ::close(fd_); }
+PipeConnection::~PipeConnection() {
+  const CancellationHeldOff cancellation;
+  ::close(fd_);
+}
 
 bool PipeConnection::SetMessageReadMode(int* error) {
   const int flags = ::fcntl(fd_, F_GETFL);

@@ -57,7 +57,8 @@ class TYPES_API PipeServer {
   // default (tests pass another one to see a peer dropped).
   PipeServer();
   explicit PipeServer(uid_t allowed_uid);
-  // Closes the connection and the listening socket and removes the socket.
+  // Closes the connection and the listening socket and removes the socket,
+  // with the thread's cancellation held off.
   ~PipeServer();
   PipeServer(const PipeServer&) = delete;
   PipeServer& operator=(const PipeServer&) = delete;
@@ -144,6 +145,7 @@ class TYPES_API PipeConnection {
   static bool WaitAvailable(const std::wstring& pipe_name, int timeout_ms,
                             const std::function<bool()>& keep_waiting);
 
+  // Closes the connection, with the thread's cancellation held off.
   ~PipeConnection();
   PipeConnection(const PipeConnection&) = delete;
   PipeConnection& operator=(const PipeConnection&) = delete;

@@ -22,6 +22,7 @@
 
 #include "Types/Platform/CodePage.h"
 #include "Types/Platform/PathMapper.h"
+#include "Types/Platform/internal/CancellationHeldOff.h"
 #include "Types/Platform/internal/Descriptor.h"
 #include "Types/Platform/internal/ParkedChildren.h"
 #include "Types/Platform/internal/ProcEntries.h"
@@ -568,6 +569,9 @@ bool ChildProcess::Wait(int* wait_status) {
 
 void ChildProcess::Release() {
   if (pid_ <= 0) return;
+  // Runs in the destructor and the move: a cancellation acting in the
+  // reaping's calls would end the process there.
+  const CancellationHeldOff cancellation;
   const pid_t child = pid_;
   pid_ = 0;
   int status = 0;

@@ -158,6 +158,8 @@ class TYPES_API ChildProcess {
   bool Wait(int* wait_status);
 
   // Gives the child up: reaped now when it has ended, else when it ends.
+  // Runs with the thread's cancellation held off (also as the destructor
+  // and the move call it).
   void Release();
 
  private:

@@ -243,6 +243,23 @@ BOOST_AUTO_TEST_CASE(RunWritesReportAndLog) {
   BOOST_TEST(Attr(again, main + "/s1/s2/c1", "assertions_passed") == "1");
 }
 
+// A thread cancelled before it runs the tests runs them whole (the cases,
+// the report, the log, the patterns, the boxes) and ends as cancelled at
+// its first cancellation point after the run: a run cut off half way would
+// leave the framework, and the files it writes, half done, or end the
+// driver where the framework stopped the cancellation's unwinding.
+BOOST_AUTO_TEST_CASE(ACancelledThreadRunsTheTestsWholeAndEndsAfterThem) {
+  Host host;
+  EnvVar test_program("TESSARON_IS_TEST_PROGRAM", "1");
+  const Printed printed = RunDriver({"DRIVER_FIXTURES", "DRIVER_WRITER", "DRIVER_CANCELLED"});
+  BOOST_TEST(One(printed, "returned") == "1");
+  BOOST_TEST(One(printed, "cancelled") == "1");
+  BOOST_TEST(One(printed, "code") == "201");
+  BOOST_TEST(Attr(ReadXml(host.ResultFolder() + "/result.xml", "TestResult"),
+                  "TessaronTestMain/s1/s2/c1", "result") == "passed");
+  BOOST_TEST(ReadFileBytes(host.PatternFolder() + "/s1/s2/c1/out.pattern") == "recorded");
+}
+
 BOOST_AUTO_TEST_CASE(MissingPatternFailsItsCase) {
   Host host;
   EnvVar test_program("TESSARON_IS_TEST_PROGRAM", "1");

@@ -5,6 +5,7 @@
 #include "Wrenlib/Net/WebForm.h"
 
 #include <pthread.h>
+#include <unistd.h>
 
 #include <boost/test/unit_test.hpp>
 #include <chrono>
@@ -29,6 +30,7 @@
 #include "Wrenlib/Net/UrlSwitch.h"
 #include "Wrenlib/Net/internal/WebForm.h"
 #include "Wrenlib/Net/internal/WebFormKeys.h"
+#include "support/CancelledThread.h"
 #include "support/FakeBridges.h"
 #include "support/FakeHost.h"
 #include "support/ForkedProcesses.h"
@@ -558,6 +560,54 @@ BOOST_FIXTURE_TEST_CASE(AWorkerEndedInsideTheHostsCallbackEndsAlone, TwoUrlFixtu
       [](const std::string&, std::string&, bool) -> bool { ::pthread_exit(nullptr); });
   form.useWorkers = true;
   const pid_t child = SpawnChild([this] { return Execute(form, 1) ? 1 : 0; });
+  BOOST_TEST(WaitExit(child) == 0);
+}
+
+// A host callback that asks for the cancellation of the worker it runs on
+// (a host that cancels the thread it finds itself on) does not cut the
+// worker's run: the worker's whole life runs with its cancellation held
+// off, so each download comes back and the answer reaches the caller.
+BOOST_FIXTURE_TEST_CASE(AWorkerCancelledInsideTheHostsCallbackFinishesItsWork, TwoUrlFixture) {
+  HostCallbacks host;
+  const std::string answer = Answer(form, "result_ok", "yes");
+  host.ForwardDownloads([&answer](const std::string& url, std::string& reply, bool) {
+    ::pthread_cancel(::pthread_self());
+    ::pthread_testcancel();
+    if (url.find("one.test") == std::string::npos) return false;
+    reply = answer;
+    return true;
+  });
+  form.useWorkers = true;
+  BOOST_TEST(Execute(form, 1));
+  BOOST_TEST(text == "yes");
+}
+
+// A form's own check that asks for the cancellation of the dialog thread
+// still ends the wait with its answer, and a caller whose cancellation was
+// asked for before it waits finishes the wait and ends as cancelled at its
+// first cancellation point after it: the dialog thread's whole life and the
+// caller's wait run with cancellation held off. Run in a child, which a
+// cancellation acting in the wait's join would end (the thread object left
+// joinable).
+BOOST_FIXTURE_TEST_CASE(ADialogWaitOnCancelledThreadsEndsWithTheAnswer, FormFixture) {
+  class CancellingForm : public TestForm {
+   public:
+    bool checkResponse() override {
+      ::pthread_cancel(::pthread_self());
+      ::pthread_testcancel();
+      response = "answer";
+      return true;
+    }
+  };
+  const pid_t child = SpawnChild([] {
+    ::alarm(20);
+    CancellingForm form;
+    Wrenlib::Net::WebFormWaitDialogBase dialog;
+    std::optional<bool> answered;
+    const ThreadRun run = RunOnAThread([&] { answered = form.executeDialog(dialog); });
+    if (!run.returned || !run.cancelled) return 1;
+    return answered == std::optional<bool>(true) && form.response == "answer" ? 0 : 2;
+  });
   BOOST_TEST(WaitExit(child) == 0);
 }
 

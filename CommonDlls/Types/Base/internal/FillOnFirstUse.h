@@ -11,13 +11,19 @@
 // set-up, a locale, an algorithm looked up by name), or a setting read once
 // (NoAnswer.h). One that failed is no answer kept for the process: a
 // passing shortage (memory, descriptors, a busy store) would otherwise fail
-// every later use.
+// every later use. A set-up is made with the calling thread's cancellation
+// held off (CancellationHeldOff.h): it reaches files and C libraries (their
+// configuration, /proc) from operations that otherwise only compute, and a
+// cancellation acting inside would leave a C library's own set-up half
+// made, or its descriptor open. A use that finds it made costs nothing more.
 #ifndef TYPES_BASE_INTERNAL_FILLONFIRSTUSE_H_
 #define TYPES_BASE_INTERNAL_FILLONFIRSTUSE_H_
 
 #include <atomic>
 #include <mutex>
 #include <utility>
+
+#include "Types/Platform/internal/CancellationHeldOff.h"
 
 namespace TypesDll {
 namespace internal {
@@ -61,6 +67,7 @@ class SetUpOnFirstUse {
   T Get(Make&& make) {
     T made = kept_.load(std::memory_order_acquire);
     if (made != T{}) return made;
+    const platform::CancellationHeldOff cancellation;
     std::lock_guard<std::mutex> hold(lock_);
     made = kept_.load(std::memory_order_relaxed);
     if (made == T{}) {

@@ -459,18 +459,22 @@ int CRC::FileCrc32AndCheckSumAssembly(const wchar_t* path, uint32_t& crc, uint32
 }
 
 int CRC::StreamCrc32AndCheckSumAssembly(FILE* stream, uint64_t size, uint32_t& crc, uint32_t& sum) {
-  crc = 0xFFFFFFFFu;
-  sum = 0;
-  unsigned char block[kBlockSize];
-  uint64_t remaining = stream != nullptr ? size : 0;
-  while (remaining > 0) {
-    size_t asked = static_cast<size_t>(std::min<uint64_t>(remaining, kBlockSize));
-    if (std::fread(block, 1, asked, stream) < asked) break;
-    Update(block, asked, crc, sum);
-    remaining -= asked;
-  }
-  crc = ~crc;
-  return 0;
+  // Nothing here throws; the guard holds the thread's cancellation off
+  // while the caller's stream is read.
+  return OrOnException(kErrorNotEnoughMemory, [&] {
+    crc = 0xFFFFFFFFu;
+    sum = 0;
+    unsigned char block[kBlockSize];
+    uint64_t remaining = stream != nullptr ? size : 0;
+    while (remaining > 0) {
+      size_t asked = static_cast<size_t>(std::min<uint64_t>(remaining, kBlockSize));
+      if (std::fread(block, 1, asked, stream) < asked) break;
+      Update(block, asked, crc, sum);
+      remaining -= asked;
+    }
+    crc = ~crc;
+    return 0;
+  });
 }
 
 int CRC::MemCrc32AndCheckSumAssembly(const void* data, uint32_t length, uint32_t& crc,

@@ -44,11 +44,18 @@ void WaitReturn::Terminate() {
 
 int WaitReturn::DoDialog(std::thread& worker, unsigned milliseconds,
                          const std::function<void()>& done) {
+  // Reads the store, shows the dialog and waits for the worker: one
+  // operation, which passes running out of memory to its caller. `done` is
+  // the caller's code, run inside it with the guards set aside.
+  const TypesDll::internal::PassesOutOfMemory passes;
   // The worker is joined also when `done` raises: left joinable, it would
   // end the process when the caller's thread object goes.
   const auto finish = [&worker, &done] {
     try {
-      if (done) done();
+      if (done) {
+        const TypesDll::internal::OutsideGuards outside;
+        done();
+      }
     } catch (...) {
       worker.join();
       throw;

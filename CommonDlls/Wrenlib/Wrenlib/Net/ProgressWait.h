@@ -46,7 +46,8 @@ class WRENLIB_API WaitReturn {
   // resources have been initialised once in the process. In every case, an
   // exception included, then calls `done` when it is set and joins
   // `worker`, also when `done` raises (std::system_error when `worker` is
-  // the calling thread or not joinable).
+  // the calling thread or not joinable). The calling thread's cancellation
+  // is held off for the whole call, `done` and the join included.
   int DoDialog(std::thread& worker, unsigned milliseconds, const std::function<void()>& done);
 
   std::string key;

@@ -203,6 +203,9 @@ void JoinFinished(State& state) {
 }  // namespace
 
 URLs getServiceURL(bool wait, bool test) {
+  // Reads the settings and waits for the discovery on the network: one
+  // operation, which passes running out of memory to its caller.
+  const TypesDll::internal::PassesOutOfMemory passes;
   State& state = TheState();
   std::lock_guard<std::mutex> hold(state.lock);
   // A discovery started without waiting is joined here: this caller waits

@@ -82,10 +82,15 @@ void DownloadOnWorkers(const TypesDll::DownloadStreamFunction& download,
   std::mutex lock;
   TypesDll::internal::CarriedException failure;
   auto work = [&] {
-    // Whatever ends the worker (a host callback that throws, memory running
-    // out) is kept for the caller; nothing leaves the thread but the
-    // unwinding of its cancellation (or of pthread_exit in a callback),
-    // which ends it.
+    // The worker's whole life is a part of the form's run, which passes
+    // running out of memory to its caller: one guard level, which also
+    // holds the thread's cancellation off, so that a cancellation asked
+    // for meanwhile (by a host callback) never cuts a download or its
+    // answer half way. Whatever ends the worker (a host callback that
+    // throws, memory running out) is kept for the caller; nothing leaves
+    // the thread but the unwinding of pthread_exit in a callback, which
+    // ends it.
+    const TypesDll::internal::PassesOutOfMemory passes;
     try {
       TypesDll::Thread::SetName(platform::CurrentThreadId(), "WebForm::execute");
       for (;;) {

@@ -71,17 +71,28 @@ bool WebFormDataBase::waitForResponse(std::string& text) {
 }
 
 std::optional<bool> WebFormDataBase::executeDialog(WebFormWaitDialogBase& dialog) {
+  // Shows the dialog and waits for the check: one operation, which passes
+  // running out of memory to its caller, as the form's run that calls it
+  // does.
+  const TypesDll::internal::PassesOutOfMemory passes;
   std::optional<bool> result;
   TypesDll::internal::CarriedException failure;
   std::thread worker([this, &dialog, &result, &failure] {
-    // Whatever ends the check is kept for the caller; the dialog is ended
-    // in any case, and nothing leaves the thread.
-    failure.Catch([&] {
-      TypesDll::Thread::SetName(platform::CurrentThreadId(), "WebFormDataBase::executeDialog");
-      std::this_thread::sleep_for(std::chrono::milliseconds(500));
-      result = checkResponse();
+    // The thread's whole life runs under one guard level, which holds its
+    // cancellation off: a cancellation asked for meanwhile (by a form's own
+    // check) never leaves the dialog unended. Whatever ends the check is
+    // kept for the caller; the check runs with the guards set aside, as the
+    // outermost operation on its thread. The dialog is ended in any case,
+    // and nothing leaves the thread.
+    TypesDll::internal::NothingLeaves([&] {
+      failure.Catch([&] {
+        const TypesDll::internal::OutsideGuards outermost;
+        TypesDll::Thread::SetName(platform::CurrentThreadId(), "WebFormDataBase::executeDialog");
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        result = checkResponse();
+      });
+      dialog.terminate();
     });
-    TypesDll::internal::NothingLeaves([&dialog] { dialog.terminate(); });
   });
   // The thread must be joined on every path, a failing dialog included.
   try {

@@ -88,29 +88,34 @@ GPT gpt;
 GPT::GPT() = default;
 
 GPT::~GPT() {
-  stopping_ = true;
-  { std::lock_guard<std::mutex> lock(stop_mutex_); }
-  stop_signal_.notify_all();
-  if (auto connection = Connection()) connection->Shutdown();
-  // A callback may still start a command while this waits: take turns until
-  // no thread is left. Threads started now see the stop flag and end.
-  for (;;) {
-    std::list<Worker> taken;
-    {
-      std::lock_guard<std::mutex> lock(workers_mutex_);
-      taken.swap(workers_);
-    }
-    if (taken.empty()) break;
-    for (Worker& worker : taken) {
-      if (!worker.thread.joinable()) continue;
-      if (worker.thread.get_id() == std::this_thread::get_id()) {
-        worker.thread.detach();
-      } else {
-        worker.thread.join();
+  // Joins the workers and closes the pipe: a cancellation acting in either
+  // would end the process here, so the whole end runs with it held off.
+  TypesDll::internal::NothingLeaves([this] {
+    stopping_ = true;
+    { std::lock_guard<std::mutex> lock(stop_mutex_); }
+    stop_signal_.notify_all();
+    if (auto connection = Connection()) connection->Shutdown();
+    // A callback may still start a command while this waits: take turns
+    // until no thread is left. Threads started now see the stop flag and
+    // end.
+    for (;;) {
+      std::list<Worker> taken;
+      {
+        std::lock_guard<std::mutex> lock(workers_mutex_);
+        taken.swap(workers_);
+      }
+      if (taken.empty()) break;
+      for (Worker& worker : taken) {
+        if (!worker.thread.joinable()) continue;
+        if (worker.thread.get_id() == std::this_thread::get_id()) {
+          worker.thread.detach();
+        } else {
+          worker.thread.join();
+        }
       }
     }
-  }
-  ReplaceConnection(nullptr);
+    ReplaceConnection(nullptr);
+  });
 }
 
 bool GPT::InitServer(const std::wstring& scriptPath, const std::wstring& argument) {
