@@ -6,9 +6,9 @@
 // never a different answer, and the next use makes the set-up anew. The
 // same holds for what is read once and kept (the self-test settings, the
 // statistics upload's settings, the folder table, the recording's id maps,
-// the list of classification databases, the service discovery): a read
-// that gets no answer (a busy store, no descriptor free) keeps nothing,
-// and the next use reads again.
+// the list of classification databases, the service discovery and the
+// file-transfer endpoint): a read that gets no answer (a busy store, no
+// descriptor free) keeps nothing, and the next use reads again.
 //
 // A set-up is first used once per process, so every case runs it in
 // children forked from this program, which itself makes none of them.
@@ -58,7 +58,9 @@
 #include "Types/Platform/internal/RegistryDatabase.h"
 #include "Types/Platform/internal/RegistryNames.h"
 #include "Wrenlib/Crypt/Sha1.h"
+#include "Wrenlib/Net/FileProtocolForm.h"
 #include "Wrenlib/Net/UrlSwitch.h"
+#include "Wrenlib/Net/internal/SecretSettings.h"
 #include "Wrenlib/Telemetry/Recording.h"
 #include "Wrenlib/Telemetry/Upload.h"
 #include "Wrenlib/Telemetry/UploadSettings.h"
@@ -68,6 +70,7 @@
 #include "Wrenlib/Tools/System.h"
 #include "support/EnvVar.h"
 #include "support/FailingAllocations.h"
+#include "support/FileProtocolService.h"
 #include "support/ForkedProcesses.h"
 #include "support/LocalDnsServer.h"
 #include "support/LocalHttpServer.h"
@@ -1131,6 +1134,58 @@ BOOST_FIXTURE_TEST_CASE(ServiceDiscoveryWithoutAnAnswer, ServiceSettings) {
         int bits = first.empty() ? 0 : 1;
         if (Domains() != kSavedDomains) bits |= 2;
         if (use() != row.next) bits |= 4;
+        return bits;
+      });
+      BOOST_TEST(seen == 0);
+    }
+  }
+}
+
+// The file-transfer endpoint whose fetch gets no answer (for a setting of
+// the discovery whose URLs the form needs, or for the installation's
+// fallback after a failed form) keeps nothing: that call gets the fallback
+// without sending the form, or no endpoint, and the next call fetches again
+// and keeps what the service, or else the fallback, gives.
+BOOST_FIXTURE_TEST_CASE(FileTransferEndpointWithoutAnAnswer, ServiceSettings) {
+  namespace Secrets = Wrenlib::Net::Secrets;
+  tessaron_test::FileProtocolService service("SER-7", 4711);
+  BOOST_REQUIRE(Secrets::Write(Secrets::kFallbackProtocol, "ftps"));
+  BOOST_REQUIRE(Secrets::Write(Secrets::kFallbackServer, "fallback.test"));
+  BOOST_REQUIRE(Secrets::Write(Secrets::kFallbackAccount, "fb-user"));
+  BOOST_REQUIRE(Secrets::Write(Secrets::kFallbackPassword, "fb-pass"));
+  const struct {
+    const char* what;
+    const char* busy;
+    bool form_answers;
+    bool sends_first;   // whether the busy call sends the form
+    const char* first;  // protocol, server and user the busy call gives
+    const char* next;   // and the next call
+  } rows[] = {
+      {"the service domain", "SERVICEDOMAIN", true, false, "ftps fallback.test fb-user",
+       "sftp files.test/drop upload"},
+      {"the fallback", "FILESERVER", false, true, "  caller", "ftps fallback.test fb-user"},
+  };
+  for (const auto& row : rows) {
+    BOOST_TEST_CONTEXT(row.what) {
+      const int seen = InChild([&row, &service] {
+        service.Answer("{PR:4}sftp{SV:15}files.test/drop{ACC:6}upload{PW:9}s3cr3t-pw",
+                       row.form_answers);
+        const auto use = [] {
+          std::string server;
+          std::string user = "caller";
+          std::string password;
+          const std::string protocol = Wrenlib::Net::ServiceDiscovery::getFileProtocol(
+              "SER-7", server, user, password, false);
+          return protocol + " " + server + " " + user;
+        };
+        BusyFor(row.busy);
+        const std::string first = use();
+        BusyFor(nullptr);
+        const std::size_t sent = service.Requests().size();
+        int bits = first == row.first ? 0 : 1;
+        if ((sent != 0) != row.sends_first) bits |= 2;
+        if (use() != row.next) bits |= 4;
+        if (service.Requests().size() == sent) bits |= 8;
         return bits;
       });
       BOOST_TEST(seen == 0);

@@ -282,6 +282,15 @@ namespace detail {
 
 URLs getSwitchedServiceURL() { return Discover(true, std::nullopt); }
 
+void MakeSwitchedDiscovery() {
+  // Any failure but a read without an answer leaves the discovery to
+  // UrlSwitch::get, which reports it as it always did.
+  TypesDll::internal::OrOnExceptionCarrying<NoAnswer>(false, [](Unanswered& unanswered) {
+    unanswered.Run(getSwitchedServiceURL);
+    return true;
+  });
+}
+
 void ResetForTesting() {
   State& state = TheState();
   std::lock_guard<std::mutex> hold(state.lock);

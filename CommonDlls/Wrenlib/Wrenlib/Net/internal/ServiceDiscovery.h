@@ -20,6 +20,14 @@ namespace detail {
 // getServiceURL does.
 URLs getSwitchedServiceURL();
 
+// Makes the discovery of getSwitchedServiceURL unless it is made, waiting
+// for it: for a caller that keeps what it does with the URLs built on it.
+// Raises TypesDll::internal::NoAnswer when it gets no answer for its
+// settings (nothing is kept); running out of memory goes on to the
+// caller's guard (OrOnException.h); every other failure (its thread cannot
+// be started) ends here, and leaves UrlSwitch::get to give no URL.
+void MakeSwitchedDiscovery();
+
 // Waits for a running discovery and forgets everything, as at load. For
 // tests.
 void ResetForTesting();
