@@ -6,9 +6,9 @@
 // never a different answer, and the next use makes the set-up anew. The
 // same holds for what is read once and kept (the self-test settings, the
 // statistics upload's settings, the folder table, the recording's id maps,
-// the list of classification databases): a read that gets no answer (a
-// busy store, no descriptor free) keeps nothing, and the next use reads
-// again.
+// the list of classification databases, the service discovery and the
+// file-transfer endpoint): a read that gets no answer (a busy store, no
+// descriptor free) keeps nothing, and the next use reads again.
 //
 // A set-up is first used once per process, so every case runs it in
 // children forked from this program, which itself makes none of them.
@@ -58,6 +58,9 @@
 #include "Types/Platform/internal/RegistryDatabase.h"
 #include "Types/Platform/internal/RegistryNames.h"
 #include "Wrenlib/Crypt/Sha1.h"
+#include "Wrenlib/Net/FileProtocolForm.h"
+#include "Wrenlib/Net/UrlSwitch.h"
+#include "Wrenlib/Net/internal/SecretSettings.h"
 #include "Wrenlib/Telemetry/Recording.h"
 #include "Wrenlib/Telemetry/Upload.h"
 #include "Wrenlib/Telemetry/UploadSettings.h"
@@ -67,11 +70,13 @@
 #include "Wrenlib/Tools/System.h"
 #include "support/EnvVar.h"
 #include "support/FailingAllocations.h"
+#include "support/FileProtocolService.h"
 #include "support/ForkedProcesses.h"
 #include "support/LocalDnsServer.h"
 #include "support/LocalHttpServer.h"
 #include "support/LogCapture.h"
 #include "support/MappedDrive.h"
+#include "support/NetworkFixture.h"
 #include "support/NoFreeDescriptor.h"
 #include "support/Scratch.h"
 #include "support/TempRegistry.h"
@@ -146,7 +151,8 @@ namespace {
 
 // The name of a registry value whose reads a child's store answers busy
 // (BusyFor), as the hexadecimal digits of its fold (UTF-16BE); empty while
-// none is. Set in children only, which step the store on one thread.
+// none is. Set in children only, which step the store on one thread (or
+// set it while no other thread of theirs runs).
 std::string busy_fold;
 
 // A store that is busy for the value `name` (ASCII, upper case: its own
@@ -1035,6 +1041,154 @@ BOOST_FIXTURE_TEST_CASE(PythonHandlerWithoutAnAnswer, Installation) {
                    return (first ? 1 : 0) | (handler.Init() ? 0 : 2) |
                           (handler.Installed() ? 0 : 4);
                  }) == 0);
+    }
+  }
+}
+
+namespace {
+
+namespace Settings = Wrenlib::Net::Settings;
+
+// The copy of an earlier discovery's list in "Domains".
+constexpr char kSavedDomains[] = "https://saved1.test/?;https://saved2.test/?";
+
+// Service discovery as an installation sets it up: a DNS server of the
+// test's own holding the test record name of the service domain, the test
+// switch on, the first URL replaced, and the copy of an earlier list. The
+// discovery the store answers for gives "https://override.test/?" and
+// "http://t.example.test:8080/t.php?".
+struct ServiceSettings : tessaron_test::NetworkFixture {
+  tessaron_test::LocalDnsServer dns{
+      "example.test",
+      {"--ptr-record=_central_test._tcp.example.test,t._central_test._tcp.example.test",
+       "--srv-host=t._central_test._tcp.example.test,t.example.test,8080",
+       "--txt-record=t._central_test._tcp.example.test,url=/t.php"}};
+
+  ServiceSettings() {
+    using namespace TypesDll::Registry;
+    SetSetting(Settings::kDnsServer, dns.server());
+    SetSetting(Settings::kServiceDomain, "example.test");
+    SetSetting(Settings::kFallbackUrl, "https://fallback.test/?");
+    WriteValue<bool>(makeSubKeyVersionSpecific("Debug"), "getServiceURL_testOn", true,
+                     getRegSamModifier());
+    BOOST_REQUIRE(WriteString(platform::HKEY_CURRENT_USER, std::string(kRoot) + "Debug",
+                              "DMXRecord_URL1", "https://override.test/?", 0));
+    SetDomains(kSavedDomains);
+  }
+  static void SetDomains(const std::string& text) {
+    BOOST_REQUIRE(TypesDll::Registry::WriteString(platform::HKEY_CURRENT_USER,
+                                                  std::string(kRoot) + "Environment Params",
+                                                  "Domains", text, 0));
+  }
+  static std::string Domains() {
+    return TypesDll::Registry::ReadString(platform::HKEY_CURRENT_USER,
+                                          std::string(kRoot) + "Environment Params", "Domains",
+                                          nullptr, 0, false);
+  }
+};
+
+// The base URLs of service URLs (each up to its "?"), joined by ";".
+std::string Bases(const Wrenlib::Net::URLs& urls) {
+  std::string joined;
+  for (const std::string& url : urls.urls) {
+    if (!joined.empty()) joined += ";";
+    joined += url.substr(0, url.find('?') + 1);
+  }
+  return joined;
+}
+
+}  // namespace
+
+// Service URLs whose discovery gets no answer for a setting that decides
+// what it finds, keeps or writes back (the test switch, the service domain,
+// the replacement of the first URL, read before the discovery's thread;
+// the copy of the last list, read on it when nothing was found): that call
+// gets no URL, "Domains" stays as it was, and nothing is kept. The next
+// call, answered, discovers what the settings say.
+BOOST_FIXTURE_TEST_CASE(ServiceDiscoveryWithoutAnAnswer, ServiceSettings) {
+  const std::string answered = "https://override.test/?;http://t.example.test:8080/t.php?";
+  const struct {
+    const char* what;
+    const char* busy;
+    const char* domain;  // the service domain
+    std::string next;    // the bases the next call gets
+  } rows[] = {
+      {"the test switch", "GETSERVICEURL_TESTON", "example.test", answered},
+      {"the service domain", "SERVICEDOMAIN", "example.test", answered},
+      {"the replaced URL", "DMXRECORD_URL1", "example.test", answered},
+      // No record there: the copy stands in.
+      {"the copy of the last list", "DOMAINS", "empty.example.test", kSavedDomains},
+  };
+  for (const auto& row : rows) {
+    BOOST_TEST_CONTEXT(row.what) {
+      SetSetting(Settings::kServiceDomain, row.domain);
+      SetDomains(kSavedDomains);
+      const int seen = InChild([&row] {
+        const auto use = [] {
+          return Bases(Wrenlib::Net::UrlSwitch::get(Wrenlib::Net::UrlSwitch::WebFormResult,
+                                                    Wrenlib::Net::UrlParameters()));
+        };
+        BusyFor(row.busy);
+        const std::string first = use();
+        BusyFor(nullptr);
+        int bits = first.empty() ? 0 : 1;
+        if (Domains() != kSavedDomains) bits |= 2;
+        if (use() != row.next) bits |= 4;
+        return bits;
+      });
+      BOOST_TEST(seen == 0);
+    }
+  }
+}
+
+// The file-transfer endpoint whose fetch gets no answer (for a setting of
+// the discovery whose URLs the form needs, or for the installation's
+// fallback after a failed form) keeps nothing: that call gets the fallback
+// without sending the form, or no endpoint, and the next call fetches again
+// and keeps what the service, or else the fallback, gives.
+BOOST_FIXTURE_TEST_CASE(FileTransferEndpointWithoutAnAnswer, ServiceSettings) {
+  namespace Secrets = Wrenlib::Net::Secrets;
+  tessaron_test::FileProtocolService service("SER-7", 4711);
+  BOOST_REQUIRE(Secrets::Write(Secrets::kFallbackProtocol, "ftps"));
+  BOOST_REQUIRE(Secrets::Write(Secrets::kFallbackServer, "fallback.test"));
+  BOOST_REQUIRE(Secrets::Write(Secrets::kFallbackAccount, "fb-user"));
+  BOOST_REQUIRE(Secrets::Write(Secrets::kFallbackPassword, "fb-pass"));
+  const struct {
+    const char* what;
+    const char* busy;
+    bool form_answers;
+    bool sends_first;   // whether the busy call sends the form
+    const char* first;  // protocol, server and user the busy call gives
+    const char* next;   // and the next call
+  } rows[] = {
+      {"the service domain", "SERVICEDOMAIN", true, false, "ftps fallback.test fb-user",
+       "sftp files.test/drop upload"},
+      {"the fallback", "FILESERVER", false, true, "  caller", "ftps fallback.test fb-user"},
+  };
+  for (const auto& row : rows) {
+    BOOST_TEST_CONTEXT(row.what) {
+      const int seen = InChild([&row, &service] {
+        service.Answer("{PR:4}sftp{SV:15}files.test/drop{ACC:6}upload{PW:9}s3cr3t-pw",
+                       row.form_answers);
+        const auto use = [] {
+          std::string server;
+          std::string user = "caller";
+          std::string password;
+          const std::string protocol = Wrenlib::Net::ServiceDiscovery::getFileProtocol(
+              "SER-7", server, user, password, false);
+          return protocol + " " + server + " " + user;
+        };
+        BusyFor(row.busy);
+        const std::string first = use();
+        BusyFor(nullptr);
+        const std::size_t sent = service.Requests().size();
+        int bits = first == row.first ? 0 : 1;
+        if ((sent != 0) != row.sends_first) bits |= 2;
+        if (use() != row.next) bits |= 4;
+        if (service.Requests().size() == sent) bits |= 8;
+        return bits;
+      });
+      BOOST_TEST(seen == 0);
     }
   }
 }

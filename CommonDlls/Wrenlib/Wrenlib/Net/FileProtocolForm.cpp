@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "Types/Base/Initialize.h"
+#include "Types/Base/internal/NoAnswer.h"
 #include "Types/Base/internal/OrOnException.h"
 #include "Wrenlib/Net/UrlParameters.h"
 #include "Wrenlib/Net/UrlSwitch.h"
@@ -13,6 +14,7 @@
 #include "Wrenlib/Net/internal/FileProtocol.h"
 #include "Wrenlib/Net/internal/FileProtocolForm.h"
 #include "Wrenlib/Net/internal/SecretSettings.h"
+#include "Wrenlib/Net/internal/ServiceDiscovery.h"
 #include "Wrenlib/Net/internal/WebFormKeys.h"
 
 namespace Wrenlib {
@@ -105,33 +107,55 @@ Kept &kept() {
 
 std::string getFileProtocol(const std::string &serial, std::string &server, std::string &user,
                             std::string &password, bool force) {
+  using TypesDll::internal::OrWithoutAnswer;
   // A form that ran out of memory is no failed one, whose fallback would
   // be kept.
   const TypesDll::internal::PassesOutOfMemory passes;
   Kept &k = kept();
   std::lock_guard<std::mutex> hold(k.lock);
+  // Fetched aside: a fetch cut short leaves the kept answer as it was, and
+  // one without an answer serves only this call.
+  CRM::FileProtocol::QueryResponse answer;
+  bool unkept = false;
   if (force || !k.fetched) {
+    // The form goes to the discovered service URLs. While the discovery
+    // gets no answer for its settings there are none: the form is not
+    // sent, and the fallback serves this call alone.
+    bool answered = OrWithoutAnswer(false, [] {
+      detail::MakeSwitchedDiscovery();
+      return true;
+    });
     CRM::FileProtocol::QueryData data;
     data.pwd = serial;
     data.build = TypesDll::getBuild();
     std::vector<std::pair<std::string, std::string>> lines;
     BrowserType browserType = eDownload;
-    // Fetched aside: a fetch cut short leaves the kept answer as it was.
-    CRM::FileProtocol::QueryResponse answer;
-    if (!CRM::FileProtocol::Launch(data, answer, lines, browserType, nullptr)) {
-      answer.protocol = Secrets::Read(Secrets::kFallbackProtocol);
-      answer.server = Secrets::Read(Secrets::kFallbackServer);
-      answer.account = Secrets::Read(Secrets::kFallbackAccount);
-      answer.password = Secrets::Read(Secrets::kFallbackPassword);
+    if (!answered || !CRM::FileProtocol::Launch(data, answer, lines, browserType, nullptr)) {
+      // The installation's fallback, kept only as the store answers it:
+      // without an answer this call gets none.
+      const bool read = OrWithoutAnswer(false, [&answer] {
+        answer.protocol = Secrets::ReadAnswered(Secrets::kFallbackProtocol);
+        answer.server = Secrets::ReadAnswered(Secrets::kFallbackServer);
+        answer.account = Secrets::ReadAnswered(Secrets::kFallbackAccount);
+        answer.password = Secrets::ReadAnswered(Secrets::kFallbackPassword);
+        return true;
+      });
+      if (!read) answer.clear();
+      answered = answered && read;
     }
-    k.answer = std::move(answer);
-    // A failed fetch is not retried until asked to.
-    k.fetched = true;
+    if (answered) {
+      k.answer = std::move(answer);
+      // A failed fetch is not retried until asked to.
+      k.fetched = true;
+    } else {
+      unkept = true;
+    }
   }
-  server = k.answer.server;
-  if (k.answer.account) user = *k.answer.account;
-  if (k.answer.password) password = *k.answer.password;
-  return k.answer.protocol;
+  const CRM::FileProtocol::QueryResponse &given = unkept ? answer : k.answer;
+  server = given.server;
+  if (given.account) user = *given.account;
+  if (given.password) password = *given.password;
+  return given.protocol;
 }
 
 namespace detail {

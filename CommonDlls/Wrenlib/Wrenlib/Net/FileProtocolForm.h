@@ -47,7 +47,13 @@ namespace ServiceDiscovery {
 // holds them (otherwise they are left as they were). A fetch that runs out
 // of memory, in the form or in a transfer below it, is no failed form: it
 // raises std::bad_alloc, keeps nothing (an answer kept before stays), and
-// the next call fetches again.
+// the next call fetches again. Nor is a fetch for which the settings
+// store gives no answer (a busy store, no descriptor free), for the
+// settings of the service discovery whose URLs the form needs (the form is
+// then not sent) or for the fallback: it keeps nothing (an answer kept
+// before stays, else the next call fetches again), and that call gets the
+// fallback, or an empty protocol and server (the user and the password
+// left as they were) when the store gives no answer for the fallback.
 WRENLIB_API std::string getFileProtocol(const std::string &serial, std::string &server,
                                         std::string &user, std::string &password, bool force);
 

@@ -1,6 +1,8 @@
 #include "Wrenlib/Net/internal/SecretSettings.h"
 
 #include "Types/Base/Registry.h"
+#include "Types/Base/internal/NoAnswer.h"
+#include "Types/Base/internal/RegistryAnswers.h"
 #include "Wrenlib/Crypt/Scrambler.h"
 #include "Wrenlib/Crypt/TwoKeyWeb.h"
 
@@ -9,10 +11,16 @@ namespace Net {
 namespace Secrets {
 
 std::string Read(const char* name) {
+  return TypesDll::internal::OrWithoutAnswer(std::string(), [name] { return ReadAnswered(name); });
+}
+
+std::string ReadAnswered(const char* name) {
   using namespace TypesDll::Registry;
-  return Crypt::Scrambler1::get(ReadString(platform::HKEY_LOCAL_MACHINE,
-                                           Crypt::TwoKeyWeb::kPrivateKeyRegistryKey, name, nullptr,
-                                           getRegSamModifier(), false));
+  return Crypt::Scrambler1::get(
+      internal::ReadStringAnswered(platform::HKEY_LOCAL_MACHINE,
+                                   Crypt::TwoKeyWeb::kPrivateKeyRegistryKey, name,
+                                   getRegSamModifier())
+          .value_or(std::string()));
 }
 
 bool Write(const char* name, const std::string& value) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <utility>
 
@@ -11,7 +12,10 @@
 #include "Types/Base/TextLog.h"
 #include "Types/Base/Thread.h"
 #include "Types/Base/internal/CarriedException.h"
+#include "Types/Base/internal/CarriedPastGuard.h"
+#include "Types/Base/internal/NoAnswer.h"
 #include "Types/Base/internal/OrOnException.h"
+#include "Types/Base/internal/RegistryAnswers.h"
 #include "Types/Platform/internal/Dns.h"
 #include "Types/Platform/internal/System.h"
 #include "Wrenlib/Net/internal/DiscoveryRecords.h"
@@ -41,8 +45,8 @@ struct State {
   URLs list;
   std::mutex error_lock;
   std::string error;
-  // Running out of memory that ended the discovery on its thread, for the
-  // caller that joins it.
+  // Running out of memory, or a read without an answer, that ended the
+  // discovery on its thread, for the caller that joins it.
   TypesDll::internal::CarriedException ended;
 
   // The discovery ends before the library unloads: it stops after the
@@ -101,19 +105,64 @@ class DnsResolver : public detail::Resolver {
   platform::DnsOptions options_;
 };
 
+using TypesDll::internal::NoAnswer;
+using Unanswered = TypesDll::internal::CarriedPastGuard<NoAnswer>;
+
 std::string DebugKey() { return TypesDll::Registry::getRegistryRoot() + "Debug"; }
 std::string DomainsKey() { return TypesDll::Registry::getRegistryRoot() + kDomainsKey; }
 
+// The text of a REG_SZ value ("" when it is missing); raises NoAnswer when
+// the store gives no answer for it.
+std::string ReadAnswered(platform::HKEY root, const std::string& key, const std::string& name) {
+  return TypesDll::Registry::internal::ReadStringAnswered(root, key, name, 0)
+      .value_or(std::string());
+}
+
 // What the settings give the discovery, read by the caller before the
-// thread starts.
+// thread starts. Every value decides what is discovered, kept and written
+// back, so a read that gets no answer raises NoAnswer there: no discovery
+// starts.
 struct Setup {
   bool test = false;
   detail::Defaults defaults;
   std::string dns_server;
+  // "DMXRecord_URL" followed by the label's number: replaces the URL made
+  // for that label when not empty.
+  std::string replacements[2];
 };
 
-void DiscoverAll(State& state, const Setup& setup) {
-  using TypesDll::Registry::ReadString;
+// The setup; `test` unknown: read from the switch of UrlSwitch::get.
+Setup ReadSetup(std::optional<bool> test) {
+  using namespace TypesDll::Registry;
+  Setup setup;
+  setup.test = test ? *test
+                    : internal::ReadValueAnswered<bool>(platform::HKEY_CURRENT_USER,
+                                                        makeSubKeyVersionSpecific("Debug"),
+                                                        "getServiceURL_testOn", getRegSamModifier())
+                          .value_or(false);
+  setup.defaults = detail::LoadDefaults();
+  setup.dns_server = Settings::ReadAnswered(Settings::kDnsServer, "");
+  for (int label = 1; label <= 2; ++label) {
+    setup.replacements[label - 1] = ReadAnswered(platform::HKEY_CURRENT_USER, DebugKey(),
+                                                 "DMXRecord_URL" + std::to_string(label));
+  }
+  return setup;
+}
+
+// The list the last discovery that found URLs saved: the current user's
+// copy, or the machine's when the user's holds fewer than two URLs. Raises
+// NoAnswer when the store gives none.
+std::string SavedDomains() {
+  std::string saved = ReadAnswered(platform::HKEY_CURRENT_USER, DomainsKey(), kDomainsValue);
+  if (std::count(saved.begin(), saved.end(), '?') < 2) {
+    saved = ReadAnswered(platform::HKEY_LOCAL_MACHINE, DomainsKey(), kDomainsValue);
+  }
+  return saved;
+}
+
+// A read of the saved copy that gets no answer goes through `unanswered`
+// and ends the discovery (see RunDiscovery).
+void DiscoverAll(State& state, const Setup& setup, Unanswered& unanswered) {
   DnsResolver resolver(setup.dns_server);
   for (int label = 1; label <= 2 && !state.stopping; ++label) {
     // Any other failure of one label ends that label only; running out of
@@ -125,9 +174,7 @@ void DiscoverAll(State& state, const Setup& setup) {
           detail::DiscoverLabel(label, setup.test, setup.defaults, resolver, &url, &errors);
       state.AppendError(errors);
       if (!made) return;
-      const std::string replacement =
-          ReadString(platform::HKEY_CURRENT_USER, DebugKey(),
-                     "DMXRecord_URL" + std::to_string(label), nullptr, 0, false);
+      const std::string& replacement = setup.replacements[label - 1];
       if (!replacement.empty()) url = replacement;
       state.list.urls.push_back(url);
       state.list.cursor = 0;
@@ -141,12 +188,7 @@ void DiscoverAll(State& state, const Setup& setup) {
                                     state.list.toString(), 0);
     return;
   }
-  std::string saved =
-      ReadString(platform::HKEY_CURRENT_USER, DomainsKey(), kDomainsValue, nullptr, 0, false);
-  if (std::count(saved.begin(), saved.end(), '?') < 2) {
-    saved =
-        ReadString(platform::HKEY_LOCAL_MACHINE, DomainsKey(), kDomainsValue, nullptr, 0, false);
-  }
+  const std::string saved = unanswered.Run(SavedDomains);
   state.list.fromString(saved);
   state.list.cursor = 0;
   LogError("Service discover failed");
@@ -174,15 +216,17 @@ void RunDiscovery(State* state, const Setup setup) {
   // The thread's work is one operation that passes running out of memory
   // on: a label, or the body, ended by any other failure ends there, the
   // finish below still runs, and the list is published as it stands. A
-  // discovery cut short by running out of memory, wherever it was, is not
-  // done: it is carried to the caller that joins the thread, nothing of it
-  // is kept, and the next call discovers again.
+  // discovery cut short by running out of memory, wherever it was, or by a
+  // read of the saved copy that got no answer, is not done: it is carried
+  // to the caller that joins the thread, nothing of it is kept or recorded,
+  // and the next call discovers again.
   const bool whole = state->ended.Catch([&] {
     kept_error = state->ErrorSize();
     const TypesDll::internal::PassesOutOfMemory passes;
-    TypesDll::internal::OrOnException([&] {
+    TypesDll::internal::OrOnExceptionCarrying<NoAnswer>(false, [&](Unanswered& unanswered) {
       TypesDll::Thread::SetName(platform::CurrentThreadId(), "Wrenlib::Net::ServiceDiscovery");
-      DiscoverAll(*state, setup);
+      DiscoverAll(*state, setup, unanswered);
+      return true;
     });
     TypesDll::internal::OrOnException([&] {
       if (!state->stopping) Finish(*state, setup.defaults.fallback_url);
@@ -200,11 +244,11 @@ void JoinFinished(State& state) {
   if (state.thread.joinable()) state.thread.join();
 }
 
-}  // namespace
-
-URLs getServiceURL(bool wait, bool test) {
-  // Reads the settings and waits for the discovery on the network: one
-  // operation, which passes running out of memory to its caller.
+// getServiceURL, with `test` unknown read from the switch of UrlSwitch::get
+// by the call that starts the discovery. Reads the settings and waits for
+// the discovery on the network: one operation, which passes running out of
+// memory to its caller.
+URLs Discover(bool wait, std::optional<bool> test) {
   const TypesDll::internal::PassesOutOfMemory passes;
   State& state = TheState();
   std::lock_guard<std::mutex> hold(state.lock);
@@ -213,10 +257,9 @@ URLs getServiceURL(bool wait, bool test) {
   JoinFinished(state);
   if (state.discovered) return state.list;
 
-  Setup setup;
-  setup.test = test;
-  setup.defaults = detail::LoadDefaults();
-  setup.dns_server = Settings::Read(Settings::kDnsServer, "");
+  // A setting without an answer ends the call here, before anything is
+  // started, kept or written.
+  Setup setup = ReadSetup(test);
   state.running = true;
   state.ended = TypesDll::internal::CarriedException();
   try {
@@ -232,9 +275,24 @@ URLs getServiceURL(bool wait, bool test) {
   return state.list;
 }
 
+}  // namespace
+
+URLs getServiceURL(bool wait, bool test) { return Discover(wait, test); }
+
 std::string getServiceError() { return TheState().Error(); }
 
 namespace detail {
+
+URLs getSwitchedServiceURL() { return Discover(true, std::nullopt); }
+
+void MakeSwitchedDiscovery() {
+  // Any failure but a read without an answer leaves the discovery to
+  // UrlSwitch::get, which reports it as it always did.
+  TypesDll::internal::OrOnExceptionCarrying<NoAnswer>(false, [](Unanswered& unanswered) {
+    unanswered.Run(getSwitchedServiceURL);
+    return true;
+  });
+}
 
 void ResetForTesting() {
   State& state = TheState();

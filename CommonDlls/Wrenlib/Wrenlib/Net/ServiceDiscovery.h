@@ -37,6 +37,14 @@ namespace ServiceDiscovery {
 // raises std::bad_alloc, and the next call discovers again. It writes no
 // "Domains" from a list that running out of memory cut short; a list
 // whose labels all ran, written before the failure, stays written.
+// Nor is a discovery done for which a setting it reads gets no answer (a
+// busy store, no descriptor free): the settings of the domain, the DNS
+// server, the default schemes and paths and the fallback URL, the
+// "DMXRecord_URL" values, read before the thread starts, and the "Domains"
+// copies, read when nothing was found. It keeps no URL and no message of
+// its own, writes and records nothing, the call that starts it (or waits
+// for it) raises an exception derived from std::exception
+// (TypesDll::internal::NoAnswer), and the next call discovers again.
 WRENLIB_API URLs getServiceURL(bool wait, bool test);
 
 // A copy of the error text: the messages of every failure so far ("" while

@@ -1,11 +1,11 @@
 #include "Wrenlib/Net/UrlSwitch.h"
 
 #include "Types/Base/Initialize.h"
-#include "Types/Base/Registry.h"
 #include "Types/Base/internal/OrOnException.h"
 #include "Wrenlib/Crypt/Base64.h"
 #include "Wrenlib/Net/Internet.h"
 #include "Wrenlib/Net/ServiceDiscovery.h"
+#include "Wrenlib/Net/internal/ServiceDiscovery.h"
 
 namespace Wrenlib {
 namespace Net {
@@ -14,15 +14,13 @@ namespace UrlSwitch {
 using TypesDll::internal::OrOnException;
 
 URLs get(FunctionCodes code, const UrlParameters& parameters) {
-  // Never fails: a list that cannot be made, for want of memory or of a
-  // discovery thread, is an empty one, which every caller takes as a
-  // request that cannot be sent.
+  // Never fails: a list that cannot be made, for want of memory, of a
+  // discovery thread or of an answer for the discovery's settings, is an
+  // empty one, which every caller takes as a request that cannot be sent.
+  // No request goes to a URL that settings without an answer would have
+  // chosen.
   return OrOnException(URLs(), [&] {
-    using namespace TypesDll::Registry;
-    const bool test =
-        ReadValue<bool>(platform::HKEY_CURRENT_USER, makeSubKeyVersionSpecific("Debug"),
-                        "getServiceURL_testOn", false, getRegSamModifier());
-    URLs urls = ServiceDiscovery::getServiceURL(true, test);
+    URLs urls = ServiceDiscovery::detail::getSwitchedServiceURL();
 
     UrlParameters identity;
     identity.emplace_back("id", static_cast<std::int32_t>(code));

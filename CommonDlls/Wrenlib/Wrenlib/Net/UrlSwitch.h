@@ -42,8 +42,10 @@ enum RedirectCodes : std::int32_t {};
 // One service URL of `code` for each discovered base URL, in discovery
 // order, cursor 0. The registry switch "getServiceURL_testOn" (HKEY_CURRENT_USER,
 // registry root + "Debug") makes the first discovery use the test names.
-// Never fails: a list that cannot be made (memory runs out, or the
-// discovery's thread cannot be started) is empty; nothing is thrown.
+// Never fails: a list that cannot be made (memory runs out, the
+// discovery's thread cannot be started, or a setting the discovery reads,
+// the switch included, gets no answer) is empty; nothing is thrown. The
+// switch is read only while no discovery has been made.
 WRENLIB_API URLs get(FunctionCodes code, const UrlParameters& parameters);
 
 // The redirect link for `code` ("fnid"), with the pairs of `extra` when

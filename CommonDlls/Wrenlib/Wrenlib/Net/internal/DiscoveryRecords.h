@@ -40,7 +40,9 @@ struct Defaults {
   std::string fallback_url;
 };
 
-// The settings' values, defaults where a setting is missing.
+// The settings' values, defaults where a setting is missing. Raises
+// TypesDll::internal::NoAnswer when the store gives no answer for one of
+// them.
 Defaults LoadDefaults();
 
 // The record name of `label` (1 or 2): "_central._tcp." or

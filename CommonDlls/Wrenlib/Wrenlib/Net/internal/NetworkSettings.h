@@ -53,8 +53,14 @@ constexpr char kPublicFallbackSiteDefault[] = "https://www.wikipedia.org/";
 // platform's default opener (xdg-open).
 constexpr char kBrowserOpener[] = "BrowserOpener";
 
-// The value `name`, or `fallback` when it is missing or empty.
+// The value `name`, or `fallback` when it is missing or empty, or when the
+// store gives no answer for it.
 std::string Read(const char* name, const char* fallback);
+
+// As Read, for a caller that keeps what the value decides (NoAnswer.h):
+// raises TypesDll::internal::NoAnswer when the store gives no answer for it
+// (a busy store, no descriptor free).
+std::string ReadAnswered(const char* name, const char* fallback);
 
 }  // namespace Settings
 }  // namespace Net

@@ -30,8 +30,13 @@ constexpr char kCommonKey[] = "CommonKey";
 // since 1900, the addend and the divisor.
 constexpr char kDayCode[] = "DayCode";
 
-// The unscrambled value `name`; "" when it is missing.
+// The unscrambled value `name`; "" when it is missing, or when the store
+// gives no answer for it.
 std::string Read(const char* name);
+// As Read, for a caller that keeps the value: raises
+// TypesDll::internal::NoAnswer when the store gives no answer for it (a
+// busy store, no descriptor free).
+std::string ReadAnswered(const char* name);
 // Writes `value` scrambled as value `name`, creating the key; false when it
 // cannot be written. For the installer's tools and the tests.
 bool Write(const char* name, const std::string& value);
