@@ -818,6 +818,10 @@ BOOST_FIXTURE_TEST_CASE(SettingsWithoutAnAnswer, Installation) {
     std::string (*use)();
     std::string first;
     std::string next;
+    // The value the store answers busy for at the first use, in place of
+    // no descriptor free: for an object whose calls the undefined-behaviour
+    // sanitizer checks, which needs descriptors for that.
+    const char* busy = nullptr;
   } rows[] = {
       {"result_path", [] { return settings::result_path(); }, defaults, "D:\\ResultPath"},
       {"patterns_path", [] { return settings::patterns_path(); }, defaults + "\\Patterns",
@@ -843,7 +847,7 @@ BOOST_FIXTURE_TEST_CASE(SettingsWithoutAnAnswer, Installation) {
          static const TypesDll::Variables::MinMaxValueReg<int> width("Width", 50, 1, 100);
          return std::to_string(width.get());
        },
-       "50", "70"},
+       "50", "70", "WIDTH"},
       {"the computer name",
        [] { return TypesDll::Convert::UTF16ToUTF8(Wrenlib::System::getComputerName()); },
        platform::HostName(), "KEPT-NAME"},
@@ -852,7 +856,11 @@ BOOST_FIXTURE_TEST_CASE(SettingsWithoutAnAnswer, Installation) {
     BOOST_TEST_CONTEXT(row.what) {
       BOOST_TEST(InChild([&row] {
                    std::string first;
-                   {
+                   if (row.busy != nullptr) {
+                     BusyFor(row.busy);
+                     first = row.use();
+                     BusyFor(nullptr);
+                   } else {
                      const tessaron_test::NoFreeDescriptor none;
                      first = row.use();
                    }

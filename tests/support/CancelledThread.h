@@ -20,26 +20,41 @@ struct ThreadRun {
   bool cancelled = false;  // the thread then ended as cancelled
 };
 
+namespace detail {
+
+struct SharedRun {
+  explicit SharedRun(const std::function<void()>& w) : work(w) {}
+  const std::function<void()>& work;
+  std::mutex gate;  // held until the cancellation has been asked for
+  bool returned = false;
+};
+
+// The work of RunOnAThread, in a function of its own that returns before
+// the cancellation point, so that the thread's entry, which the
+// cancellation unwinds, has no local of its own: the address sanitizer
+// does not clear the marks of the frames a cancellation unwinds, and the
+// thread's end would find them on its stack.
+[[gnu::noinline]] inline void RunWork(SharedRun* shared) {
+  { const std::lock_guard<std::mutex> pass(shared->gate); }
+  shared->work();
+  shared->returned = true;
+}
+
+}  // namespace detail
+
 // Runs `work` on a new thread, then the thread's first cancellation point
 // after it; with `cancel`, the thread's cancellation is asked for before
-// the work begins. Returns once the thread has been joined (nothing of it
-// when the thread could not be made).
+// the work begins (without it, the work may ask for it itself). Returns
+// once the thread has been joined (nothing of it when the thread could not
+// be made).
 inline ThreadRun RunOnAThread(const std::function<void()>& work, bool cancel = true) {
-  struct Shared {
-    explicit Shared(const std::function<void()>& w) : work(w) {}
-    const std::function<void()>& work;
-    std::mutex gate;  // held until the cancellation has been asked for
-    bool returned = false;
-  } shared(work);
+  detail::SharedRun shared(work);
   std::unique_lock<std::mutex> hold(shared.gate);
   pthread_t thread;
   if (::pthread_create(
           &thread, nullptr,
           [](void* arg) -> void* {
-            auto* s = static_cast<Shared*>(arg);
-            { const std::lock_guard<std::mutex> pass(s->gate); }
-            s->work();
-            s->returned = true;
+            detail::RunWork(static_cast<detail::SharedRun*>(arg));
             ::pthread_testcancel();  // the first cancellation point after the work
             return nullptr;
           },

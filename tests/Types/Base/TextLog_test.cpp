@@ -9,7 +9,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <boost/regex.hpp>
 #include <boost/test/unit_test.hpp>
 #include <chrono>
@@ -28,6 +27,7 @@
 #include "Types/Platform/internal/SingleFileOperations.h"
 #include "Types/Platform/internal/System.h"
 #include "support/CallsRefused.h"
+#include "support/CancelledThread.h"
 #include "support/FileSizeLimit.h"
 #include "support/ForkedProcesses.h"
 #include "support/HeldAppendLock.h"
@@ -590,28 +590,13 @@ BOOST_FIXTURE_TEST_CASE(AThreadCancelledWhileItWaitsForTheLockEndsAsCancelledAft
       const std::string file = dir.File(row.file);
       const pid_t child = tessaron_test::SpawnChild([&row, &file] {
         ::alarm(20);
-        static std::atomic<bool> returned{false};
         tessaron_test::HeldAppendLock other(file);
         other.ReleaseWhenWaitedFor([] { ::pthread_cancel(::pthread_self()); });
-        pthread_t thread;
-        if (::pthread_create(
-                &thread, nullptr,
-                [](void* log) -> void* {
-                  reinterpret_cast<void (*)()>(log)();
-                  returned = true;
-                  ::pthread_testcancel();
-                  return nullptr;
-                },
-                reinterpret_cast<void*>(row.log)) != 0) {
-          return 1;
-        }
-        void* result = nullptr;
-        if (::pthread_join(thread, &result) != 0) return 2;
-        if (!other.waited_for()) return 3;
-        if (result != PTHREAD_CANCELED) return 4;
-        if (!returned) return 5;
+        const tessaron_test::ThreadRun run = tessaron_test::RunOnAThread(row.log, false);
+        if (!other.waited_for()) return 1;
+        if (!run.returned || !run.cancelled) return 2;
         const auto lines = LogCapture::Lines(ReadFileBytes(file));
-        return lines.size() == 1 && lines[0].find(row.line) != std::string::npos ? 0 : 6;
+        return lines.size() == 1 && lines[0].find(row.line) != std::string::npos ? 0 : 3;
       });
       BOOST_TEST(tessaron_test::WaitExit(child) == 0);
     }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Types/Base/internal/OrOnException.h"
+#include "support/CancelledThread.h"
 #include "support/ForkedProcesses.h"
 #include "support/LocalHttpServer.h"
 #include "support/Scratch.h"
@@ -120,51 +121,36 @@ BOOST_AUTO_TEST_CASE(SinkThatStopsFailsTheTransferAndWhatItRaisesReachesTheCalle
 // that reports failure through its result (as a download is), finishes the
 // transfer and ends as cancelled at its first cancellation point after the
 // operation: the cancellation never acts inside libcurl's frames, which it
-// would leave holding the transfer's socket. Run in a child, which a
+// would leave holding the transfer's socket. The sink cancels its own
+// thread and then reaches a cancellation point. Run in a child, which a
 // cancellation acting in a destructor would end.
 BOOST_AUTO_TEST_CASE(AThreadCancelledInsideASinkEndsAsCancelledAfterTheTransfer) {
   LocalHttpServer server;
   WriteFileBytes(server.root() + "/a.txt", "body");
-  struct Download {
-    std::string url;
-    int in_sink[2];
-    int cancelled[2];
-    bool ok = false;
-    bool returned = false;
-  } download{server.url() + "/a.txt", {-1, -1}, {-1, -1}};
-  const pid_t child = tessaron_test::SpawnChild([&download] {
+  const std::string url = server.url() + "/a.txt";
+  const pid_t child = tessaron_test::SpawnChild([&url] {
     ::alarm(20);
-    if (::pipe(download.in_sink) != 0 || ::pipe(download.cancelled) != 0) return 1;
-    const auto run = [](void* arg) -> void* {
-      auto* d = static_cast<Download*>(arg);
-      d->ok = TypesDll::internal::OrOnException(false, [d] {
-        return platform::HttpGet(
-                   d->url,
-                   [d](const char*, std::size_t) {
-                     char byte = 1;
-                     // Tells that the sink runs, then waits, in calls that
-                     // are cancellation points, until the thread has been
-                     // cancelled.
-                     return ::write(d->in_sink[1], &byte, 1) == 1 &&
-                            ::read(d->cancelled[0], &byte, 1) == 1;
-                   },
-                   true)
-            .ok;
-      });
-      d->returned = true;
-      ::pthread_testcancel();
-      return nullptr;
-    };
-    pthread_t thread;
-    if (::pthread_create(&thread, nullptr, run, &download) != 0) return 2;
-    char byte = 0;
-    if (::read(download.in_sink[0], &byte, 1) != 1) return 3;
-    ::pthread_cancel(thread);
-    if (::write(download.cancelled[1], &byte, 1) != 1) return 4;
-    void* result = nullptr;
-    if (::pthread_join(thread, &result) != 0) return 5;
-    if (result != PTHREAD_CANCELED) return 6;
-    return download.returned && download.ok ? 0 : 7;
+    bool cancelled_in_sink = false;
+    bool ok = false;
+    const tessaron_test::ThreadRun run = tessaron_test::RunOnAThread(
+        [&] {
+          ok = TypesDll::internal::OrOnException(false, [&] {
+            return platform::HttpGet(
+                       url,
+                       [&](const char*, std::size_t) {
+                         if (!cancelled_in_sink) {
+                           cancelled_in_sink = true;
+                           ::pthread_cancel(::pthread_self());
+                         }
+                         ::usleep(1000);  // a cancellation point
+                         return true;
+                       },
+                       true)
+                .ok;
+          });
+        },
+        false);
+    return cancelled_in_sink && run.returned && ok && run.cancelled ? 0 : 1;
   });
   BOOST_TEST(tessaron_test::WaitExit(child) == 0);
 }

@@ -5,14 +5,12 @@
 // leaves its XML report and log behind.
 #include "Wrenlib/API/internal/ApiTestRunner.h"
 
-#include <pthread.h>
 #include <unistd.h>
 
 #include <boost/filesystem.hpp>
 #include <boost/test/unit_test.hpp>
 #include <ctime>
 #include <map>
-#include <mutex>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -21,6 +19,7 @@
 #include "Types/Base/Registry.h"
 #include "Types/Base/Test.h"
 #include "Types/Platform/PathMapper.h"
+#include "support/CancelledThread.h"
 #include "support/EnvVar.h"
 #include "support/ForkedProcesses.h"
 #include "support/ScopedTimeZone.h"
@@ -276,24 +275,8 @@ BOOST_AUTO_TEST_CASE(ALoadingThreadCancelledWhileItReadsAFileEndsAsCancelledAfte
                 results.path() + "/api_test/" + today);
   const pid_t child = tessaron_test::SpawnChild([] {
     ::alarm(20);
-    static std::mutex gate;
-    static bool returned = false;
-    std::unique_lock<std::mutex> hold(gate);
-    const auto run = [](void*) -> void* {
-      { const std::lock_guard<std::mutex> pass(gate); }
-      API::RunApiTests();
-      returned = true;
-      ::pthread_testcancel();
-      return nullptr;
-    };
-    pthread_t thread;
-    if (::pthread_create(&thread, nullptr, run, nullptr) != 0) return 1;
-    ::pthread_cancel(thread);
-    hold.unlock();
-    void* result = nullptr;
-    if (::pthread_join(thread, &result) != 0) return 2;
-    if (result != PTHREAD_CANCELED) return 3;
-    return returned ? 0 : 4;
+    const tessaron_test::ThreadRun run = tessaron_test::RunOnAThread([] { API::RunApiTests(); });
+    return run.returned && run.cancelled ? 0 : 1;
   });
   BOOST_TEST(tessaron_test::WaitExit(child) == 0);
 }
