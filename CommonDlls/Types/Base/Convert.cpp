@@ -33,7 +33,7 @@ std::size_t WideLength(const wchar_t* text) {
 
 // The conversions never fail: a text that cannot be had, memory lacking,
 // is an empty result like one the platform cannot convert.
-using ::TypesDll::internal::OrOnException;
+using ::TypesDll::internal::OrOnExceptionInMemory;
 
 Utf8CorrectionState& Utf8Correction() {
   static Utf8CorrectionState state;
@@ -139,7 +139,7 @@ std::string NarrowToUtf8(const char* text) {
 
 std::wstring UTF8ToUTF16(const char* text) {
   if (text == nullptr || *text == 0) return std::wstring();
-  return OrOnException(std::wstring(), [text] { return internal::DecodeNarrow(text); });
+  return OrOnExceptionInMemory(std::wstring(), [text] { return internal::DecodeNarrow(text); });
 }
 
 std::wstring UTF8ToUTF16(const std::string& text) { return UTF8ToUTF16(text.c_str()); }
@@ -150,19 +150,19 @@ std::awstring ASCIIToaUTF16(const std::string& text) { return UTF8ToUTF16(text.c
 
 std::wstring MultiByteToUTF16(const char* text) {
   if (text == nullptr || *text == 0) return std::wstring();
-  return OrOnException(std::wstring(), [text] { return internal::DecodeAnsi(text); });
+  return OrOnExceptionInMemory(std::wstring(), [text] { return internal::DecodeAnsi(text); });
 }
 
 std::string UTF16ToUTF8(const wchar_t* text) {
   if (text == nullptr) return std::string();
-  return OrOnException(std::string(), [text] { return internal::EncodeUtf8(text); });
+  return OrOnExceptionInMemory(std::string(), [text] { return internal::EncodeUtf8(text); });
 }
 
 std::string UTF16ToUTF8(const std::wstring& text) { return UTF16ToUTF8(text.c_str()); }
 
 std::string UTF16ToASCII(const wchar_t* text) {
   if (text == nullptr) return std::string();
-  return OrOnException(std::string(), [text] { return internal::EncodeAnsi(text); });
+  return OrOnExceptionInMemory(std::string(), [text] { return internal::EncodeAnsi(text); });
 }
 
 std::string UTF16ToASCII(const std::wstring& text) { return UTF16ToASCII(text.c_str()); }
@@ -170,7 +170,7 @@ std::string UTF16ToMultiByte(const wchar_t* text) { return UTF16ToASCII(text); }
 
 std::string ASCIIToUTF8(const char* text) {
   if (text == nullptr || *text == 0) return std::string();
-  return OrOnException(std::string(), [text] { return internal::NarrowToUtf8(text); });
+  return OrOnExceptionInMemory(std::string(), [text] { return internal::NarrowToUtf8(text); });
 }
 
 std::string ASCIIToUTF8(const std::string& text) { return ASCIIToUTF8(text.c_str()); }

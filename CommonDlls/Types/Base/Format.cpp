@@ -211,7 +211,7 @@ void CopyNamedMember(any& to, const any& from) {
 // empty.
 template <typename S, typename... Args>
 S Format(const S& pattern, const Args&... args) {
-  return ::TypesDll::internal::OrOnException(S(), [&] {
+  return ::TypesDll::internal::OrOnExceptionInMemory(S(), [&] {
     const any* list[] = {&args...};
     return FormatPattern(pattern, static_cast<int>(sizeof...(Args)), list);
   });

@@ -83,7 +83,7 @@ std::string VELGUID::ToIntBasedString() const {
 // gives false, never the empty identifier as the text's value.
 bool VELGUID::FromCompactString(const std::string& text) {
   if (text.size() != 22) return false;
-  return internal::OrOnException(false, [&] {
+  return internal::OrOnExceptionInMemory(false, [&] {
     *this = text;
     return !empty();
   });
@@ -91,7 +91,7 @@ bool VELGUID::FromCompactString(const std::string& text) {
 
 bool VELGUID::FromCompactString(const std::wstring& text) {
   if (text.size() != 22) return false;
-  return internal::OrOnException(false, [&] {
+  return internal::OrOnExceptionInMemory(false, [&] {
     *this = text;
     // The value alone cannot tell a malformed text from the all-zero compact
     // form (both give the empty identifier), so the text itself is checked.

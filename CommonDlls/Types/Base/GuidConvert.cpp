@@ -161,11 +161,11 @@ std::awstring GUIDToaWString(const boost::uuids::uuid& guid, eGuidFormat format)
 // A text that is no identifier, a parse error and memory lacking alike give
 // the empty identifier.
 boost::uuids::uuid StringToGUID(const std::string& text) {
-  return ::TypesDll::internal::OrOnException(Nil(), [&text] { return FromText(text); });
+  return ::TypesDll::internal::OrOnExceptionInMemory(Nil(), [&text] { return FromText(text); });
 }
 
 boost::uuids::uuid StringToGUID(const std::wstring& text) {
-  return ::TypesDll::internal::OrOnException(Nil(), [&text] {
+  return ::TypesDll::internal::OrOnExceptionInMemory(Nil(), [&text] {
     // Every accepted form is ASCII, and a unit outside ASCII fails every
     // form at any length, so the narrow reader decides the rest.
     std::string narrow;

@@ -17,7 +17,7 @@ namespace {
 
 using internal::BitsOf;
 using internal::DoubleOfBits;
-using ::TypesDll::internal::OrOnException;
+using ::TypesDll::internal::OrOnExceptionInMemory;
 
 // Extracts one value with the standard stream extraction in the classic
 // locale. A failed extraction may leave a clamped or converted value in its
@@ -27,7 +27,7 @@ using ::TypesDll::internal::OrOnException;
 template <typename T>
 T Extract(const std::string& text, bool* ok, std::ios_base::fmtflags base) {
   bool extracted = false;
-  const T value = OrOnException(T{}, [&] {
+  const T value = OrOnExceptionInMemory(T{}, [&] {
     TypesDll::internal::InTextStream in(text);
     in.imbue(std::locale::classic());
     in.setf(base, std::ios_base::basefield);
@@ -63,7 +63,7 @@ std::string HexText(int value, bool& good) {
 template <typename Text, typename Write>
 Text WrittenOrEmpty(bool* ok, Write write) {
   bool good = false;
-  Text text = OrOnException(Text(), [&] {
+  Text text = OrOnExceptionInMemory(Text(), [&] {
     bool stream_good = false;
     Text written = write(stream_good);
     good = stream_good;
@@ -136,7 +136,7 @@ std::string IntToString(const int& value, int* error) {
 // The narrow digits of an int fit a string's own buffer: IntToString
 // allocates nothing and cannot fail.
 std::wstring IntToStringW(const int& value, int* error) {
-  return OrOnException(std::wstring(), [&] { return Widen(IntToString(value, error)); });
+  return OrOnExceptionInMemory(std::wstring(), [&] { return Widen(IntToString(value, error)); });
 }
 
 std::string IntToHexString(const int& value, bool* ok) {
@@ -148,15 +148,17 @@ std::wstring IntToHexStringW(const int& value, bool* ok) {
 }
 
 std::string DoubleToString(double value) {
-  return OrOnException(std::string(), [value] { return internal::PlainDoubleText(value); });
+  return OrOnExceptionInMemory(std::string(), [value] { return internal::PlainDoubleText(value); });
 }
 
 std::wstring DoubleToStringW(double value) {
-  return OrOnException(std::wstring(), [value] { return Widen(internal::PlainDoubleText(value)); });
+  return OrOnExceptionInMemory(std::wstring(),
+                               [value] { return Widen(internal::PlainDoubleText(value)); });
 }
 
 std::string DoubleToAccurateString(double value) {
-  return OrOnException(std::string(), [value] { return internal::AccurateDoubleText(value); });
+  return OrOnExceptionInMemory(std::string(),
+                               [value] { return internal::AccurateDoubleText(value); });
 }
 
 boost::optional<double> DoubleToOptional(const double& value) {

@@ -8,5 +8,10 @@ int& ActiveGuards() noexcept {
   return active;
 }
 
+bool& CancellationHeldByGuard() noexcept {
+  thread_local bool held = false;
+  return held;
+}
+
 }  // namespace internal
 }  // namespace TypesDll

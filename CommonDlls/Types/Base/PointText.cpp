@@ -14,7 +14,7 @@ namespace Convert {
 namespace {
 
 using internal::DoubleOfBits;
-using ::TypesDll::internal::OrOnException;
+using ::TypesDll::internal::OrOnExceptionInMemory;
 
 // The accurate form: three 64-bit fields, with optional white space between.
 bool ScanBits(const char* cursor, Point_base& point) {
@@ -52,7 +52,7 @@ Point_base StringToPoint(const std::string& text, bool* ok) {
   Point_base point;
   bool complete = false;
   // A text the stream cannot take in for want of memory is read as nothing.
-  OrOnException([&] {
+  OrOnExceptionInMemory([&] {
     TypesDll::internal::InTextStream in(text);
     in.imbue(std::locale::classic());
     double value = 0.0;
@@ -95,11 +95,12 @@ std::string AccuratePointText(const Point_base& point) {
 }  // namespace internal
 
 std::string PointToString(const Point_base& point) {
-  return OrOnException(std::string(), [&point] { return internal::PlainPointText(point); });
+  return OrOnExceptionInMemory(std::string(), [&point] { return internal::PlainPointText(point); });
 }
 
 std::string PointToAccurateString(const Point_base& point) {
-  return OrOnException(std::string(), [&point] { return internal::AccuratePointText(point); });
+  return OrOnExceptionInMemory(std::string(),
+                               [&point] { return internal::AccuratePointText(point); });
 }
 
 }  // namespace Convert

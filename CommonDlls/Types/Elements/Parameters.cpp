@@ -75,7 +75,7 @@ void Entity::clear() {
 
 // Room that cannot be had makes a save give false.
 bool Entity::save(MEMBuffer& buffer) const {
-  return ::TypesDll::internal::OrOnException(false, [&] {
+  return ::TypesDll::internal::OrOnExceptionInMemory(false, [&] {
     if (!buffer.add(name) || !buffer.add(description) || !buffer.add(group) ||
         !buffer.add(valueType) || !buffer.add(parameterType) || !buffer.add(readOnly) ||
         !buffer.add(visible) || !buffer.add(flagAV)) {
@@ -161,7 +161,7 @@ bool Entities::operator==(const Entities& other) const {
 
 bool Entities::save(MEMBuffer& buffer) const {
   buffer.clear();
-  return ::TypesDll::internal::OrOnException(false, [&] {
+  return ::TypesDll::internal::OrOnExceptionInMemory(false, [&] {
     if (!buffer.add(static_cast<uint64_t>(size()))) return false;
     for (const Entity& entry : *this) {
       if (!entry.save(buffer)) return false;

@@ -1,9 +1,9 @@
 // Linux implementation of the code-page conversions: a table for
 // Windows-1252, tables built from iconv for every other page whose iconv
 // converter works byte by byte or pair by pair (single-byte pages and
-// double-byte pages such as 932), a converter per thread for the rest, and a
-// UTF-8 codec of our own (glibc's iconv stops at the first bad byte instead
-// of replacing it).
+// double-byte pages such as 932), converters kept for the process for the
+// rest, and a UTF-8 codec of our own (glibc's iconv stops at the first bad
+// byte instead of replacing it).
 //
 // The tables give exactly what iconv gives with the replacement rules below:
 // they are filled by asking iconv about every byte, every byte pair after a
@@ -323,6 +323,19 @@ Result WithConverter(int code_page, bool to_utf16, Result none, Convert convert)
     ~Back() { pool.GiveBack(code_page, to_utf16, cd); }
   } back{pool, code_page, to_utf16, cd};
   return convert(cd);
+}
+
+// The conversions of a page without tables through a pooled converter; an
+// empty text when none can be opened. Kept out of line, off the tables'
+// way.
+[[gnu::noinline]] std::wstring PooledToUtf16(int code_page, const char* text, std::size_t size) {
+  return WithConverter(code_page, true, std::wstring(),
+                       [&](iconv_t cd) { return IconvToUtf16(cd, text, size); });
+}
+[[gnu::noinline]] std::string PooledFromUtf16(int code_page, const wchar_t* text,
+                                              std::size_t size) {
+  return WithConverter(code_page, false, std::string(),
+                       [&](iconv_t cd) { return IconvFromUtf16(cd, text, size); });
 }
 
 // ---- tables of a page other than 1252 ------------------------------------------
@@ -822,8 +835,7 @@ std::wstring AnsiToUtf16(const char* text, std::size_t size) {
   if (text == nullptr || size == 0) return std::wstring();
   if (const PageTables* t = g_tables.load(std::memory_order_acquire)) {
     if (t->decode) return TableToUtf16(*t, text, size);
-    return WithConverter(t->code_page, true, std::wstring(),
-                         [&](iconv_t cd) { return IconvToUtf16(cd, text, size); });
+    return PooledToUtf16(t->code_page, text, size);
   }
   return DecodeSingleBytes(Cp1252().to_unit, text, size);
 }
@@ -832,8 +844,7 @@ std::string Utf16ToAnsi(const wchar_t* text, std::size_t size) {
   if (text == nullptr || size == 0) return std::string();
   if (const PageTables* t = g_tables.load(std::memory_order_acquire)) {
     if (t->encode) return TableFromUtf16(*t, text, size);
-    return WithConverter(t->code_page, false, std::string(),
-                         [&](iconv_t cd) { return IconvFromUtf16(cd, text, size); });
+    return PooledFromUtf16(t->code_page, text, size);
   }
   return EncodeSingleBytes(Cp1252().to_byte, kCp1252MaxUnit, false, text, size);
 }

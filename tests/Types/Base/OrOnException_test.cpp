@@ -4,12 +4,15 @@
 // see.
 #include "Types/Base/internal/OrOnException.h"
 
+#include <pthread.h>
+
 #include <boost/test/unit_test.hpp>
 #include <functional>
 #include <new>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "Types/Base/internal/CarriedPastGuard.h"
 
@@ -21,6 +24,7 @@ using TypesDll::internal::CarriedPastGuard;
 using TypesDll::internal::NothingLeaves;
 using TypesDll::internal::OrOnException;
 using TypesDll::internal::OrOnExceptionCarrying;
+using TypesDll::internal::OrOnExceptionInMemory;
 using TypesDll::internal::OrOnExceptionReporting;
 using TypesDll::internal::OuterGuardActive;
 using TypesDll::internal::OutsideGuards;
@@ -266,6 +270,38 @@ BOOST_AUTO_TEST_CASE(ACarriedKindReachesTheCallerAndOthersGiveTheFailure) {
   BOOST_TEST(search(OtherFailure) == 0);
   BOOST_TEST(search(OutOfMemory) == 0);
   BOOST_TEST(search(Nothing) == 1);
+}
+
+// Whether the calling thread's cancellation is held off now.
+bool CancellationHeldOff() {
+  int state = PTHREAD_CANCEL_ENABLE;
+  ::pthread_setcancelstate(PTHREAD_CANCEL_DISABLE, &state);
+  ::pthread_setcancelstate(state, nullptr);
+  return state == PTHREAD_CANCEL_DISABLE;
+}
+
+// An operation that reaches beyond memory holds the thread's cancellation
+// off for its run, an inner one of any kind keeping it so; one that only
+// computes holds nothing off, and an operation that reaches beyond memory
+// inside it holds it off for its own run alone. Afterwards the thread is
+// as it was.
+BOOST_AUTO_TEST_CASE(OnlyOperationsThatReachBeyondMemoryHoldCancellationOff) {
+  std::vector<bool> seen;
+  const auto look = [&] { seen.push_back(CancellationHeldOff()); };
+  OrOnException([&] {
+    look();
+    OrOnExceptionInMemory(look);
+    look();
+  });
+  OrOnExceptionInMemory([&] {
+    look();
+    OrOnException(look);
+    look();
+    const PassesOutOfMemory passes;
+    look();
+  });
+  look();
+  BOOST_TEST(seen == (std::vector<bool>{true, true, true, false, true, false, true, false}));
 }
 
 BOOST_AUTO_TEST_SUITE_END()

@@ -26,17 +26,21 @@
 // active: they run their fallible work through NothingLeaves, which is a
 // boundary for every exception.
 //
-// The outermost guard active on a thread holds the thread's cancellation
-// off for the guarded run (CancellationHeldOff.h): a thread cancelled while
-// it is inside an operation of the libraries (pthread_cancel) finishes the
-// operation and ends as cancelled at its first cancellation point after
-// it. An operation that reaches a file, the settings store, the network or
-// the log is never cut off half way: no descriptor, socket or lock (its
-// own, or SQLite's and libcurl's) stays held, and no cancellation acts in
-// a destructor, where its unwinding would end the process. A caller's code
-// that an operation runs (below) runs inside the operation and so with its
-// cancellation held off too. An operation whose code only computes, under
-// a guard or not, costs two atomic updates more.
+// The guard of an operation that reaches beyond memory (a file, the
+// settings store, the network, the log, a process or a caller's code) holds
+// the thread's cancellation off for the guarded run (CancellationHeldOff.h):
+// a thread cancelled while it is inside such an operation (pthread_cancel)
+// finishes the operation and ends as cancelled at its first cancellation
+// point after it. Such an operation is never cut off half way: no
+// descriptor, socket or lock (its own, or SQLite's and libcurl's) stays
+// held, and no cancellation acts in a destructor, where its unwinding would
+// end the process. A caller's code that it runs (below) runs inside it and
+// so with its cancellation held off too. The guard of an operation that
+// only computes on memory (a conversion, a number's text, a parse of a text
+// in memory) holds nothing off, so that it keeps its cost: it has no
+// cancellation point, and an operation of the first kind that it calls
+// holds its own. Only the first guard on a thread that holds it off pays
+// for it (two atomic updates).
 //
 // A thread ended by pthread_exit (in a caller's callback, say) is no
 // failure of the operation it was in: every guard here, NothingLeaves
@@ -68,24 +72,56 @@ namespace internal {
 
 // The number of guards active on the calling thread.
 TYPES_API int& ActiveGuards() noexcept;
+// Whether a guard active on the calling thread holds its cancellation off.
+TYPES_API bool& CancellationHeldByGuard() noexcept;
 
-// One level of guard for the life of the object; the outermost one holds
-// the thread's cancellation off.
+// What a guarded operation reaches (see above).
+enum class Reaches {
+  kBeyondMemory,  // files, the store, the network, the log, a caller's code
+  kMemoryOnly,    // nothing but memory: it only computes
+};
+
+// One level of guard for the life of the object. One for an operation that
+// reaches beyond memory holds the thread's cancellation off, unless an
+// outer one does already.
 class GuardLevel {
  public:
-  GuardLevel() noexcept : depth_(ActiveGuards()), cancellation_(depth_++ == 0) {}
-  ~GuardLevel() { --depth_; }
+  explicit GuardLevel(Reaches reaches = Reaches::kBeyondMemory) noexcept
+      : depth_(ActiveGuards()),
+        holds_(reaches == Reaches::kBeyondMemory && TakeHold()),
+        cancellation_(holds_) {
+    ++depth_;
+  }
+  ~GuardLevel() {
+    --depth_;
+    if (holds_) CancellationHeldByGuard() = false;
+  }
   GuardLevel(const GuardLevel&) = delete;
   GuardLevel& operator=(const GuardLevel&) = delete;
 
  private:
+  // Marks the hold as this level's when no outer level holds it.
+  static bool TakeHold() noexcept {
+    bool& held = CancellationHeldByGuard();
+    if (held) return false;
+    held = true;
+    return true;
+  }
+
   int& depth_;
+  const bool holds_;
+  // Let go after the mark above, as the last member.
   const platform::CancellationHeldOff cancellation_;
 };
 
 // Held for the whole run of an operation that passes running out of memory
 // to its caller.
 using PassesOutOfMemory = GuardLevel;
+// The same for an operation that only computes on memory (see above).
+class PassesOutOfMemoryInMemory : public GuardLevel {
+ public:
+  PassesOutOfMemoryInMemory() noexcept : GuardLevel(Reaches::kMemoryOnly) {}
+};
 
 // Whether a guard is active on the thread besides the innermost one: for
 // code under a guard that handles exceptions itself, which must let running
@@ -116,32 +152,28 @@ std::function<Result(Args...)> AsCallerCode(std::function<Result(Args...)> call)
   };
 }
 
-// Runs `body` and gives what it returns, or `failure` when an exception
-// leaves it; running out of memory inside another guard goes on to that
-// guard instead. Whatever `body` changed before the exception stays
-// changed: an operation that must leave its out-parameters or its object
-// untouched on failure works on locals and hands them over at its end.
-template <typename Result, typename Body>
-Result OrOnException(Result failure, Body&& body) {
+namespace detail {
+
+// `failure` is the caller's parameter, moved out only when it is given.
+template <Reaches reaches, typename Result, typename Body>
+Result Guarded(Result& failure, Body&& body) {
   try {
-    const GuardLevel level;
+    const GuardLevel level(reaches);
     return std::forward<Body>(body)();
   } catch (const std::bad_alloc&) {
     if (ActiveGuards() > 0) throw;
-    return failure;
+    return static_cast<Result&&>(failure);
   } catch (abi::__forced_unwind&) {
     throw;  // a thread that ends (pthread_exit) unwinds on
   } catch (...) {
-    return failure;
+    return static_cast<Result&&>(failure);
   }
 }
 
-// The same for an operation without a result: an exception ends it where
-// it was raised.
-template <typename Body>
-void OrOnException(Body&& body) {
+template <Reaches reaches, typename Body>
+void Guarded(Body&& body) {
   try {
-    const GuardLevel level;
+    const GuardLevel level(reaches);
     std::forward<Body>(body)();
   } catch (const std::bad_alloc&) {
     if (ActiveGuards() > 0) throw;
@@ -149,6 +181,36 @@ void OrOnException(Body&& body) {
     throw;  // a thread that ends (pthread_exit) unwinds on
   } catch (...) {
   }
+}
+
+}  // namespace detail
+
+// Runs `body` and gives what it returns, or `failure` when an exception
+// leaves it; running out of memory inside another guard goes on to that
+// guard instead. Whatever `body` changed before the exception stays
+// changed: an operation that must leave its out-parameters or its object
+// untouched on failure works on locals and hands them over at its end.
+template <typename Result, typename Body>
+Result OrOnException(Result failure, Body&& body) {
+  return detail::Guarded<Reaches::kBeyondMemory, Result>(failure, std::forward<Body>(body));
+}
+
+// The same for an operation without a result: an exception ends it where
+// it was raised.
+template <typename Body>
+void OrOnException(Body&& body) {
+  detail::Guarded<Reaches::kBeyondMemory>(std::forward<Body>(body));
+}
+
+// OrOnException for an operation that only computes on memory, whose guard
+// holds nothing off (see above).
+template <typename Result, typename Body>
+Result OrOnExceptionInMemory(Result failure, Body&& body) {
+  return detail::Guarded<Reaches::kMemoryOnly, Result>(failure, std::forward<Body>(body));
+}
+template <typename Body>
+void OrOnExceptionInMemory(Body&& body) {
+  detail::Guarded<Reaches::kMemoryOnly>(std::forward<Body>(body));
 }
 
 // As OrOnException, for an operation that reports the failure that ends

@@ -287,7 +287,7 @@ void DynamicFlag::fromString(const std::string& text) {
   clear();
   // A text that cannot be read for want of memory is one it cannot read:
   // the bytes are taken only once all of them are at hand.
-  TypesDll::internal::OrOnException([&] {
+  TypesDll::internal::OrOnExceptionInMemory([&] {
     // The splitter reads a C text; a zero byte would silently cut the text,
     // so such a text is not read at all.
     if (text.find('\0') != std::string::npos) return;

@@ -25,7 +25,7 @@ namespace Wrenlib {
 namespace Crypt {
 namespace TwoKeyWeb {
 
-using TypesDll::internal::OrOnException;
+using TypesDll::internal::OrOnExceptionInMemory;
 
 const char kPrivateKeyRegistryKey[] = "Software\\Velorin\\Web";
 const char kPrivateKeyRegistryValue[] = "FormKey";
@@ -185,26 +185,29 @@ std::string Decode(const std::string& privateKey, const std::string& secondKey,
 
 std::string quick_encode(const std::string& privateKey, const std::string& secondKey,
                          const std::string& plain) {
-  return OrOnException(std::string(), [&] { return QuickEncode(privateKey, secondKey, plain); });
+  return OrOnExceptionInMemory(std::string(),
+                               [&] { return QuickEncode(privateKey, secondKey, plain); });
 }
 
 std::string encode(const std::string& privateKey, const std::string& secondKey,
                    const std::string& plain) {
-  return OrOnException(std::string(), [&] { return Encode(privateKey, secondKey, plain); });
+  return OrOnExceptionInMemory(std::string(), [&] { return Encode(privateKey, secondKey, plain); });
 }
 
 std::string quick_decode(const std::string& privateKey, const std::string& secondKey,
                          const std::string& cipher) {
-  return OrOnException(std::string(), [&] { return QuickDecode(privateKey, secondKey, cipher); });
+  return OrOnExceptionInMemory(std::string(),
+                               [&] { return QuickDecode(privateKey, secondKey, cipher); });
 }
 
 std::string decode(const std::string& privateKey, const std::string& secondKey,
                    const std::string& cipher) {
-  return OrOnException(std::string(), [&] { return Decode(privateKey, secondKey, cipher); });
+  return OrOnExceptionInMemory(std::string(),
+                               [&] { return Decode(privateKey, secondKey, cipher); });
 }
 
 bool test() {
-  return OrOnException(false, [] {
+  return OrOnExceptionInMemory(false, [] {
     std::srand(static_cast<unsigned>(platform::CurrentProcessId()) *
                static_cast<unsigned>(std::time(nullptr)));
     const std::string private_key = getPrivateKey();
@@ -237,7 +240,7 @@ bool test() {
 }  // namespace Wrenlib
 
 char* dll_decode(const char* secondKey, const char* cipher) {
-  return TypesDll::internal::OrOnException<char*>(nullptr, [&]() -> char* {
+  return TypesDll::internal::OrOnExceptionInMemory<char*>(nullptr, [&]() -> char* {
     // Deciphered without the cipher's own guard: a text that cannot be made
     // is no block at all, not an empty one.
     std::string plain = Wrenlib::Crypt::TwoKeyWeb::QuickDecode(

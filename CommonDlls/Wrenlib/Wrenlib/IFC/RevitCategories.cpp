@@ -1008,7 +1008,7 @@ const std::map<std::string, ElemTipusa>& Categories() {
 void FindCategories(const std::string& name, ElemTipusa& kind) {
   // A table that cannot be filled for want of memory answers as for a name
   // it lacks; it is filled again on the next call.
-  kind = TypesDll::internal::OrOnException(ElemTipusa{0}, [&] {
+  kind = TypesDll::internal::OrOnExceptionInMemory(ElemTipusa{0}, [&] {
     const auto& categories = Categories();
     auto found = categories.find(name);
     return found != categories.end() ? found->second : ElemTipusa{0};

@@ -220,7 +220,7 @@ bool FindInConvertedMapUTF8(const std::string& key, std::string& ifcType) {
   // Running out of memory passes to the caller, as it does from the fill: a
   // key that could not be converted is no key missing from the map, and a
   // type that could not be converted no empty one.
-  const TypesDll::internal::PassesOutOfMemory passes;
+  const TypesDll::internal::PassesOutOfMemoryInMemory passes;
   // The conversion stops at a zero byte; a key holding one is no listed key,
   // however its first part reads.
   if (key.find('\0') != std::string::npos) return false;

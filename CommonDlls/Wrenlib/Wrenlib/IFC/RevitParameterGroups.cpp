@@ -152,7 +152,7 @@ const std::map<std::string, int64_t>& Names() {
 // the row; it is filled again on the next call.
 
 bool FindInParameterGroups(const BuiltInParameterGroup& group, std::wstring& label) {
-  return TypesDll::internal::OrOnException(false, [&] {
+  return TypesDll::internal::OrOnExceptionInMemory(false, [&] {
     const auto& labels = Labels();
     auto found = labels.find(static_cast<int64_t>(group));
     if (found == labels.end()) return false;
@@ -162,7 +162,7 @@ bool FindInParameterGroups(const BuiltInParameterGroup& group, std::wstring& lab
 }
 
 bool GetParameterFromString(const std::string& name, BuiltInParameterGroup& group) {
-  return TypesDll::internal::OrOnException(false, [&] {
+  return TypesDll::internal::OrOnExceptionInMemory(false, [&] {
     const auto& names = Names();
     auto found = names.find(name);
     if (found == names.end()) return false;

@@ -167,11 +167,11 @@ std::wstring Name(const ParameterType& type) {
 // A name that cannot be had for want of memory is no name: the empty text.
 
 std::wstring GetParameterName(const ParameterType& type) {
-  return TypesDll::internal::OrOnException(std::wstring(), [&] { return Name(type); });
+  return TypesDll::internal::OrOnExceptionInMemory(std::wstring(), [&] { return Name(type); });
 }
 
 std::string GetParameterNameUTF8(const ParameterType& type) {
-  return TypesDll::internal::OrOnException(
+  return TypesDll::internal::OrOnExceptionInMemory(
       std::string(), [&] { return TypesDll::Convert::internal::EncodeUtf8(Name(type).c_str()); });
 }
 

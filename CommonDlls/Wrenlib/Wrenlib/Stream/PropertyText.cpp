@@ -145,7 +145,7 @@ void ReadStoredForm(Value& value, const std::wstring& stored) {
 }  // namespace
 
 void Value::SetDataFromStore(const std::wstring& stored) {
-  TypesDll::internal::OrOnException([&] { ReadStoredForm(*this, stored); });
+  TypesDll::internal::OrOnExceptionInMemory([&] { ReadStoredForm(*this, stored); });
 }
 
 std::wstring Info::ToString() const {
@@ -212,7 +212,7 @@ bool ReadProperty(Info& info, const std::wstring& text, size_t& position) {
 }  // namespace
 
 bool Info::FromString(const std::wstring& text, size_t& position) {
-  return TypesDll::internal::OrOnException(false, [&] {
+  return TypesDll::internal::OrOnExceptionInMemory(false, [&] {
     // Read into a new property, which then replaces this one: `text` may be
     // one of this property's own texts, which resetting it first would lose.
     Info read;
@@ -262,7 +262,7 @@ bool ReadSet(Set& set, const std::wstring& text, size_t& position) {
 }  // namespace
 
 bool Set::FromString(const std::wstring& text, size_t& position) {
-  return TypesDll::internal::OrOnException(false, [&] {
+  return TypesDll::internal::OrOnExceptionInMemory(false, [&] {
     // Read into a new set (the kind keeps its value until "{sk}"), which
     // then replaces this one: `text` may be one of this set's own texts.
     Set read;
@@ -308,7 +308,8 @@ size_t ReadSets(Sets& sets, const std::wstring& text) {
 }
 
 size_t Sets::FromString(const std::wstring& text) {
-  return TypesDll::internal::OrOnException(sets.size(), [&] { return ReadSets(*this, text); });
+  return TypesDll::internal::OrOnExceptionInMemory(sets.size(),
+                                                   [&] { return ReadSets(*this, text); });
 }
 
 }  // namespace Property

@@ -60,7 +60,7 @@ inline void WriteGuid(Stream& stream, const std::string& key, const TypesDll::VE
 // The block's value assigned to an identifier: the compact and the
 // hexadecimal forms are read, anything else gives the empty identifier.
 inline TypesDll::VELGUID ReadGuid(const Stream::block& found) {
-  const TypesDll::internal::PassesOutOfMemory passes;
+  const TypesDll::internal::PassesOutOfMemoryInMemory passes;
   TypesDll::VELGUID id;
   id = found.ReadString();
   return id;
@@ -69,7 +69,7 @@ inline TypesDll::VELGUID ReadGuid(const Stream::block& found) {
 // The block's value read into `id` by VELGUID::FromCompactString: only a
 // text of the compact form's length is taken.
 inline void ReadCompactGuid(const Stream::block& found, TypesDll::VELGUID& id) {
-  const TypesDll::internal::PassesOutOfMemory passes;
+  const TypesDll::internal::PassesOutOfMemoryInMemory passes;
   id.FromCompactString(found.ReadString());
 }
 
