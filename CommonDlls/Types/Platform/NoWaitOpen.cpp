@@ -80,7 +80,14 @@ int OpenExaminedForRewrite(const std::string& path, const struct stat& examined)
 
 int OpenForAppendNoWait(const std::string& path, struct stat* info, bool create, bool readable) {
   const int flags = O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY | (create ? O_CREAT : 0);
-  if (readable) {
+  // Read access is asked for only where the name gives a regular file (or
+  // none, which is created): opened for reading, a named pipe would have
+  // this process for its reader for a moment, which wakes a writer that
+  // waits for one (and that writer then writes into a pipe no one reads).
+  // What was opened is looked at again below.
+  struct stat named {};
+  if (readable &&
+      (::stat(path.c_str(), &named) == 0 ? S_ISREG(named.st_mode) : errno == ENOENT && create)) {
     const int both = (flags & ~O_WRONLY) | O_RDWR;
     const int fd = OpenNoWait(path, both, 0666);
     if (fd >= 0) {
@@ -89,9 +96,8 @@ int OpenForAppendNoWait(const std::string& path, struct stat* info, bool create,
         if (HasReadOnlyBit(*info)) return Refuse(fd, EACCES);
         return Blocking(fd, both);
       }
-      // Not a regular file: opened again below for writing only, so that a
-      // named pipe no one reads is refused (opened for reading as well, it
-      // would have this process for its reader).
+      // Not a regular file (the name changed meanwhile): opened again below
+      // for writing only, so that a named pipe no one reads is refused.
       ::close(fd);
     } else if (errno != EACCES) {
       return -1;

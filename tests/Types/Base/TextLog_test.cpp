@@ -7,12 +7,14 @@
 #include <pthread.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <boost/regex.hpp>
 #include <boost/test/unit_test.hpp>
 #include <chrono>
 #include <cstdint>
+#include <fstream>
 #include <optional>
 #include <set>
 #include <string>
@@ -219,6 +221,42 @@ BOOST_FIXTURE_TEST_CASE(ANamedPipeNoOneReadsKeepsTheLinesQueued, LogCapture) {
       },
       5);
   BOOST_TEST(pending.value_or("a log call did not return") == "2");
+}
+
+// A named pipe whose other writer waits in its open for a reader is not
+// opened for reading by a log write: the other writer goes on waiting,
+// rather than being let through into a pipe that no one reads (where its
+// write would end it). The other writer is seen waiting in its open first,
+// for at most two seconds; one not seen there could not be let through.
+BOOST_FIXTURE_TEST_CASE(AnotherWriterWaitingForANamedPipesReaderGoesOnWaiting, LogCapture) {
+  const std::string fifo = dir.File("main.log");
+  BOOST_REQUIRE(::mkfifo(fifo.c_str(), 0644) == 0);
+  int through[2];
+  BOOST_REQUIRE(::pipe(through) == 0);
+  const pid_t writer = tessaron_test::SpawnChild([&] {
+    ::close(through[0]);
+    const platform::Descriptor fd(::open(fifo.c_str(), O_WRONLY | O_CLOEXEC));
+    const char byte = 'o';
+    return ::write(through[1], &byte, 1) == 1 ? 0 : 1;
+  });
+  ::close(through[1]);
+  const platform::Descriptor opened(through[0]);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::ifstream call("/proc/" + std::to_string(writer) + "/syscall");
+    long number = -1;
+    call >> number;
+    if (number == SYS_openat || number == SYS_open) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  LogError(std::string("line"));
+  struct pollfd let_through {
+    opened.get(), POLLIN, 0
+  };
+  BOOST_TEST(::poll(&let_through, 1, 100) == 0);
+  // A reader of the test's own lets the other writer go.
+  const platform::Descriptor reader(::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  BOOST_TEST(tessaron_test::WaitExit(writer) == 0);
 }
 
 BOOST_FIXTURE_TEST_CASE(PendingQueueDropsTheOldestBeyondItsBound, LogCapture) {

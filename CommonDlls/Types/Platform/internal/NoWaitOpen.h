@@ -76,8 +76,9 @@ int OpenExaminedForRewrite(const std::string& path, const struct stat& examined)
 // would let through. The descriptor comes back in blocking mode, as for a
 // rewrite; `info` gets its status. With `readable` a regular file that this
 // process may read comes back open for reading too (its last byte tells an
-// append whether the file ends inside a line); anything else, and a file
-// it may only write, is opened for writing only. Returns the descriptor,
+// append whether the file ends inside a line); anything else (never opened
+// for reading: a named pipe would count this process as its reader), and a
+// file it may only write, is opened for writing only. Returns the descriptor,
 // which the caller closes, or -1 with errno set.
 int OpenForAppendNoWait(const std::string& path, struct stat* info, bool create = true,
                         bool readable = false);
