@@ -25,13 +25,13 @@ constexpr size_t kDigestSize = 20;
 // thread: a thread's first digest registers nothing with the C library
 // (whose registration of a thread's clean-up ends the process when memory
 // runs out) and a thread leaves nothing to free when it ends. Constant-
-// initialised; the contexts are freed when the library unloads.
+// initialised and never destroyed: at exit the crypto library may have
+// ended itself before this library's static destructors run, and a context
+// freed then would reach into what it freed. The kept contexts go with the
+// process (or, a few hundred bytes, with an unloaded library).
 class ContextPool {
  public:
   constexpr ContextPool() = default;
-  ~ContextPool() {
-    for (std::atomic<EVP_MD_CTX*>& slot : slots_) EVP_MD_CTX_free(slot.exchange(nullptr));
-  }
   ContextPool(const ContextPool&) = delete;
   ContextPool& operator=(const ContextPool&) = delete;
 
