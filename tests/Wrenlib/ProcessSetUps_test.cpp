@@ -59,6 +59,7 @@
 #include "Types/Platform/internal/RegistryNames.h"
 #include "Wrenlib/Crypt/Sha1.h"
 #include "Wrenlib/Net/FileProtocolForm.h"
+#include "Wrenlib/Net/ServiceDiscovery.h"
 #include "Wrenlib/Net/UrlSwitch.h"
 #include "Wrenlib/Net/internal/SecretSettings.h"
 #include "Wrenlib/Telemetry/Recording.h"
@@ -1147,6 +1148,16 @@ BOOST_FIXTURE_TEST_CASE(ServiceDiscoveryWithoutAnAnswer, ServiceSettings) {
       BOOST_TEST(seen == 0);
     }
   }
+  // The host's own call gets no URL, and the next one the list.
+  SetSetting(Settings::kServiceDomain, "example.test");
+  BOOST_TEST(InChild([] {
+               namespace Discovery = Wrenlib::Net::ServiceDiscovery;
+               BusyFor("SERVICEDOMAIN");
+               const std::size_t first = Discovery::getServiceURL(true, false).urls.size();
+               BusyFor(nullptr);
+               return (first == 0 ? 0 : 1) |
+                      (Discovery::getServiceURL(true, false).urls.empty() ? 2 : 0);
+             }) == 0);
 }
 
 // The file-transfer endpoint whose fetch gets no answer (for a setting of

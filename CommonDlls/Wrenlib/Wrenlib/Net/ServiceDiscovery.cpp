@@ -277,7 +277,11 @@ URLs Discover(bool wait, std::optional<bool> test) {
 
 }  // namespace
 
-URLs getServiceURL(bool wait, bool test) { return Discover(wait, test); }
+URLs getServiceURL(bool wait, bool test) {
+  // A discovery whose settings get no answer keeps and gives nothing: the
+  // caller gets no URL, as from a call that does not wait.
+  return TypesDll::internal::OrWithoutAnswer(URLs(), [&] { return Discover(wait, test); });
+}
 
 std::string getServiceError() { return TheState().Error(); }
 

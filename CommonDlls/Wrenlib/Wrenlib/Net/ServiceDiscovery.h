@@ -43,8 +43,7 @@ namespace ServiceDiscovery {
 // "DMXRecord_URL" values, read before the thread starts, and the "Domains"
 // copies, read when nothing was found. It keeps no URL and no message of
 // its own, writes and records nothing, the call that starts it (or waits
-// for it) raises an exception derived from std::exception
-// (TypesDll::internal::NoAnswer), and the next call discovers again.
+// for it) gets an empty list, and the next call discovers again.
 WRENLIB_API URLs getServiceURL(bool wait, bool test);
 
 // A copy of the error text: the messages of every failure so far ("" while

@@ -16,8 +16,8 @@ namespace detail {
 // TypesDll::Registry::makeSubKeyVersionSpecific("Debug"), 64-bit view;
 // missing: false). The switch is read only by a call that starts the
 // discovery, with its other settings, so a kept list is given whatever the
-// store says of it; without an answer for it the call raises NoAnswer as
-// getServiceURL does.
+// store says of it; a call that gets no answer for its settings raises
+// TypesDll::internal::NoAnswer (where getServiceURL gives an empty list).
 URLs getSwitchedServiceURL();
 
 // Makes the discovery of getSwitchedServiceURL unless it is made, waiting
