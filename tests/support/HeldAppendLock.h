@@ -10,33 +10,42 @@
 #include <sys/stat.h>
 
 #include <boost/test/unit_test.hpp>
-#include <functional>
 #include <string>
-#include <utility>
 
-#include "Types/Platform/internal/Descriptor.h"
 #include "Types/Platform/internal/SingleFileOperations.h"
+#include "support/HeldFileLock.h"
 
 namespace tessaron_test {
 
-class HeldAppendLock {
+// The appending writers' lock, as HeldFileLock takes it.
+struct AppendLockKind {
+  static constexpr int kOpenFlags = O_WRONLY | O_APPEND;
+  static int Take(int fd) { return SetLock(fd, F_WRLCK); }
+  static void SetWaitHook(void (*hook)(const struct stat& file)) {
+    platform::SetAppendLockWaitHook(hook);
+  }
+  // Sets or lets go the lock over the whole file, without waiting.
+  static int SetLock(int fd, short type) {
+    struct flock whole {};
+    whole.l_type = type;
+    whole.l_whence = SEEK_SET;
+    return ::fcntl(fd, F_OFD_SETLK, &whole);
+  }
+};
+
+class HeldAppendLock : public HeldFileLock<AppendLockKind> {
  public:
   // Opens the native file `path` for appending (creating it) and takes the
   // lock, until Release or until the object goes.
-  explicit HeldAppendLock(const std::string& path)
-      : fd_(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644)) {
-    BOOST_REQUIRE(fd_.valid());
-    BOOST_REQUIRE(SetLock(F_WRLCK) == 0);
-  }
+  explicit HeldAppendLock(const std::string& path) : HeldFileLock(path) { BOOST_REQUIRE(held()); }
   // Lets the lock go and then appends nothing through the appending
   // writers' own path, which takes the lock once: a wait for it that ran
   // out marked the file for the process, and that mark goes with the test
   // (a file of a later test may get the same inode number).
   ~HeldAppendLock() {
-    if (Armed() == this) Disarm();
-    if (!fd_.valid()) return;
-    SetLock(F_UNLCK);
-    (void)platform::AppendWhole(fd_.get(), "", 0);
+    if (fd() < 0) return;
+    AppendLockKind::SetLock(fd(), F_UNLCK);
+    (void)platform::AppendWhole(fd(), "", 0);
   }
   HeldAppendLock(const HeldAppendLock&) = delete;
   HeldAppendLock& operator=(const HeldAppendLock&) = delete;
@@ -45,58 +54,8 @@ class HeldAppendLock {
   // reported without throwing, so that a test may call it while an append
   // of its own waits for the lock.
   void Append(const std::string& bytes) const {
-    BOOST_TEST(platform::WriteAll(fd_.get(), bytes.data(), bytes.size()));
+    BOOST_TEST(platform::WriteAll(fd(), bytes.data(), bytes.size()));
   }
-  // Lets the lock go (the descriptor's close does too).
-  void Release() { fd_.Close(); }
-
-  // The next append or rotation of this process that finds this lock held
-  // and is about to wait for it runs `as_holder` (the holder's last steps:
-  // an append, a rotation), as the holder, and the lock is then let go: the
-  // waiting append takes it at its next try. So a test knows that its
-  // append waited, without a thread of its own and without timing. Checks
-  // in `as_holder` must not throw (BOOST_TEST, not BOOST_REQUIRE).
-  void ReleaseWhenWaitedFor(std::function<void()> as_holder = [] {}) {
-    as_holder_ = std::move(as_holder);
-    Armed() = this;
-    platform::SetAppendLockWaitHook(&OnWait);
-  }
-  // An append has waited for the lock since ReleaseWhenWaitedFor.
-  bool waited_for() const { return waited_for_; }
-
- private:
-  // Sets or lets go the lock over the whole file, without waiting.
-  int SetLock(short type) const {
-    struct flock whole {};
-    whole.l_type = type;
-    whole.l_whence = SEEK_SET;
-    return ::fcntl(fd_.get(), F_OFD_SETLK, &whole);
-  }
-  static HeldAppendLock*& Armed() {
-    static HeldAppendLock* armed = nullptr;
-    return armed;
-  }
-  static void Disarm() {
-    platform::SetAppendLockWaitHook(nullptr);
-    Armed() = nullptr;
-  }
-  // Acts only on a wait for the file this object holds.
-  static void OnWait(const struct stat& file) {
-    HeldAppendLock* held = Armed();
-    struct stat mine {};
-    if (held == nullptr || ::fstat(held->fd_.get(), &mine) != 0 || mine.st_dev != file.st_dev ||
-        mine.st_ino != file.st_ino) {
-      return;
-    }
-    Disarm();
-    held->waited_for_ = true;
-    held->as_holder_();
-    held->Release();
-  }
-
-  platform::Descriptor fd_;
-  std::function<void()> as_holder_;
-  bool waited_for_ = false;
 };
 
 }  // namespace tessaron_test

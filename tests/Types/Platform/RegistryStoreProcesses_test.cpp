@@ -26,6 +26,7 @@
 #include "Types/Platform/internal/RegistryDatabase.h"
 #include "support/FailingAllocations.h"
 #include "support/ForkedProcesses.h"
+#include "support/HeldFileLock.h"
 #include "support/NonFileEntries.h"
 #include "support/OtherUser.h"
 #include "support/TempRegistry.h"
@@ -100,53 +101,21 @@ bool HasMovedAsideFiles(const std::string& folder) {
   return false;
 }
 
-// The lock file of the store `store_file`, held as another process holds
-// it while it opens or checkpoints the store: an exclusive flock through a
-// descriptor of its own (a process stopped in a debugger holds it for as
-// long). For a test's child: nothing here throws.
-class HeldStoreLock {
+// The lock file of a store, held as another process holds it while it
+// opens or checkpoints the store: an exclusive flock (a process stopped in
+// a debugger holds it for as long).
+struct StoreLockKind {
+  static constexpr int kOpenFlags = O_RDWR;
+  static int Take(int fd) { return ::flock(fd, LOCK_EX | LOCK_NB); }
+  static void SetWaitHook(void (*hook)(const struct stat& file)) {
+    registry::SetStoreLockWaitHook(hook);
+  }
+};
+
+// The lock file of the store `store_file`, held.
+class HeldStoreLock : public tessaron_test::HeldFileLock<StoreLockKind> {
  public:
-  explicit HeldStoreLock(const std::string& store_file)
-      : fd_(::open((store_file + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644)) {
-    held_ = fd_.valid() && ::flock(fd_.get(), LOCK_EX | LOCK_NB) == 0;
-  }
-  ~HeldStoreLock() {
-    if (Armed() == this) Disarm();
-  }
-  HeldStoreLock(const HeldStoreLock&) = delete;
-  HeldStoreLock& operator=(const HeldStoreLock&) = delete;
-
-  bool held() const { return held_; }
-  // Lets the lock go, as a holder that goes on does.
-  void Release() { fd_.Close(); }
-  // The next wait of this process for the lock lets it go, as a holder
-  // that goes on meanwhile does: so a test knows that the wait waited,
-  // without a thread of its own and without timing.
-  void ReleaseWhenWaitedFor() {
-    Armed() = this;
-    registry::SetStoreLockWaitHook(&OnWait);
-  }
-  bool waited_for() const { return waited_for_; }
-
- private:
-  static HeldStoreLock*& Armed() {
-    static HeldStoreLock* armed = nullptr;
-    return armed;
-  }
-  static void Disarm() {
-    registry::SetStoreLockWaitHook(nullptr);
-    Armed() = nullptr;
-  }
-  static void OnWait(const struct stat&) {
-    HeldStoreLock* held = Armed();
-    Disarm();
-    held->waited_for_ = true;
-    held->Release();
-  }
-
-  platform::Descriptor fd_;
-  bool held_ = false;
-  bool waited_for_ = false;
+  explicit HeldStoreLock(const std::string& store_file) : HeldFileLock(store_file + ".lock") {}
 };
 
 // How long the tests let a wait for the store's lock file last.
