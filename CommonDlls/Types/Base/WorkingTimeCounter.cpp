@@ -9,17 +9,19 @@
 #include "Types/Base/Thread.h"
 #include "Types/Base/TimeText.h"
 #include "Types/Base/internal/OrOnException.h"
+#include "Types/Platform/internal/CancellationHeldOff.h"
 #include "Types/Platform/internal/System.h"
 
 namespace TypesDll {
 namespace Time {
 
 Sleeper::~Sleeper() {
-  // A destructor lets nothing out, and a cancellation acting in its sleep
-  // would end the process: the pause runs with it held off.
+  // A cancellation acting in the sleep would unwind through this
+  // destructor and end the process: the pause runs with it held off, as
+  // every destructor that makes a system call here does.
   if (ms_ > 0) {
-    internal::NothingLeaves(
-        [this] { std::this_thread::sleep_for(std::chrono::milliseconds(ms_)); });
+    const platform::CancellationHeldOff cancellation;
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms_));
   }
 }
 
