@@ -371,8 +371,12 @@ class ScopedKey {
   HKEY key_ = nullptr;
 };
 
+// Writes the number as WriteValue describes; true when the store took it,
+// false when opening, creating or setting failed (a busy store, a full
+// disk, no access).
 template <typename T, typename Text>
-void WriteNumber(HKEY root, const Text& subKey, const Text& valueName, T value, DWORD access) {
+[[nodiscard]] bool WriteNumber(HKEY root, const Text& subKey, const Text& valueName, T value,
+                               DWORD access) {
   using Functions = KeyFunctions<Text>;
   ScopedKey key;
   platform::LONG status =
@@ -381,10 +385,11 @@ void WriteNumber(HKEY root, const Text& subKey, const Text& valueName, T value, 
     status = Functions::create(root, subKey.c_str(), 0, nullptr, platform::REG_OPTION_NON_VOLATILE,
                                access | platform::KEY_WRITE, nullptr, key.receive(), nullptr);
   }
-  if (status != platform::ERROR_SUCCESS) return;
+  if (status != platform::ERROR_SUCCESS) return false;
   unsigned char bytes[8];
   const DWORD kind = NumberBytes(value, bytes);
-  Functions::set(key.get(), valueName.c_str(), 0, kind, bytes, kind == platform::REG_QWORD ? 8 : 4);
+  return Functions::set(key.get(), valueName.c_str(), 0, kind, bytes,
+                        kind == platform::REG_QWORD ? 8 : 4) == platform::ERROR_SUCCESS;
 }
 
 }  // namespace internal
@@ -396,7 +401,7 @@ void WriteNumber(HKEY root, const Text& subKey, const Text& valueName, T value, 
 template <typename T>
 void WriteValue(HKEY root, const std::string& subKey, const std::string& valueName, T value,
                 DWORD access) {
-  internal::WriteNumber(root, subKey, valueName, value, access);
+  (void)internal::WriteNumber(root, subKey, valueName, value, access);
 }
 
 // The same with a wide key path and value name. A path or name holding a
@@ -407,7 +412,7 @@ void WriteValue(HKEY root, const std::wstring& subKey, const std::wstring& value
   if (subKey.find(L'\0') != std::wstring::npos || valueName.find(L'\0') != std::wstring::npos) {
     return;
   }
-  internal::WriteNumber(root, subKey, valueName, value, access);
+  (void)internal::WriteNumber(root, subKey, valueName, value, access);
 }
 
 template <typename T>

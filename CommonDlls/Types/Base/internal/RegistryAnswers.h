@@ -1,9 +1,10 @@
 // Internal to the libraries: reads of one registry value for a caller that
-// keeps what it reads for the process (NoAnswer.h). Each gives the value,
-// or none when the store answers that the key or the value is not there;
-// any other status of opening the key or reading the value (a busy store,
-// an I/O error, no descriptor free, a name whose case rules cannot be
-// loaded, a value that changed while it was read) raises NoAnswer.
+// keeps what it reads for the process (NoAnswer.h), and a write of one for
+// a caller that keeps what it writes until the store takes it. Each read
+// gives the value, or none when the store answers that the key or the value
+// is not there; any other status of opening the key or reading the value (a
+// busy store, an I/O error, no descriptor free, a name whose case rules
+// cannot be loaded, a value that changed while it was read) raises NoAnswer.
 // Running out of memory raises std::bad_alloc. Texts and numbers read as
 // the ordinary reads of Registry.h give them.
 //
@@ -56,6 +57,16 @@ std::optional<T> ReadValueAnswered(HKEY root, const std::string& subKey,
     return std::nullopt;
   }
   return FromNumber<T>(number, eightBytes);
+}
+
+// Writes the number as WriteValue does, and tells whether the store took
+// it: false when the store refused it (a busy store, a full disk, an I/O
+// error, no access) and the stored value, if any, is the one before.
+// Running out of memory raises std::bad_alloc.
+template <typename T>
+[[nodiscard]] bool WriteValueTaken(HKEY root, const std::string& subKey,
+                                   const std::string& valueName, T value, DWORD access) {
+  return WriteNumber<T>(root, subKey, valueName, value, access);
 }
 
 }  // namespace internal
