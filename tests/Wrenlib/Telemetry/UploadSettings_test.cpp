@@ -1,6 +1,7 @@
 // The upload settings: the interval from four values read once, the
 // setter's clamp and its REG_QWORD, the two switches, the crash-upload
-// switch and what they say about data collection.
+// switch and what they say about data collection, and set values that the
+// store refused.
 #include "Wrenlib/Telemetry/UploadSettings.h"
 
 #include <boost/test/unit_test.hpp>
@@ -9,6 +10,7 @@
 
 #include "UploadFixture.h"
 #include "Wrenlib/Telemetry/internal/UploadSettings.h"
+#include "support/HeldStoreLock.h"
 
 using namespace Telemetrics;
 using namespace tessaron_test;
@@ -151,4 +153,91 @@ BOOST_FIXTURE_TEST_CASE(DataCollectionFollowsTheCrashSwitchThenTheInterval, Uplo
 
   set_statistics_interval(1);  // kept as 10080
   BOOST_TEST(is_data_collection_enabled());
+}
+
+// Values set while the store refuses writes (its lock file held by a
+// stopped process) are what the process goes by, although the store gives
+// no answer for reads meanwhile; the store keeps the values before, which
+// the next process would read. The next use of the settings once the store
+// takes writes again writes them; once taken they are not written again.
+BOOST_FIXTURE_TEST_CASE(ValuesTheStoreRefusedAreKeptAndWrittenOnceItTakesWrites, UploadFixture) {
+  Put("Telemetry", L"SendEnabled", platform::REG_DWORD, Bytes(1, 4));
+  Put("Telemetry", L"Q Interval", platform::REG_QWORD, Bytes(20000, 8));
+  {
+    const RefusingStore refusing(registry);
+    set_statistics_upload_user_enabled(false);
+    set_statistics_interval(30000);
+    BOOST_TEST(Get("Telemetry", L"SendEnabled").status == platform::ERROR_BUSY);
+    BOOST_TEST(!get_statistics_upload_user_enabled());
+    BOOST_TEST(get_statistics_interval() == 30000);
+    BOOST_TEST(!get_statistics_upload_server_enabled());  // no answer
+  }
+  BOOST_TEST(Get("Telemetry", L"SendEnabled").bytes == Bytes(1, 4));
+  BOOST_TEST(Get("Telemetry", L"Q Interval").bytes == Bytes(20000, 8));
+
+  BOOST_TEST(!get_statistics_upload_enabled());
+  BOOST_TEST(Get("Telemetry", L"SendEnabled").bytes == Bytes(0, 4));
+  BOOST_TEST(Get("Telemetry", L"Q Interval").bytes == Bytes(30000, 8));
+
+  // Another process writes them; this one, saved, leaves them.
+  Put("Telemetry", L"SendEnabled", platform::REG_DWORD, Bytes(1, 4));
+  Put("Telemetry", L"Q Interval", platform::REG_QWORD, Bytes(20000, 8));
+  BOOST_TEST(!get_statistics_upload_enabled());
+  BOOST_TEST(get_statistics_interval() == 30000);
+  BOOST_TEST(Get("Telemetry", L"SendEnabled").bytes == Bytes(1, 4));
+  BOOST_TEST(Get("Telemetry", L"Q Interval").bytes == Bytes(20000, 8));
+}
+
+// Each use of the settings, whichever it is, first writes the values the
+// store refused.
+BOOST_FIXTURE_TEST_CASE(EveryUseWritesTheValuesTheStoreRefused, UploadFixture) {
+  const struct {
+    const char* what;
+    void (*use)();
+    int64_t interval;  // stored after the use
+  } rows[] = {
+      {"the user's switch read", [] { get_statistics_upload_user_enabled(); }, 30000},
+      {"the service's switch read", [] { get_statistics_upload_server_enabled(); }, 30000},
+      {"both switches read", [] { get_statistics_upload_enabled(); }, 30000},
+      {"the interval read", [] { get_statistics_interval(); }, 30000},
+      {"the interval set", [] { set_statistics_interval(40000); }, 40000},
+      {"data collection read", [] { is_data_collection_enabled(); }, 30000},
+  };
+  for (const auto& row : rows) {
+    BOOST_TEST_CONTEXT(row.what) {
+      TempRegistry fresh;
+      internal::reset_upload_settings();
+      {
+        const RefusingStore refusing(fresh);
+        set_statistics_upload_user_enabled(false);
+        set_statistics_interval(30000);
+      }
+      row.use();
+      BOOST_TEST(Get("Telemetry", L"SendEnabled").bytes == Bytes(0, 4));
+      BOOST_TEST(Get("Telemetry", L"Q Interval").bytes == Bytes(row.interval, 8));
+    }
+  }
+}
+
+// A later set replaces a value the store refused: the store ends with the
+// last value set, whether that set was refused too or taken.
+BOOST_FIXTURE_TEST_CASE(ALaterSetReplacesAValueTheStoreRefused, UploadFixture) {
+  for (const bool second_refused : {true, false}) {
+    BOOST_TEST_CONTEXT("second set " << (second_refused ? "refused" : "taken")) {
+      TempRegistry fresh;
+      internal::reset_upload_settings();
+      Put("Telemetry", L"SendEnabled", platform::REG_DWORD, Bytes(0, 4));
+      {
+        const RefusingStore refusing(fresh);
+        set_statistics_upload_user_enabled(false);
+        if (second_refused) set_statistics_upload_user_enabled(true);
+      }
+      if (!second_refused) set_statistics_upload_user_enabled(true);
+      BOOST_TEST(get_statistics_upload_user_enabled());
+      BOOST_TEST(get_statistics_upload_enabled());
+      BOOST_TEST(Get("Telemetry", L"SendEnabled").bytes == Bytes(1, 4));
+      internal::reset_upload_settings();
+      BOOST_TEST(get_statistics_upload_user_enabled());
+    }
+  }
 }

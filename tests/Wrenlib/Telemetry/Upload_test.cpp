@@ -29,6 +29,7 @@
 #include "support/EnvVar.h"
 #include "support/FakeUploader.h"
 #include "support/FileProtocolService.h"
+#include "support/HeldStoreLock.h"
 #include "support/LocalHttpServer.h"
 #include "support/Scratch.h"
 #include "support/TelemetryInstances.h"
@@ -343,6 +344,43 @@ BOOST_AUTO_TEST_CASE(WithoutPermissionTheFilesAreDeletedUnsent) {
       BOOST_TEST(uploader.objects == 0);
     }
   }
+}
+
+// The user's switch set off while the store refuses writes (its lock file
+// held by a stopped process) keeps the upload off for the process, while
+// the store still holds the switch on for the next one. The next schedule
+// run once the store takes writes again, even one of an instance that is
+// not the oldest and so reads no setting, writes it: the next process reads
+// it off and deletes the statistics unsent.
+BOOST_AUTO_TEST_CASE(ASwitchOffTheStoreRefusedIsWrittenByTheNextRun) {
+  Put("Telemetry", L"SendEnabled", platform::REG_DWORD, Bytes(1, 4));
+  {
+    const RefusingStore refusing(registry);
+    set_statistics_upload_user_enabled(false);
+    BOOST_TEST(!get_statistics_upload_user_enabled());
+  }
+  BOOST_TEST(Get("Telemetry", L"SendEnabled").bytes == Bytes(1, 4));
+  set_process_getter([](std::vector<uint32_t>& pids) { pids = {Self(), 1u}; });
+
+  upload_if_its_time();
+
+  BOOST_TEST(Get("Telemetry", L"SendEnabled").bytes == Bytes(0, 4));
+
+  // The next process, the oldest, with a due upload.
+  internal::reset_upload_settings();
+  internal::reset_oldest_instance_cache();
+  platform::ResetRegistryStores();
+  set_process_getter([](std::vector<uint32_t>& pids) { pids = {Self()}; });
+  PutDailyFiles(*this);
+  UploadNow() = kJanuary1 + 16 * kDaySeconds;
+
+  upload_if_its_time();
+
+  BOOST_TEST(uploader.objects == 0);
+  BOOST_TEST(!std::filesystem::exists(Statistics()));
+  const std::vector<std::string> lines = LoggedMessages();
+  BOOST_TEST_REQUIRE(!lines.empty());
+  BOOST_TEST(lines.back() == "Statistics upload is not enabled: deleting statistics files");
 }
 
 BOOST_AUTO_TEST_CASE(AYoungerInstanceNeverTouchesTheFolder) {

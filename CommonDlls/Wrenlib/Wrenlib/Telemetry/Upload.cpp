@@ -37,6 +37,9 @@ constexpr char kYear[] = "2026";
 
 void upload_if_its_time() {
   const TypesDll::internal::PassesOutOfMemory passes;
+  // A setting the store refused earlier is written again by every run, a
+  // run that ends before it reads the settings included.
+  internal::save_unsaved_upload_settings();
   if (!is_oldest_running_instance()) return;
   delete_expired_daily_statistics();
   // A run that is not due ends here: the store and the daily files stay

@@ -12,17 +12,25 @@
 // "Q StatisticsInterval", each overriding what was read before. A value that
 // is missing or cannot be read as a number counts as absent.
 //
-// Each setting is read once per process and then kept in memory; the
-// crash-upload switch lives in memory only (true at load).
+// Each setting is read once per process and then kept in memory; a value
+// set is kept and never read again. The crash-upload switch lives in
+// memory only (true at load).
 //
-// Failure: registry failures are silent: a failed write leaves the stored
-// value as it was (the kept value still changes). A read that gets no
-// answer (a busy store, no descriptor free, an I/O error) keeps nothing, and
-// the next call reads again; that call alone gets no default that allows
-// anything: the switches read as off and data collection as not enabled
+// Failure: registry failures are silent. A write the store refuses (a busy
+// store, a full disk) leaves the stored value as it was, but the set value
+// is kept for the process and stays unsaved: every later call that reads
+// or sets the interval or a switch of the statistics upload (and each run
+// of its schedule) first writes it again, until the store takes it; a
+// later set replaces it. A process that ends before the store takes it
+// leaves the stored value as it was. A read that gets no answer (a busy
+// store, no descriptor free, an I/O error) keeps nothing, and the next
+// call reads again; that call alone gets no default that allows anything:
+// the switches read as off and data collection as not enabled
 // (get_statistics_interval shows its default 10080).
 //
-// Threads: any thread may call; the kept values are guarded by one mutex.
+// Threads: any thread may call; the kept values are guarded by one mutex,
+// held also while a value is written, so that writes land in the order of
+// the sets.
 #ifndef WRENLIB_TELEMETRY_UPLOADSETTINGS_H_
 #define WRENLIB_TELEMETRY_UPLOADSETTINGS_H_
 

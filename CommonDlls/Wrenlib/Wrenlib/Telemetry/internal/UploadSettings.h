@@ -1,6 +1,7 @@
 // Internal to Wrenlib: the upload settings as the store answers them, for
 // the uses that decide for themselves what to do without an answer (the
-// schedule of the upload), and a reset of the settings for tests.
+// schedule of the upload), the writing of set values the store has not
+// taken yet, and a reset of the settings for tests.
 #ifndef WRENLIB_TELEMETRY_INTERNAL_UPLOADSETTINGS_H_
 #define WRENLIB_TELEMETRY_INTERNAL_UPLOADSETTINGS_H_
 
@@ -20,8 +21,14 @@ namespace internal {
 int64_t statistics_interval_answered();
 bool statistics_upload_enabled_answered();
 
-// Forgets every kept setting and turns the crash-upload switch on, as at
-// load (for tests).
+// Writes again each value set in this process that the store has not taken
+// yet, as every use of the settings does first: for the schedule of the
+// upload, which may end before it reads any setting. Without anything
+// unsaved it costs one atomic load.
+void save_unsaved_upload_settings();
+
+// Forgets every kept and unsaved setting and turns the crash-upload switch
+// on, as at load (for tests).
 void reset_upload_settings();
 
 }  // namespace internal
