@@ -8,7 +8,6 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sqlite3.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,7 +25,7 @@
 #include "Types/Platform/internal/RegistryDatabase.h"
 #include "support/FailingAllocations.h"
 #include "support/ForkedProcesses.h"
-#include "support/HeldFileLock.h"
+#include "support/HeldStoreLock.h"
 #include "support/NonFileEntries.h"
 #include "support/OtherUser.h"
 #include "support/TempRegistry.h"
@@ -37,6 +36,7 @@ using platform::registry::ConnectionOwner;
 using platform::registry::OpenConnection;
 using platform::registry::PrepareStatement;
 using platform::registry::StatementOwner;
+using tessaron_test::HeldStoreLock;
 using tessaron_test::SpawnChild;
 using tessaron_test::WaitExit;
 
@@ -100,23 +100,6 @@ bool HasMovedAsideFiles(const std::string& folder) {
   }
   return false;
 }
-
-// The lock file of a store, held as another process holds it while it
-// opens or checkpoints the store: an exclusive flock (a process stopped in
-// a debugger holds it for as long).
-struct StoreLockKind {
-  static constexpr int kOpenFlags = O_RDWR;
-  static int Take(int fd) { return ::flock(fd, LOCK_EX | LOCK_NB); }
-  static void SetWaitHook(void (*hook)(const struct stat& file)) {
-    registry::SetStoreLockWaitHook(hook);
-  }
-};
-
-// The lock file of the store `store_file`, held.
-class HeldStoreLock : public tessaron_test::HeldFileLock<StoreLockKind> {
- public:
-  explicit HeldStoreLock(const std::string& store_file) : HeldFileLock(store_file + ".lock") {}
-};
 
 // How long the tests let a wait for the store's lock file last.
 constexpr auto kLockWait = std::chrono::milliseconds(400);
