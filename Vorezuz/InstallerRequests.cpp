@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "Types/Base/Registry.h"
+#include "Types/Base/internal/RegistryAnswers.h"
 
 namespace vorezuz {
 namespace {
@@ -18,9 +19,9 @@ bool IsUnreserved(unsigned char c) {
 }
 
 // server + path + "?" + each key directly followed by its encoded value.
-std::string BuildUrl(const char* path,
+std::string BuildUrl(const std::string& server, const char* path,
                      std::initializer_list<std::pair<const char*, std::string>> query) {
-  std::string url = InstallerServer() + path + "?";
+  std::string url = server + path + "?";
   for (const auto& [key, value] : query) url += key + EncodeQueryValue(value);
   return url;
 }
@@ -87,8 +88,10 @@ std::string InstallerServerKey() {
 }
 
 std::string InstallerServer() {
-  std::string server = TypesDll::Registry::ReadString(
-      platform::HKEY_LOCAL_MACHINE, InstallerServerKey(), kInstallerServerValue, nullptr, 0, false);
+  std::string server =
+      TypesDll::Registry::internal::ReadStringAnswered(
+          platform::HKEY_LOCAL_MACHINE, InstallerServerKey(), kInstallerServerValue, 0)
+          .value_or(std::string());
   while (!server.empty() && server.back() == '/') server.pop_back();
   return server.empty() ? kDefaultInstallerServer : server;
 }
@@ -118,24 +121,26 @@ std::string EncodeQueryValue(const std::string& value) {
   return out;
 }
 
-std::string InstallerLogUrl(const std::string& year, const std::string& build,
-                            const std::string& compid, const std::string& status,
-                            const std::string& seatid) {
-  return BuildUrl("/maintenance/installer_log.php", {{"year=", OrDefault(year, kDefaultYear)},
-                                                     {"&build=", OrDefault(build, kDefaultBuild)},
-                                                     {"&compid=", compid},
-                                                     {"&status=", status},
-                                                     {"&seatid=", seatid}});
+std::string InstallerLogUrl(const std::string& server, const std::string& year,
+                            const std::string& build, const std::string& compid,
+                            const std::string& status, const std::string& seatid) {
+  return BuildUrl(server, "/maintenance/installer_log.php",
+                  {{"year=", OrDefault(year, kDefaultYear)},
+                   {"&build=", OrDefault(build, kDefaultBuild)},
+                   {"&compid=", compid},
+                   {"&status=", status},
+                   {"&seatid=", seatid}});
 }
 
-std::string InstallerLinkUrl(const std::string& year, const std::string& compid,
-                             const std::string& se, const std::string& lang,
-                             const std::string& seatid) {
-  return BuildUrl("/maintenance/installer_link.php", {{"year=", OrDefault(year, kDefaultYear)},
-                                                      {"&compid=", compid},
-                                                      {"&se=", se},
-                                                      {"&lang=", lang},
-                                                      {"&seatid=", seatid}});
+std::string InstallerLinkUrl(const std::string& server, const std::string& year,
+                             const std::string& compid, const std::string& se,
+                             const std::string& lang, const std::string& seatid) {
+  return BuildUrl(server, "/maintenance/installer_link.php",
+                  {{"year=", OrDefault(year, kDefaultYear)},
+                   {"&compid=", compid},
+                   {"&se=", se},
+                   {"&lang=", lang},
+                   {"&seatid=", seatid}});
 }
 
 }  // namespace vorezuz

@@ -4,7 +4,10 @@
 //
 // The server's address (scheme, host and optional port, no path) is the
 // setting "InstallerServer" of HKEY_LOCAL_MACHINE "Software\<company>\Vorezuz",
-// and kDefaultInstallerServer while that is missing or empty.
+// and kDefaultInstallerServer while that is missing or empty. A job reads
+// it once (InstallerServer), checks that value (IsAllowedInstallerServer)
+// and builds each URL of its run from that same value, which the URL
+// functions take as their first argument: nothing else reads the setting.
 //
 // Each query value is percent-encoded (every byte but the unreserved
 // characters A-Z, a-z, 0-9, "-", ".", "_" and "~" as "%XX"), so digits,
@@ -28,7 +31,10 @@ constexpr char kDefaultBuild[] = "237";
 // The key of the setting below HKEY_LOCAL_MACHINE: "Software\<company>\Vorezuz".
 std::string InstallerServerKey();
 
-// The server's address from the setting, without trailing "/".
+// The server's address from the setting, without trailing "/". Raises
+// TypesDll::internal::NoAnswer when the store gives no answer for the
+// setting (Types/Base/internal/NoAnswer.h): neither the stored value nor
+// the default is known then.
 std::string InstallerServer();
 
 // Whether the installer requests may go to `server` (an address as
@@ -44,18 +50,18 @@ bool IsAllowedInstallerServer(const std::string& server);
 // (upper-case hexadecimal).
 std::string EncodeQueryValue(const std::string& value);
 
-// server + "/maintenance/installer_log.php?year=...&build=...&compid=...
+// `server` + "/maintenance/installer_log.php?year=...&build=...&compid=...
 // &status=...&seatid=..."; an empty year or build is sent as the default.
-std::string InstallerLogUrl(const std::string& year, const std::string& build,
-                            const std::string& compid, const std::string& status,
-                            const std::string& seatid);
+std::string InstallerLogUrl(const std::string& server, const std::string& year,
+                            const std::string& build, const std::string& compid,
+                            const std::string& status, const std::string& seatid);
 
-// server + "/maintenance/installer_link.php?year=...&compid=...&se=...
+// `server` + "/maintenance/installer_link.php?year=...&compid=...&se=...
 // &lang=...&seatid=..."; an empty year is sent as the default, an empty
 // edition as it is.
-std::string InstallerLinkUrl(const std::string& year, const std::string& compid,
-                             const std::string& se, const std::string& lang,
-                             const std::string& seatid);
+std::string InstallerLinkUrl(const std::string& server, const std::string& year,
+                             const std::string& compid, const std::string& se,
+                             const std::string& lang, const std::string& seatid);
 
 }  // namespace vorezuz
 

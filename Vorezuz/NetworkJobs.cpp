@@ -1,9 +1,12 @@
 #include "Vorezuz/NetworkJobs.h"
 
 #include <cstdio>
+#include <optional>
+#include <string>
 
 #include "Types/Base/File.h"
 #include "Types/Base/Initialize.h"
+#include "Types/Base/internal/NoAnswer.h"
 #include "Types/Platform/PathMapper.h"
 #include "Vorezuz/HostSetup.h"
 #include "Vorezuz/InstallationIds.h"
@@ -21,17 +24,26 @@ bool FetchText(const std::string& url, std::string& text) {
   return download && download(url, text, true);
 }
 
-// Whether the installer requests may go to the server setting; when they
-// may not, says why on standard error (standard output keeps the job's own
-// markers) and nothing is sent.
-bool InstallerServerAllowed() {
-  const std::string server = InstallerServer();
-  if (IsAllowedInstallerServer(server)) return true;
+// The server every installer request of this run goes to: the setting,
+// read once here, when IsAllowedInstallerServer allows it. None when it is
+// refused or the store gives no answer for it: then it says why on
+// standard error (standard output keeps the job's own markers) and nothing
+// is sent.
+std::optional<std::string> AllowedInstallerServer() {
+  const std::optional<std::string> server = TypesDll::internal::OrWithoutAnswer(
+      std::optional<std::string>(), [] { return std::optional<std::string>(InstallerServer()); });
+  if (!server) {
+    std::fprintf(stderr,
+                 "The installer server setting could not be read: no installer request is "
+                 "sent.\n");
+    return std::nullopt;
+  }
+  if (IsAllowedInstallerServer(*server)) return server;
   std::fprintf(stderr,
                "The installer server \"%s\" is refused: the installer requests go over https "
                "only (plain http only to this computer's loopback address).\n",
-               server.c_str());
-  return false;
+               server->c_str());
+  return std::nullopt;
 }
 
 }  // namespace
@@ -47,10 +59,10 @@ int RunInstall(const std::string& status, const Parameters& params) {
   }
   InitalizeDlls();
   std::string reply;
-  const bool fetched =
-      InstallerServerAllowed() &&
-      FetchText(InstallerLogUrl(params.year, params.build, ComputerID(), status, GetSeatID()),
-                reply);
+  const std::optional<std::string> server = AllowedInstallerServer();
+  const bool fetched = server && FetchText(InstallerLogUrl(*server, params.year, params.build,
+                                                           ComputerID(), status, GetSeatID()),
+                                           reply);
   std::printf("%s", fetched ? "ok" : "error");
   return 0;
 }
@@ -62,10 +74,10 @@ int RunWebSetupLink(const Parameters& params) {
   }
   InitalizeDlls();
   std::string link;
-  const bool fetched =
-      InstallerServerAllowed() &&
-      FetchText(InstallerLinkUrl(params.year, ComputerID(), params.se, params.lang, GetSeatID()),
-                link);
+  const std::optional<std::string> server = AllowedInstallerServer();
+  const bool fetched = server && FetchText(InstallerLinkUrl(*server, params.year, ComputerID(),
+                                                            params.se, params.lang, GetSeatID()),
+                                           link);
   if (!fetched) std::printf("connection error");
   const std::string outfile = params.outfile.empty() ? kDefaultLinkFile : params.outfile;
   const bool saved = TypesDll::File::save_to_file(CommandLinePath(outfile), link, true);

@@ -15,16 +15,18 @@ namespace vorezuz {
 // Reports installation status `status` to the server with the year, build
 // and installation identifiers. An empty status prints "Status missing" and
 // touches neither the network nor the identifiers. Prints "ok" or "error";
-// gives 0 either way. A server setting that IsAllowedInstallerServer refuses
-// fails the request before anything is sent ("error", and the reason on
-// standard error).
+// gives 0 either way. The server setting is read once: a value that
+// IsAllowedInstallerServer refuses, or a read of it that gets no answer
+// from the store, fails the request before anything is sent ("error", and
+// the reason on standard error); else the request goes to that value.
 int RunInstall(const std::string& status, const Parameters& params);
 
 // Asks the server for the web-setup link in language --lang and saves the
 // reply (empty when the request failed, which prints "connection error")
 // to --outfile, by default "result_link.txt". Gives 0 when saved, 1 when
-// not or when no language is given. A refused server setting fails the
-// request as above, before anything is sent.
+// not or when no language is given. A refused server setting, or one the
+// store gives no answer for, fails the request as above, before anything
+// is sent.
 int RunWebSetupLink(const Parameters& params);
 
 // Downloads `url` into --outfile, creating its folder first. Gives 0 when

@@ -238,17 +238,18 @@ BOOST_AUTO_TEST_CASE(InstallerUrls) {
   BOOST_TEST(vorezuz::InstallerServer() == vorezuz::kDefaultInstallerServer);
   BOOST_TEST(vorezuz::InstallerServerKey() == "Software\\Velorin\\Vorezuz");
   SetServer("http://127.0.0.1:8080//");
-  BOOST_TEST(vorezuz::InstallerServer() == "http://127.0.0.1:8080");
-  BOOST_TEST(vorezuz::InstallerLogUrl("", "", "c-1", "done", "s-2") ==
+  const std::string server = vorezuz::InstallerServer();
+  BOOST_TEST(server == "http://127.0.0.1:8080");
+  BOOST_TEST(vorezuz::InstallerLogUrl(server, "", "", "c-1", "done", "s-2") ==
              "http://127.0.0.1:8080/maintenance/installer_log.php"
              "?year=2026&build=237&compid=c-1&status=done&seatid=s-2");
-  BOOST_TEST(vorezuz::InstallerLogUrl("2025", "12", "c", "a&b#c", "s") ==
+  BOOST_TEST(vorezuz::InstallerLogUrl(server, "2025", "12", "c", "a&b#c", "s") ==
              "http://127.0.0.1:8080/maintenance/installer_log.php"
              "?year=2025&build=12&compid=c&status=a%26b%23c&seatid=s");
-  BOOST_TEST(vorezuz::InstallerLinkUrl("", "c", "", "eng", "s") ==
+  BOOST_TEST(vorezuz::InstallerLinkUrl(server, "", "c", "", "eng", "s") ==
              "http://127.0.0.1:8080/maintenance/installer_link.php"
              "?year=2026&compid=c&se=&lang=eng&seatid=s");
-  BOOST_TEST(vorezuz::InstallerLinkUrl("2027", "c", "rv", "de u", "s") ==
+  BOOST_TEST(vorezuz::InstallerLinkUrl(server, "2027", "c", "rv", "de u", "s") ==
              "http://127.0.0.1:8080/maintenance/installer_link.php"
              "?year=2027&compid=c&se=rv&lang=de%20u&seatid=s");
   SetServer("");

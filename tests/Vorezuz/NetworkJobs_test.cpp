@@ -1,24 +1,35 @@
 // The install, websetuplink and download jobs of Vorezuz, run as a process
 // against a local server named by the server setting: their requests, output,
-// result files and exit codes.
+// result files and exit codes. The installer jobs also run in this process,
+// where the settings store can be reached between their steps.
+#include "Vorezuz/NetworkJobs.h"
+
 #include <unistd.h>
 
 #include <boost/test/unit_test.hpp>
+#include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Types/Base/Registry.h"
 #include "Types/Platform/PathMapper.h"
 #include "Types/Platform/RegistryStore.h"
+#include "Types/Platform/internal/GuidGenerator.h"
+#include "Types/Platform/internal/RegistryDatabase.h"
 #include "Vorezuz/InstallationIds.h"
 #include "Vorezuz/InstallerRequests.h"
 #include "support/EnvVar.h"
+#include "support/HeldStoreLock.h"
 #include "support/LocalHttpServer.h"
 #include "support/Scratch.h"
+#include "support/StdoutCapture.h"
 #include "support/TempRegistry.h"
 #include "support/VorezuzRun.h"
 
 using tessaron_test::EnvVar;
+using tessaron_test::HeldStoreLock;
 using tessaron_test::LocalHttpServer;
 using tessaron_test::ReadFileBytes;
 using tessaron_test::ScratchDir;
@@ -56,6 +67,55 @@ bool HasIdentifiers() {
   return vorezuz::ReadLocalMachineString(key, "SaveData", buffer) ||
          vorezuz::ReadCurrentUserString(key, "s", buffer);
 }
+
+// An installer job run in this process whose first new GUID (the first
+// identifier it makes, after the check of the server setting and before
+// the request) runs `between` first. The store's lock waits are short, so
+// that an opening while a test holds the store's lock file gives no answer
+// at once.
+class JobInThisProcess {
+ public:
+  explicit JobInThisProcess(std::function<void()> between) {
+    Between() = std::move(between);
+    platform::SetGuidGeneratorForTesting(&Guid);
+    platform::registry::SetStoreLockWaitForTesting(1);
+  }
+  ~JobInThisProcess() {
+    platform::registry::SetStoreLockWaitForTesting(0);
+    platform::SetGuidGeneratorForTesting(nullptr);
+    Between() = nullptr;
+  }
+  JobInThisProcess(const JobInThisProcess&) = delete;
+  JobInThisProcess& operator=(const JobInThisProcess&) = delete;
+
+  // Runs "--install done" (`install`), else "--websetuplink --lang eng
+  // --outfile <outfile>"; gives what it printed.
+  static std::string Run(bool install, const std::string& outfile) {
+    vorezuz::Parameters params;
+    params.lang = "eng";
+    params.outfile = outfile;
+    const tessaron_test::StdoutCapture out;
+    if (install) {
+      vorezuz::RunInstall("done", params);
+    } else {
+      vorezuz::RunWebSetupLink(params);
+    }
+    return out.Text();
+  }
+
+ private:
+  static std::function<void()>& Between() {
+    static std::function<void()> between;
+    return between;
+  }
+  static bool Guid(std::uint8_t (&bytes)[16]) {
+    if (std::function<void()> between = std::exchange(Between(), nullptr)) between();
+    static std::uint8_t next = 0;
+    for (std::uint8_t& byte : bytes) byte = 0;
+    bytes[0] = ++next;
+    return true;
+  }
+};
 
 }  // namespace
 
@@ -113,6 +173,61 @@ BOOST_AUTO_TEST_CASE(InstallerRequestsRefuseAPlainHttpServer) {
       BOOST_TEST(run.code == 0);
       BOOST_TEST(ReadFileBytes(fixture.work.File("result_link.txt")).empty());
       BOOST_TEST(proxy.requests().empty());
+    }
+  }
+}
+
+// Each installer job reads the server setting once, checks that value and
+// sends to it. A read of the setting that gets no answer (the store busy)
+// sends nothing, as for a refused server, though the store answers again
+// before the request would be made; a setting that changes after the check
+// does not change where the request goes.
+BOOST_AUTO_TEST_CASE(InstallerRequestsGoToTheServerChecked) {
+  LocalHttpServer server;
+  // Every http address but this computer's is reached through the proxy,
+  // which answers as the server would: whatever it is asked shows there.
+  LocalHttpServer proxy;
+  const EnvVar http_proxy("http_proxy", proxy.url().c_str());
+  const EnvVar no_proxy("no_proxy", "127.0.0.1");
+  const EnvVar no_proxy_upper("NO_PROXY", nullptr);
+  const std::string refused = "http://example.invalid";
+  const struct {
+    const char* what;
+    std::string stored;
+    bool answered;      // the store answers the job's first read of it
+    std::string later;  // stored once the check is over ("": unchanged)
+    bool sent;          // the server got the request
+  } rows[] = {
+      {"no answer at the check, a plain http server stored", refused, false, "", false},
+      {"the setting changed after the check", server.url(), true, refused, true},
+  };
+  for (const auto& row : rows) {
+    for (const bool install : {true, false}) {
+      BOOST_TEST_CONTEXT(row.what << (install ? ", install" : ", websetuplink")) {
+        Fixture fixture(row.stored);
+        // The job's first read opens the store, and finds its lock file
+        // held unless the row let it go.
+        platform::ResetRegistryStores();
+        HeldStoreLock other(fixture.registry.folder() + "/HKEY_LOCAL_MACHINE.sqlite");
+        BOOST_REQUIRE(other.held());
+        if (row.answered) other.Release();
+        const JobInThisProcess job([&] {
+          other.Release();
+          if (!row.later.empty()) {
+            BOOST_TEST(TypesDll::Registry::WriteString(
+                platform::HKEY_LOCAL_MACHINE, vorezuz::InstallerServerKey(),
+                vorezuz::kInstallerServerValue, row.later, 0));
+          }
+        });
+        const std::size_t before = server.requests().size();
+        const std::string link = fixture.work.File("link.txt");
+        const std::string out = JobInThisProcess::Run(install, link);
+        const std::string failed = install ? "error" : "connection errorresult saved to " + link;
+        const std::string worked = install ? "ok" : "result saved to " + link;
+        BOOST_TEST(out == (row.sent ? worked : failed));
+        BOOST_TEST(server.requests().size() - before == (row.sent ? 1u : 0u));
+        BOOST_TEST(proxy.requests().empty());
+      }
     }
   }
 }

@@ -13,10 +13,13 @@
 #include <dirent.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <boost/test/unit_test.hpp>
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <list>
 #include <memory>
@@ -34,6 +37,7 @@
 #include "Types/DotNet/internal/BridgeObjects.h"
 #include "Types/Elements/IpcCommand.h"
 #include "Types/Platform/Pipe.h"
+#include "Types/Platform/Process.h"
 #include "Types/Platform/internal/CancellationHeldOff.h"
 #include "Types/Platform/internal/GuidGenerator.h"
 #include "Types/Platform/internal/System.h"
@@ -60,6 +64,10 @@ int OpenDescriptors() {
   }
   return count - 1;  // the listing's own
 }
+
+// Whether the child `pid` of this process has been reaped: no process, a
+// zombie neither, has that id any more. Asked without a cancellation point.
+bool Reaped(std::uint32_t pid) { return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH; }
 
 // Child exit codes of CancelledInside.
 enum : int {
@@ -265,24 +273,53 @@ BOOST_FIXTURE_TEST_CASE(AnOperationFinishesAndTheThreadEndsAfterIt, Fixture) {
                                          std::to_wstring(::getpid())) &&
                 input.processInfo.Start(std::vector<std::string>{"/bin/true"});
        }},
-      {"a pipe connection's end",
+      {"a pipe connection's opening and end",
        [] {
          const std::wstring name = L"\\\\.\\pipe\\CancelledClient" + std::to_wstring(::getpid());
          platform::PipeServer server;
          std::unique_ptr<platform::PipeConnection> connection;
-         {
-           // Connected with cancellation held off: only the end is the
-           // operation here.
-           const platform::CancellationHeldOff connecting;
-           int error = 0;
-           if (!server.Create(name) ||
-               platform::PipeConnection::Connect(name, &connection, &error) !=
-                   platform::PipeConnection::Open::kOpened) {
-             return false;
-           }
+         int error = 0;
+         if (!server.Create(name) || platform::PipeConnection::Connect(name, &connection, &error) !=
+                                         platform::PipeConnection::Open::kOpened) {
+           return false;
          }
          connection.reset();
          return true;
+       }},
+      {"a wait for a pipe to take a client, and the connection it kept",
+       [] {
+         const std::wstring name = L"\\\\.\\pipe\\CancelledWait" + std::to_wstring(::getpid());
+         platform::PipeServer server;
+         std::unique_ptr<platform::PipeConnection> connection;
+         int error = 0;
+         return server.Create(name) && platform::PipeConnection::WaitAvailable(name, 10000, {}) &&
+                platform::PipeConnection::Connect(name, &connection, &error) ==
+                    platform::PipeConnection::Open::kOpened;
+       }},
+      // Children started, waited for, killed: each is reaped by the call
+      // that was to reap it, never left a zombie.
+      {"a child started and waited for",
+       [] {
+         int status = -1;
+         std::uint32_t pid = 0;
+         return platform::SpawnProcess({"/bin/true"}, true, &status, &pid) && WIFEXITED(status) &&
+                Reaped(pid);
+       }},
+      {"a piped child's start, a look whether it ended, and its kill",
+       [] {
+         platform::ChildPipes pipes;
+         std::uint32_t pid = 0;
+         // cat runs until its input ends.
+         if (!platform::SpawnPiped({"/bin/cat"}, true, true, &pipes, &pid)) return false;
+         const bool ended = platform::WaitProcessFor(pid, 0, nullptr);
+         platform::KillProcess(pid);
+         {
+           // The caller's ends, closed as their owner would close them.
+           const platform::CancellationHeldOff closing;
+           ::close(pipes.input);
+           ::close(pipes.output);
+         }
+         return !ended && Reaped(pid);
        }},
   };
   for (const auto& row : rows) {

@@ -283,9 +283,13 @@ PipeConnection::Open PipeConnection::Connect(const std::wstring& pipe_name,
   return Connect(pipe_name, ::geteuid(), connection, error);
 }
 
+// The socket is the connection's from its making (or its taking from the
+// reserved ones) to its handing over; the thread's cancellation is held off
+// throughout, so that none acts in the connect or in a close on the way.
 PipeConnection::Open PipeConnection::Connect(const std::wstring& pipe_name, uid_t server_uid,
                                              std::unique_ptr<PipeConnection>* connection,
                                              int* error) {
+  const CancellationHeldOff cancellation;
   connection->reset();
   *error = 0;
   const std::string path = PipeSocketPath(pipe_name);
@@ -323,12 +327,19 @@ bool PipeConnection::WaitAvailable(const std::wstring& pipe_name, int timeout_ms
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
   for (;;) {
     if (keep_waiting && !keep_waiting()) return false;
-    Descriptor fd(-1);
-    int error = 0;
-    const Open opened = ConnectSocket(path, &fd, &error);
-    if (opened == Open::kOpened) {
-      ReservedConnections().Put(path, std::move(fd));
-      return true;
+    Open opened;
+    {
+      // Each try holds the thread's cancellation off from the socket's
+      // making to its keeping, as Connect does; the pause between tries
+      // holds nothing.
+      const CancellationHeldOff cancellation;
+      Descriptor fd(-1);
+      int error = 0;
+      opened = ConnectSocket(path, &fd, &error);
+      if (opened == Open::kOpened) {
+        ReservedConnections().Put(path, std::move(fd));
+        return true;
+      }
     }
     if (opened != Open::kBusy) return false;
     const auto now = std::chrono::steady_clock::now();

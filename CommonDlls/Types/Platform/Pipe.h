@@ -132,6 +132,9 @@ class TYPES_API PipeConnection {
   // than `server_uid` (the effective uid of this process by default) counts
   // as not found. A name without a socket path gives kFailed with EINVAL.
   // A connection reserved for this name by WaitAvailable is taken first.
+  // Runs with the thread's cancellation held off: a thread cancelled
+  // meanwhile ends as cancelled at its first cancellation point after the
+  // call, which has handed its connection over or closed it.
   static Open Connect(const std::wstring& pipe_name, std::unique_ptr<PipeConnection>* connection,
                       int* error);
   static Open Connect(const std::wstring& pipe_name, uid_t server_uid,
@@ -141,7 +144,9 @@ class TYPES_API PipeConnection {
   // connection that shows it is reserved for the next Connect of the same
   // name in this process, so the server sees no extra client. False when
   // the time ran out, the pipe vanished, or `keep_waiting` (may be empty;
-  // asked about every 50 ms) said to stop.
+  // asked about every 50 ms) said to stop. Each try to connect holds the
+  // thread's cancellation off until its connection is reserved; a
+  // cancellation acts in the pauses between tries.
   static bool WaitAvailable(const std::wstring& pipe_name, int timeout_ms,
                             const std::function<bool()>& keep_waiting);
 

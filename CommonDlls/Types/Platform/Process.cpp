@@ -100,8 +100,11 @@ void ReapParked() noexcept {
 // Frees the caller from waiting for a child it does not want to wait for:
 // one detached thread per such child reaps it when it ends. The thread only
 // waits on the id it was given and touches no shared state. Called from
-// destructors, so nothing leaves it.
+// destructors, so nothing leaves it. Runs with the thread's cancellation
+// held off: acting in the reaping of a parked child, it would leave that
+// child's descriptor open and this child to no one.
 void ReapLater(pid_t pid) noexcept {
+  const CancellationHeldOff cancellation;
   ReapParked();
   try {
     std::thread([pid] { WaitForChild(pid); }).detach();
@@ -366,8 +369,14 @@ bool IsParkedChildDescriptor(int fd) {
   return false;
 }
 
+// The operations below that start, reap or kill a child hold the thread's
+// cancellation off until the child is handed on: a cancellation acting in
+// between (in the wait, in a close of the child's pipe ends) would leave
+// the child to no one, a zombie once it ends.
+
 bool SpawnProcess(const std::vector<std::string>& argv, bool wait, int* wait_status,
                   uint32_t* pid) {
+  const CancellationHeldOff cancellation;
   SpawnSetup setup;
   pid_t child = 0;
   if (!Spawn(argv, setup, &child)) return false;
@@ -383,6 +392,7 @@ bool SpawnProcess(const std::vector<std::string>& argv, bool wait, int* wait_sta
 
 bool SpawnPiped(const std::vector<std::string>& argv, bool pipe_input, bool pipe_output,
                 ChildPipes* pipes, uint32_t* pid) {
+  const CancellationHeldOff cancellation;
   *pipes = ChildPipes();
   // The child gets the input's read end and the output's write end, the
   // caller keeps the others.
@@ -471,6 +481,7 @@ bool ReadPipe(int fd, std::string* bytes, int timeout_ms) {
 }
 
 bool WaitProcessFor(uint32_t pid, int timeout_ms, int* wait_status) {
+  const CancellationHeldOff cancellation;
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
   // Polled in short steps: a child that ends at once costs a few
   // microseconds, one that stays costs no more than the time-out.
@@ -493,6 +504,7 @@ bool WaitProcessFor(uint32_t pid, int timeout_ms, int* wait_status) {
 }
 
 void KillProcess(uint32_t pid) {
+  const CancellationHeldOff cancellation;
   ::kill(static_cast<pid_t>(pid), SIGKILL);
   WaitForChild(static_cast<pid_t>(pid));
 }

@@ -17,6 +17,13 @@
 // mistaken for a new child given its id. Any beyond, and any whose
 // descriptor cannot be had, stay zombies until this process ends.
 //
+// The functions that start, wait for, kill or give up a child (SpawnProcess,
+// StartCommandLine, SpawnPiped, WaitProcessFor, KillProcess, ReleaseProcess)
+// hold the calling thread's cancellation (pthread_cancel) off for their
+// whole run, a wait they make included: a thread cancelled meanwhile ends
+// as cancelled at its first cancellation point after the call, and the
+// child has been handed on (to the caller, to a reaper, or reaped).
+//
 // Thread safety: every function may be called from any thread; the
 // operating-system version source is swapped under a lock.
 #ifndef TYPES_PLATFORM_PROCESS_H_
