@@ -1,7 +1,9 @@
 // Several processes on one registry store: concurrent writers, a writer
-// killed in the middle of its writes, a store the user may only read, an
-// opening that runs out of memory while it holds the lock of opening, and
-// another process that holds that lock and does not go on.
+// killed in the middle of its writes, a process's lock on the store kept
+// while its second connection opens and while other processes close
+// theirs, a store the user may only read, an opening that runs out of
+// memory while it holds the lock of opening, and another process that
+// holds that lock and does not go on.
 //
 // Children are forked with no store open in the parent (a database
 // connection must never cross fork()), do their work and leave with _exit.
@@ -18,7 +20,9 @@
 #include <boost/test/unit_test.hpp>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <new>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -137,6 +141,29 @@ std::string BoundKept(long long milliseconds) {
   const long long bound = kLockWait.count();
   return milliseconds >= bound && milliseconds < 5 * bound ? "the bound"
                                                            : std::to_string(milliseconds) + " ms";
+}
+
+// Whether this process holds a POSIX lock on the file `path`, as
+// /proc/locks lists the locks ("1: POSIX  ADVISORY  READ <pid>
+// <major>:<minor>:<inode> <start> <end>"; a waiter's line has "->" before
+// the kind). The file is matched by its inode number alone: the device is
+// given there in a form of its own.
+std::string LockHeldOn(const std::string& path) {
+  struct stat file {};
+  if (::stat(path.c_str(), &file) != 0) return "no file";
+  std::ifstream locks("/proc/locks");
+  const std::string pid = std::to_string(::getpid());
+  const std::string inode = ":" + std::to_string(file.st_ino);
+  for (std::string line; std::getline(locks, line);) {
+    std::istringstream fields(line);
+    std::string number, kind, advisory, mode, owner, where;
+    if (fields >> number >> kind >> advisory >> mode >> owner >> where && kind == "POSIX" &&
+        owner == pid && where.size() > inode.size() &&
+        where.compare(where.size() - inode.size(), inode.size(), inode) == 0) {
+      return "held";
+    }
+  }
+  return "none";
 }
 
 }  // namespace
@@ -330,6 +357,79 @@ BOOST_AUTO_TEST_CASE(KilledWriterLeavesItsCommittedValues) {
   BOOST_TEST(Set(key, "after", "x") == ERROR_SUCCESS);
   RegCloseKey(key);
   BOOST_TEST(!HasMovedAsideFiles(registry.folder()));
+}
+
+// A process's two connections to a store (one for reads, one for writes)
+// open it one beside the other: the opening of the second closes no
+// descriptor of the store file, so the lock SQLite keeps on it for the life
+// of the first, which tells other processes that the store is in use, is
+// still held after it.
+BOOST_AUTO_TEST_CASE(SecondConnectionKeepsTheProcesssLockOnTheStore) {
+  tessaron_test::TempRegistry registry;
+  BOOST_REQUIRE_EQUAL(WriteValue(L"Locks", "name", "value"), "0");
+  ResetRegistryStores();
+  const std::string store = registry.CurrentUserFile();
+  // Each step before the look at the locks that follows it.
+  std::string report = ReadValue(L"Locks", "name");
+  report += ", lock " + LockHeldOn(store);
+  report += "; write " + WriteValue(L"Locks", "new", "n");
+  report += ", lock " + LockHeldOn(store);
+  report += "; " + ReadValue(L"Locks", "new");
+  report += ", lock " + LockHeldOn(store);
+  BOOST_TEST(report == "value, lock held; write 0, lock held; n, lock held");
+}
+
+// A process that has read and written goes on writing after another
+// process wrote and closed its store (as a host does before it forks):
+// every write it was told was done is there for a fresh process. Had it
+// held no lock on the store, the other process would have taken itself for
+// the store's last user and deleted the WAL the first goes on writing into.
+BOOST_AUTO_TEST_CASE(WritesAfterAnotherProcessClosedTheStoreAreKept) {
+  tessaron_test::TempRegistry registry;
+  BOOST_REQUIRE_EQUAL(WriteValue(L"Kept", "first", "1"), "0");
+  int go[2], ready[2];
+  BOOST_REQUIRE_EQUAL(::pipe(go), 0);
+  BOOST_REQUIRE_EQUAL(::pipe(ready), 0);
+  const pid_t writer = SpawnChild([&] {
+    ::close(go[1]);
+    ::close(ready[0]);
+    if (ReadValue(L"Kept", "first") != "1" || WriteValue(L"Kept", "mine", "m") != "0") return 1;
+    char byte = 0;
+    if (::write(ready[1], &byte, 1) != 1 || ::read(go[0], &byte, 1) != 1) return 2;
+    int failed = 0;
+    for (int j = 0; j < 20; ++j) {
+      if (WriteValue(L"Kept", "v" + std::to_string(j), Payload(0, j)) != "0") ++failed;
+    }
+    return failed == 0 ? 0 : 3;
+  });
+  // Only the writer holds the pipes' other ends: a writer that ends early
+  // ends the wait too.
+  ::close(ready[1]);
+  ::close(go[0]);
+  char byte = 0;
+  if (::read(ready[0], &byte, 1) == 1) {
+    const pid_t other = SpawnChild([] {
+      const bool written = WriteValue(L"Kept", "other", "o") == "0";
+      ResetRegistryStores();
+      return written ? 0 : 1;
+    });
+    BOOST_TEST(WaitExit(other) == 0);
+    BOOST_TEST(::write(go[1], &byte, 1) == 1);
+  }
+  ::close(ready[0]);
+  ::close(go[1]);
+  BOOST_REQUIRE_EQUAL(WaitExit(writer), 0);
+  ResetRegistryStores();
+  std::string missing;
+  for (const char* name : {"first", "mine", "other"}) {
+    if (ReadValue(L"Kept", name).front() == '<') missing += std::string(" ") + name;
+  }
+  for (int j = 0; j < 20; ++j) {
+    if (ReadValue(L"Kept", "v" + std::to_string(j)) != Payload(0, j)) {
+      missing += " v" + std::to_string(j);
+    }
+  }
+  BOOST_TEST(missing.empty(), "missing:" << missing);
 }
 
 BOOST_AUTO_TEST_CASE(StoreThatCannotBeWrittenDeniesWrites) {

@@ -378,10 +378,18 @@ class Store {
   // (when given) telling whether the reason passes (an I/O error, no
   // descriptor free) rather than telling about the file (missing, denied).
   bool OpenFile(const std::string& path, int flags, bool* passing = nullptr);
+  // What the first bytes of the file db_ has open say, read through
+  // SQLite's own handle of it: kBad for a non-empty file that does not start
+  // with SQLite's header (SQLite would take a file shorter than the header
+  // for an empty database and overwrite it), kBusy when they could not be
+  // read, else kValid.
+  FileState CheckHeader();
+  // What the file db_ has open holds: a valid or empty store, a bad file,
+  // or no answer (kBusy, kNoAccess).
   FileState Check();
   bool Initialise();
   bool Prepare();
-  FileState OpenCopy();
+  FileState OpenCopy(sqlite3* direct);
   void SetMissing();
   // Copies the whole WAL into the store so that the next write starts it
   // over; true when it held pages.
