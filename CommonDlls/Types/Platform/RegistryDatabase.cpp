@@ -486,11 +486,31 @@ Store::FileState Store::CheckHeader() {
   return rc == SQLITE_OK ? FileState::kBad : FileState::kBusy;
 }
 
+Store::FileState Store::CheckConfirmed() {
+  const FileState state = Check();
+  if (state != FileState::kBad) return state;
+  // Every byte of the store file, and of the WAL SQLite has open beside it,
+  // read again through SQLite's own handles: a read that fails leaves the
+  // file unjudged. Then the verdict of a check run again stands.
+  sqlite3_file* const store = FileOf(db_.get(), SQLITE_FCNTL_FILE_POINTER);
+  sqlite3_file* const wal = FileOf(db_.get(), SQLITE_FCNTL_JOURNAL_POINTER);
+  const auto read = [](const char*, int) { return 0; };
+  if (store == nullptr || ReadThrough(store, read) == EIO ||
+      (wal != nullptr && ReadThrough(wal, read) == EIO)) {
+    return FileState::kBusy;
+  }
+  return Check();
+}
+
 Store::FileState Store::Check() {
   int rc = SQLITE_OK;
-  // Only a file that SQLite itself calls damaged or not a database is bad;
-  // any other failure (busy, no shared memory, I/O) says nothing about it,
-  // and running out of memory leaves the opening.
+  // A file is bad where SQLite itself calls it damaged or not a database,
+  // or where it is no store of ours; any other failure (busy, no shared
+  // memory, an I/O error SQLite reports as one) says nothing about it, and
+  // running out of memory leaves the opening. SQLite also reports a read of
+  // the file that failed (EIO) as damage, without a trace of the failure in
+  // what it returns: a bad verdict is acted on only once CheckConfirmed has
+  // confirmed it.
   auto single_int = [&](const char* sql, int64_t* out) {
     StatementOwner stmt;
     rc = PrepareStatement(db_.get(), sql, 0, &stmt);
@@ -617,7 +637,7 @@ Store::FileState Store::OpenCopy(sqlite3* direct) {
     }
     if (!OpenFile(copy, SQLITE_OPEN_READWRITE)) break;
     read_only_ = true;
-    state = Check();
+    state = CheckConfirmed();
     if (state != FileState::kValid && state != FileState::kEmpty) continue;
     // Into memory: the copy leaves WAL mode (its WAL goes into it) and is
     // read into an in-memory database of this connection.
@@ -697,10 +717,10 @@ LONG Store::OpenStore(const std::string& folder, const std::string& file_name, b
     // denied.
     read_only_ = sqlite3_db_readonly(db_.get(), "main") == 1;
     // A file without SQLite's header is moved aside even where this user
-    // may only read it; one with it is checked, and moved aside where this
-    // user may write it.
+    // may only read it; one with it is checked, and moved aside once its
+    // damage is confirmed, where this user may write it.
     const FileState header = CheckHeader();
-    FileState state = header == FileState::kValid ? Check() : header;
+    FileState state = header == FileState::kValid ? CheckConfirmed() : header;
     if (state == FileState::kNoAccess) {
       // Reading a WAL store needs its WAL and shared-memory files, which
       // this user may not be able to make (a folder it cannot write) or use:
