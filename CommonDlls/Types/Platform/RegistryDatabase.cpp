@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -238,47 +239,96 @@ std::vector<int64_t> SignatureOf(const std::string& path) {
   return signature;
 }
 
-// Copies the file `from` to a new file `to`; 0 or the errno of the failure.
-int CopyFile(const std::string& from, const std::string& to) {
-  const Descriptor in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!in.valid()) return errno;
-  const Descriptor out(::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
-  int error = out.valid() ? 0 : errno;
-  char buffer[65536];
-  while (error == 0) {
-    ssize_t got = ::read(in.get(), buffer, sizeof buffer);
-    if (got == 0) break;
-    if (got < 0) {
-      if (errno != EINTR) error = errno;
-      continue;
-    }
-    for (ssize_t done = 0; done < got && error == 0;) {
-      ssize_t put = ::write(out.get(), buffer + done, static_cast<size_t>(got - done));
-      if (put >= 0) {
-        done += put;
-      } else if (errno != EINTR) {
-        error = errno;
-      }
-    }
+// SQLite's own handle of a file of `db`'s main database: `which` is
+// SQLITE_FCNTL_FILE_POINTER for the store file, SQLITE_FCNTL_JOURNAL_POINTER
+// for the WAL (in WAL mode, once a read has opened it); null when the file is
+// not open. The store reads a store file only through such a handle while it
+// may be open: closing any descriptor of a file drops every POSIX lock this
+// process holds on it, the shared lock SQLite keeps on a store for the life
+// of each connection included, and another process would then take itself
+// for the store's last user, checkpoint and delete the WAL that this
+// process goes on writing into. The handle's reads open and close nothing,
+// and report a read that failed as an I/O error.
+sqlite3_file* FileOf(sqlite3* db, int which) {
+  sqlite3_file* file = nullptr;
+  if (sqlite3_file_control(db, "main", which, &file) != SQLITE_OK || file == nullptr ||
+      file->pMethods == nullptr) {
+    return nullptr;
   }
-  return error;
+  return file;
 }
 
-// False for a non-empty file that does not start with SQLite's header (a
-// file shorter than the header would otherwise be taken for an empty
-// database and overwritten).
-bool LooksLikeDatabase(const std::string& path) {
-  static const char kHeader[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f',
-                                   'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
-  const Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd.valid()) return true;  // missing: a new store; unreadable: left to SQLite
-  char header[16];
-  ssize_t got = ::read(fd.get(), header, sizeof header);
-  if (got < 0) return true;  // a read that failed says nothing about the bytes
-  struct stat info;
-  bool empty = ::fstat(fd.get(), &info) == 0 && info.st_size == 0;
-  return empty || (got == static_cast<ssize_t>(sizeof header) &&
-                   std::memcmp(header, kHeader, sizeof header) == 0);
+// Reads `file` (SQLite's own handle of a file) from its start to its end,
+// handing each piece read to take(bytes, size), which gives 0 or the errno
+// of its own failure. 0; EAGAIN when the file was cut short meanwhile (it
+// changed); EIO when its size or a read failed; else take's failure.
+template <typename Take>
+int ReadThrough(sqlite3_file* file, Take take) {
+  sqlite3_int64 size = 0;
+  if (file->pMethods->xFileSize(file, &size) != SQLITE_OK) return EIO;
+  char buffer[65536];
+  for (sqlite3_int64 offset = 0; offset < size; offset += sizeof buffer) {
+    const int amount = static_cast<int>(std::min<sqlite3_int64>(sizeof buffer, size - offset));
+    const int rc = file->pMethods->xRead(file, buffer, amount, offset);
+    if (rc == SQLITE_IOERR_SHORT_READ) return EAGAIN;
+    if (rc != SQLITE_OK) return EIO;
+    const int error = take(buffer, amount);
+    if (error != 0) return error;
+  }
+  return 0;
+}
+
+// Writes `size` bytes at `data` to `fd`; 0 or the errno of the failure.
+int WriteAll(int fd, const char* data, std::size_t size) {
+  for (std::size_t done = 0; done < size;) {
+    const ssize_t put = ::write(fd, data + done, size - done);
+    if (put >= 0) {
+      done += static_cast<std::size_t>(put);
+    } else if (errno != EINTR) {
+      return errno;
+    }
+  }
+  return 0;
+}
+
+// Opens the new file `to` of a copy; invalid when it could not be made.
+Descriptor NewCopy(const std::string& to) {
+  return Descriptor(::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+}
+
+// Copies the store file that `store` (SQLite's own handle of it, see FileOf)
+// reads into a new file `to`: 0, EAGAIN when the file changed meanwhile (take
+// it again), or the errno of the failure (EIO for a read that failed).
+int CopyStoreFile(sqlite3_file* store, const std::string& to) {
+  const Descriptor out = NewCopy(to);
+  if (!out.valid()) return errno;
+  return ReadThrough(store, [&out](const char* bytes, int size) {
+    return WriteAll(out.get(), bytes, static_cast<std::size_t>(size));
+  });
+}
+
+// Copies the store's WAL `from` into a new file `to`; 0 or the errno of the
+// failure (ENOENT: there is no WAL). The WAL is read through a descriptor of
+// its own: SQLite's unix VFS takes its POSIX locks on the store file and on
+// the shared-memory file (where WAL mode keeps its read and write locks),
+// never on the WAL, so closing a descriptor of the WAL drops no lock of this
+// process's connections.
+int CopyWal(const std::string& from, const std::string& to) {
+  const Descriptor in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!in.valid()) return errno;
+  const Descriptor out = NewCopy(to);
+  if (!out.valid()) return errno;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t got = ::read(in.get(), buffer, sizeof buffer);
+    if (got == 0) return 0;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    const int error = WriteAll(out.get(), buffer, static_cast<std::size_t>(got));
+    if (error != 0) return error;
+  }
 }
 
 // Makes the store at `path` and its WAL and shared-memory files, where they
@@ -419,11 +469,48 @@ bool Store::OpenFile(const std::string& path, int flags, bool* passing) {
   return true;
 }
 
+Store::FileState Store::CheckHeader() {
+  static const char kHeader[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f',
+                                   'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
+  sqlite3_file* const file = FileOf(db_.get(), SQLITE_FCNTL_FILE_POINTER);
+  if (file == nullptr) return FileState::kBusy;
+  char header[sizeof kHeader];
+  int rc = file->pMethods->xRead(file, header, sizeof header, 0);
+  if (rc == SQLITE_OK) {
+    return std::memcmp(header, kHeader, sizeof header) == 0 ? FileState::kValid : FileState::kBad;
+  }
+  // Shorter than the header: a new store when it is empty. (The size SQLite
+  // gives counts a file of one byte as empty.)
+  if (rc == SQLITE_IOERR_SHORT_READ) rc = file->pMethods->xRead(file, header, 1, 0);
+  if (rc == SQLITE_IOERR_SHORT_READ) return FileState::kValid;
+  return rc == SQLITE_OK ? FileState::kBad : FileState::kBusy;
+}
+
+Store::FileState Store::CheckConfirmed() {
+  const FileState state = Check();
+  if (state != FileState::kBad) return state;
+  // Every byte of the store file, and of the WAL SQLite has open beside it,
+  // read again through SQLite's own handles: a read that fails leaves the
+  // file unjudged. Then the verdict of a check run again stands.
+  sqlite3_file* const store = FileOf(db_.get(), SQLITE_FCNTL_FILE_POINTER);
+  sqlite3_file* const wal = FileOf(db_.get(), SQLITE_FCNTL_JOURNAL_POINTER);
+  const auto read = [](const char*, int) { return 0; };
+  if (store == nullptr || ReadThrough(store, read) == EIO ||
+      (wal != nullptr && ReadThrough(wal, read) == EIO)) {
+    return FileState::kBusy;
+  }
+  return Check();
+}
+
 Store::FileState Store::Check() {
   int rc = SQLITE_OK;
-  // Only a file that SQLite itself calls damaged or not a database is bad;
-  // any other failure (busy, no shared memory, I/O) says nothing about it,
-  // and running out of memory leaves the opening.
+  // A file is bad where SQLite itself calls it damaged or not a database,
+  // or where it is no store of ours; any other failure (busy, no shared
+  // memory, an I/O error SQLite reports as one) says nothing about it, and
+  // running out of memory leaves the opening. SQLite also reports a read of
+  // the file that failed (EIO) as damage, without a trace of the failure in
+  // what it returns: a bad verdict is acted on only once CheckConfirmed has
+  // confirmed it.
   auto single_int = [&](const char* sql, int64_t* out) {
     StatementOwner stmt;
     rc = PrepareStatement(db_.get(), sql, 0, &stmt);
@@ -511,23 +598,30 @@ bool Store::Prepare() {
 // Reads the store into memory through a private copy of the store file and
 // its WAL, made in a new folder only this user can enter, so that SQLite
 // reads every committed value (the WAL's included) even where it may not
-// work beside the store. A copy taken while the store changed is taken
-// again. The copy's files are gone when this returns, on every way out: a
-// copy of the user's settings never stays behind in the temporary folder.
-Store::FileState Store::OpenCopy() {
+// work beside the store. The store file is read through `direct`, the
+// connection that opened it (see FileOf). A copy taken while the store
+// changed is taken again; one of a store file that has been moved or
+// replaced since `direct` opened it is none (busy: the opening is tried
+// again at the next use). The copy's files are gone when this returns, on
+// every way out: a copy of the user's settings never stays behind in the
+// temporary folder.
+Store::FileState Store::OpenCopy(sqlite3* direct) {
   const char* temp = std::getenv("TMPDIR");
   const TemporaryFolder folder(temp != nullptr && *temp == '/' ? temp : "/tmp",
                                "tessaron-registry-");
   if (!folder.valid()) return FileState::kBusy;
+  sqlite3_file* const store = FileOf(direct, SQLITE_FCNTL_FILE_POINTER);
+  if (store == nullptr) return FileState::kBusy;
   const std::string copy = folder.path() + "/store";
   FileState state = FileState::kBusy;
   for (int attempt = 0; attempt < 5; ++attempt) {
     Close();
     for (const char* extra : {"", "-wal", "-shm", "-journal"}) ::unlink((copy + extra).c_str());
     std::vector<int64_t> before = SignatureOf(path_);
-    int error = CopyFile(path_, copy);
+    int error = CopyStoreFile(store, copy);
+    if (error == EAGAIN) continue;
     if (error == 0) {
-      error = CopyFile(path_ + "-wal", copy + "-wal");
+      error = CopyWal(path_ + "-wal", copy + "-wal");
       if (error == ENOENT) error = 0;  // no WAL
     }
     if (error != 0) {
@@ -535,9 +629,15 @@ Store::FileState Store::OpenCopy() {
       break;
     }
     if (SignatureOf(path_) != before) continue;
+    // The file `direct` reads is still the one at the store's path.
+    int moved = 1;
+    if (sqlite3_file_control(direct, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK ||
+        moved != 0) {
+      break;
+    }
     if (!OpenFile(copy, SQLITE_OPEN_READWRITE)) break;
     read_only_ = true;
-    state = Check();
+    state = CheckConfirmed();
     if (state != FileState::kValid && state != FileState::kEmpty) continue;
     // Into memory: the copy leaves WAL mode (its WAL goes into it) and is
     // read into an in-memory database of this connection.
@@ -600,7 +700,6 @@ LONG Store::OpenStore(const std::string& folder, const std::string& file_name, b
   // be opened or locked (a file system without locks) is gone on without.
   Descriptor lock(::open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
   if (lock.valid() && TakeStoreLock(lock.get()) == LockResult::kHeld) return ERROR_BUSY;
-  if (!LooksLikeDatabase(path)) MoveAside(path);
   for (int attempt = 0; attempt < 2; ++attempt) {
     if (owner_only) KeepToOwner(path, create);
     bool passing = false;
@@ -617,15 +716,21 @@ LONG Store::OpenStore(const std::string& folder, const std::string& file_name, b
     // machine-wide store for an ordinary user): reads work, writes are
     // denied.
     read_only_ = sqlite3_db_readonly(db_.get(), "main") == 1;
-    FileState state = Check();
+    // A file without SQLite's header is moved aside even where this user
+    // may only read it; one with it is checked, and moved aside once its
+    // damage is confirmed, where this user may write it.
+    const FileState header = CheckHeader();
+    FileState state = header == FileState::kValid ? CheckConfirmed() : header;
     if (state == FileState::kNoAccess) {
       // Reading a WAL store needs its WAL and shared-memory files, which
       // this user may not be able to make (a folder it cannot write) or use:
-      // read a copy instead, taken afresh whenever the store changes.
-      Close();
-      state = OpenCopy();
+      // read a copy instead, taken afresh whenever the store changes. The
+      // connection that opened the store file stays open until the copy is
+      // taken, so that the copy reads the file through it.
+      const ConnectionOwner direct = std::move(db_);
+      state = OpenCopy(direct.get());
     }
-    if (state == FileState::kBad && !read_only_ && attempt == 0) {
+    if (state == FileState::kBad && (header == FileState::kBad || !read_only_) && attempt == 0) {
       Close();
       MoveAside(path);
       continue;

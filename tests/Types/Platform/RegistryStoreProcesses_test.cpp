@@ -1,7 +1,9 @@
 // Several processes on one registry store: concurrent writers, a writer
-// killed in the middle of its writes, a store the user may only read, an
-// opening that runs out of memory while it holds the lock of opening, and
-// another process that holds that lock and does not go on.
+// killed in the middle of its writes, a process's lock on the store kept
+// while its second connection opens and while other processes close
+// theirs, reads of the store that fail in a fresh process, a store the user
+// may only read, an opening that runs out of memory while it holds the lock
+// of opening, and another process that holds that lock and does not go on.
 //
 // Children are forked with no store open in the parent (a database
 // connection must never cross fork()), do their work and leave with _exit.
@@ -15,12 +17,17 @@
 #include <algorithm>
 #include <boost/filesystem.hpp>
 #include <boost/test/unit_test.hpp>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <new>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "Types/Base/internal/NoAnswer.h"
+#include "Types/Base/internal/RegistryAnswers.h"
 #include "Types/Platform/RegistryStore.h"
 #include "Types/Platform/internal/RegistryDatabase.h"
 #include "support/FailingAllocations.h"
@@ -120,6 +127,84 @@ std::string BoundKept(long long milliseconds) {
   const long long bound = kLockWait.count();
   return milliseconds >= bound && milliseconds < 5 * bound ? "the bound"
                                                            : std::to_string(milliseconds) + " ms";
+}
+
+// Whether this process holds a POSIX lock on the file `path`, as
+// /proc/locks lists the locks ("1: POSIX  ADVISORY  READ <pid>
+// <major>:<minor>:<inode> <start> <end>"; a waiter's line has "->" before
+// the kind). The file is matched by its inode number alone: the device is
+// given there in a form of its own.
+std::string LockHeldOn(const std::string& path) {
+  struct stat file {};
+  if (::stat(path.c_str(), &file) != 0) return "no file";
+  std::ifstream locks("/proc/locks");
+  const std::string pid = std::to_string(::getpid());
+  const std::string inode = ":" + std::to_string(file.st_ino);
+  for (std::string line; std::getline(locks, line);) {
+    std::istringstream fields(line);
+    std::string number, kind, advisory, mode, owner, where;
+    if (fields >> number >> kind >> advisory >> mode >> owner >> where && kind == "POSIX" &&
+        owner == pid && where.size() > inode.size() &&
+        where.compare(where.size() - inode.size(), inode.size(), inode) == 0) {
+      return "held";
+    }
+  }
+  return "none";
+}
+
+// The `nth` read (counted from 1) that SQLite's file-system layer makes of
+// the file `path` fails with EIO, once, for the life of the object, as a
+// failing disk or a network folder that hiccups fails one read. SQLite
+// reads its files with pread64 (on this system's build), which the object
+// replaces; reads of other files go through.
+class FailingRead {
+ public:
+  FailingRead(const std::string& path, int nth) {
+    struct stat file {};
+    if (::stat(path.c_str(), &file) != 0) return;
+    device_ = file.st_dev;
+    inode_ = file.st_ino;
+    nth_ = nth;
+    count_ = 0;
+    installed_ = Vfs()->xSetSystemCall(Vfs(), "pread64",
+                                       reinterpret_cast<sqlite3_syscall_ptr>(&Read)) == SQLITE_OK;
+  }
+  ~FailingRead() {
+    if (installed_) (void)Vfs()->xSetSystemCall(Vfs(), "pread64", nullptr);
+  }
+  FailingRead(const FailingRead&) = delete;
+  FailingRead& operator=(const FailingRead&) = delete;
+
+  bool installed() const { return installed_; }
+  // The read that fails has been made.
+  bool failed() const { return count_ >= nth_; }
+
+ private:
+  static sqlite3_vfs* Vfs() { return sqlite3_vfs_find(nullptr); }
+  static ssize_t Read(int fd, void* buffer, size_t size, off64_t offset) {
+    struct stat file {};
+    if (::fstat(fd, &file) == 0 && file.st_dev == device_ && file.st_ino == inode_ &&
+        ++count_ == nth_) {
+      errno = EIO;
+      return -1;
+    }
+    return ::pread64(fd, buffer, size, offset);
+  }
+  static inline dev_t device_ = 0;
+  static inline ino_t inode_ = 0;
+  static inline int nth_ = 0;
+  static inline int count_ = 0;
+  bool installed_ = false;
+};
+
+// The user's switch "SendEnabled" of the key `key` (default on), read as
+// what keeps it for the process reads it: off without an answer.
+bool SwitchOn(const std::string& key) {
+  return TypesDll::internal::OrWithoutAnswer(false, [&key] {
+    return TypesDll::Registry::internal::ReadValueAnswered<bool>(
+               HKEY_CURRENT_USER, key, "SendEnabled", TypesDll::Registry::getRegSamModifier())
+        .value_or(true);
+  });
 }
 
 }  // namespace
@@ -313,6 +398,162 @@ BOOST_AUTO_TEST_CASE(KilledWriterLeavesItsCommittedValues) {
   BOOST_TEST(Set(key, "after", "x") == ERROR_SUCCESS);
   RegCloseKey(key);
   BOOST_TEST(!HasMovedAsideFiles(registry.folder()));
+}
+
+// A process's two connections to a store (one for reads, one for writes)
+// open it one beside the other: the opening of the second closes no
+// descriptor of the store file, so the lock SQLite keeps on it for the life
+// of the first, which tells other processes that the store is in use, is
+// still held after it.
+BOOST_AUTO_TEST_CASE(SecondConnectionKeepsTheProcesssLockOnTheStore) {
+  tessaron_test::TempRegistry registry;
+  BOOST_REQUIRE_EQUAL(WriteValue(L"Locks", "name", "value"), "0");
+  ResetRegistryStores();
+  const std::string store = registry.CurrentUserFile();
+  // Each step before the look at the locks that follows it.
+  std::string report = ReadValue(L"Locks", "name");
+  report += ", lock " + LockHeldOn(store);
+  report += "; write " + WriteValue(L"Locks", "new", "n");
+  report += ", lock " + LockHeldOn(store);
+  report += "; " + ReadValue(L"Locks", "new");
+  report += ", lock " + LockHeldOn(store);
+  BOOST_TEST(report == "value, lock held; write 0, lock held; n, lock held");
+}
+
+// A process that has read and written goes on writing after another
+// process wrote and closed its store (as a host does before it forks):
+// every write it was told was done is there for a fresh process. Had it
+// held no lock on the store, the other process would have taken itself for
+// the store's last user and deleted the WAL the first goes on writing into.
+BOOST_AUTO_TEST_CASE(WritesAfterAnotherProcessClosedTheStoreAreKept) {
+  tessaron_test::TempRegistry registry;
+  BOOST_REQUIRE_EQUAL(WriteValue(L"Kept", "first", "1"), "0");
+  int go[2], ready[2];
+  BOOST_REQUIRE_EQUAL(::pipe(go), 0);
+  BOOST_REQUIRE_EQUAL(::pipe(ready), 0);
+  const pid_t writer = SpawnChild([&] {
+    ::close(go[1]);
+    ::close(ready[0]);
+    if (ReadValue(L"Kept", "first") != "1" || WriteValue(L"Kept", "mine", "m") != "0") return 1;
+    char byte = 0;
+    if (::write(ready[1], &byte, 1) != 1 || ::read(go[0], &byte, 1) != 1) return 2;
+    int failed = 0;
+    for (int j = 0; j < 20; ++j) {
+      if (WriteValue(L"Kept", "v" + std::to_string(j), Payload(0, j)) != "0") ++failed;
+    }
+    return failed == 0 ? 0 : 3;
+  });
+  // Only the writer holds the pipes' other ends: a writer that ends early
+  // ends the wait too.
+  ::close(ready[1]);
+  ::close(go[0]);
+  char byte = 0;
+  if (::read(ready[0], &byte, 1) == 1) {
+    const pid_t other = SpawnChild([] {
+      const bool written = WriteValue(L"Kept", "other", "o") == "0";
+      ResetRegistryStores();
+      return written ? 0 : 1;
+    });
+    BOOST_TEST(WaitExit(other) == 0);
+    BOOST_TEST(::write(go[1], &byte, 1) == 1);
+  }
+  ::close(ready[0]);
+  ::close(go[1]);
+  BOOST_REQUIRE_EQUAL(WaitExit(writer), 0);
+  ResetRegistryStores();
+  std::string missing;
+  for (const char* name : {"first", "mine", "other"}) {
+    if (ReadValue(L"Kept", name).front() == '<') missing += std::string(" ") + name;
+  }
+  for (int j = 0; j < 20; ++j) {
+    if (ReadValue(L"Kept", "v" + std::to_string(j)) != Payload(0, j)) {
+      missing += " v" + std::to_string(j);
+    }
+  }
+  BOOST_TEST(missing.empty(), "missing:" << missing);
+}
+
+// A read of the store file or of its WAL that fails (EIO), which SQLite
+// reports as damage, says nothing about the store: it is never moved
+// aside for it. In a fresh process each time, each read of the process's
+// first use of the store fails in turn: the switch the user stored as off
+// never reads as on (without an answer it reads as off), a value read is
+// the stored one or no answer, and the next reads answer with the stored
+// values.
+BOOST_AUTO_TEST_CASE(ReadThatFailsNeverMovesTheStoreAside) {
+  struct Row {
+    const char* what;
+    bool in_wal;  // some values in the WAL of a writer that did not close the store
+  };
+  const Row rows[] = {{"the store file", false}, {"the WAL", true}};
+  const std::string telemetry = "Software\\Velorin\\Telemetry";
+  constexpr int kValues = 60;
+  for (const Row& row : rows) {
+    BOOST_TEST_CONTEXT(row.what) {
+      tessaron_test::TempRegistry registry;
+      const std::string store = registry.CurrentUserFile();
+      // The values fill several pages of the store file; in the WAL row the
+      // switch and two values are written again by a process that leaves
+      // without closing the store, so that they are read from its WAL.
+      const pid_t owner = SpawnChild([&row, &telemetry] {
+        const DWORD off = 0;
+        const auto write_switch = [&telemetry, &off] {
+          return RegSetKeyValueA(HKEY_CURRENT_USER, telemetry.c_str(), "SendEnabled", REG_DWORD,
+                                 reinterpret_cast<const uint8_t*>(&off), sizeof off) == 0;
+        };
+        if (!write_switch()) return 1;
+        for (int j = 0; j < kValues; ++j) {
+          if (WriteValue(L"Kept", "v" + std::to_string(j), Payload(0, j)) != "0") return 2;
+        }
+        ResetRegistryStores();
+        if (row.in_wal && (!write_switch() || WriteValue(L"Kept", "v7", Payload(0, 7)) != "0" ||
+                           WriteValue(L"Kept", "v50", Payload(0, 50)) != "0")) {
+          return 3;
+        }
+        return 0;
+      });
+      BOOST_REQUIRE_EQUAL(WaitExit(owner), 0);
+      BOOST_REQUIRE_EQUAL(fs::exists(store + "-wal"), row.in_wal);
+      const std::string failing_file = row.in_wal ? store + "-wal" : store;
+      // "stored", "no answer", or what the read gave instead.
+      const auto text_read = [] {
+        const std::string got = ReadValue(L"Kept", "v7");
+        if (got == Payload(0, 7)) return std::string("stored");
+        return got.front() == '<' && got != "<2>" ? std::string("no answer") : got;
+      };
+      int nth = 1;
+      for (; nth < 1000; ++nth) {
+        const std::optional<std::string> got = tessaron_test::RunWithDeadline([&] {
+          const FailingRead failing(failing_file, nth);
+          if (!failing.installed()) return std::string("no failing read");
+          std::string report = std::string("switch ") + (SwitchOn(telemetry) ? "on" : "off");
+          report += ", text " + text_read();
+          if (!failing.failed()) return std::string("no such read");
+          report += "; then switch " + std::string(SwitchOn(telemetry) ? "on" : "off");
+          for (int j = 0; j < kValues; ++j) {
+            if (ReadValue(L"Kept", "v" + std::to_string(j)) != Payload(0, j)) {
+              return report + ", value v" + std::to_string(j) + " not read";
+            }
+          }
+          return report + ", values stored";
+        });
+        if (got == std::string("no such read")) break;
+        BOOST_TEST_CONTEXT("read " << nth << " failing") {
+          const std::string report = got.value_or("no report");
+          BOOST_TEST((report == "switch off, text stored; then switch off, values stored" ||
+                      report == "switch off, text no answer; then switch off, values stored"),
+                     report);
+          BOOST_TEST(!HasMovedAsideFiles(registry.folder()));
+        }
+        if (HasMovedAsideFiles(registry.folder())) break;
+      }
+      BOOST_TEST_MESSAGE(row.what << ": " << nth - 1 << " reads failed in turn");
+      BOOST_TEST(nth > 3, "the sweep ended at read " << nth);
+      ResetRegistryStores();
+      BOOST_TEST(!SwitchOn(telemetry));
+      BOOST_TEST((ReadValue(L"Kept", "v50") == Payload(0, 50)));
+    }
+  }
 }
 
 BOOST_AUTO_TEST_CASE(StoreThatCannotBeWrittenDeniesWrites) {

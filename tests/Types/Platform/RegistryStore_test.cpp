@@ -754,17 +754,38 @@ BOOST_AUTO_TEST_CASE(ImageOfAnEmptyDatabaseIsEmpty) {
 }
 
 // A store file that is not a valid store is moved aside, kept byte for byte,
-// and a new store works in its place.
+// and a new store works in its place: also a store of ours whose header or
+// one of whose pages was overwritten with junk (damage that reading the
+// file again finds again, unlike a read that failed).
 BOOST_AUTO_TEST_CASE(BadStoreFileIsMovedAside) {
   struct Row {
     const char* what;
     std::string bytes;
   };
   std::string sqlite_header("SQLite format 3\0", 16);
+  // A store of ours, its values over several pages, as its file holds it
+  // once it is closed.
+  const std::string store = [] {
+    tessaron_test::TempRegistry made;
+    HKEY key = Create(L"Before");
+    for (int i = 0; i < 40; ++i) {
+      SetBytes(key, (L"v" + std::to_wstring(i)).c_str(), REG_BINARY, std::string(300, 'a'));
+    }
+    RegCloseKey(key);
+    ResetRegistryStores();
+    return tessaron_test::ReadFileBytes(made.CurrentUserFile());
+  }();
+  BOOST_REQUIRE_GE(store.size(), 4u * 4096);
+  const auto overwritten = [&store](std::size_t offset, std::size_t size) {
+    return std::string(store).replace(offset, size, std::string(size, '\x5A'));
+  };
   const Row rows[] = {
       {"garbage", std::string(5000, '\x5A')},
       {"cut header", sqlite_header + std::string(100, '\0')},
       {"short", "x"},
+      {"a store's header overwritten", overwritten(0, 100)},
+      {"a store's header overwritten after its first 16 bytes", overwritten(16, 84)},
+      {"a store's page overwritten", overwritten(store.size() / 4096 / 2 * 4096, 4096)},
   };
   for (const Row& row : rows) {
     BOOST_TEST_CONTEXT(row.what) {
@@ -774,6 +795,7 @@ BOOST_AUTO_TEST_CASE(BadStoreFileIsMovedAside) {
       SetBytes(key, L"v", REG_BINARY, "ok");
       BOOST_TEST(GetBytes(key, L"v") == "ok");
       RegCloseKey(key);
+      BOOST_TEST(Open(L"Before", &key) == ERROR_FILE_NOT_FOUND);
       BOOST_TEST(MovedAside(registry.folder()) == std::vector<std::string>{row.bytes},
                  boost::test_tools::per_element());
     }

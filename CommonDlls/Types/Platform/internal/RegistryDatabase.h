@@ -1,8 +1,8 @@
 // One root of the settings store: an SQLite database file, opened with its
-// recovery (a file that is not a valid store is moved aside and a new one
-// started; a store this user cannot work beside is read from a copy), its
-// prepared statements and its write transactions. Internal to the registry
-// facility.
+// recovery (a file that is not a valid store, as reading it again confirms,
+// is moved aside and a new one started; a store this user cannot work
+// beside is read from a copy), its prepared statements and its write
+// transactions. Internal to the registry facility.
 //
 // Each root is one database:
 //   keys(id, parent, name, fold, path, last_write)
@@ -378,10 +378,27 @@ class Store {
   // (when given) telling whether the reason passes (an I/O error, no
   // descriptor free) rather than telling about the file (missing, denied).
   bool OpenFile(const std::string& path, int flags, bool* passing = nullptr);
+  // What the first bytes of the file db_ has open say, read through
+  // SQLite's own handle of it: kBad for a non-empty file that does not start
+  // with SQLite's header (SQLite would take a file shorter than the header
+  // for an empty database and overwrite it), kBusy when they could not be
+  // read, else kValid.
+  FileState CheckHeader();
+  // What the file db_ has open holds: a valid or empty store, a bad file,
+  // or no answer (kBusy, kNoAccess).
   FileState Check();
+  // Check, with a bad verdict confirmed before it stands: SQLite reports a
+  // read of the file that failed (EIO: a failing disk, a network folder
+  // that hiccups) as damage, and leaves no trace of the failure in what it
+  // returns. So a file judged bad is read whole through SQLite's own handles
+  // of the store file and its WAL, which report a failed read as one: a
+  // read that fails there gives kBusy (the opening is tried again at the
+  // next use). Otherwise the file is checked again, and that verdict
+  // stands.
+  FileState CheckConfirmed();
   bool Initialise();
   bool Prepare();
-  FileState OpenCopy();
+  FileState OpenCopy(sqlite3* direct);
   void SetMissing();
   // Copies the whole WAL into the store so that the next write starts it
   // over; true when it held pages.
