@@ -278,17 +278,11 @@ int ReadThrough(sqlite3_file* file, Take take) {
   return 0;
 }
 
-// Writes `size` bytes at `data` to `fd`; 0 or the errno of the failure.
-int WriteAll(int fd, const char* data, std::size_t size) {
-  for (std::size_t done = 0; done < size;) {
-    const ssize_t put = ::write(fd, data + done, size - done);
-    if (put >= 0) {
-      done += static_cast<std::size_t>(put);
-    } else if (errno != EINTR) {
-      return errno;
-    }
-  }
-  return 0;
+// Writes `size` bytes at `data` to the copy `fd` (WriteAll); 0 or the errno
+// of the failure, EIO for a write that stopped without one.
+int WriteCopy(int fd, const char* data, std::size_t size) {
+  errno = EIO;
+  return WriteAll(fd, data, size) ? 0 : errno;
 }
 
 // Opens the new file `to` of a copy; invalid when it could not be made.
@@ -303,7 +297,7 @@ int CopyStoreFile(sqlite3_file* store, const std::string& to) {
   const Descriptor out = NewCopy(to);
   if (!out.valid()) return errno;
   return ReadThrough(store, [&out](const char* bytes, int size) {
-    return WriteAll(out.get(), bytes, static_cast<std::size_t>(size));
+    return WriteCopy(out.get(), bytes, static_cast<std::size_t>(size));
   });
 }
 
@@ -326,7 +320,7 @@ int CopyWal(const std::string& from, const std::string& to) {
       if (errno == EINTR) continue;
       return errno;
     }
-    const int error = WriteAll(out.get(), buffer, static_cast<std::size_t>(got));
+    const int error = WriteCopy(out.get(), buffer, static_cast<std::size_t>(got));
     if (error != 0) return error;
   }
 }
