@@ -13,6 +13,7 @@
 #include <dirent.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -52,6 +53,7 @@
 #include "support/LocalDnsServer.h"
 #include "support/LocalHttpServer.h"
 #include "support/NetworkFixture.h"
+#include "support/SleepingCall.h"
 
 namespace {
 
@@ -258,12 +260,22 @@ BOOST_FIXTURE_TEST_CASE(AnOperationFinishesAndTheThreadEndsAfterIt, Fixture) {
        [] {
          std::optional<Wrenlib::AI::Gpt::GPT> client;
          client.emplace();
-         // The worker still runs when the end joins it: a join of a thread
-         // that has ended waits for nothing, which is no cancellation point.
-         client->InitClient(
-             [](bool) { std::this_thread::sleep_for(std::chrono::milliseconds(5)); });
+         // The worker still runs when the end joins it: its callback
+         // returns once this thread is seen asleep in the join's wait, on
+         // the word that holds the worker's thread id until the kernel
+         // clears it at the worker's end. A join of a thread that has ended
+         // waits for nothing, which is no cancellation point.
+         const pid_t ending = static_cast<pid_t>(platform::CurrentThreadId());
+         bool joined_running = false;
+         client->InitClient([ending, &joined_running](bool) {
+           const auto worker = static_cast<unsigned long long>(platform::CurrentThreadId());
+           joined_running = tessaron_test::WaitUntilAsleepIn(
+               ::getpid(), ending, [worker](const tessaron_test::SleepingCall& call) {
+                 return call.number == SYS_futex && call.args[2] == worker;
+               });
+         });
          client.reset();
-         return true;
+         return joined_running;
        }},
       {"a browser request's end (its pipe closed, its browser reaped)",
        [] {

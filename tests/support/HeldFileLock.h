@@ -1,8 +1,9 @@
 // A lock of a file held by a test through a descriptor of its own, as
 // another process holds it (for one write, or stopped in a debugger for
-// good), and a way to learn that a wait of this process for it began. The
-// kind of lock is a policy (HeldAppendLock.h: the appending writers' lock
-// of a shared file; the store tests: the lock file of a settings store):
+// good), and a way to learn that a wait of this process for it began, or
+// to count such waits while it stays held. The kind of lock is a policy
+// (HeldAppendLock.h: the appending writers' lock of a shared file; the
+// store tests: the lock file of a settings store):
 //
 //   struct Kind {
 //     static constexpr int kOpenFlags;  // how the file is opened (O_CREAT added)
@@ -53,16 +54,27 @@ class HeldFileLock {
   // must not throw (BOOST_TEST, not BOOST_REQUIRE).
   void ReleaseWhenWaitedFor(std::function<void()> as_holder = [] {}) {
     as_holder_ = std::move(as_holder);
-    Armed() = this;
-    Kind::SetWaitHook(&OnWait);
+    Arm(true);
   }
+  // From now on, the waits of this process that find this lock held and
+  // are about to wait for it are counted, and the lock stays held, as by a
+  // holder that is stopped: so a test knows how many waits its step made.
+  void CountWaits() { Arm(false); }
   // A wait has begun since ReleaseWhenWaitedFor.
-  bool waited_for() const { return waited_for_; }
+  bool waited_for() const { return waits_ > 0; }
+  // The waits that began since ReleaseWhenWaitedFor or CountWaits.
+  int waits() const { return waits_; }
 
  private:
   static HeldFileLock*& Armed() {
     static HeldFileLock* armed = nullptr;
     return armed;
+  }
+  void Arm(bool release) {
+    release_ = release;
+    waits_ = 0;
+    Armed() = this;
+    Kind::SetWaitHook(&OnWait);
   }
   static void Disarm() {
     Kind::SetWaitHook(nullptr);
@@ -76,8 +88,9 @@ class HeldFileLock {
         mine.st_ino != file.st_ino) {
       return;
     }
+    ++held->waits_;
+    if (!held->release_) return;
     Disarm();
-    held->waited_for_ = true;
     held->as_holder_();
     held->Release();
   }
@@ -85,7 +98,8 @@ class HeldFileLock {
   platform::Descriptor fd_;
   bool held_ = false;
   std::function<void()> as_holder_;
-  bool waited_for_ = false;
+  bool release_ = false;
+  int waits_ = 0;
 };
 
 }  // namespace tessaron_test

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -12,9 +13,9 @@
 
 #include <boost/regex.hpp>
 #include <boost/test/unit_test.hpp>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
-#include <fstream>
 #include <optional>
 #include <set>
 #include <string>
@@ -36,6 +37,7 @@
 #include "support/LogCapture.h"
 #include "support/NonFileEntries.h"
 #include "support/ScopedTimeZone.h"
+#include "support/SleepingCall.h"
 
 using tessaron_test::LogCapture;
 using tessaron_test::ReadFileBytes;
@@ -226,37 +228,40 @@ BOOST_FIXTURE_TEST_CASE(ANamedPipeNoOneReadsKeepsTheLinesQueued, LogCapture) {
 // A named pipe whose other writer waits in its open for a reader is not
 // opened for reading by a log write: the other writer goes on waiting,
 // rather than being let through into a pipe that no one reads (where its
-// write would end it). The other writer is seen waiting in its open first,
-// for at most two seconds; one not seen there could not be let through.
+// write would end it). The log writes once the other writer is seen asleep
+// in that open; a signal then ends the other writer's wait, and what its
+// open gave tells whether the log let it through.
 BOOST_FIXTURE_TEST_CASE(AnotherWriterWaitingForANamedPipesReaderGoesOnWaiting, LogCapture) {
+  enum : int { kWentOnWaiting = 0, kLetThrough = 1, kNotInterrupted = 2 };
   const std::string fifo = dir.File("main.log");
   BOOST_REQUIRE(::mkfifo(fifo.c_str(), 0644) == 0);
-  int through[2];
-  BOOST_REQUIRE(::pipe(through) == 0);
   const pid_t writer = tessaron_test::SpawnChild([&] {
-    ::close(through[0]);
+    // SIGUSR1 ends a wait in the open instead of restarting it.
+    struct sigaction interrupt {};
+    interrupt.sa_handler = [](int) {};
+    sigset_t usr1;
+    ::sigemptyset(&usr1);
+    ::sigaddset(&usr1, SIGUSR1);
+    if (::sigaction(SIGUSR1, &interrupt, nullptr) != 0 ||
+        ::pthread_sigmask(SIG_UNBLOCK, &usr1, nullptr) != 0) {
+      return kNotInterrupted;
+    }
     const platform::Descriptor fd(::open(fifo.c_str(), O_WRONLY | O_CLOEXEC));
-    const char byte = 'o';
-    return ::write(through[1], &byte, 1) == 1 ? 0 : 1;
+    if (fd.valid()) return kLetThrough;
+    return errno == EINTR ? kWentOnWaiting : kNotInterrupted;
   });
-  ::close(through[1]);
-  const platform::Descriptor opened(through[0]);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-  while (std::chrono::steady_clock::now() < deadline) {
-    std::ifstream call("/proc/" + std::to_string(writer) + "/syscall");
-    long number = -1;
-    call >> number;
-    if (number == SYS_openat || number == SYS_open) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  const bool waiting =
+      tessaron_test::WaitUntilAsleepIn(writer, writer, [](const tessaron_test::SleepingCall& call) {
+        return call.number == SYS_openat && (call.args[2] & O_ACCMODE) == O_WRONLY;
+      });
+  if (!waiting) {
+    ::kill(writer, SIGKILL);
+    tessaron_test::WaitExit(writer);
+    BOOST_FAIL("the other writer was not seen waiting in its open");
   }
   LogError(std::string("line"));
-  struct pollfd let_through {
-    opened.get(), POLLIN, 0
-  };
-  BOOST_TEST(::poll(&let_through, 1, 100) == 0);
-  // A reader of the test's own lets the other writer go.
-  const platform::Descriptor reader(::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-  BOOST_TEST(tessaron_test::WaitExit(writer) == 0);
+  BOOST_TEST(::kill(writer, SIGUSR1) == 0);
+  BOOST_TEST(tessaron_test::WaitExit(writer) == kWentOnWaiting);
 }
 
 BOOST_FIXTURE_TEST_CASE(PendingQueueDropsTheOldestBeyondItsBound, LogCapture) {

@@ -109,7 +109,7 @@ bool HasMovedAsideFiles(const std::string& folder) {
 }
 
 // How long the tests let a wait for the store's lock file last.
-constexpr auto kLockWait = std::chrono::milliseconds(400);
+constexpr auto kLockWait = std::chrono::milliseconds(200);
 
 // The milliseconds `step` takes.
 template <typename Step>
@@ -121,12 +121,28 @@ long long MillisecondsOf(const Step& step) {
       .count();
 }
 
-// Within the time a wait for the store's lock file was given: at least the
-// bound, and not much more.
-std::string BoundKept(long long milliseconds) {
+// How a step that met the store's lock file held by a process that does
+// not go on waited, from the waits it began (HeldFileLock::CountWaits) and
+// the milliseconds it took: one wait that lasted the bound the tests give
+// it, at least that long and less than ten times as long. Past the bound a
+// step has a millisecond or two of its own work left, which a machine ten
+// times slower does well within that.
+std::string BoundKept(int waits, long long milliseconds) {
+  if (waits != 1) return std::to_string(waits) + " waits";
   const long long bound = kLockWait.count();
-  return milliseconds >= bound && milliseconds < 5 * bound ? "the bound"
-                                                           : std::to_string(milliseconds) + " ms";
+  return milliseconds >= bound && milliseconds < 10 * bound ? "the bound"
+                                                            : std::to_string(milliseconds) + " ms";
+}
+
+// As above, for a step given the store's own bound (kStoreLockWaitMs, 15 s)
+// after a wait for the same lock ran out: one wait, cut short to
+// kStalledLockWaitMs (10 ms). A fifth of the store's bound is far more than
+// such a step takes on a machine ten times slower, and far less than the
+// bound it would wait otherwise.
+std::string CutShort(int waits, long long milliseconds) {
+  if (waits != 1) return std::to_string(waits) + " waits";
+  return milliseconds < registry::kStoreLockWaitMs / 5 ? "a wait cut short"
+                                                       : std::to_string(milliseconds) + " ms";
 }
 
 // Whether this process holds a POSIX lock on the file `path`, as
@@ -218,8 +234,10 @@ BOOST_AUTO_TEST_SUITE(RegistryStoreProcesses)
 // opening of this process after it waits only briefly while the lock is
 // still held (a write is refused as busy too), so that one stopped process
 // costs this one the bound once. Once the holder lets go, the next read
-// and write work. Runs in a child under a deadline: a wait without a bound
-// would never return.
+// and write work. The lock's wait hook counts the waits each step began;
+// their length is checked only against bounds that a machine ten times
+// slower keeps (see BoundKept). Runs in a child under a deadline: a wait
+// without a bound would never return.
 BOOST_AUTO_TEST_CASE(OpeningWaitsForAnotherProcessAtMostTheBound) {
   tessaron_test::TempRegistry registry;
   BOOST_REQUIRE_EQUAL(WriteValue(L"Held", "name", "value"), "0");
@@ -237,11 +255,17 @@ BOOST_AUTO_TEST_CASE(OpeningWaitsForAnotherProcessAtMostTheBound) {
         ResetRegistryStores();
         registry::SetStoreLockWaitForTesting(static_cast<int>(kLockWait.count()));
         HeldStoreLock other(store);
+        other.CountWaits();
         std::string value;
         long long took = MillisecondsOf([&] { value = ReadValue(L"Held", "name"); });
-        report += "; " + value + " after " + BoundKept(took);
+        report += "; " + value + " after " + BoundKept(other.waits(), took);
+        // Given the store's own bound, the next wait lasts it unless the
+        // wait that ran out cuts it short.
+        registry::SetStoreLockWaitForTesting(0);
+        other.CountWaits();
         took = MillisecondsOf([&] { value = ReadValue(L"Held", "name"); });
-        report += "; " + value + (took < kLockWait.count() / 2 ? " at once" : " after a wait");
+        report += "; " + value + " after " + CutShort(other.waits(), took);
+        registry::SetStoreLockWaitForTesting(static_cast<int>(kLockWait.count()));
         report += "; write " + WriteValue(L"Held", "new", "n");
         other.Release();
         report += "; " + ReadValue(L"Held", "name");
@@ -249,10 +273,10 @@ BOOST_AUTO_TEST_CASE(OpeningWaitsForAnotherProcessAtMostTheBound) {
         report += ", " + ReadValue(L"Held", "new");
         return report;
       },
-      10);
+      30);
   BOOST_TEST(got.value_or("an opening waited for ever") ==
-             "value after a wait; <170> after the bound; <170> at once; write 170; value, "
-             "write 0, n");
+             "value after a wait; <170> after the bound; <170> after a wait cut short; write 170; "
+             "value, write 0, n");
 }
 
 // A commit that finds the WAL long waits for the checkpoint another
@@ -260,7 +284,7 @@ BOOST_AUTO_TEST_CASE(OpeningWaitsForAnotherProcessAtMostTheBound) {
 // for, and one whose process does not go on (stopped) at most the bound.
 // Either way the write is done, without a checkpoint of its own; once the
 // holder lets go, the next long commit checkpoints (the WAL starts over)
-// and every value is there. Runs in a child under a deadline, as above.
+// and every value is there. Waits counted and a deadline as above.
 BOOST_AUTO_TEST_CASE(LongCommitWaitsForAnotherProcessesCheckpointAtMostTheBound) {
   tessaron_test::TempRegistry registry;
   const std::string store = registry.CurrentUserFile();
@@ -279,9 +303,10 @@ BOOST_AUTO_TEST_CASE(LongCommitWaitsForAnotherProcessesCheckpointAtMostTheBound)
           if (other.waited_for()) report += " after a wait";
         }
         HeldStoreLock other(store);
+        other.CountWaits();
         std::string status;
         const long long took = MillisecondsOf([&] { status = WriteValue(L"Long", "second", "2"); });
-        report += "; write " + status + " after " + BoundKept(took);
+        report += "; write " + status + " after " + BoundKept(other.waits(), took);
         other.Release();
         report += "; write " + WriteValue(L"Long", "third", "3");
         // That commit copied the WAL into the store: the next one starts it
@@ -294,7 +319,7 @@ BOOST_AUTO_TEST_CASE(LongCommitWaitsForAnotherProcessesCheckpointAtMostTheBound)
           report += ", " + ReadValue(L"Long", name);
         return report;
       },
-      10);
+      30);
   BOOST_TEST(got.value_or("a commit waited for ever") ==
              "write 0; long write 0 after a wait; write 0 after the bound; write 0, 0, 1, 2, 3, 4");
 }
