@@ -18,6 +18,15 @@ if(CCACHE_PROGRAM)
   set(CMAKE_CXX_COMPILER_LAUNCHER "${CCACHE_PROGRAM}")
 endif()
 
+# Programs link with lld where the toolchain has it (scripts/setup.sh
+# installs it): the tree links some three hundred programs over the static
+# cores, each in about a third of the default linker's time.
+include(CheckLinkerFlag)
+check_linker_flag(CXX "-fuse-ld=lld" TESSARON_HAVE_LLD)
+if(TESSARON_HAVE_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
+
 # tessaron_add_sources(<target> <dir>): every .cpp below <dir>, picked up at
 # configure time, so each subsystem folder needs no list of its own.
 function(tessaron_glob_sources out dir)

@@ -6,7 +6,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake ninja-build ccache pkg-config git python3
+  build-essential cmake ninja-build ccache lld pkg-config git python3
   clang libclang-rt-14-dev clang-format clang-format-14
   libboost-dev libboost-program-options-dev libboost-filesystem-dev
   libboost-regex-dev libboost-thread-dev libboost-system-dev libboost-test-dev
