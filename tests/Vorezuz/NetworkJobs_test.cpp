@@ -70,13 +70,14 @@ bool HasIdentifiers() {
 
 // An installer job run in this process whose first new GUID (the first
 // identifier it makes, after the check of the server setting and before
-// the request) runs `between` first. The store's lock waits are short, so
-// that an opening while a test holds the store's lock file gives no answer
-// at once.
+// the request) runs `between` first; ran() tells whether it did. The
+// store's lock waits are short, so that an opening while a test holds the
+// store's lock file gives no answer at once.
 class JobInThisProcess {
  public:
   explicit JobInThisProcess(std::function<void()> between) {
     Between() = std::move(between);
+    Ran() = false;
     platform::SetGuidGeneratorForTesting(&Guid);
     platform::registry::SetStoreLockWaitForTesting(1);
   }
@@ -103,13 +104,22 @@ class JobInThisProcess {
     return out.Text();
   }
 
+  bool ran() const { return Ran(); }
+
  private:
   static std::function<void()>& Between() {
     static std::function<void()> between;
     return between;
   }
+  static bool& Ran() {
+    static bool ran = false;
+    return ran;
+  }
   static bool Guid(std::uint8_t (&bytes)[16]) {
-    if (std::function<void()> between = std::exchange(Between(), nullptr)) between();
+    if (std::function<void()> between = std::exchange(Between(), nullptr)) {
+      Ran() = true;
+      between();
+    }
     static std::uint8_t next = 0;
     for (std::uint8_t& byte : bytes) byte = 0;
     bytes[0] = ++next;
@@ -222,6 +232,10 @@ BOOST_AUTO_TEST_CASE(InstallerRequestsGoToTheServerChecked) {
         const std::size_t before = server.requests().size();
         const std::string link = fixture.work.File("link.txt");
         const std::string out = JobInThisProcess::Run(install, link);
+        // A job that sends reached the step between its check and its
+        // request (so the setting changed there); one that sends nothing
+        // stopped at its check.
+        BOOST_TEST(job.ran() == row.sent);
         const std::string failed = install ? "error" : "connection errorresult saved to " + link;
         const std::string worked = install ? "ok" : "result saved to " + link;
         BOOST_TEST(out == (row.sent ? worked : failed));
