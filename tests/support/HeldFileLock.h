@@ -56,9 +56,11 @@ class HeldFileLock {
     as_holder_ = std::move(as_holder);
     Arm(true);
   }
-  // From now on, the waits of this process that find this lock held and
-  // are about to wait for it are counted, and the lock stays held, as by a
-  // holder that is stopped: so a test knows how many waits its step made.
+  // From now on, the waits of this process for the lock of this file that
+  // find it held (or refused with ENOLCK, on a thread whose lock requests
+  // fail so) and are about to wait for it are counted, and the lock stays
+  // held, as by a holder that is stopped: so a test knows how many waits
+  // its step made.
   void CountWaits() { Arm(false); }
   // A wait has begun since ReleaseWhenWaitedFor.
   bool waited_for() const { return waits_ > 0; }

@@ -98,7 +98,7 @@ LockResult WaitForLock(int fd, const struct stat& file, int bound_ms, LockReques
     // not waited for again.
     if (result == LockResult::kNoLock && marked) return result;
     if (waited != nullptr) *waited = true;
-    if (result == LockResult::kHeld && !hooked) {
+    if (!hooked) {
       hooked = true;
       if (hook != nullptr) {
         hook(file);

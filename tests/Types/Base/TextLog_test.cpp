@@ -449,20 +449,32 @@ BOOST_FIXTURE_TEST_CASE(AnotherProcessesFailedWritesRemoveNoLine, LogCapture) {
 // held: a stopped writer costs the process one bound, not one per write,
 // and a writer that holds it for its write alone is still waited for. The
 // first write that takes the lock again writes every queued line whole,
-// and a lock held later is waited for again.
+// and a lock held later is waited for again. The lock's wait hook counts
+// the waits each write began, and their length is checked only against
+// bounds that a machine ten times slower keeps: the wait that runs out
+// lasts at least the bound and less than ten times it (past the bound a
+// write has a millisecond or two of its own work left); the next one, cut
+// short to kStalledLockWaitMs, less than half the bound, which it would
+// last in full without the mark the first one left.
 BOOST_FIXTURE_TEST_CASE(AWriteWaitsForAnotherWriterOnceAtMostTheBound, LogCapture) {
+  using std::chrono::milliseconds;
   LogError(std::string("first"));
   const std::string before = MainLog();
-  const std::chrono::milliseconds bound(platform::kAppendLockWaitMs);
+  const milliseconds bound(platform::kAppendLockWaitMs);
   {
     tessaron_test::HeldAppendLock other(dir.File("main.log"));
+    other.CountWaits();
     auto start = std::chrono::steady_clock::now();
     LogError(std::string("waited"));
-    const auto waited = std::chrono::steady_clock::now() - start;
-    BOOST_TEST((waited >= bound && waited < 5 * bound));
+    auto took = std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - start);
+    BOOST_TEST(other.waits() == 1);
+    BOOST_TEST((took >= bound && took < 10 * bound), "took " << took.count() << " ms");
+    other.CountWaits();
     start = std::chrono::steady_clock::now();
-    LogError(std::string("at once"));
-    BOOST_TEST((std::chrono::steady_clock::now() - start < bound / 2));
+    LogError(std::string("cut short"));
+    took = std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - start);
+    BOOST_TEST(other.waits() == 1);
+    BOOST_TEST((took < bound / 2), "took " << took.count() << " ms");
     BOOST_TEST(MainLog() == before);
     BOOST_TEST(TypesDll::Log::detail::PendingLineCount() == 2u);
     other.ReleaseWhenWaitedFor();
@@ -480,7 +492,7 @@ BOOST_FIXTURE_TEST_CASE(AWriteWaitsForAnotherWriterOnceAtMostTheBound, LogCaptur
   }
   const auto lines = MainLines();
   BOOST_REQUIRE_EQUAL(lines.size(), 6u);
-  const char* const texts[] = {"first", "waited", "at once", "briefly held", "after", "again"};
+  const char* const texts[] = {"first", "waited", "cut short", "briefly held", "after", "again"};
   for (std::size_t i = 0; i < lines.size(); ++i) {
     BOOST_TEST(Matches(lines[i], PrefixPattern() + texts[i]), "line " << i << ": " << lines[i]);
   }

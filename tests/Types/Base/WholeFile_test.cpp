@@ -451,21 +451,32 @@ BOOST_AUTO_TEST_CASE(Append) {
 
 // While another writer holds the file (the lock every appending writer
 // takes), an append waits for it, at most the bound, and then fails with
-// nothing written. After that wait the appends of this process try the
-// lock once, failing at once while it is still held; once it is free the
-// next append goes in.
+// nothing written. After that wait the appends of this process wait for
+// the lock only briefly, failing soon while it is still held; once it is
+// free the next append goes in. The lock's wait hook counts the waits each
+// append began, and their length is checked only against bounds that a
+// machine ten times slower keeps: the wait that runs out lasts at least
+// the bound and less than ten times it; the next one, cut short to
+// kStalledLockWaitMs, less than half the bound, which it would last in
+// full without the mark the first one left.
 BOOST_AUTO_TEST_CASE(AppendWaitsForAnotherWriterAtMostTheBound) {
+  using std::chrono::milliseconds;
   Write("log.txt", "a");
-  const std::chrono::milliseconds bound(platform::kAppendLockWaitMs);
+  const milliseconds bound(platform::kAppendLockWaitMs);
   {
     tessaron_test::HeldAppendLock other(dir.File("log.txt"));
+    other.CountWaits();
     auto start = std::chrono::steady_clock::now();
     BOOST_TEST(!File::append_to_file("D:\\log.txt", "b"));
-    const auto waited = std::chrono::steady_clock::now() - start;
-    BOOST_TEST((waited >= bound && waited < 5 * bound));
+    auto took = std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - start);
+    BOOST_TEST(other.waits() == 1);
+    BOOST_TEST((took >= bound && took < 10 * bound), "took " << took.count() << " ms");
+    other.CountWaits();
     start = std::chrono::steady_clock::now();
     BOOST_TEST(!File::append_to_file("D:\\log.txt", "b"));
-    BOOST_TEST((std::chrono::steady_clock::now() - start < bound / 2));
+    took = std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - start);
+    BOOST_TEST(other.waits() == 1);
+    BOOST_TEST((took < bound / 2), "took " << took.count() << " ms");
     BOOST_TEST(Read("log.txt") == "a");
   }
   BOOST_TEST(File::append_to_file("D:\\log.txt", "c"));
@@ -489,28 +500,40 @@ BOOST_AUTO_TEST_CASE(AppendDecidesTheLineFeedOnTheFileItHolds) {
 // goes in without the lock. ENOLCK, which the kernel gives too when it has
 // no memory for a lock, is waited out as a held lock is: only once it has
 // lasted the whole bound does the text go in without the lock, and the
-// appends after it to that file do not wait again.
+// appends after it to that file do not wait again. The lock's wait hook
+// counts the waits each append began: the test holds the file's lock only
+// for that, as the appends run on a thread whose every lock request fails
+// with ENOLCK whoever holds the lock.
 BOOST_AUTO_TEST_CASE(AppendGoesInWithoutLocks) {
+  using std::chrono::milliseconds;
   Write("log.txt", "a");
   bool appended = false;
   BOOST_REQUIRE(tessaron_test::RunWithLocksRefused(
       EOPNOTSUPP, [&] { appended = File::append_to_file("D:\\log.txt", "b"); }));
   BOOST_TEST(appended);
-  const std::chrono::milliseconds bound(platform::kAppendLockWaitMs);
-  std::chrono::steady_clock::duration first{}, second{};
+  const milliseconds bound(platform::kAppendLockWaitMs);
+  milliseconds first{};
+  int first_waits = -1;
+  int second_waits = -1;
   bool both = false;
-  BOOST_REQUIRE(tessaron_test::RunWithLocksRefused(ENOLCK, [&] {
-    auto start = std::chrono::steady_clock::now();
-    both = File::append_to_file("D:\\log.txt", "c");
-    first = std::chrono::steady_clock::now() - start;
-    start = std::chrono::steady_clock::now();
-    both = File::append_to_file("D:\\log.txt", "d") && both;
-    second = std::chrono::steady_clock::now() - start;
-  }));
+  {
+    tessaron_test::HeldAppendLock counted(dir.File("log.txt"));
+    BOOST_REQUIRE(tessaron_test::RunWithLocksRefused(ENOLCK, [&] {
+      counted.CountWaits();
+      const auto start = std::chrono::steady_clock::now();
+      both = File::append_to_file("D:\\log.txt", "c");
+      first = std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - start);
+      first_waits = counted.waits();
+      counted.CountWaits();
+      both = File::append_to_file("D:\\log.txt", "d") && both;
+      second_waits = counted.waits();
+    }));
+  }
   BOOST_TEST(both);
-  BOOST_TEST((first >= bound));
-  BOOST_TEST((second < bound / 2));
-  // An append that takes the lock clears the file's mark.
+  BOOST_TEST(first_waits == 1);
+  BOOST_TEST((first >= bound), "took " << first.count() << " ms");
+  BOOST_TEST(second_waits == 0);
+  // With locks granted again, an append takes the lock and goes in.
   BOOST_TEST(File::append_to_file("D:\\log.txt", "e"));
   BOOST_TEST(Read("log.txt") == "a\nb\nc\nd\ne");
 }

@@ -42,7 +42,8 @@ enum class LockResult {
 using LockRequest = int (*)(int fd);
 
 // Runs on the waiting thread, with the file's status, when a wait finds the
-// lock held and is about to wait for it (for tests).
+// lock held, or refused with ENOLCK, and is about to wait for it (for
+// tests).
 using LockWaitHook = void (*)(const struct stat& file);
 
 // Takes the lock of the open file `fd`, whose status is `file`, through
@@ -54,9 +55,10 @@ using LockWaitHook = void (*)(const struct stat& file);
 // a file marked so gives kNoLock at once. Any other refusal ends the wait
 // at once. Gives kTaken, or the refusal that ended the wait.
 //
-// `hook` (may be null) runs once, at the first refusal because the lock is
-// held, and the lock is then asked for again at once. `*waited` (when not
-// null) tells whether the lock was refused before it was taken.
+// `hook` (may be null) runs once, at the first refusal that begins a wait
+// (the lock held, or ENOLCK), and the lock is then asked for again at
+// once. `*waited` (when not null) tells whether the lock was refused before
+// it was taken.
 LockResult WaitForLock(int fd, const struct stat& file, int bound_ms, LockRequest request,
                        LockWaitHook hook, bool* waited = nullptr);
 

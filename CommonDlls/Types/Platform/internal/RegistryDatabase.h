@@ -113,9 +113,9 @@ constexpr int kStoreLockWaitMs = kBusyTimeoutMs;
 // For tests: the wait for the store's lock file lasts `milliseconds` in
 // place of kStoreLockWaitMs (0 restores it); and `hook` (null: none) runs
 // on the waiting thread, with the lock file's status, each time an opening
-// or a commit finds that lock held by another process and is about to wait
-// for it; the lock is asked for again at once after it. Set them only
-// while no store is used on another thread.
+// or a commit finds that lock held by another process, or refused with
+// ENOLCK, and is about to wait for it; the lock is asked for again at once
+// after it. Set them only while no store is used on another thread.
 void SetStoreLockWaitForTesting(int milliseconds);
 void SetStoreLockWaitHook(LockWaitHook hook);
 

@@ -136,8 +136,8 @@ bool RotateWhenLarger(const std::string& path, const std::string& backup, std::u
 
 // For tests: `hook` (null: none) runs on the waiting thread, with the
 // file's status, each time an append or a rotation finds the lock of a
-// file held by another writer and is about to wait for it; the lock is
-// tried again at once after it.
+// file held by another writer, or refused with ENOLCK, and is about to wait
+// for it; the lock is tried again at once after it.
 // Set it only while no append runs on another thread.
 void SetAppendLockWaitHook(void (*hook)(const struct stat& file));
 
