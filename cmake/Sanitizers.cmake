@@ -12,9 +12,12 @@ endif()
 # coverage, so one build serves the fuzz targets and the sanitized tests: the
 # fuzz targets link libFuzzer (-fsanitize=fuzzer), and the other programs get
 # the coverage hooks' empty defaults from the sanitizers' runtime.
+# TESSARON_FUZZ_COVERAGE_FLAGS names the instrumentation, for the folders
+# whose code nothing fuzzes to leave it out.
 if(TESSARON_BUILD_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     message(FATAL_ERROR "TESSARON_BUILD_FUZZ needs clang")
   endif()
-  add_compile_options(-fsanitize=fuzzer-no-link)
+  set(TESSARON_FUZZ_COVERAGE_FLAGS -fsanitize=fuzzer-no-link)
+  add_compile_options(${TESSARON_FUZZ_COVERAGE_FLAGS})
 endif()
