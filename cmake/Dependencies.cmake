@@ -33,3 +33,15 @@ function(tessaron_glob_sources out dir)
   file(GLOB_RECURSE _src CONFIGURE_DEPENDS "${dir}/*.cpp")
   set(${out} ${_src} PARENT_SCOPE)
 endfunction()
+
+# tessaron_library_headers(<target>): the standard headers that most of the
+# libraries' sources include, precompiled once for the target's sources with
+# its own settings. Parsing them again for each source took a sixth of the
+# libraries' compile time, a fifth in the sanitized tree. Only standard
+# headers: no source defines anything before its first include, and each
+# still includes what it uses.
+function(tessaron_library_headers target)
+  target_precompile_headers(${target} PRIVATE
+    <algorithm> <atomic> <chrono> <cstddef> <cstdint> <cstring> <functional> <map>
+    <memory> <mutex> <optional> <set> <stdexcept> <string> <utility> <vector>)
+endfunction()
