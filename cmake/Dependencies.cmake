@@ -36,10 +36,11 @@ endfunction()
 
 # tessaron_library_headers(<target>): the standard headers that most of the
 # libraries' sources include, precompiled once for the target's sources with
-# its own settings. Parsing them again for each source took a sixth of the
-# libraries' compile time, a fifth in the sanitized tree. Only standard
-# headers: no source defines anything before its first include, and each
-# still includes what it uses.
+# its own settings. clang reads only what a source uses of it, which takes a
+# third off the sanitized libraries' compile time; gcc loads all of it for
+# each source and gains a few percent. Only standard headers: no source
+# defines anything before its first include, and each still includes what
+# it uses.
 function(tessaron_library_headers target)
   target_precompile_headers(${target} PRIVATE
     <algorithm> <atomic> <chrono> <cstddef> <cstdint> <cstring> <functional> <map>
