@@ -2,6 +2,7 @@
 // run where memory runs out: a file or text of kSize bytes fits in memory
 // once, and the budget of bytes (FailingAllocations) leaves no room for a
 // second copy of it. Each gives its failure result instead of an exception.
+#include <fcntl.h>
 #include <linux/sched.h>
 #include <sched.h>
 #include <signal.h>
@@ -169,6 +170,30 @@ BOOST_AUTO_TEST_CASE(LibraryAllocationsAndOtherThreadsFail) {
   std::thread other([&] { elsewhere = Allocates(); });
   other.join();
   BOOST_TEST(!elsewhere);
+}
+
+// The listing of open descriptors knows a file by the file itself: one
+// open before keeps its place while its name is changed or removed (as
+// another process may do to a file the test program inherited), and one
+// opened meanwhile is reported by its name.
+BOOST_AUTO_TEST_CASE(OpenDescriptorsKnowAFileByTheFileItself) {
+  const tessaron_test::ScratchDir dir;
+  const std::string name = dir.File("kept.log");
+  WriteFileBytes(name, "kept");
+  const int kept = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  BOOST_REQUIRE(kept >= 0);
+  const std::vector<tessaron_test::OpenDescriptor> before = tessaron_test::OpenDescriptors();
+  BOOST_REQUIRE(std::rename(name.c_str(), dir.File("renamed.log").c_str()) == 0);
+  BOOST_TEST(tessaron_test::LeftOpen(before, tessaron_test::OpenDescriptors()).empty(),
+             "after a rename");
+  BOOST_REQUIRE(::unlink(dir.File("renamed.log").c_str()) == 0);
+  BOOST_TEST(tessaron_test::LeftOpen(before, tessaron_test::OpenDescriptors()).empty(),
+             "after a delete");
+  WriteFileBytes(name, "new");
+  const int opened = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  BOOST_TEST(tessaron_test::LeftOpen(before, tessaron_test::OpenDescriptors()) == " " + name);
+  ::close(opened);
+  ::close(kept);
 }
 
 // The cache's exact copy of a file does not fit: nothing is cached and the
@@ -2134,7 +2159,8 @@ BOOST_AUTO_TEST_CASE(AChildGivenUpWhileMemoryRunsOut) {
               id = child->pid();
             }
             const auto pid = static_cast<pid_t>(id);
-            const std::vector<std::string> open = tessaron_test::OpenDescriptors();
+            const std::vector<tessaron_test::OpenDescriptor> open =
+                tessaron_test::OpenDescriptors();
             {
               const tessaron_test::FailingAllocations failing(
                   tessaron_test::FailingAllocations::kAfter, 0);
@@ -2148,8 +2174,9 @@ BOOST_AUTO_TEST_CASE(AChildGivenUpWhileMemoryRunsOut) {
               return std::string("no next child");
             }
             if (!tessaron_test::ProcessGone(id)) return std::string("left a zombie");
-            return std::string(tessaron_test::OpenDescriptors() == open ? "reaped"
-                                                                        : "left a descriptor");
+            const std::string left =
+                tessaron_test::LeftOpen(open, tessaron_test::OpenDescriptors());
+            return left.empty() ? std::string("reaped") : "left open:" + left;
           },
           15);
       BOOST_TEST(got.value_or("the run ended otherwise") == "reaped");

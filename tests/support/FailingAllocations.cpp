@@ -9,6 +9,7 @@
 #include <malloc.h>
 #include <pthread.h>
 #include <sanitizer/asan_interface.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,7 +21,6 @@
 #include <cstring>
 #include <iterator>
 #include <new>
-#include <sstream>
 
 #include "Types/Platform/internal/ParkedChildren.h"
 #include "support/HelperDescriptors.h"
@@ -247,15 +247,10 @@ void Release(void* bytes) {
 
 // Reports the descriptors in `after` that `before` does not hold, as left
 // open by `what`.
-void CheckNoneLeftOpen(const std::vector<std::string>& before,
-                       const std::vector<std::string>& after, const char* what) {
-  std::vector<std::string> added;
-  std::set_difference(after.begin(), after.end(), before.begin(), before.end(),
-                      std::back_inserter(added));
-  if (added.empty()) return;
-  std::ostringstream list;
-  for (const std::string& target : added) list << ' ' << target;
-  BOOST_ERROR(what << " left open:" << list.str());
+void CheckNoneLeftOpen(const std::vector<OpenDescriptor>& before,
+                       const std::vector<OpenDescriptor>& after, const char* what) {
+  const std::string added = LeftOpen(before, after);
+  if (!added.empty()) BOOST_ERROR(what << " left open:" << added);
 }
 
 }  // namespace
@@ -292,12 +287,12 @@ FailingAllocations::~FailingAllocations() {
 
 bool FailingAllocations::Failed() { return failed.load(kRelaxed); }
 
-std::vector<std::string> OpenDescriptors() {
+std::vector<OpenDescriptor> OpenDescriptors() {
   const QuietHelpers helpers;
   if (!helpers.quiet()) BOOST_ERROR("a helper of the test held a descriptor for ten seconds");
-  std::vector<std::string> targets;
+  std::vector<OpenDescriptor> open;
   DIR* folder = ::opendir("/proc/self/fd");
-  if (folder == nullptr) return targets;
+  if (folder == nullptr) return open;
   const int own = ::dirfd(folder);
   while (const dirent* entry = ::readdir(folder)) {
     char* end = nullptr;
@@ -308,16 +303,53 @@ std::vector<std::string> OpenDescriptors() {
     }
     char target[4096];
     const ssize_t size = ::readlinkat(own, entry->d_name, target, sizeof target);
-    if (size < 0) continue;  // closed meanwhile
-    std::string text(target, static_cast<std::size_t>(size));
+    // The entry stands for the open file itself, whatever its name now.
+    struct stat file {};
+    if (size < 0 || ::fstatat(own, entry->d_name, &file, 0) != 0) continue;  // closed meanwhile
+    OpenDescriptor descriptor;
+    descriptor.fd = static_cast<int>(fd);
+    descriptor.device = file.st_dev;
+    descriptor.inode = file.st_ino;
+    descriptor.target.assign(target, static_cast<std::size_t>(size));
+    descriptor.refers_to = descriptor.target;
     for (const char* kind : {"pipe:[", "socket:["}) {
-      if (text.rfind(kind, 0) == 0) text.resize(std::char_traits<char>::length(kind) - 1);
+      if (descriptor.refers_to.rfind(kind, 0) == 0)
+        descriptor.refers_to.resize(std::char_traits<char>::length(kind) - 1);
     }
-    targets.push_back(std::move(text));
+    open.push_back(std::move(descriptor));
   }
   ::closedir(folder);
-  std::sort(targets.begin(), targets.end());
-  return targets;
+  return open;
+}
+
+std::string LeftOpen(const std::vector<OpenDescriptor>& before,
+                     const std::vector<OpenDescriptor>& after) {
+  std::vector<bool> held(before.size(), false);
+  // Marks the first descriptor of `before` not yet held for which `same`
+  // holds; whether there was one.
+  const auto Hold = [&](const auto& same) {
+    for (std::size_t i = 0; i < before.size(); ++i) {
+      if (!held[i] && same(before[i])) {
+        held[i] = true;
+        return true;
+      }
+    }
+    return false;
+  };
+  std::vector<const OpenDescriptor*> others;
+  for (const OpenDescriptor& now : after) {
+    if (!Hold([&](const OpenDescriptor& then) {
+          return then.fd == now.fd && then.device == now.device && then.inode == now.inode;
+        })) {
+      others.push_back(&now);
+    }
+  }
+  std::string list;
+  for (const OpenDescriptor* now : others) {
+    if (!Hold([&](const OpenDescriptor& then) { return then.refers_to == now->refers_to; }))
+      list += " " + now->target;
+  }
+  return list;
 }
 
 void FailEachAllocation(const std::function<void()>& prepare, const std::function<bool()>& call,
@@ -330,7 +362,7 @@ void FailEachAllocation(const FailingAllocations::Source& source,
                         const std::function<void(bool ok, bool failed)>& check, long every) {
   for (long n = 0; n < 100000; n += every) {
     prepare();
-    const std::vector<std::string> before = OpenDescriptors();
+    const std::vector<OpenDescriptor> before = OpenDescriptors();
     bool ok = false;
     bool threw = false;
     try {

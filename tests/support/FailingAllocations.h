@@ -70,13 +70,32 @@ class FailingAllocations {
   static bool Failed();
 };
 
-// What the descriptors of this process refer to (the targets of the entries
-// of /proc/self/fd), sorted; a pipe or socket by its kind alone, as one
-// made anew gets a new number. Listed once no helper of the test holds a
-// descriptor of its own (HelperDescriptors.h); the descriptors by which the
-// process layer keeps children given up for later reaping are left out,
-// as it holds them on purpose until a later child is given up.
-std::vector<std::string> OpenDescriptors();
+// One open descriptor of this process: its number, the file it refers to
+// (device and inode), what it refers to by name (the target of its entry
+// in /proc/self/fd; a pipe or socket by its kind alone, as one made anew
+// gets a new number) and that target as it reads.
+struct OpenDescriptor {
+  int fd = -1;
+  unsigned long long device = 0;
+  unsigned long long inode = 0;
+  std::string refers_to;
+  std::string target;
+};
+
+// The descriptors of this process. Listed once no helper of the test holds
+// a descriptor of its own (HelperDescriptors.h); the descriptors by which
+// the process layer keeps children given up for later reaping are left
+// out, as it holds them on purpose until a later child is given up.
+std::vector<OpenDescriptor> OpenDescriptors();
+
+// The targets of the descriptors in `after` that `before` does not hold,
+// each after a space; empty when there are none. A descriptor still open
+// on the file it was open on is held, whatever that file is named now (a
+// descriptor the test program inherited may refer to a file that another
+// process renames or deletes meanwhile); any other is held where one of
+// `before` that is not matched so refers to the same by name.
+std::string LeftOpen(const std::vector<OpenDescriptor>& before,
+                     const std::vector<OpenDescriptor>& after);
 
 // Calls `call` where no more than `bytes` may be allocated at once; false
 // when it let an exception out (reported), else true with its result in

@@ -745,7 +745,7 @@ BOOST_AUTO_TEST_CASE(OpeningThatRunsOutOfMemoryLeavesNothingBehind) {
     using tessaron_test::FailingAllocations;
     for (long n = 0; n < 1000; ++n) {
       ResetRegistryStores();
-      const std::vector<std::string> before = tessaron_test::OpenDescriptors();
+      const std::vector<tessaron_test::OpenDescriptor> before = tessaron_test::OpenDescriptors();
       bool failed = true;
       try {
         const FailingAllocations failing(FailingAllocations::kAfter, n);
@@ -763,10 +763,10 @@ BOOST_AUTO_TEST_CASE(OpeningThatRunsOutOfMemoryLeavesNothingBehind) {
         return 1;
       }
       ResetRegistryStores();
-      const std::vector<std::string> after = tessaron_test::OpenDescriptors();
-      if (after != before) {
-        std::fprintf(stderr, "allocation %ld failing: %zu descriptors open before, %zu after\n", n,
-                     before.size(), after.size());
+      const std::vector<tessaron_test::OpenDescriptor> after = tessaron_test::OpenDescriptors();
+      const std::string left = tessaron_test::LeftOpen(before, after);
+      if (!left.empty()) {
+        std::fprintf(stderr, "allocation %ld failing: left open:%s\n", n, left.c_str());
         return 3;
       }
       if (!failed) return 0;
