@@ -46,3 +46,15 @@ function(tessaron_library_headers target)
     <algorithm> <atomic> <chrono> <cstddef> <cstdint> <cstring> <functional> <map>
     <memory> <mutex> <optional> <set> <stdexcept> <string> <utility> <vector>)
 endfunction()
+
+# tessaron_records_without_virtual_destructor(<source>...): sources that
+# destroy the command-history records. These are polymorphic without a
+# virtual destructor, as the layout hosts build against has them, and always
+# owned through shared pointers made for their exact class, which clang
+# would still flag.
+function(tessaron_records_without_virtual_destructor)
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    set_source_files_properties(${ARGN} PROPERTIES
+      COMPILE_OPTIONS "-Wno-delete-non-abstract-non-virtual-dtor")
+  endif()
+endfunction()

@@ -80,6 +80,7 @@
 #include "Types/Platform/Process.h"
 #include "Types/Platform/internal/Clipboard.h"
 #include "Types/Platform/internal/ContainedPath.h"
+#include "Types/Platform/internal/Descriptor.h"
 #include "Types/Platform/internal/Dns.h"
 #include "Types/Platform/internal/Http.h"
 #include "Types/Platform/internal/SingleFileOperations.h"
@@ -180,8 +181,8 @@ BOOST_AUTO_TEST_CASE(OpenDescriptorsKnowAFileByTheFileItself) {
   const tessaron_test::ScratchDir dir;
   const std::string name = dir.File("kept.log");
   WriteFileBytes(name, "kept");
-  const int kept = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-  BOOST_REQUIRE(kept >= 0);
+  const platform::Descriptor kept(::open(name.c_str(), O_RDONLY | O_CLOEXEC));
+  BOOST_REQUIRE(kept.valid());
   const std::vector<tessaron_test::OpenDescriptor> before = tessaron_test::OpenDescriptors();
   BOOST_REQUIRE(std::rename(name.c_str(), dir.File("renamed.log").c_str()) == 0);
   BOOST_TEST(tessaron_test::LeftOpen(before, tessaron_test::OpenDescriptors()).empty(),
@@ -190,10 +191,9 @@ BOOST_AUTO_TEST_CASE(OpenDescriptorsKnowAFileByTheFileItself) {
   BOOST_TEST(tessaron_test::LeftOpen(before, tessaron_test::OpenDescriptors()).empty(),
              "after a delete");
   WriteFileBytes(name, "new");
-  const int opened = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  const platform::Descriptor opened(::open(name.c_str(), O_RDONLY | O_CLOEXEC));
+  BOOST_REQUIRE(opened.valid());
   BOOST_TEST(tessaron_test::LeftOpen(before, tessaron_test::OpenDescriptors()) == " " + name);
-  ::close(opened);
-  ::close(kept);
 }
 
 // The cache's exact copy of a file does not fit: nothing is cached and the
