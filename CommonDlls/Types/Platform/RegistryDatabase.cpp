@@ -325,6 +325,51 @@ int CopyWal(const std::string& from, const std::string& to) {
   }
 }
 
+// A new folder only this user can enter, below TMPDIR (when it names a
+// folder by its full path) or /tmp, for a private copy of a store; its
+// files go with it.
+TemporaryFolder PrivateFolder() {
+  const char* temp = std::getenv("TMPDIR");
+  return TemporaryFolder(temp != nullptr && *temp == '/' ? temp : "/tmp", "tessaron-registry-");
+}
+
+// Copies the store file that `direct` has open, through SQLite's own handle
+// of it (see FileOf), and the WAL beside it at `path` into the new files
+// `to` and `to`-wal, as both stood at one moment: a copy taken while the
+// store changed (its file cut short, or the signatures of the two files
+// before and after the copy differ) is taken again, at most five times.
+// 0 once taken, with the signature it was taken at in `signature` (when
+// not null); ENOENT or EACCES when a file is gone or out of reach; EAGAIN
+// when the store kept changing; ESTALE when the file `direct` reads is no
+// longer the one at `path` (moved aside or replaced); else the errno of
+// the failure, EIO for a read that failed. Every byte of the copy was read
+// without error.
+int CopyStore(sqlite3* direct, const std::string& path, const std::string& to,
+              std::vector<int64_t>* signature) {
+  sqlite3_file* const store = FileOf(direct, SQLITE_FCNTL_FILE_POINTER);
+  if (store == nullptr) return EIO;
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    for (const char* extra : {"", "-wal", "-shm", "-journal"}) ::unlink((to + extra).c_str());
+    std::vector<int64_t> before = SignatureOf(path);
+    int error = CopyStoreFile(store, to);
+    if (error == EAGAIN) continue;
+    if (error == 0) {
+      error = CopyWal(path + "-wal", to + "-wal");
+      if (error == ENOENT) error = 0;  // no WAL
+    }
+    if (error != 0) return error;
+    if (SignatureOf(path) != before) continue;
+    int moved = 1;
+    if (sqlite3_file_control(direct, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK ||
+        moved != 0) {
+      return ESTALE;
+    }
+    if (signature != nullptr) *signature = std::move(before);
+    return 0;
+  }
+  return EAGAIN;
+}
+
 // Makes the store at `path` and its WAL and shared-memory files, where they
 // exist, readable and writable by their owner only; with `create` the store
 // is made first (empty, which SQLite takes for a new store) when it is
@@ -481,33 +526,39 @@ Store::FileState Store::CheckHeader() {
 }
 
 Store::FileState Store::CheckConfirmed() {
-  const FileState state = Check();
+  const FileState state = Check(db_.get());
   if (state != FileState::kBad) return state;
-  // Every byte of the store file, and of the WAL SQLite has open beside it,
-  // read again through SQLite's own handles: a read that fails leaves the
-  // file unjudged. Then the verdict of a check run again stands.
-  sqlite3_file* const store = FileOf(db_.get(), SQLITE_FCNTL_FILE_POINTER);
-  sqlite3_file* const wal = FileOf(db_.get(), SQLITE_FCNTL_JOURNAL_POINTER);
-  const auto read = [](const char*, int) { return 0; };
-  if (store == nullptr || ReadThrough(store, read) == EIO ||
-      (wal != nullptr && ReadThrough(wal, read) == EIO)) {
+  // Judged again on a private copy of every byte of the store file and its
+  // WAL, each read without error through SQLite's own handle or the WAL's
+  // descriptor: no read of the store's disk can fail inside that check. A
+  // read that fails while the copy is taken leaves the file unjudged, and
+  // so does a copy that the check finds sound: the first verdict came from
+  // a read that failed.
+  const TemporaryFolder folder = PrivateFolder();
+  if (!folder.valid()) return FileState::kBusy;
+  const std::string copy = folder.path() + "/store";
+  if (CopyStore(db_.get(), path_, copy, nullptr) != 0) return FileState::kBusy;
+  // Closed before the folder goes.
+  ConnectionOwner copied;
+  if (OpenConnection(copy.c_str(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, &copied) !=
+      SQLITE_OK) {
     return FileState::kBusy;
   }
-  return Check();
+  return Check(copied.get()) == FileState::kBad ? FileState::kBad : FileState::kBusy;
 }
 
-Store::FileState Store::Check() {
+Store::FileState Store::Check(sqlite3* db) {
   int rc = SQLITE_OK;
   // A file is bad where SQLite itself calls it damaged or not a database,
   // or where it is no store of ours; any other failure (busy, no shared
   // memory, an I/O error SQLite reports as one) says nothing about it, and
   // running out of memory leaves the opening. SQLite also reports a read of
   // the file that failed (EIO) as damage, without a trace of the failure in
-  // what it returns: a bad verdict is acted on only once CheckConfirmed has
-  // confirmed it.
+  // what it returns: a verdict on the store's own file is acted on only once
+  // CheckConfirmed has confirmed it on bytes read without error.
   auto single_int = [&](const char* sql, int64_t* out) {
     StatementOwner stmt;
-    rc = PrepareStatement(db_.get(), sql, 0, &stmt);
+    rc = PrepareStatement(db, sql, 0, &stmt);
     if (rc == SQLITE_OK) {
       Stmt row(stmt.get());
       rc = row.Step();
@@ -541,7 +592,7 @@ Store::FileState Store::Check() {
   bool ok = false;
   {
     StatementOwner stmt;
-    rc = PrepareStatement(db_.get(), "PRAGMA quick_check(1)", 0, &stmt);
+    rc = PrepareStatement(db, "PRAGMA quick_check(1)", 0, &stmt);
     if (rc != SQLITE_OK) return failure();
     Stmt row(stmt.get());
     rc = row.Step();
@@ -552,7 +603,7 @@ Store::FileState Store::Check() {
   // A file that carries our marks but not our tables, columns, indexes and
   // nothing else would fail every call: it is as bad as a damaged one.
   std::string schema;
-  rc = SchemaOf(db_.get(), &schema);
+  rc = SchemaOf(db, &schema);
   if (rc != SQLITE_DONE) return failure();
   if (!ExpectedSchema().empty() && schema != ExpectedSchema()) return FileState::kBad;
   int64_t root = 0;
@@ -590,69 +641,47 @@ bool Store::Prepare() {
 }
 
 // Reads the store into memory through a private copy of the store file and
-// its WAL, made in a new folder only this user can enter, so that SQLite
-// reads every committed value (the WAL's included) even where it may not
-// work beside the store. The store file is read through `direct`, the
-// connection that opened it (see FileOf). A copy taken while the store
-// changed is taken again; one of a store file that has been moved or
-// replaced since `direct` opened it is none (busy: the opening is tried
-// again at the next use). The copy's files are gone when this returns, on
-// every way out: a copy of the user's settings never stays behind in the
-// temporary folder.
+// its WAL (CopyStore), made in a new folder only this user can enter, so
+// that SQLite reads every committed value (the WAL's included) even where
+// it may not work beside the store. The store file is read through
+// `direct`, the connection that opened it (see FileOf). A store file that
+// has been moved or replaced since `direct` opened it, or one that kept
+// changing, gives no copy (busy: the opening is tried again at the next
+// use). The copy's files are gone when this returns, on every way out: a
+// copy of the user's settings never stays behind in the temporary folder.
 Store::FileState Store::OpenCopy(sqlite3* direct) {
-  const char* temp = std::getenv("TMPDIR");
-  const TemporaryFolder folder(temp != nullptr && *temp == '/' ? temp : "/tmp",
-                               "tessaron-registry-");
+  const TemporaryFolder folder = PrivateFolder();
   if (!folder.valid()) return FileState::kBusy;
-  sqlite3_file* const store = FileOf(direct, SQLITE_FCNTL_FILE_POINTER);
-  if (store == nullptr) return FileState::kBusy;
   const std::string copy = folder.path() + "/store";
-  FileState state = FileState::kBusy;
-  for (int attempt = 0; attempt < 5; ++attempt) {
-    Close();
-    for (const char* extra : {"", "-wal", "-shm", "-journal"}) ::unlink((copy + extra).c_str());
-    std::vector<int64_t> before = SignatureOf(path_);
-    int error = CopyStoreFile(store, copy);
-    if (error == EAGAIN) continue;
-    if (error == 0) {
-      error = CopyWal(path_ + "-wal", copy + "-wal");
-      if (error == ENOENT) error = 0;  // no WAL
-    }
-    if (error != 0) {
-      state = error == ENOENT || error == EACCES ? FileState::kAbsent : FileState::kBusy;
-      break;
-    }
-    if (SignatureOf(path_) != before) continue;
-    // The file `direct` reads is still the one at the store's path.
-    int moved = 1;
-    if (sqlite3_file_control(direct, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK ||
-        moved != 0) {
-      break;
-    }
-    if (!OpenFile(copy, SQLITE_OPEN_READWRITE)) break;
-    read_only_ = true;
-    state = CheckConfirmed();
-    if (state != FileState::kValid && state != FileState::kEmpty) continue;
-    // Into memory: the copy leaves WAL mode (its WAL goes into it) and is
-    // read into an in-memory database of this connection.
-    sqlite3_int64 size = 0;
-    ImageOwner image;
-    const bool taken = ExecSql(db_.get(), "PRAGMA journal_mode=DELETE") == SQLITE_OK &&
-                       SerializeMain(db_.get(), &image, &size);
-    Close();
-    // The connection frees the image from the call on, also when it fails.
-    if (!taken || !OpenFile(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) ||
-        Checked(sqlite3_deserialize(
-            db_.get(), "main", image.release(), size, size,
-            SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_READONLY)) != SQLITE_OK) {
-      Close();
-      state = FileState::kBusy;
-      break;
-    }
-    signature_ = std::move(before);
-    break;
+  std::vector<int64_t> signature;
+  const int error = CopyStore(direct, path_, copy, &signature);
+  if (error != 0) {
+    return error == ENOENT || error == EACCES ? FileState::kAbsent : FileState::kBusy;
   }
-  if (state != FileState::kValid && state != FileState::kEmpty) Close();
+  if (!OpenFile(copy, SQLITE_OPEN_READWRITE)) return FileState::kBusy;
+  read_only_ = true;
+  // Every byte of the copy was read without error: its verdict stands.
+  const FileState state = Check(db_.get());
+  if (state != FileState::kValid && state != FileState::kEmpty) {
+    Close();
+    return state;
+  }
+  // Into memory: the copy leaves WAL mode (its WAL goes into it) and is
+  // read into an in-memory database of this connection.
+  sqlite3_int64 size = 0;
+  ImageOwner image;
+  const bool taken = ExecSql(db_.get(), "PRAGMA journal_mode=DELETE") == SQLITE_OK &&
+                     SerializeMain(db_.get(), &image, &size);
+  Close();
+  // The connection frees the image from the call on, also when it fails.
+  if (!taken || !OpenFile(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) ||
+      Checked(sqlite3_deserialize(db_.get(), "main", image.release(), size, size,
+                                  SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_READONLY)) !=
+          SQLITE_OK) {
+    Close();
+    return FileState::kBusy;
+  }
+  signature_ = std::move(signature);
   return state;
 }
 

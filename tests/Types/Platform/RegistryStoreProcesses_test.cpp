@@ -1,9 +1,10 @@
 // Several processes on one registry store: concurrent writers, a writer
 // killed in the middle of its writes, a process's lock on the store kept
 // while its second connection opens and while other processes close
-// theirs, reads of the store that fail in a fresh process, a store the user
-// may only read, an opening that runs out of memory while it holds the lock
-// of opening, and another process that holds that lock and does not go on.
+// theirs, reads, writes, syncs and truncations of the store's files that
+// fail, a store the user may only read, an opening that runs out of memory
+// while it holds the lock of opening, and another process that holds that
+// lock and does not go on.
 //
 // Children are forked with no store open in the parent (a database
 // connection must never cross fork()), do their work and leave with _exit.
@@ -22,6 +23,7 @@
 #include <cstdio>
 #include <fstream>
 #include <new>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -31,6 +33,7 @@
 #include "Types/Platform/RegistryStore.h"
 #include "Types/Platform/internal/RegistryDatabase.h"
 #include "support/FailingAllocations.h"
+#include "support/FailingStoreIo.h"
 #include "support/ForkedProcesses.h"
 #include "support/HeldStoreLock.h"
 #include "support/NonFileEntries.h"
@@ -168,51 +171,6 @@ std::string LockHeldOn(const std::string& path) {
   return "none";
 }
 
-// The `nth` read (counted from 1) that SQLite's file-system layer makes of
-// the file `path` fails with EIO, once, for the life of the object, as a
-// failing disk or a network folder that hiccups fails one read. SQLite
-// reads its files with pread64 (on this system's build), which the object
-// replaces; reads of other files go through.
-class FailingRead {
- public:
-  FailingRead(const std::string& path, int nth) {
-    struct stat file {};
-    if (::stat(path.c_str(), &file) != 0) return;
-    device_ = file.st_dev;
-    inode_ = file.st_ino;
-    nth_ = nth;
-    count_ = 0;
-    installed_ = Vfs()->xSetSystemCall(Vfs(), "pread64",
-                                       reinterpret_cast<sqlite3_syscall_ptr>(&Read)) == SQLITE_OK;
-  }
-  ~FailingRead() {
-    if (installed_) (void)Vfs()->xSetSystemCall(Vfs(), "pread64", nullptr);
-  }
-  FailingRead(const FailingRead&) = delete;
-  FailingRead& operator=(const FailingRead&) = delete;
-
-  bool installed() const { return installed_; }
-  // The read that fails has been made.
-  bool failed() const { return count_ >= nth_; }
-
- private:
-  static sqlite3_vfs* Vfs() { return sqlite3_vfs_find(nullptr); }
-  static ssize_t Read(int fd, void* buffer, size_t size, off64_t offset) {
-    struct stat file {};
-    if (::fstat(fd, &file) == 0 && file.st_dev == device_ && file.st_ino == inode_ &&
-        ++count_ == nth_) {
-      errno = EIO;
-      return -1;
-    }
-    return ::pread64(fd, buffer, size, offset);
-  }
-  static inline dev_t device_ = 0;
-  static inline ino_t inode_ = 0;
-  static inline int nth_ = 0;
-  static inline int count_ = 0;
-  bool installed_ = false;
-};
-
 // The user's switch "SendEnabled" of the key `key` (default on), read as
 // what keeps it for the process reads it: off without an answer.
 bool SwitchOn(const std::string& key) {
@@ -221,6 +179,72 @@ bool SwitchOn(const std::string& key) {
                HKEY_CURRENT_USER, key, "SendEnabled", TypesDll::Registry::getRegSamModifier())
         .value_or(true);
   });
+}
+
+// The store's files as they are now, for putting them back as they were
+// (with no connection open): the store file and, where there is one, its
+// WAL. The shared-memory file is left out: a new one is made from the WAL.
+// Files moved aside meanwhile go.
+struct StoreFiles {
+  explicit StoreFiles(const std::string& store) : store(store) {
+    bytes = tessaron_test::ReadFileBytes(store);
+    has_wal = fs::exists(store + "-wal");
+    if (has_wal) wal = tessaron_test::ReadFileBytes(store + "-wal");
+  }
+  void PutBack() const {
+    for (const char* extra : {"-wal", "-shm", "-journal"}) ::unlink((store + extra).c_str());
+    for (const auto& entry : fs::directory_iterator(fs::path(store).parent_path())) {
+      if (entry.path().filename().string().find(".bad-") != std::string::npos) {
+        fs::remove(entry.path());
+      }
+    }
+    tessaron_test::WriteFileBytes(store, bytes);
+    if (has_wal) tessaron_test::WriteFileBytes(store + "-wal", wal);
+  }
+  std::string store;
+  std::string bytes;
+  bool has_wal = false;
+  std::string wal;
+};
+
+// The key of the user's upload switch, stored as off (0) by WriteSettings.
+const char kTelemetry[] = "Software\\Velorin\\Telemetry";
+constexpr int kKeptValues = 60;
+
+// The switch off and kKeptValues values over several pages of the store
+// file, written by a child that closes the store; with `in_wal` another
+// child writes the switch and two of the values again and leaves without
+// closing the store, so that they are read from its WAL.
+void WriteSettings(const std::string& store, bool in_wal) {
+  const pid_t owner = SpawnChild([in_wal] {
+    const DWORD off = 0;
+    const auto write_switch = [&off] {
+      return RegSetKeyValueA(HKEY_CURRENT_USER, kTelemetry, "SendEnabled", REG_DWORD,
+                             reinterpret_cast<const uint8_t*>(&off), sizeof off) == 0;
+    };
+    if (!write_switch()) return 1;
+    for (int j = 0; j < kKeptValues; ++j) {
+      if (WriteValue(L"Kept", "v" + std::to_string(j), Payload(0, j)) != "0") return 2;
+    }
+    ResetRegistryStores();
+    if (in_wal && (!write_switch() || WriteValue(L"Kept", "v7", Payload(0, 7)) != "0" ||
+                   WriteValue(L"Kept", "v50", Payload(0, 50)) != "0")) {
+      return 3;
+    }
+    return 0;
+  });
+  BOOST_REQUIRE_EQUAL(WaitExit(owner), 0);
+  BOOST_REQUIRE_EQUAL(fs::exists(store + "-wal"), in_wal);
+}
+
+// "" when every value WriteSettings wrote reads as written, else the first
+// that does not.
+std::string KeptValuesRead() {
+  for (int j = 0; j < kKeptValues; ++j) {
+    const std::string got = ReadValue(L"Kept", "v" + std::to_string(j));
+    if (got != Payload(0, j)) return "v" + std::to_string(j) + " read as " + got.substr(0, 8);
+  }
+  return "";
 }
 
 }  // namespace
@@ -498,86 +522,181 @@ BOOST_AUTO_TEST_CASE(WritesAfterAnotherProcessClosedTheStoreAreKept) {
   BOOST_TEST(missing.empty(), "missing:" << missing);
 }
 
-// A read of the store file or of its WAL that fails (EIO), which SQLite
-// reports as damage, says nothing about the store: it is never moved
-// aside for it. In a fresh process each time, each read of the process's
-// first use of the store fails in turn: the switch the user stored as off
-// never reads as on (without an answer it reads as off), a value read is
-// the stored one or no answer, and the next reads answer with the stored
-// values.
-BOOST_AUTO_TEST_CASE(ReadThatFailsNeverMovesTheStoreAside) {
+// Reads of the store file or of its WAL that fail (EIO), which SQLite
+// reports as damage, say nothing about the store: it is never moved aside
+// for them, however many fail. Each read of the first use of the store
+// fails in turn, alone and together with each read after it (one failing
+// read in the check of the opening and one in what confirms its verdict,
+// or both in one): the switch the user stored as off never reads as on
+// (without an answer it reads as off), a value read is the stored one or
+// no answer, and the next reads answer with the stored values. One child
+// per first failing read, under a deadline, with the files put back as they
+// were before each case.
+BOOST_AUTO_TEST_CASE(ReadsThatFailNeverMoveTheStoreAside) {
   struct Row {
     const char* what;
     bool in_wal;  // some values in the WAL of a writer that did not close the store
   };
-  const Row rows[] = {{"the store file", false}, {"the WAL", true}};
-  const std::string telemetry = "Software\\Velorin\\Telemetry";
-  constexpr int kValues = 60;
+  const Row rows[] = {{"values in the store file", false}, {"values in the WAL too", true}};
   for (const Row& row : rows) {
     BOOST_TEST_CONTEXT(row.what) {
       tessaron_test::TempRegistry registry;
       const std::string store = registry.CurrentUserFile();
-      // The values fill several pages of the store file; in the WAL row the
-      // switch and two values are written again by a process that leaves
-      // without closing the store, so that they are read from its WAL.
-      const pid_t owner = SpawnChild([&row, &telemetry] {
-        const DWORD off = 0;
-        const auto write_switch = [&telemetry, &off] {
-          return RegSetKeyValueA(HKEY_CURRENT_USER, telemetry.c_str(), "SendEnabled", REG_DWORD,
-                                 reinterpret_cast<const uint8_t*>(&off), sizeof off) == 0;
-        };
-        if (!write_switch()) return 1;
-        for (int j = 0; j < kValues; ++j) {
-          if (WriteValue(L"Kept", "v" + std::to_string(j), Payload(0, j)) != "0") return 2;
-        }
-        ResetRegistryStores();
-        if (row.in_wal && (!write_switch() || WriteValue(L"Kept", "v7", Payload(0, 7)) != "0" ||
-                           WriteValue(L"Kept", "v50", Payload(0, 50)) != "0")) {
-          return 3;
-        }
-        return 0;
-      });
-      BOOST_REQUIRE_EQUAL(WaitExit(owner), 0);
-      BOOST_REQUIRE_EQUAL(fs::exists(store + "-wal"), row.in_wal);
-      const std::string failing_file = row.in_wal ? store + "-wal" : store;
+      WriteSettings(store, row.in_wal);
+      const StoreFiles files(store);
       // "stored", "no answer", or what the read gave instead.
       const auto text_read = [] {
         const std::string got = ReadValue(L"Kept", "v7");
         if (got == Payload(0, 7)) return std::string("stored");
         return got.front() == '<' && got != "<2>" ? std::string("no answer") : got;
       };
-      int nth = 1;
-      for (; nth < 1000; ++nth) {
+      // The case where the reads numbered `failing` fail: "" when all went
+      // as they must, else what went wrong; the reads it made in `reads`.
+      const auto one_case = [&](tessaron_test::FailingStoreIo& io, const std::set<int>& failing,
+                                int* reads) {
+        ResetRegistryStores();
+        files.PutBack();
+        io.FailNth(tessaron_test::StoreIo::kRead, failing);
+        const bool on = SwitchOn(kTelemetry);
+        const std::string text = text_read();
+        *reads = io.count(tessaron_test::StoreIo::kRead);
+        io.Stop();
+        std::string wrong;
+        if (on) wrong += ", switch on";
+        if (text != "stored" && text != "no answer") wrong += ", text " + text;
+        if (HasMovedAsideFiles(registry.folder())) wrong += ", moved aside";
+        if (SwitchOn(kTelemetry)) wrong += ", then switch on";
+        const std::string values = KeptValuesRead();
+        if (!values.empty()) wrong += ", then " + values;
+        return wrong;
+      };
+      int first_reads = 0;
+      {
+        tessaron_test::FailingStoreIo io(tessaron_test::FailingStoreIo::FilesOf(store));
+        BOOST_REQUIRE_EQUAL(one_case(io, {}, &first_reads), "");
+      }
+      BOOST_TEST_MESSAGE(row.what << ": " << first_reads << " reads in a first use");
+      BOOST_REQUIRE_GT(first_reads, 3);
+      for (int first = 1; first <= first_reads; ++first) {
         const std::optional<std::string> got = tessaron_test::RunWithDeadline([&] {
-          const FailingRead failing(failing_file, nth);
-          if (!failing.installed()) return std::string("no failing read");
-          std::string report = std::string("switch ") + (SwitchOn(telemetry) ? "on" : "off");
-          report += ", text " + text_read();
-          if (!failing.failed()) return std::string("no such read");
-          report += "; then switch " + std::string(SwitchOn(telemetry) ? "on" : "off");
-          for (int j = 0; j < kValues; ++j) {
-            if (ReadValue(L"Kept", "v" + std::to_string(j)) != Payload(0, j)) {
-              return report + ", value v" + std::to_string(j) + " not read";
+          tessaron_test::FailingStoreIo io(tessaron_test::FailingStoreIo::FilesOf(store));
+          int reads = 0;
+          std::string report = one_case(io, {first}, &reads);
+          if (!report.empty()) return "read " + std::to_string(first) + report;
+          // Every later read of that use, with the first.
+          for (int second = first + 1; second <= reads; ++second) {
+            int made = 0;
+            report = one_case(io, {first, second}, &made);
+            if (!report.empty()) {
+              return "reads " + std::to_string(first) + " and " + std::to_string(second) + report;
             }
           }
-          return report + ", values stored";
+          return std::string();
         });
-        if (got == std::string("no such read")) break;
-        BOOST_TEST_CONTEXT("read " << nth << " failing") {
-          const std::string report = got.value_or("no report");
-          BOOST_TEST((report == "switch off, text stored; then switch off, values stored" ||
-                      report == "switch off, text no answer; then switch off, values stored"),
-                     report);
-          BOOST_TEST(!HasMovedAsideFiles(registry.folder()));
-        }
-        if (HasMovedAsideFiles(registry.folder())) break;
+        BOOST_TEST(got.value_or("no report") == "");
       }
-      BOOST_TEST_MESSAGE(row.what << ": " << nth - 1 << " reads failed in turn");
-      BOOST_TEST(nth > 3, "the sweep ended at read " << nth);
       ResetRegistryStores();
-      BOOST_TEST(!SwitchOn(telemetry));
-      BOOST_TEST((ReadValue(L"Kept", "v50") == Payload(0, 50)));
+      files.PutBack();
+      BOOST_TEST(!SwitchOn(kTelemetry));
+      BOOST_TEST(KeptValuesRead() == "");
     }
+  }
+}
+
+// Processes in turn, each with the store's reads, writes, syncs and
+// truncations failing now and then from its first use on, write values
+// and read the user's switch: the switch stored as off never reads as on,
+// the store is never moved aside, and once nothing fails, every write
+// reported written is there, and the next read and write work.
+BOOST_AUTO_TEST_CASE(FailuresAtRandomNeverCostTheStore) {
+  tessaron_test::TempRegistry registry;
+  const std::string store = registry.CurrentUserFile();
+  WriteSettings(store, false);
+  constexpr int kProcesses = 14;
+  constexpr int kSteps = 120;
+  int report[2];
+  BOOST_REQUIRE_EQUAL(::pipe(report), 0);
+  for (int p = 0; p < kProcesses; ++p) {
+    const pid_t child = SpawnChild([&report, &store, p] {
+      ::close(report[0]);
+      tessaron_test::FailingStoreIo io(tessaron_test::FailingStoreIo::FilesOf(store));
+      io.FailAtRandom(static_cast<unsigned>(p) * 7919u + 1, 12 + (p * 3) % 19);
+      for (int j = 0; j < kSteps; ++j) {
+        if (SwitchOn(kTelemetry)) return 1;
+        if (WriteValue(L"Random", std::to_string(p) + ":" + std::to_string(j), Payload(p, j)) ==
+            "0") {
+          const int done[2] = {p, j};
+          if (::write(report[1], done, sizeof done) != static_cast<ssize_t>(sizeof done)) return 2;
+        }
+        ReadValue(L"Kept", "v" + std::to_string(j % kKeptValues));
+      }
+      return 0;
+    });
+    BOOST_TEST_CONTEXT("process " << p) { BOOST_TEST(WaitExit(child) == 0); }
+  }
+  ::close(report[1]);
+  std::vector<std::pair<int, int>> written;
+  int done[2];
+  while (::read(report[0], done, sizeof done) == static_cast<ssize_t>(sizeof done)) {
+    written.emplace_back(done[0], done[1]);
+  }
+  ::close(report[0]);
+  BOOST_TEST_MESSAGE(written.size() << " writes reported written");
+  BOOST_TEST(!HasMovedAsideFiles(registry.folder()));
+  ResetRegistryStores();
+  int missing = 0;
+  for (const auto& [p, j] : written) {
+    if (ReadValue(L"Random", std::to_string(p) + ":" + std::to_string(j)) != Payload(p, j)) {
+      ++missing;
+    }
+  }
+  BOOST_TEST(missing == 0, missing << " of " << written.size() << " reported writes missing");
+  BOOST_TEST(!SwitchOn(kTelemetry));
+  BOOST_TEST(KeptValuesRead() == "");
+  BOOST_TEST(WriteValue(L"Random", "after", "a") == "0");
+  BOOST_TEST(ReadValue(L"Random", "after") == "a");
+}
+
+// A new store whose making (its first write, and the closing that copies
+// its WAL into it) meets a failing write, truncation or sync, each in turn,
+// leaves nothing that a later use cannot work with: once nothing fails, the
+// next write and read work in the same process and in a fresh opening, and
+// a write the failing use reported written is there.
+BOOST_AUTO_TEST_CASE(NewStoreWhoseMakingFailsLeavesNothingInTheWay) {
+  struct Row {
+    const char* what;
+    tessaron_test::StoreIo kind;
+  };
+  const Row rows[] = {{"write", tessaron_test::StoreIo::kWrite},
+                      {"truncation", tessaron_test::StoreIo::kTruncate},
+                      {"sync", tessaron_test::StoreIo::kSync}};
+  for (const Row& row : rows) {
+    int nth = 1;
+    for (; nth < 200; ++nth) {
+      BOOST_TEST_CONTEXT(row.what << " " << nth << " failing") {
+        tessaron_test::TempRegistry registry;
+        std::string first;
+        bool made = false;
+        {
+          tessaron_test::FailingStoreIo io(
+              tessaron_test::FailingStoreIo::FilesOf(registry.CurrentUserFile()));
+          io.FailNth(row.kind, {nth});
+          first = WriteValue(L"New", "first", "1");
+          ResetRegistryStores();
+          made = io.count(row.kind) >= nth;
+          io.Stop();
+          BOOST_TEST(WriteValue(L"New", "then", "2") == "0");
+          BOOST_TEST(ReadValue(L"New", "then") == "2");
+        }
+        BOOST_TEST(ReadValue(L"New", "then") == "2");
+        if (first == "0") BOOST_TEST(ReadValue(L"New", "first") == "1");
+        BOOST_TEST(WriteValue(L"New", "after", "3") == "0");
+        BOOST_TEST(ReadValue(L"New", "after") == "3");
+        if (!made) break;
+      }
+    }
+    BOOST_TEST_MESSAGE(row.what << ": " << nth - 1 << " failed in turn");
+    BOOST_TEST(nth > 1);
   }
 }
 

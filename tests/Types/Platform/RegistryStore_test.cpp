@@ -755,8 +755,9 @@ BOOST_AUTO_TEST_CASE(ImageOfAnEmptyDatabaseIsEmpty) {
 
 // A store file that is not a valid store is moved aside, kept byte for byte,
 // and a new store works in its place: also a store of ours whose header or
-// one of whose pages was overwritten with junk (damage that reading the
-// file again finds again, unlike a read that failed).
+// one of whose pages was overwritten with junk, or that was cut in the
+// middle of a page (damage that a copy of the file read without error
+// shows too, unlike a read that failed).
 BOOST_AUTO_TEST_CASE(BadStoreFileIsMovedAside) {
   struct Row {
     const char* what;
@@ -786,6 +787,7 @@ BOOST_AUTO_TEST_CASE(BadStoreFileIsMovedAside) {
       {"a store's header overwritten", overwritten(0, 100)},
       {"a store's header overwritten after its first 16 bytes", overwritten(16, 84)},
       {"a store's page overwritten", overwritten(store.size() / 4096 / 2 * 4096, 4096)},
+      {"a store cut mid-page", store.substr(0, store.size() - 2048)},
   };
   for (const Row& row : rows) {
     BOOST_TEST_CONTEXT(row.what) {

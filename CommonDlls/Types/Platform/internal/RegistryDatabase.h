@@ -384,17 +384,18 @@ class Store {
   // for an empty database and overwrite it), kBusy when they could not be
   // read, else kValid.
   FileState CheckHeader();
-  // What the file db_ has open holds: a valid or empty store, a bad file,
-  // or no answer (kBusy, kNoAccess).
-  FileState Check();
-  // Check, with a bad verdict confirmed before it stands: SQLite reports a
-  // read of the file that failed (EIO: a failing disk, a network folder
-  // that hiccups) as damage, and leaves no trace of the failure in what it
-  // returns. So a file judged bad is read whole through SQLite's own handles
-  // of the store file and its WAL, which report a failed read as one: a
-  // read that fails there gives kBusy (the opening is tried again at the
-  // next use). Otherwise the file is checked again, and that verdict
-  // stands.
+  // What the database `db` holds: a valid or empty store, a bad file, or
+  // no answer (kBusy, kNoAccess).
+  static FileState Check(sqlite3* db);
+  // Check of the file db_ has open, with a bad verdict confirmed before it
+  // stands: SQLite reports a read of the file that failed (EIO: a failing
+  // disk, a network folder that hiccups) as damage, and leaves no trace of
+  // the failure in what it returns. So a file judged bad is judged again on
+  // a private copy of the store file and its WAL whose every byte was read
+  // without error (through SQLite's own handle of the store file, which
+  // reports a failed read as one): bad only when the copy is bad too. A read
+  // that fails while the copy is taken, and a copy found sound, give kBusy
+  // (the opening is tried again at the next use).
   FileState CheckConfirmed();
   bool Initialise();
   bool Prepare();
