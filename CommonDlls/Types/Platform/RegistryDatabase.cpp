@@ -54,7 +54,7 @@ constexpr int kWalKeepBytes = 1 << 20;
 // the data too.
 const char* const kStatementSql[kStatementCount] = {
     "SELECT id FROM keys WHERE path=?1",
-    "SELECT 1 FROM keys WHERE id=?1",
+    "SELECT 1 FROM keys WHERE id=?1 AND path=?2",
     "INSERT INTO keys(parent,name,fold,path,last_write) VALUES(?1,?2,?3,?4,?5)",
     "UPDATE keys SET last_write=?2 WHERE id=?1",
     "SELECT last_write FROM keys WHERE id=?1",
@@ -698,6 +698,7 @@ LONG Store::OpenStore(const std::string& folder, const std::string& file_name, b
                       bool create) {
   Close();
   LONG failure = ERROR_SUCCESS;
+  if (replaced_ != nullptr) replaced_seen_ = replaced_->load(std::memory_order_relaxed);
   read_only_ = missing_ = creatable_ = false;
   signature_.clear();
   folder_ = folder;
@@ -756,6 +757,7 @@ LONG Store::OpenStore(const std::string& folder, const std::string& file_name, b
     if (state == FileState::kBad && (header == FileState::kBad || !read_only_) && attempt == 0) {
       Close();
       MoveAside(path);
+      NoteReplaced();
       continue;
     }
     if (state == FileState::kBusy || state == FileState::kNoAccess) {
@@ -805,6 +807,9 @@ void Store::SetMissing() {
 }
 
 bool Store::NeedsReopen() const {
+  if (replaced_ != nullptr && replaced_->load(std::memory_order_relaxed) != replaced_seen_) {
+    return true;
+  }
   if (missing_) return !IsMissing(path_);
   return !signature_.empty() && SignatureOf(path_) != signature_;
 }
@@ -814,6 +819,16 @@ bool Store::RestartWal() {
   return Checked(sqlite3_wal_checkpoint_v2(db_.get(), "main", SQLITE_CHECKPOINT_RESTART, &log,
                                            nullptr)) == SQLITE_OK &&
          log > 0;
+}
+
+bool Store::Moved() {
+  int moved = 1;
+  return sqlite3_file_control(db_.get(), "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK ||
+         moved != 0;
+}
+
+void Store::NoteReplaced() {
+  if (replaced_ != nullptr) replaced_seen_ = replaced_->fetch_add(1) + 1;
 }
 
 void Store::Rollback() noexcept {

@@ -226,6 +226,17 @@ LONG StoreValue(Store& store, int64_t id, const Units& name, DWORD type, const u
   return set == ERROR_SUCCESS ? Touch(store, id) : set;
 }
 
+// ERROR_SUCCESS while the key that `handle` opened is still there: its row
+// still holds the key at the handle's path (a store started afresh since the
+// handle was opened may have given the row to another key), else
+// ERROR_KEY_DELETED. Inside a write.
+LONG KeyStillThere(Store& store, const Handle& handle) {
+  Stmt exists(store.Get(registry::kKeyExists), handle.key_id, handle.path);
+  const int rc = exists.Step();
+  if (rc == SQLITE_DONE) return ERROR_KEY_DELETED;
+  return rc == SQLITE_ROW ? ERROR_SUCCESS : FromSqlite(rc);
+}
+
 LONG SetValue(HKEY key, const Units& name, DWORD type, const uint8_t* data, DWORD size) {
   const LONG checked = CheckValue(name, data, size);
   if (checked != ERROR_SUCCESS) return checked;
@@ -233,12 +244,8 @@ LONG SetValue(HKEY key, const Units& name, DWORD type, const uint8_t* data, DWOR
       key, KEY_SET_VALUE,
       [&](const Handle& handle, Store& store) {
         return store.Write([&]() -> LONG {
-          {
-            Stmt exists(store.Get(registry::kKeyExists), handle.key_id);
-            int rc = exists.Step();
-            if (rc == SQLITE_DONE) return ERROR_KEY_DELETED;
-            if (rc != SQLITE_ROW) return FromSqlite(rc);
-          }
+          const LONG there = KeyStillThere(store, handle);
+          if (there != ERROR_SUCCESS) return there;
           return StoreValue(store, handle.key_id, name, type, data, size);
         });
       },
@@ -276,7 +283,8 @@ LONG DeleteValue(HKEY key, const Units& name) {
       [&](const Handle& handle, Store& store) {
         if (!store.present()) return ERROR_FILE_NOT_FOUND;
         return store.Write([&]() -> LONG {
-          LONG deleted = KeepValueIds(store);
+          LONG deleted = KeyStillThere(store, handle);
+          if (deleted == ERROR_SUCCESS) deleted = KeepValueIds(store);
           if (deleted != ERROR_SUCCESS) return deleted;
           deleted = store.Exec(registry::kDeleteValue, handle.key_id, FoldedBE(name));
           if (deleted != ERROR_SUCCESS) return deleted;

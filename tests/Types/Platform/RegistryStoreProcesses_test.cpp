@@ -522,6 +522,78 @@ BOOST_AUTO_TEST_CASE(WritesAfterAnotherProcessClosedTheStoreAreKept) {
   BOOST_TEST(missing.empty(), "missing:" << missing);
 }
 
+// A process that has its store open (both its connections) goes on after
+// another process found the store damaged, set it aside and started a new
+// one: every write it is then told was done is in the store at its path,
+// for a fresh process, and it reads the other process's value. A write
+// through a key handle opened before the move finds its key gone, and
+// never lands in the key that has the same row in the new store.
+BOOST_AUTO_TEST_CASE(ProcessFollowsTheStoreAnotherProcessSetAside) {
+  tessaron_test::TempRegistry registry;
+  const std::string store = registry.CurrentUserFile();
+  // Values over several pages of the store file, all in the file.
+  for (int j = 0; j < 40; ++j) {
+    BOOST_REQUIRE_EQUAL(WriteValue(L"Filler", "v" + std::to_string(j), Payload(0, j)), "0");
+  }
+  BOOST_REQUIRE_EQUAL(WriteValue(L"Moved", "before", "b"), "0");
+  ResetRegistryStores();
+  int go[2], ready[2];
+  BOOST_REQUIRE_EQUAL(::pipe(go), 0);
+  BOOST_REQUIRE_EQUAL(::pipe(ready), 0);
+  const pid_t writer = SpawnChild([&] {
+    ::close(go[1]);
+    ::close(ready[0]);
+    if (ReadValue(L"Moved", "before") != "b" || WriteValue(L"Moved", "mine", "m") != "0") return 1;
+    const HKEY key = CreateKey(HKEY_CURRENT_USER, L"Moved");
+    char byte = 0;
+    if (key == nullptr || ::write(ready[1], &byte, 1) != 1 || ::read(go[0], &byte, 1) != 1) {
+      return 2;
+    }
+    int failed = 0;
+    for (int j = 0; j < 10; ++j) {
+      if (WriteValue(L"Moved", "after" + std::to_string(j), Payload(1, j)) != "0") failed |= 4;
+    }
+    if (ReadValue(L"Second", "x") != "other") failed |= 8;
+    if (Set(key, "through the handle", "h") != ERROR_KEY_DELETED) failed |= 16;
+    return failed;
+  });
+  ::close(ready[1]);
+  ::close(go[0]);
+  char byte = 0;
+  if (::read(ready[0], &byte, 1) == 1) {
+    // A page in the middle of the store file turns to junk; another process
+    // sets the store aside and writes into a new one, where its second key
+    // has the row the writer's key had.
+    std::string bytes = tessaron_test::ReadFileBytes(store);
+    const std::size_t page = bytes.size() / 4096 / 2 * 4096;
+    const int fd = ::open(store.c_str(), O_WRONLY);
+    BOOST_REQUIRE_GE(fd, 0);
+    BOOST_REQUIRE_EQUAL(::pwrite(fd, std::string(4096, '\x5A').data(), 4096, page), 4096);
+    ::close(fd);
+    const pid_t other = SpawnChild([] {
+      return WriteValue(L"First", "x", "one") == "0" && WriteValue(L"Second", "x", "other") == "0"
+                 ? 0
+                 : 1;
+    });
+    BOOST_TEST(WaitExit(other) == 0);
+    BOOST_TEST(HasMovedAsideFiles(registry.folder()));
+    BOOST_TEST(::write(go[1], &byte, 1) == 1);
+  }
+  ::close(ready[0]);
+  ::close(go[1]);
+  BOOST_TEST(WaitExit(writer) == 0);
+  ResetRegistryStores();
+  std::string missing;
+  for (int j = 0; j < 10; ++j) {
+    if (ReadValue(L"Moved", "after" + std::to_string(j)) != Payload(1, j)) {
+      missing += " after" + std::to_string(j);
+    }
+  }
+  BOOST_TEST(missing.empty(), "missing:" << missing);
+  BOOST_TEST(ReadValue(L"Second", "x") == "other");
+  BOOST_TEST(ReadValue(L"Second", "through the handle") == "<2>");
+}
+
 // Reads of the store file or of its WAL that fail (EIO), which SQLite
 // reports as damage, say nothing about the store: it is never moved aside
 // for them, however many fail. Each read of the first use of the store

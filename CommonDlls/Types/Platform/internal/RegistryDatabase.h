@@ -34,6 +34,7 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -287,7 +288,12 @@ enum StatementId {
 
 class Store {
  public:
-  Store() = default;
+  // `replaced` (may be null) counts, for this process, the stores of one
+  // root that were set aside, by this process or found set aside or
+  // replaced by another; every Store of the root shares it, so that each of
+  // the process's connections to the root opens the store now at its path
+  // at its next use once one of them has seen it change.
+  explicit Store(std::atomic<uint64_t>* replaced = nullptr) : replaced_(replaced) {}
   ~Store() { Close(); }
   Store(const Store&) = delete;
   Store& operator=(const Store&) = delete;
@@ -309,8 +315,9 @@ class Store {
   void Open(const std::string& folder, const std::string& file_name, bool owner_only, bool create);
   void Close();
   // True when the store is to be opened again before its next use: a
-  // missing store whose file now exists, or one read from a copy whose file
-  // has changed since the copy was taken.
+  // missing store whose file now exists, one read from a copy whose file
+  // has changed since the copy was taken, or any store of a root whose
+  // store was set aside or replaced since this one was opened.
   bool NeedsReopen() const;
 
   // Open, with its tables to read.
@@ -341,8 +348,12 @@ class Store {
   // WAL has been copied into the store and starts over, since it then
   // reuses its own file's space (so that deleting, which frees space, still
   // works); committed values are never at stake.
+  // A write is reported done only once it is in the store at its path: a
+  // commit into a file that another process has meanwhile set aside or
+  // replaced (Moved) is made again, once, in the store opened at that path
+  // now (ERROR_BUSY when that store moves too). The body may run twice.
   template <typename Body>
-  [[nodiscard]] LONG Write(Body body, bool retry_when_full = true) {
+  [[nodiscard]] LONG Write(Body body, bool retry_when_full = true, bool follow_move = true) {
     if (missing_ && creatable_) {
       Open(folder_, file_name_, owner_only_, true);
       if (failure_ != ERROR_SUCCESS) return failure_;
@@ -360,10 +371,17 @@ class Store {
       Rollback();
       throw;
     }
-    if (status == ERROR_SUCCESS) return ERROR_SUCCESS;
+    if (status == ERROR_SUCCESS) {
+      if (!Moved()) return ERROR_SUCCESS;
+      if (!follow_move) return ERROR_BUSY;
+      NoteReplaced();
+      Open(folder_, file_name_, owner_only_, false);
+      if (failure_ != ERROR_SUCCESS) return failure_;
+      return Write(body, retry_when_full, false);
+    }
     const bool disk_full = sqlite3_errcode(db_.get()) == SQLITE_FULL;
     Rollback();
-    if (disk_full && retry_when_full && RestartWal()) return Write(body, false);
+    if (disk_full && retry_when_full && RestartWal()) return Write(body, false, follow_move);
     return status;
   }
 
@@ -407,6 +425,13 @@ class Store {
   // Ends the write transaction without its changes. Raises nothing: it runs
   // where the write has already failed, and that failure goes on.
   void Rollback() noexcept;
+  // Whether the store file db_ has open is no longer the file at the
+  // store's path (another process set it aside or replaced it), or that
+  // cannot be told now: a stat of the path, as SQLite makes it.
+  bool Moved();
+  // Counts a store of this root set aside or found replaced (see the
+  // constructor), as seen by this store.
+  void NoteReplaced();
 
   // Declared before the statements, so that they go first.
   ConnectionOwner db_;
@@ -420,6 +445,8 @@ class Store {
   std::vector<int64_t> signature_;  // of the store when read into memory
   LONG failure_ = ERROR_SUCCESS;
   Descriptor gate_{-1};  // the open lock file; see CheckpointHook
+  std::atomic<uint64_t>* replaced_;
+  uint64_t replaced_seen_ = 0;  // the count when this store was opened
   StatementOwner statements_[kStatementCount];
 };
 
