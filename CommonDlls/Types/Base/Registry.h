@@ -222,13 +222,29 @@ constexpr bool kIsRegistryNumber = std::is_same<T, bool>::value ||
                                    (std::is_integral<T>::value &&
                                     (sizeof(T) == 4 || sizeof(T) == 8));
 
-// Reads value `valueName` of the open `key` as a number: a value above 8
-// bytes fails; an 8-byte value gives the 64-bit number; a value of 4 bytes
-// or fewer fills the low bytes of a zeroed 4 and gives the 32-bit number
-// sign-extended; 5 to 7 bytes fail, as a 4-byte read of them does.
-// `eightBytes` tells which. One query with an 8-byte buffer reads the size
-// and the bytes together, at one moment; `status` (when given) gets its
-// status.
+// The number that a value of `size` bytes (as the narrow query gives them,
+// kind not looked at) stands for: an 8-byte value gives the 64-bit number;
+// a value of 4 bytes or fewer fills the low bytes of a zeroed 4 and gives
+// the 32-bit number sign-extended; any other size is no number (false).
+// `eightBytes` tells which. Every read of a number goes by this rule.
+inline bool NumberOfBytes(const unsigned char* bytes, std::size_t size, int64_t* number,
+                          bool* eightBytes) {
+  if (size != 8 && size > 4) return false;
+  const bool eight = size == 8;
+  unsigned char padded[8] = {};
+  if (size > 0) std::memcpy(padded, bytes, size);
+  uint64_t value = 0;
+  for (int i = (eight ? 7 : 3); i >= 0; --i) value = (value << 8) | padded[i];
+  *number = eight ? static_cast<int64_t>(value)
+                  : static_cast<int64_t>(static_cast<int32_t>(static_cast<uint32_t>(value)));
+  *eightBytes = eight;
+  return true;
+}
+
+// Reads value `valueName` of the open `key` as a number by the rule of
+// NumberOfBytes; a value above 8 bytes fails too. One query with an 8-byte
+// buffer reads the size and the bytes together, at one moment; `status`
+// (when given) gets its status.
 inline bool ReadNumberOfKey(HKEY key, const char* valueName, int64_t* number, bool* eightBytes,
                             platform::LONG* status = nullptr) {
   unsigned char bytes[8] = {};
@@ -236,14 +252,7 @@ inline bool ReadNumberOfKey(HKEY key, const char* valueName, int64_t* number, bo
   const platform::LONG queried =
       platform::RegQueryValueExA(key, valueName, nullptr, nullptr, bytes, &size);
   if (status != nullptr) *status = queried;
-  if (queried != platform::ERROR_SUCCESS || (size != 8 && size > 4)) return false;
-  const bool eight = size == 8;
-  uint64_t value = 0;
-  for (int i = (eight ? 7 : 3); i >= 0; --i) value = (value << 8) | bytes[i];
-  *number = eight ? static_cast<int64_t>(value)
-                  : static_cast<int64_t>(static_cast<int32_t>(static_cast<uint32_t>(value)));
-  *eightBytes = eight;
-  return true;
+  return queried == platform::ERROR_SUCCESS && NumberOfBytes(bytes, size, number, eightBytes);
 }
 
 // The same for value `valueName` of root\subKey, opened for reading and

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Types/Platform/CodePage.h"
+#include "Types/Platform/internal/RegistryConditionalSet.h"
 #include "Types/Platform/internal/RegistryDatabase.h"
 #include "Types/Platform/internal/RegistryHandles.h"
 #include "Types/Platform/internal/RegistryNames.h"
@@ -646,5 +647,88 @@ LONG RegCloseKey(HKEY key) {
   }
   return registry::RemoveHandle(key);
 }
+
+// ---- the conditional set ---------------------------------------------------------
+
+namespace {
+
+// The key's last-write time, read inside the write. Its row was found in
+// this transaction: it cannot be gone.
+LONG KeyLastWrite(Store& store, int64_t id, int64_t* last_write) {
+  Stmt when(store.Get(registry::kKeyLastWrite), id);
+  const int rc = when.Step();
+  if (rc == SQLITE_DONE) return ERROR_KEY_DELETED;
+  if (rc != SQLITE_ROW) return FromSqlite(rc);
+  *last_write = when.Int(0);
+  return ERROR_SUCCESS;
+}
+
+// The value `name` of the key at `path` as it is stored now, with the key's
+// last-write time; `*id` the key's row, or 0 when it is not there. Inside a
+// write.
+LONG LookAtValue(Store& store, const std::string& path, const Units& name, ValueNow* now,
+                 int64_t* id) {
+  *id = 0;
+  LONG status = FindKey(store, path, id);
+  if (status == ERROR_FILE_NOT_FOUND) {
+    *id = 0;
+    return ERROR_SUCCESS;
+  }
+  if (status == ERROR_SUCCESS) status = KeyLastWrite(store, *id, &now->key_last_write);
+  if (status != ERROR_SUCCESS) return status;
+  Stmt get(store.Get(registry::kGetValue), *id, FoldedBE(name));
+  const int rc = get.Step();
+  if (rc == SQLITE_DONE) return ERROR_SUCCESS;
+  if (rc != SQLITE_ROW) return FromSqlite(rc);
+  now->present = true;
+  now->type = static_cast<DWORD>(get.Int(0));
+  now->data = View(get.Bytes(1), now->type, true);
+  return ERROR_SUCCESS;
+}
+
+// RegSetKeyValue's work with the condition asked inside its transaction.
+LONG SetKeyValueIf(HKEY root, const Units& sub_key, const Units& name, DWORD type,
+                   const uint8_t* data, DWORD size, const SetCondition& condition,
+                   int64_t* written_at) {
+  const LONG checked = CheckValue(name, data, size);
+  if (checked != ERROR_SUCCESS) return checked;
+  std::vector<Units> names;
+  if (!SplitPath(sub_key, &names)) return ERROR_INVALID_PARAMETER;
+  int64_t last_write = 0;
+  const LONG status = WithKey(
+      root, 0,
+      [&](const Handle& base, Store& store) {
+        return store.Write([&]() -> LONG {
+          ValueNow now;
+          int64_t id = 0;
+          LONG step = LookAtValue(store, JoinPath(base.path, names, names.size()), name, &now, &id);
+          if (step != ERROR_SUCCESS) return step;
+          if (!condition(now)) return ERROR_CANCELLED;
+          if (id == 0) {
+            bool created = false;
+            step = CreatePath(store, base.path, names, &id, &created);
+            if (step != ERROR_SUCCESS) return step;
+          }
+          step = StoreValue(store, id, name, type, data, size);
+          return step == ERROR_SUCCESS ? KeyLastWrite(store, id, &last_write) : step;
+        });
+      },
+      Use::kWrite);
+  if (status == ERROR_SUCCESS && written_at != nullptr) *written_at = last_write;
+  return status;
+}
+
+}  // namespace
+
+LONG RegSetKeyValueIfA(HKEY root, const char* sub_key, const char* name, DWORD type,
+                       const uint8_t* data, DWORD size, const SetCondition& condition,
+                       int64_t* written_at) {
+  return WithNarrowData(type, data, size, [&](const uint8_t* bytes, DWORD length) {
+    return SetKeyValueIf(root, ToUnits(sub_key), ToUnits(name), type, bytes, length, condition,
+                         written_at);
+  });
+}
+
+int64_t RegistryTimeNow() { return NowFileTime(); }
 
 }  // namespace platform

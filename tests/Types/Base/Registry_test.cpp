@@ -633,4 +633,66 @@ BOOST_AUTO_TEST_CASE(ReadsForKeepingTellAnAnswerFromNone) {
   }
 }
 
+// A number written unless changed: `changed` sees, inside the write, the
+// stored value as the reads for keeping read it (a text as the narrow
+// reads give it, in the ANSI code page) and the key's last-write time (0
+// for a key that is not there). Told "changed", nothing is written and no
+// key made; else the number is written, the key made where missing, and
+// the key's new last-write time given back.
+BOOST_AUTO_TEST_CASE(WriteNumberUnlessChangedLooksAtTheStoredValueFirst) {
+  tessaron_test::TempRegistry registry;
+  SetRaw("C", "number", platform::REG_DWORD, std::string("\x07\0\0\0", 4));
+  SetRaw("C", "text", platform::REG_SZ, std::string("abc\0", 4));
+  SetRaw("C", "odd", platform::REG_BINARY, std::string("12345", 5));
+  const auto lastWrite = [](const std::wstring& key) -> int64_t {
+    HKEY opened = nullptr;
+    if (platform::RegOpenKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, platform::KEY_READ, &opened) !=
+        platform::ERROR_SUCCESS) {
+      return 0;
+    }
+    FILETIME time{};
+    platform::RegQueryInfoKeyW(opened, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                               nullptr, nullptr, nullptr, nullptr, &time);
+    platform::RegCloseKey(opened);
+    return static_cast<int64_t>((uint64_t{time.dwHighDateTime} << 32) | time.dwLowDateTime);
+  };
+  const struct {
+    const char* key;
+    const char* name;
+    const char* seen;
+  } rows[] = {
+      {"C", "number", "7"},   {"C", "text", "6513249"},  // "abc\0" as 4 bytes
+      {"C", "odd", "<none>"}, {"C", "missing", "<none>"}, {"C\\New", "v", "<none>"},
+  };
+  for (const auto& row : rows) {
+    BOOST_TEST_CONTEXT(row.key << " " << row.name) {
+      const std::wstring key(row.key, row.key + std::char_traits<char>::length(row.key));
+      const int64_t before = lastWrite(key);
+      std::string seen;
+      int64_t seenAt = -1;
+      const auto look = [&](const std::optional<int32_t>& stored, int64_t at) {
+        seen = stored ? std::to_string(*stored) : "<none>";
+        seenAt = at;
+        return true;
+      };
+      BOOST_TEST(
+          (internal::WriteNumberUnlessChanged<int32_t>(HKEY_CURRENT_USER, row.key, row.name, 9,
+                                                       look) == internal::NumberWrite::kChanged));
+      BOOST_TEST(seen == row.seen);
+      BOOST_TEST(seenAt == before);
+      BOOST_TEST(lastWrite(key) == before);
+      BOOST_TEST(KeyExists(row.key) == (before != 0));
+
+      int64_t writtenAt = 0;
+      BOOST_TEST((internal::WriteNumberUnlessChanged<int32_t>(
+                      HKEY_CURRENT_USER, row.key, row.name, 9,
+                      [](const std::optional<int32_t>&, int64_t) { return false; },
+                      &writtenAt) == internal::NumberWrite::kWritten));
+      BOOST_TEST(ReadValue<int32_t>(row.key, row.name, 0, k64) == 9);
+      BOOST_TEST(writtenAt == lastWrite(key));
+      BOOST_TEST(writtenAt > before);
+    }
+  }
+}
+
 BOOST_AUTO_TEST_SUITE_END()

@@ -1,16 +1,27 @@
 // The upload settings: the interval from four values read once, the
 // setter's clamp and its REG_QWORD, the two switches, the crash-upload
 // switch and what they say about data collection, and set values that the
-// store refused.
+// store refused, and a later choice of another process that a value the
+// store refused gives way to.
 #include "Wrenlib/Telemetry/UploadSettings.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
 #include <boost/test/unit_test.hpp>
+#include <cerrno>
+#include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "Types/Platform/internal/RegistryDatabase.h"
 #include "UploadFixture.h"
 #include "Wrenlib/Telemetry/internal/UploadSettings.h"
+#include "support/ForkedProcesses.h"
 #include "support/HeldStoreLock.h"
+#include "support/NonFileEntries.h"
 
 using namespace Telemetrics;
 using namespace tessaron_test;
@@ -29,6 +40,71 @@ Value Dword(const char* key, const wchar_t* name, int32_t value) {
 }
 Value Qword(const char* key, const wchar_t* name, int64_t value) {
   return {key, name, platform::REG_QWORD, UploadFixture::Bytes(static_cast<uint64_t>(value), 8)};
+}
+
+// Another process in the middle of a write, as one stopped in a debugger
+// there: a child that opened the store `store_file` with a connection of
+// its own and began a write transaction, so that it holds the store's
+// write lock until the object lets it go (or this process ends, which
+// closes its pipe too).
+class HeldWriteTransaction {
+ public:
+  explicit HeldWriteTransaction(const std::string& store_file) {
+    int ready[2];
+    int release[2];
+    BOOST_REQUIRE(::pipe2(ready, O_CLOEXEC) == 0);
+    BOOST_REQUIRE(::pipe2(release, O_CLOEXEC) == 0);
+    pid_ = SpawnChild([&] {
+      ::close(ready[0]);
+      ::close(release[1]);
+      platform::registry::ConnectionOwner db;
+      if (platform::registry::OpenConnection(store_file.c_str(), SQLITE_OPEN_READWRITE, &db) !=
+              SQLITE_OK ||
+          platform::registry::ExecSql(db.get(), "BEGIN IMMEDIATE") != SQLITE_OK) {
+        return 1;
+      }
+      char byte = 1;
+      if (::write(ready[1], &byte, 1) != 1) return 1;
+      // The parent's end closing lets go.
+      while (::read(release[0], &byte, 1) < 0 && errno == EINTR) {
+      }
+      return platform::registry::ExecSql(db.get(), "ROLLBACK") == SQLITE_OK ? 0 : 1;
+    });
+    ::close(ready[1]);
+    ::close(release[0]);
+    release_ = release[1];
+    pollfd watched{ready[0], POLLIN, 0};
+    char byte = 0;
+    held_ = ::poll(&watched, 1, 10000) == 1 && ::read(ready[0], &byte, 1) == 1;
+    ::close(ready[0]);
+  }
+  ~HeldWriteTransaction() { Release(); }
+  HeldWriteTransaction(const HeldWriteTransaction&) = delete;
+  HeldWriteTransaction& operator=(const HeldWriteTransaction&) = delete;
+
+  bool held() const { return held_; }
+  // Lets go of the transaction; true when the child rolled it back.
+  bool Release() {
+    if (release_ < 0) return false;
+    ::close(release_);
+    release_ = -1;
+    return WaitExit(pid_) == 0;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int release_ = -1;
+  bool held_ = false;
+};
+
+// Runs `use` in another process, as a fresh one: no setting kept.
+void InAnotherProcess(void (*use)()) {
+  const std::optional<std::string> done = RunWithDeadline([use] {
+    internal::reset_upload_settings();
+    use();
+    return std::string("done");
+  });
+  BOOST_REQUIRE(done.value_or("") == "done");
 }
 
 }  // namespace
@@ -158,8 +234,10 @@ BOOST_FIXTURE_TEST_CASE(DataCollectionFollowsTheCrashSwitchThenTheInterval, Uplo
 // Values set while the store refuses writes (its lock file held by a
 // stopped process) are what the process goes by, although the store gives
 // no answer for reads meanwhile; the store keeps the values before, which
-// the next process would read. The next use of the settings once the store
-// takes writes again writes them; once taken they are not written again.
+// the next process would read. A getter writes nothing; the schedule's next
+// run once the store takes writes again writes them (this process's own
+// write of the one is no later choice for the other); once taken they are
+// not written again.
 BOOST_FIXTURE_TEST_CASE(ValuesTheStoreRefusedAreKeptAndWrittenOnceItTakesWrites, UploadFixture) {
   Put("Telemetry", L"SendEnabled", platform::REG_DWORD, Bytes(1, 4));
   Put("Telemetry", L"Q Interval", platform::REG_QWORD, Bytes(20000, 8));
@@ -176,6 +254,8 @@ BOOST_FIXTURE_TEST_CASE(ValuesTheStoreRefusedAreKeptAndWrittenOnceItTakesWrites,
   BOOST_TEST(Get("Telemetry", L"Q Interval").bytes == Bytes(20000, 8));
 
   BOOST_TEST(!get_statistics_upload_enabled());
+  BOOST_TEST(Get("Telemetry", L"SendEnabled").bytes == Bytes(1, 4));
+  internal::save_unsaved_upload_settings();
   BOOST_TEST(Get("Telemetry", L"SendEnabled").bytes == Bytes(0, 4));
   BOOST_TEST(Get("Telemetry", L"Q Interval").bytes == Bytes(30000, 8));
 
@@ -188,20 +268,24 @@ BOOST_FIXTURE_TEST_CASE(ValuesTheStoreRefusedAreKeptAndWrittenOnceItTakesWrites,
   BOOST_TEST(Get("Telemetry", L"Q Interval").bytes == Bytes(20000, 8));
 }
 
-// Each use of the settings, whichever it is, first writes the values the
-// store refused.
-BOOST_FIXTURE_TEST_CASE(EveryUseWritesTheValuesTheStoreRefused, UploadFixture) {
+// A set, or a run of the schedule, writes the values the store refused; a
+// getter answers from memory and writes nothing, leaving them to the next
+// set or run.
+BOOST_FIXTURE_TEST_CASE(SetsAndTheScheduleWriteTheValuesTheStoreRefused, UploadFixture) {
   const struct {
     const char* what;
     void (*use)();
-    int64_t interval;  // stored after the use
+    bool writes;
+    int64_t interval;  // stored once written
   } rows[] = {
-      {"the user's switch read", [] { get_statistics_upload_user_enabled(); }, 30000},
-      {"the service's switch read", [] { get_statistics_upload_server_enabled(); }, 30000},
-      {"both switches read", [] { get_statistics_upload_enabled(); }, 30000},
-      {"the interval read", [] { get_statistics_interval(); }, 30000},
-      {"the interval set", [] { set_statistics_interval(40000); }, 40000},
-      {"data collection read", [] { is_data_collection_enabled(); }, 30000},
+      {"the user's switch read", [] { get_statistics_upload_user_enabled(); }, false, 30000},
+      {"the service's switch read", [] { get_statistics_upload_server_enabled(); }, false, 30000},
+      {"both switches read", [] { get_statistics_upload_enabled(); }, false, 30000},
+      {"the interval read", [] { get_statistics_interval(); }, false, 30000},
+      {"data collection read", [] { is_data_collection_enabled(); }, false, 30000},
+      {"the interval set", [] { set_statistics_interval(40000); }, true, 40000},
+      {"the user's switch set", [] { set_statistics_upload_user_enabled(false); }, true, 30000},
+      {"a run of the schedule", internal::save_unsaved_upload_settings, true, 30000},
   };
   for (const auto& row : rows) {
     BOOST_TEST_CONTEXT(row.what) {
@@ -213,6 +297,11 @@ BOOST_FIXTURE_TEST_CASE(EveryUseWritesTheValuesTheStoreRefused, UploadFixture) {
         set_statistics_interval(30000);
       }
       row.use();
+      if (!row.writes) {
+        BOOST_TEST(Get("Telemetry", L"SendEnabled").status == platform::ERROR_FILE_NOT_FOUND);
+        BOOST_TEST(Get("Telemetry", L"Q Interval").status == platform::ERROR_FILE_NOT_FOUND);
+        internal::save_unsaved_upload_settings();
+      }
       BOOST_TEST(Get("Telemetry", L"SendEnabled").bytes == Bytes(0, 4));
       BOOST_TEST(Get("Telemetry", L"Q Interval").bytes == Bytes(row.interval, 8));
     }
@@ -232,7 +321,11 @@ BOOST_FIXTURE_TEST_CASE(ALaterSetReplacesAValueTheStoreRefused, UploadFixture) {
         set_statistics_upload_user_enabled(false);
         if (second_refused) set_statistics_upload_user_enabled(true);
       }
-      if (!second_refused) set_statistics_upload_user_enabled(true);
+      if (second_refused) {
+        internal::save_unsaved_upload_settings();  // the schedule's next run
+      } else {
+        set_statistics_upload_user_enabled(true);
+      }
       BOOST_TEST(get_statistics_upload_user_enabled());
       BOOST_TEST(get_statistics_upload_enabled());
       BOOST_TEST(Get("Telemetry", L"SendEnabled").bytes == Bytes(1, 4));
@@ -240,4 +333,85 @@ BOOST_FIXTURE_TEST_CASE(ALaterSetReplacesAValueTheStoreRefused, UploadFixture) {
       BOOST_TEST(get_statistics_upload_user_enabled());
     }
   }
+}
+
+// A value the store refused is written later only while no other process
+// has chosen since: another process's later set of the user's switch
+// stands, and this process takes it up, whether it had read the switch
+// before its own set or not. A later write of the other setting in the
+// same key is no choice about the switch for a process that knows the
+// switch's stored value: its set is still written.
+BOOST_FIXTURE_TEST_CASE(ARefusedValueGivesWayToALaterChoiceOfAnotherProcess, UploadFixture) {
+  const struct {
+    const char* what;
+    bool read_first;
+    void (*other)();
+    uint32_t stored;  // "SendEnabled" in the end
+  } rows[] = {
+      {"read first, then switched on elsewhere", true,
+       [] { set_statistics_upload_user_enabled(true); }, 1},
+      {"never read, then switched on elsewhere", false,
+       [] { set_statistics_upload_user_enabled(true); }, 1},
+      {"read first, then the interval set elsewhere", true, [] { set_statistics_interval(20000); },
+       0},
+  };
+  for (const auto& row : rows) {
+    BOOST_TEST_CONTEXT(row.what) {
+      TempRegistry fresh;
+      internal::reset_upload_settings();
+      if (row.read_first) BOOST_TEST(get_statistics_upload_user_enabled());
+      {
+        const RefusingStore refusing(fresh);
+        set_statistics_upload_user_enabled(false);
+      }
+      InAnotherProcess(row.other);
+
+      internal::save_unsaved_upload_settings();
+
+      BOOST_TEST(Get("Telemetry", L"SendEnabled").bytes == Bytes(row.stored, 4));
+      BOOST_TEST(get_statistics_upload_user_enabled() == (row.stored != 0));
+      internal::reset_upload_settings();  // a fresh process
+      BOOST_TEST(get_statistics_upload_user_enabled() == (row.stored != 0));
+    }
+  }
+}
+
+// While another process holds the store's write lock (stopped in the
+// middle of a write), every getter answers from memory at once, values the
+// store refused before included: no getter writes them or waits for the
+// store. The schedule's next run once that process lets go writes them.
+// Runs in a child under a deadline shorter than the store's busy bound,
+// which a getter that waits for the store would pass.
+BOOST_FIXTURE_TEST_CASE(GettersAnswerAtOnceWhileAnotherProcessHoldsTheStore, UploadFixture) {
+  Put("Telemetry", L"SendEnabled", platform::REG_DWORD, Bytes(1, 4));
+  {
+    const RefusingStore refusing(registry);
+    set_statistics_upload_user_enabled(false);
+    set_statistics_interval(30000);
+  }
+  const std::string store = registry.CurrentUserFile();
+  const std::optional<std::string> report = RunWithDeadline(
+      [&store] {
+        HeldWriteTransaction other(store);
+        if (!other.held()) return std::string("the store was not held");
+        std::string told;
+        const auto timed = [&told](const char* what, const auto& get) {
+          const auto start = std::chrono::steady_clock::now();
+          const auto value = get();
+          const auto took = std::chrono::steady_clock::now() - start;
+          told += std::string(what) + " " + std::to_string(value) +
+                  (took < std::chrono::seconds(1) ? " at once; " : " late; ");
+        };
+        timed("user", get_statistics_upload_user_enabled);
+        timed("interval", get_statistics_interval);
+        timed("collecting", is_data_collection_enabled);
+        if (!other.Release()) return told + "the holder failed";
+        internal::save_unsaved_upload_settings();
+        return told + "saved";
+      },
+      10);
+  BOOST_TEST(report.value_or("a getter waited for the store") ==
+             "user 0 at once; interval 30000 at once; collecting 1 at once; saved");
+  BOOST_TEST(Get("Telemetry", L"SendEnabled").bytes == Bytes(0, 4));
+  BOOST_TEST(Get("Telemetry", L"Q Interval").bytes == Bytes(30000, 8));
 }

@@ -12,6 +12,7 @@
 #include <boost/test/unit_test.hpp>
 #include <filesystem>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,7 @@
 #include "support/FileProtocolService.h"
 #include "support/HeldStoreLock.h"
 #include "support/LocalHttpServer.h"
+#include "support/NonFileEntries.h"
 #include "support/Scratch.h"
 #include "support/TelemetryInstances.h"
 
@@ -381,6 +383,40 @@ BOOST_AUTO_TEST_CASE(ASwitchOffTheStoreRefusedIsWrittenByTheNextRun) {
   const std::vector<std::string> lines = LoggedMessages();
   BOOST_TEST_REQUIRE(!lines.empty());
   BOOST_TEST(lines.back() == "Statistics upload is not enabled: deleting statistics files");
+}
+
+// The user's switch set on while the store refuses writes, and then off
+// by another process: the later "off" stands. This process's next due run
+// takes it up and deletes the statistics unsent rather than writing its
+// "on" and uploading them, and so does the next process.
+BOOST_AUTO_TEST_CASE(ASwitchOnTheStoreRefusedGivesWayToALaterOffOfAnotherProcess) {
+  {
+    const RefusingStore refusing(registry);
+    set_statistics_upload_user_enabled(true);
+  }
+  const std::optional<std::string> other = RunWithDeadline([] {
+    internal::reset_upload_settings();
+    set_statistics_upload_user_enabled(false);
+    return std::string("done");
+  });
+  BOOST_REQUIRE(other.value_or("") == "done");
+  for (const char* run : {"this process", "the next process"}) {
+    BOOST_TEST_CONTEXT(run) {
+      PutDailyFiles(*this);
+      UploadNow() = kJanuary1 + 16 * kDaySeconds;
+
+      upload_if_its_time();
+
+      BOOST_TEST(uploader.objects == 0);
+      BOOST_TEST(!std::filesystem::exists(Statistics()));
+      const std::vector<std::string> lines = LoggedMessages();
+      BOOST_TEST_REQUIRE(!lines.empty());
+      BOOST_TEST(lines.back() == "Statistics upload is not enabled: deleting statistics files");
+      BOOST_TEST(Get("Telemetry", L"SendEnabled").bytes == Bytes(0, 4));
+      internal::reset_upload_settings();
+      internal::reset_oldest_instance_cache();
+    }
+  }
 }
 
 BOOST_AUTO_TEST_CASE(AYoungerInstanceNeverTouchesTheFolder) {

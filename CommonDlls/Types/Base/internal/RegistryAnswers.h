@@ -1,10 +1,12 @@
 // Internal to the libraries: reads of one registry value for a caller that
-// keeps what it reads for the process (NoAnswer.h), and a write of one for
-// a caller that keeps what it writes until the store takes it. Each read
-// gives the value, or none when the store answers that the key or the value
-// is not there; any other status of opening the key or reading the value (a
-// busy store, an I/O error, no descriptor free, a name whose case rules
-// cannot be loaded, a value that changed while it was read) raises NoAnswer.
+// keeps what it reads for the process (NoAnswer.h), and a write of a number
+// for a caller that keeps what it writes until the store takes it and
+// writes it only while nobody else has changed the stored value. Each read
+// gives the value, or none when the store answers that the key or the
+// value is not there; any other status of opening the key or reading the
+// value (a busy store, an I/O error, no descriptor free, a name whose case
+// rules cannot be loaded, a value that changed while it was read) raises
+// NoAnswer.
 // Running out of memory raises std::bad_alloc. Texts and numbers read as
 // the ordinary reads of Registry.h give them.
 //
@@ -18,6 +20,7 @@
 
 #include "Types/Base/Registry.h"
 #include "Types/Base/internal/NoAnswer.h"
+#include "Types/Platform/internal/RegistryConditionalSet.h"
 #include "Types/TypesExport.h"
 
 namespace TypesDll {
@@ -59,14 +62,55 @@ std::optional<T> ReadValueAnswered(HKEY root, const std::string& subKey,
   return FromNumber<T>(number, eightBytes);
 }
 
-// Writes the number as WriteValue does, and tells whether the store took
-// it: false when the store refused it (a busy store, a full disk, an I/O
-// error, no access) and the stored value, if any, is the one before.
-// Running out of memory raises std::bad_alloc.
-template <typename T>
-[[nodiscard]] bool WriteValueTaken(HKEY root, const std::string& subKey,
-                                   const std::string& valueName, T value, DWORD access) {
-  return WriteNumber<T>(root, subKey, valueName, value, access);
+// What WriteNumberUnlessChanged did.
+enum class NumberWrite {
+  kWritten,  // the number is stored
+  kChanged,  // `changed` said so: nothing was written
+  kRefused,  // the store refused the write or gave no answer for the look
+             // inside it (a busy store, a full disk, an I/O error, no
+             // access): nothing was written
+};
+
+// Writes the number as WriteValue does (the key and its missing parents
+// created) in one transaction of the store, unless `changed` says that the
+// stored value has changed under the caller: changed(stored, lastWrite) is
+// called inside that transaction, before anything is written, with the
+// value as stored now read as ReadValueAnswered<T> reads it (none for a
+// key or value that is not there or has no number's size) and the key's
+// last-write time (100-nanosecond intervals since 1601-01-01 UTC, the
+// clock of platform::RegistryTimeNow; 0 for a key that is not there). No
+// other process's write lands between that look and the write. On
+// kWritten, `writtenAt` (when not null) gets the key's last-write time
+// after the write. A name holding a zero byte names no key or value:
+// nothing is written (kRefused). Running out of memory raises
+// std::bad_alloc, and what `changed` raises leaves too, nothing written.
+// `changed` may be called more than once and must not use the registry.
+template <typename T, typename Changed>
+[[nodiscard]] NumberWrite WriteNumberUnlessChanged(HKEY root, const std::string& subKey,
+                                                   const std::string& valueName, T value,
+                                                   Changed&& changed,
+                                                   int64_t* writtenAt = nullptr) {
+  static_assert(kIsRegistryNumber<T>, "32-bit or 64-bit integers and bool only");
+  if (subKey.find('\0') != std::string::npos || valueName.find('\0') != std::string::npos) {
+    return NumberWrite::kRefused;
+  }
+  unsigned char bytes[8];
+  const DWORD kind = NumberBytes(value, bytes);
+  const platform::LONG status = platform::RegSetKeyValueIfA(
+      root, subKey.c_str(), valueName.c_str(), kind, bytes, kind == platform::REG_QWORD ? 8 : 4,
+      [&changed](const platform::ValueNow& now) {
+        std::optional<T> stored;
+        int64_t number = 0;
+        bool eightBytes = false;
+        if (now.present && NumberOfBytes(reinterpret_cast<const unsigned char*>(now.data.data()),
+                                         now.data.size(), &number, &eightBytes)) {
+          stored = FromNumber<T>(number, eightBytes);
+        }
+        return !changed(stored, now.key_last_write);
+      },
+      writtenAt);
+  if (status == platform::ERROR_SUCCESS) return NumberWrite::kWritten;
+  return status == platform::ERROR_CANCELLED ? NumberWrite::kChanged : NumberWrite::kRefused;
 }
 
 }  // namespace internal

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -9,6 +10,7 @@
 #include "Types/Base/Registry.h"
 #include "Types/Base/internal/NoAnswer.h"
 #include "Types/Base/internal/RegistryAnswers.h"
+#include "Types/Platform/internal/RegistryConditionalSet.h"
 #include "Wrenlib/Telemetry/internal/UploadSettings.h"
 
 namespace Telemetrics {
@@ -17,21 +19,42 @@ namespace {
 constexpr int64_t kDefaultIntervalMinutes = 10080;  // 7 days
 constexpr int64_t kMaxIntervalMinutes = 43200;      // 30 days
 
+// A setting this process may write: the interval as "Q Interval", the
+// user's switch as "SendEnabled".
+template <typename T>
+struct Written {
+  // What the process goes by: read once, or set.
+  std::optional<T> kept;
+  // The stored value as this process last read or wrote it (none inside:
+  // absent, or no number); none outside while it has done neither. A
+  // value kept unsaved is written only while the store still holds this
+  // (see ChangedMeanwhile).
+  std::optional<std::optional<T>> seen;
+  // When the user's latest set happened (platform::RegistryTimeNow), moved
+  // on to the end of a write of this process's own to the same key that
+  // found nothing written there since.
+  int64_t set_at = 0;
+  // The kept value was set and the store has not taken it yet.
+  bool unsaved = false;
+  // Counts the sets and the forgettings, so that a read or a write that
+  // ran without the lock tells whether its setting changed meanwhile.
+  uint64_t generation = 0;
+};
+
+// The kept settings. Two locks: `writes` serialises the writes of set
+// values and is held across each (a store write may wait for the store up
+// to its bound); `lock` guards everything below and is held only for work
+// in memory, never across a store read or write, so that a getter never
+// waits for a write. When both are held, `writes` is taken first.
 struct Settings {
+  std::mutex writes;
   std::mutex lock;
-  std::optional<int64_t> interval;
-  std::optional<bool> user_enabled;
+  Written<int64_t> interval;
+  Written<bool> user_enabled;
   std::optional<bool> server_enabled;
   bool crash_upload_enabled = true;
-  // Whether the kept interval and user switch, set in this process, have
-  // yet to be written as "Q Interval" and "SendEnabled": a write the store
-  // refused (a busy store, a full disk) leaves the set value kept for the
-  // process, and it is written again at each later use until the store
-  // takes it, so that the next process reads what the user chose too.
-  bool interval_unsaved = false;
-  bool user_enabled_unsaved = false;
-  // Whether either is, for the look that each use takes first; the flags
-  // and values themselves are read and changed under the lock only.
+  // Whether either written setting is unsaved, for the look the schedule
+  // takes without a lock; changed under `lock` only.
   std::atomic<bool> unsaved{false};
 };
 
@@ -42,130 +65,198 @@ Settings& Kept() {
 
 std::string TelemetryKey() { return TypesDll::Registry::makeSubKeyVersionSpecific("Telemetry"); }
 
-// Writes `value` as value `name` of the telemetry key; true when the store
-// took it.
+// Value `name` of `key` as the store answers it: none when it is absent or
+// no number; raises NoAnswer when the store gives no answer.
 template <typename T>
-bool Saved(const char* name, T value) {
-  return TypesDll::Registry::internal::WriteValueTaken<T>(platform::HKEY_CURRENT_USER,
-                                                          TelemetryKey(), name, value,
-                                                          TypesDll::Registry::getRegSamModifier());
+std::optional<T> ReadStored(const std::string& key, const char* name) {
+  return TypesDll::Registry::internal::ReadValueAnswered<T>(
+      platform::HKEY_CURRENT_USER, key, name, TypesDll::Registry::getRegSamModifier());
+}
+
+// The settings are read as the store answers them (NoAnswer.h): a read that
+// gets no answer raises NoAnswer, before anything is kept. A value set in
+// this process is kept whether the store took it or not, and is not read
+// again unless its write finds that a later choice was stored meanwhile.
+
+// The interval from its four values, with what "Q Interval" held in
+// `stored`.
+int64_t ReadInterval(std::optional<int64_t>* stored) {
+  const std::string telemetry = TelemetryKey();
+  const std::string debug = TypesDll::Registry::makeSubKeyVersionSpecific("Debug");
+  int64_t minutes = ReadStored<int64_t>(telemetry, "Interval").value_or(kDefaultIntervalMinutes);
+  *stored = ReadStored<int64_t>(telemetry, "Q Interval");
+  minutes = stored->value_or(minutes);
+  minutes = ReadStored<int64_t>(debug, "StatisticsInterval").value_or(minutes);
+  return ReadStored<int64_t>(debug, "Q StatisticsInterval").value_or(minutes);
+}
+
+bool ReadUserSwitch(std::optional<bool>* stored) {
+  *stored = ReadStored<bool>(TelemetryKey(), "SendEnabled");
+  return stored->value_or(true);
+}
+
+// The kept value of `setting` (a member of Settings), read first by
+// read(&stored) when none is kept. The read runs without the lock; what it
+// gives is kept only when nothing changed the setting meanwhile (a set
+// wins; a setting forgotten again is read again). Raises NoAnswer when the
+// store gives none, keeping nothing.
+template <typename T, typename Read>
+T KeptOrRead(Written<T> Settings::*member, Read read) {
+  Settings& settings = Kept();
+  Written<T>& setting = settings.*member;
+  for (;;) {
+    uint64_t generation = 0;
+    {
+      std::lock_guard<std::mutex> hold(settings.lock);
+      if (setting.kept) return *setting.kept;
+      generation = setting.generation;
+    }
+    std::optional<T> stored;
+    const T value = read(&stored);
+    std::lock_guard<std::mutex> hold(settings.lock);
+    if (setting.kept) return *setting.kept;
+    if (setting.generation != generation) continue;
+    setting.kept = value;
+    setting.seen = stored;
+    return value;
+  }
+}
+
+int64_t KeptInterval() { return KeptOrRead(&Settings::interval, ReadInterval); }
+bool UserSwitch() { return KeptOrRead(&Settings::user_enabled, ReadUserSwitch); }
+
+// The service's switch is never written: read once, unless
+// set_statistics_interval(0) turned it off meanwhile.
+bool ServerSwitch() {
+  Settings& settings = Kept();
+  {
+    std::lock_guard<std::mutex> hold(settings.lock);
+    if (settings.server_enabled) return *settings.server_enabled;
+  }
+  const bool value = ReadStored<bool>(TelemetryKey(), "SendServerEnabled").value_or(true);
+  std::lock_guard<std::mutex> hold(settings.lock);
+  if (!settings.server_enabled) settings.server_enabled = value;
+  return *settings.server_enabled;
+}
+
+// Keeps `value`, set by the user now, in `setting` as unsaved. Under the
+// lock.
+template <typename T>
+void KeepSet(Settings& settings, Written<T>& setting, T value) {
+  setting.kept = value;
+  setting.unsaved = true;
+  setting.set_at = platform::RegistryTimeNow();
+  ++setting.generation;
+  settings.unsaved.store(true, std::memory_order_relaxed);
+}
+
+// Whether the stored value, as a write of `setting` finds it inside its
+// transaction, is a later choice than the user's set: the key was written
+// after the set, and this process either never knew the value or knew
+// another one. A process that never read the value before its set thus
+// takes any write to the key after its set, of another value too, for a
+// later choice.
+template <typename T>
+bool ChangedMeanwhile(const Written<T>& setting, const std::optional<T>& stored,
+                      int64_t last_write) {
+  return last_write > setting.set_at && (!setting.seen || stored != *setting.seen);
+}
+
+// Writes `setting` (value `name` of the telemetry key) when it is unsaved;
+// false when the store refused it (stays unsaved). A write that finds a
+// later choice stored (ChangedMeanwhile) writes nothing and forgets the
+// kept value, so that the next use reads the later choice, unless the user
+// set again meanwhile. A write that lands counts for `other` (the other
+// written setting, in the same key) as no later choice. Holding `writes`,
+// not `lock`.
+template <typename T, typename U>
+bool WriteUnsaved(Settings& settings, Written<T>& setting, const char* name, Written<U>& other) {
+  Written<T> taken;
+  {
+    std::lock_guard<std::mutex> hold(settings.lock);
+    if (!setting.unsaved) return true;
+    taken = setting;
+  }
+  using TypesDll::Registry::internal::NumberWrite;
+  int64_t found_at = 0;
+  int64_t written_at = 0;
+  const NumberWrite outcome = TypesDll::Registry::internal::WriteNumberUnlessChanged<T>(
+      platform::HKEY_CURRENT_USER, TelemetryKey(), name, *taken.kept,
+      [&](const std::optional<T>& stored, int64_t last_write) {
+        found_at = last_write;
+        return ChangedMeanwhile(taken, stored, last_write);
+      },
+      &written_at);
+  if (outcome == NumberWrite::kRefused) return false;
+  std::lock_guard<std::mutex> hold(settings.lock);
+  const bool set_again = setting.generation != taken.generation;
+  if (outcome == NumberWrite::kWritten) {
+    setting.seen = std::optional<T>(*taken.kept);
+    if (!set_again) setting.unsaved = false;
+    // Nothing was written to the key between the other setting's set and
+    // this write, and this write is no later choice for it.
+    if (other.unsaved && found_at <= other.set_at) {
+      other.set_at = std::max(other.set_at, written_at);
+    }
+  } else if (!set_again) {
+    setting.unsaved = false;
+    setting.kept.reset();
+    setting.seen.reset();
+    ++setting.generation;
+  }
+  settings.unsaved.store(settings.interval.unsaved || settings.user_enabled.unsaved,
+                         std::memory_order_relaxed);
+  return true;
 }
 
 // Writes every set value the store has not taken yet, the user's switch
 // first: it decides whether anything is sent. The first value the store
 // refuses again ends the attempt, as the store mostly refuses the next
 // write too and each write may wait for it; what was not taken stays
-// unsaved, running out of memory included. Under the lock: a later set
-// cannot be overtaken by an earlier value written again.
-void SaveUnsaved(Settings& settings) {
-  if (!settings.unsaved.load(std::memory_order_relaxed)) return;
-  if (settings.user_enabled_unsaved && !Saved<bool>("SendEnabled", *settings.user_enabled)) return;
-  settings.user_enabled_unsaved = false;
-  if (settings.interval_unsaved && !Saved<int64_t>("Q Interval", *settings.interval)) return;
-  settings.interval_unsaved = false;
-  settings.unsaved.store(false, std::memory_order_relaxed);
-}
-
-// The settings held for one use: under their lock, each set value the store
-// has not taken yet written again first. Every use of the stored settings
-// but a set (SaveSet) goes through it; without anything unsaved that costs
-// one atomic load.
-class InUse {
- public:
-  InUse() : hold_(Kept().lock) { SaveUnsaved(Kept()); }
-  Settings& operator*() const { return Kept(); }
-  Settings* operator->() const { return &Kept(); }
-
- private:
-  std::lock_guard<std::mutex> hold_;
-};
-
-// Keeps the value the caller just set in the setting whose flag is
-// `unsaved` (a member of `Settings`) as unsaved, and writes it with every
-// other unsaved value; the set value replaces any unsaved one before it.
-// Under the lock.
-void SaveSet(Settings& settings, bool Settings::*unsaved) {
-  settings.*unsaved = true;
-  settings.unsaved.store(true, std::memory_order_relaxed);
-  SaveUnsaved(settings);
-}
-
-// The settings are read as the store answers them (NoAnswer.h): a read that
-// gets no answer raises NoAnswer, before anything is kept. A value set in
-// this process is kept whether the store took it or not, and is never read
-// again: the process goes by what the user chose.
-
-// Value `name` of `key` as the store answers it, else `fallback`.
-template <typename T>
-T ReadSetting(const std::string& key, const char* name, T fallback) {
-  return TypesDll::Registry::internal::ReadValueAnswered<T>(platform::HKEY_CURRENT_USER, key, name,
-                                                            TypesDll::Registry::getRegSamModifier())
-      .value_or(fallback);
-}
-
-int64_t ReadInterval() {
-  const std::string telemetry = TelemetryKey();
-  const std::string debug = TypesDll::Registry::makeSubKeyVersionSpecific("Debug");
-  int64_t minutes = ReadSetting<int64_t>(telemetry, "Interval", kDefaultIntervalMinutes);
-  minutes = ReadSetting<int64_t>(telemetry, "Q Interval", minutes);
-  minutes = ReadSetting<int64_t>(debug, "StatisticsInterval", minutes);
-  return ReadSetting<int64_t>(debug, "Q StatisticsInterval", minutes);
-}
-
-// The kept interval, read first when it is not known yet; raises NoAnswer
-// when the store gives none, keeping nothing.
-int64_t KeptInterval(Settings& settings) {
-  if (!settings.interval) settings.interval = ReadInterval();
-  return *settings.interval;
-}
-
-// The kept switch `kept` (the member of `Settings`), read as value `name`
-// first when it is not known yet; raises NoAnswer when the store gives
-// none, keeping nothing.
-bool KeptSwitch(Settings& settings, std::optional<bool> Settings::*kept, const char* name) {
-  std::optional<bool>& known = settings.*kept;
-  if (!known) known = ReadSetting<bool>(TelemetryKey(), name, true);
-  return *known;
-}
-
-bool UserSwitch(Settings& settings) {
-  return KeptSwitch(settings, &Settings::user_enabled, "SendEnabled");
-}
-bool ServerSwitch(Settings& settings) {
-  return KeptSwitch(settings, &Settings::server_enabled, "SendServerEnabled");
+// unsaved, running out of memory included. Under `writes`, so that an
+// earlier value written again never overtakes a later set's write.
+void SaveUnsaved() {
+  Settings& settings = Kept();
+  std::lock_guard<std::mutex> hold(settings.writes);
+  if (!WriteUnsaved(settings, settings.user_enabled, "SendEnabled", settings.interval)) return;
+  (void)WriteUnsaved(settings, settings.interval, "Q Interval", settings.user_enabled);
 }
 
 }  // namespace
 
 // Without an answer the interval shows its default, for that call alone.
 int64_t get_statistics_interval() {
-  return TypesDll::internal::OrWithoutAnswer(kDefaultIntervalMinutes,
-                                             [] { return KeptInterval(*InUse()); });
+  return TypesDll::internal::OrWithoutAnswer(kDefaultIntervalMinutes, KeptInterval);
 }
 
 void set_statistics_interval(int64_t minutes) {
   Settings& settings = Kept();
-  std::lock_guard<std::mutex> hold(settings.lock);
-  if (minutes == 0) settings.server_enabled = false;
-  settings.interval = std::clamp(minutes, kDefaultIntervalMinutes, kMaxIntervalMinutes);
-  SaveSet(settings, &Settings::interval_unsaved);
+  {
+    std::lock_guard<std::mutex> hold(settings.lock);
+    if (minutes == 0) settings.server_enabled = false;
+    KeepSet(settings, settings.interval,
+            std::clamp(minutes, kDefaultIntervalMinutes, kMaxIntervalMinutes));
+  }
+  SaveUnsaved();
 }
 
 // The switches allow the upload only where the store answered so: without
 // an answer they read as off, for that call alone.
 bool get_statistics_upload_user_enabled() {
-  return TypesDll::internal::OrWithoutAnswer(false, [] { return UserSwitch(*InUse()); });
+  return TypesDll::internal::OrWithoutAnswer(false, UserSwitch);
 }
 
 void set_statistics_upload_user_enabled(bool enabled) {
   Settings& settings = Kept();
-  std::lock_guard<std::mutex> hold(settings.lock);
-  settings.user_enabled = enabled;
-  SaveSet(settings, &Settings::user_enabled_unsaved);
+  {
+    std::lock_guard<std::mutex> hold(settings.lock);
+    KeepSet(settings, settings.user_enabled, enabled);
+  }
+  SaveUnsaved();
 }
 
 bool get_statistics_upload_server_enabled() {
-  return TypesDll::internal::OrWithoutAnswer(false, [] { return ServerSwitch(*InUse()); });
+  return TypesDll::internal::OrWithoutAnswer(false, ServerSwitch);
 }
 
 bool get_statistics_upload_enabled() {
@@ -188,36 +279,33 @@ void set_crash_upload_enabled(bool enabled) {
 // Past the crash-upload switch, the interval decides; without an answer for
 // it nothing is collected, rather than the default's collection.
 bool is_data_collection_enabled() {
-  return TypesDll::internal::OrWithoutAnswer(false, [] {
-    const InUse settings;
-    return settings->crash_upload_enabled || KeptInterval(*settings) > 0;
-  });
+  if (is_crash_upload_enabled()) return true;
+  return TypesDll::internal::OrWithoutAnswer(false, [] { return KeptInterval() > 0; });
 }
 
 namespace internal {
 
-int64_t statistics_interval_answered() { return KeptInterval(*InUse()); }
+int64_t statistics_interval_answered() { return KeptInterval(); }
 
-bool statistics_upload_enabled_answered() {
-  const InUse settings;
-  return ServerSwitch(*settings) && UserSwitch(*settings);
-}
+bool statistics_upload_enabled_answered() { return ServerSwitch() && UserSwitch(); }
 
 void save_unsaved_upload_settings() {
-  // Without anything unsaved the lock is not taken.
-  if (Kept().unsaved.load(std::memory_order_relaxed)) {
-    const InUse settings;
-  }
+  // Without anything unsaved no lock is taken.
+  if (Kept().unsaved.load(std::memory_order_relaxed)) SaveUnsaved();
 }
 
 void reset_upload_settings() {
   Settings& settings = Kept();
+  std::lock_guard<std::mutex> writes(settings.writes);
   std::lock_guard<std::mutex> hold(settings.lock);
-  settings.interval.reset();
-  settings.user_enabled.reset();
+  const uint64_t interval_generation = settings.interval.generation + 1;
+  const uint64_t user_generation = settings.user_enabled.generation + 1;
+  settings.interval = Written<int64_t>();
+  settings.interval.generation = interval_generation;
+  settings.user_enabled = Written<bool>();
+  settings.user_enabled.generation = user_generation;
   settings.server_enabled.reset();
   settings.crash_upload_enabled = true;
-  settings.interval_unsaved = settings.user_enabled_unsaved = false;
   settings.unsaved.store(false, std::memory_order_relaxed);
 }
 

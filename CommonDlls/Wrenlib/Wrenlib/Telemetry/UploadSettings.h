@@ -13,24 +13,38 @@
 // is missing or cannot be read as a number counts as absent.
 //
 // Each setting is read once per process and then kept in memory; a value
-// set is kept and never read again. The crash-upload switch lives in
-// memory only (true at load).
+// set is kept and not read again (but see below). The crash-upload switch
+// lives in memory only (true at load).
 //
 // Failure: registry failures are silent. A write the store refuses (a busy
 // store, a full disk) leaves the stored value as it was, but the set value
-// is kept for the process and stays unsaved: every later call that reads
-// or sets the interval or a switch of the statistics upload (and each run
-// of its schedule) first writes it again, until the store takes it; a
-// later set replaces it. A process that ends before the store takes it
-// leaves the stored value as it was. A read that gets no answer (a busy
-// store, no descriptor free, an I/O error) keeps nothing, and the next
-// call reads again; that call alone gets no default that allows anything:
-// the switches read as off and data collection as not enabled
-// (get_statistics_interval shows its default 10080).
+// is kept for the process and stays unsaved: each later set of the
+// interval or the user's switch and each run of the upload's schedule
+// write it again, until the store takes it; a later set replaces it. A
+// process that ends before the store takes it leaves the stored value as
+// it was.
+// A value kept unsaved is written only while no other process has chosen
+// since: each write (a setter's first one too) looks, in the same
+// transaction of the store, at the value as stored now and at the key's
+// last-write time, and writes nothing when the key was written after the
+// user's set and the stored value is not the one this process last read or
+// wrote. The later choice then stands: the process forgets its own (unless
+// the user set again meanwhile) and the next call reads the store. A
+// process that had not read or written the value before the set knows no
+// stored value to compare: any write to the "Telemetry" key after its set,
+// of another value or another process's key below it too, counts as a
+// later choice (its own writes of the other setting do not).
+// A read that gets no answer (a busy store, no descriptor free, an I/O
+// error) keeps nothing, and the next call reads again; that call alone
+// gets no default that allows anything: the switches read as off and data
+// collection as not enabled (get_statistics_interval shows its default
+// 10080).
 //
-// Threads: any thread may call; the kept values are guarded by one mutex,
-// held also while a value is written, so that writes land in the order of
-// the sets.
+// Threads: any thread may call. Getters answer from memory without waiting
+// for any write: a getter reads the store only for a setting not kept yet.
+// Setters write under a lock of their own that serialises the writes, so
+// that writes land in the order of this process's sets; a setter (and the
+// schedule) may wait for a busy store up to its bound.
 #ifndef WRENLIB_TELEMETRY_UPLOADSETTINGS_H_
 #define WRENLIB_TELEMETRY_UPLOADSETTINGS_H_
 

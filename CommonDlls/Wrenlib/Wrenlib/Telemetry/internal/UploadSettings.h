@@ -22,9 +22,10 @@ int64_t statistics_interval_answered();
 bool statistics_upload_enabled_answered();
 
 // Writes again each value set in this process that the store has not taken
-// yet, as every use of the settings does first: for the schedule of the
-// upload, which may end before it reads any setting. Without anything
-// unsaved it costs one atomic load.
+// yet (as a set does), unless a later choice was stored meanwhile (see
+// UploadSettings.h): for the schedule of the upload, which may end before
+// it reads any setting. May wait for a busy store up to its bound. Without
+// anything unsaved it costs one atomic load and takes no lock.
 void save_unsaved_upload_settings();
 
 // Forgets every kept and unsaved setting and turns the crash-upload switch
