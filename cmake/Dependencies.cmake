@@ -13,9 +13,18 @@ pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
 pkg_check_modules(CARES REQUIRED IMPORTED_TARGET libcares)
 find_package(Iconv REQUIRED)
 
+# Compilations go through ccache where it is installed. The libraries'
+# sources use a precompiled header, which ccache caches only with the
+# sloppiness below (what the user's environment adds to it at configure
+# time is kept); it is given here, with the launcher, so that every build of
+# the tree gets it, not only one started by scripts/build.sh.
 find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM)
-  set(CMAKE_CXX_COMPILER_LAUNCHER "${CCACHE_PROGRAM}")
+  set(_sloppiness "pch_defines,time_macros")
+  if(DEFINED ENV{CCACHE_SLOPPINESS} AND NOT "$ENV{CCACHE_SLOPPINESS}" STREQUAL "")
+    string(APPEND _sloppiness ",$ENV{CCACHE_SLOPPINESS}")
+  endif()
+  set(CMAKE_CXX_COMPILER_LAUNCHER env "CCACHE_SLOPPINESS=${_sloppiness}" "${CCACHE_PROGRAM}")
 endif()
 
 # Programs link with lld where the toolchain has it (scripts/setup.sh

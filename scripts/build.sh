@@ -25,8 +25,6 @@ while [ $# -gt 0 ]; do
 done
 export CCACHE_BASEDIR="$here"
 export CCACHE_NOHASHDIR=1
-# Lets ccache cache compilations that use a precompiled header.
-export CCACHE_SLOPPINESS="pch_defines,time_macros${CCACHE_SLOPPINESS:+,$CCACHE_SLOPPINESS}"
 echo "configuring $dir"
 cmake -S "$here" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTESSARON_WERROR=ON -DTESSARON_DEBUG_INFO="${TESSARON_DEBUG_INFO:-ON}" "${cmake_args[@]}" \

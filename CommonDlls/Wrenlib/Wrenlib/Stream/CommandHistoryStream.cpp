@@ -4,10 +4,9 @@
 //
 // The record classes are polymorphic without a virtual destructor (the
 // layout the host builds against); every record is owned through a shared
-// pointer made for its exact class, which clang flags all the same.
-#if defined(__clang__)
-#pragma clang diagnostic ignored "-Wdelete-non-abstract-non-virtual-dtor"
-#endif
+// pointer made for its exact class, which clang flags all the same: the
+// build exempts this source from that warning
+// (tessaron_records_without_virtual_destructor).
 
 #include <memory>
 #include <string>
