@@ -22,6 +22,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <new>
 #include <set>
 #include <sstream>
@@ -179,6 +180,37 @@ bool SwitchOn(const std::string& key) {
                HKEY_CURRENT_USER, key, "SendEnabled", TypesDll::Registry::getRegSamModifier())
         .value_or(true);
   });
+}
+
+// Runs `before` in a child process, then, once `meanwhile` has run in this
+// one, `after` in the same child; the child's exit status: before's when
+// it is not 0 (`meanwhile` then does not run), else after's. Only the
+// child holds the pipes' other ends: a child that ends early ends the
+// waits too.
+int RunWithPause(const std::function<int()>& before, const std::function<void()>& meanwhile,
+                 const std::function<int()>& after) {
+  int go[2], ready[2];
+  BOOST_REQUIRE_EQUAL(::pipe(go), 0);
+  BOOST_REQUIRE_EQUAL(::pipe(ready), 0);
+  const pid_t child = SpawnChild([&] {
+    ::close(go[1]);
+    ::close(ready[0]);
+    const int first = before();
+    if (first != 0) return first;
+    char byte = 0;
+    if (::write(ready[1], &byte, 1) != 1 || ::read(go[0], &byte, 1) != 1) return 100;
+    return after();
+  });
+  ::close(ready[1]);
+  ::close(go[0]);
+  char byte = 0;
+  if (::read(ready[0], &byte, 1) == 1) {
+    meanwhile();
+    BOOST_TEST(::write(go[1], &byte, 1) == 1);
+  }
+  ::close(ready[0]);
+  ::close(go[1]);
+  return WaitExit(child);
 }
 
 // The store's files as they are now, for putting them back as they were
@@ -477,38 +509,27 @@ BOOST_AUTO_TEST_CASE(SecondConnectionKeepsTheProcesssLockOnTheStore) {
 BOOST_AUTO_TEST_CASE(WritesAfterAnotherProcessClosedTheStoreAreKept) {
   tessaron_test::TempRegistry registry;
   BOOST_REQUIRE_EQUAL(WriteValue(L"Kept", "first", "1"), "0");
-  int go[2], ready[2];
-  BOOST_REQUIRE_EQUAL(::pipe(go), 0);
-  BOOST_REQUIRE_EQUAL(::pipe(ready), 0);
-  const pid_t writer = SpawnChild([&] {
-    ::close(go[1]);
-    ::close(ready[0]);
-    if (ReadValue(L"Kept", "first") != "1" || WriteValue(L"Kept", "mine", "m") != "0") return 1;
-    char byte = 0;
-    if (::write(ready[1], &byte, 1) != 1 || ::read(go[0], &byte, 1) != 1) return 2;
-    int failed = 0;
-    for (int j = 0; j < 20; ++j) {
-      if (WriteValue(L"Kept", "v" + std::to_string(j), Payload(0, j)) != "0") ++failed;
-    }
-    return failed == 0 ? 0 : 3;
-  });
-  // Only the writer holds the pipes' other ends: a writer that ends early
-  // ends the wait too.
-  ::close(ready[1]);
-  ::close(go[0]);
-  char byte = 0;
-  if (::read(ready[0], &byte, 1) == 1) {
-    const pid_t other = SpawnChild([] {
-      const bool written = WriteValue(L"Kept", "other", "o") == "0";
-      ResetRegistryStores();
-      return written ? 0 : 1;
-    });
-    BOOST_TEST(WaitExit(other) == 0);
-    BOOST_TEST(::write(go[1], &byte, 1) == 1);
-  }
-  ::close(ready[0]);
-  ::close(go[1]);
-  BOOST_REQUIRE_EQUAL(WaitExit(writer), 0);
+  const int writer = RunWithPause(
+      [] {
+        return ReadValue(L"Kept", "first") == "1" && WriteValue(L"Kept", "mine", "m") == "0" ? 0
+                                                                                             : 1;
+      },
+      [] {
+        const pid_t other = SpawnChild([] {
+          const bool written = WriteValue(L"Kept", "other", "o") == "0";
+          ResetRegistryStores();
+          return written ? 0 : 1;
+        });
+        BOOST_TEST(WaitExit(other) == 0);
+      },
+      [] {
+        int failed = 0;
+        for (int j = 0; j < 20; ++j) {
+          if (WriteValue(L"Kept", "v" + std::to_string(j), Payload(0, j)) != "0") ++failed;
+        }
+        return failed == 0 ? 0 : 3;
+      });
+  BOOST_REQUIRE_EQUAL(writer, 0);
   ResetRegistryStores();
   std::string missing;
   for (const char* name : {"first", "mine", "other"}) {
@@ -537,51 +558,44 @@ BOOST_AUTO_TEST_CASE(ProcessFollowsTheStoreAnotherProcessSetAside) {
   }
   BOOST_REQUIRE_EQUAL(WriteValue(L"Moved", "before", "b"), "0");
   ResetRegistryStores();
-  int go[2], ready[2];
-  BOOST_REQUIRE_EQUAL(::pipe(go), 0);
-  BOOST_REQUIRE_EQUAL(::pipe(ready), 0);
-  const pid_t writer = SpawnChild([&] {
-    ::close(go[1]);
-    ::close(ready[0]);
-    if (ReadValue(L"Moved", "before") != "b" || WriteValue(L"Moved", "mine", "m") != "0") return 1;
-    const HKEY key = CreateKey(HKEY_CURRENT_USER, L"Moved");
-    char byte = 0;
-    if (key == nullptr || ::write(ready[1], &byte, 1) != 1 || ::read(go[0], &byte, 1) != 1) {
-      return 2;
-    }
-    int failed = 0;
-    for (int j = 0; j < 10; ++j) {
-      if (WriteValue(L"Moved", "after" + std::to_string(j), Payload(1, j)) != "0") failed |= 4;
-    }
-    if (ReadValue(L"Second", "x") != "other") failed |= 8;
-    if (Set(key, "through the handle", "h") != ERROR_KEY_DELETED) failed |= 16;
-    return failed;
-  });
-  ::close(ready[1]);
-  ::close(go[0]);
-  char byte = 0;
-  if (::read(ready[0], &byte, 1) == 1) {
-    // A page in the middle of the store file turns to junk; another process
-    // sets the store aside and writes into a new one, where its second key
-    // has the row the writer's key had.
-    std::string bytes = tessaron_test::ReadFileBytes(store);
-    const std::size_t page = bytes.size() / 4096 / 2 * 4096;
-    const int fd = ::open(store.c_str(), O_WRONLY);
-    BOOST_REQUIRE_GE(fd, 0);
-    BOOST_REQUIRE_EQUAL(::pwrite(fd, std::string(4096, '\x5A').data(), 4096, page), 4096);
-    ::close(fd);
-    const pid_t other = SpawnChild([] {
-      return WriteValue(L"First", "x", "one") == "0" && WriteValue(L"Second", "x", "other") == "0"
-                 ? 0
-                 : 1;
-    });
-    BOOST_TEST(WaitExit(other) == 0);
-    BOOST_TEST(HasMovedAsideFiles(registry.folder()));
-    BOOST_TEST(::write(go[1], &byte, 1) == 1);
-  }
-  ::close(ready[0]);
-  ::close(go[1]);
-  BOOST_TEST(WaitExit(writer) == 0);
+  HKEY key = nullptr;  // the writer's, opened before the move
+  const int writer = RunWithPause(
+      [&key] {
+        if (ReadValue(L"Moved", "before") != "b" || WriteValue(L"Moved", "mine", "m") != "0") {
+          return 1;
+        }
+        key = CreateKey(HKEY_CURRENT_USER, L"Moved");
+        return key != nullptr ? 0 : 2;
+      },
+      [&] {
+        // A page in the middle of the store file turns to junk; another
+        // process sets the store aside and writes into a new one, where its
+        // second key has the row the writer's key had.
+        const std::string bytes = tessaron_test::ReadFileBytes(store);
+        const std::size_t page = bytes.size() / 4096 / 2 * 4096;
+        const int fd = ::open(store.c_str(), O_WRONLY);
+        BOOST_REQUIRE_GE(fd, 0);
+        BOOST_REQUIRE_EQUAL(::pwrite(fd, std::string(4096, '\x5A').data(), 4096, page), 4096);
+        ::close(fd);
+        const pid_t other = SpawnChild([] {
+          return WriteValue(L"First", "x", "one") == "0" &&
+                         WriteValue(L"Second", "x", "other") == "0"
+                     ? 0
+                     : 1;
+        });
+        BOOST_TEST(WaitExit(other) == 0);
+        BOOST_TEST(HasMovedAsideFiles(registry.folder()));
+      },
+      [&key] {
+        int failed = 0;
+        for (int j = 0; j < 10; ++j) {
+          if (WriteValue(L"Moved", "after" + std::to_string(j), Payload(1, j)) != "0") failed |= 4;
+        }
+        if (ReadValue(L"Second", "x") != "other") failed |= 8;
+        if (Set(key, "through the handle", "h") != ERROR_KEY_DELETED) failed |= 16;
+        return failed;
+      });
+  BOOST_TEST(writer == 0);
   ResetRegistryStores();
   std::string missing;
   for (int j = 0; j < 10; ++j) {

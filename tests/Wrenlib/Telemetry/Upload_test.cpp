@@ -243,6 +243,22 @@ void PutDailyFiles(const TransferFixture& f) {
 
 const char kMerged[] = "D:\\user\\Support\\DailyStatistics\\daily_statistics_output.json";
 
+// Runs an upload that is due (the daily files put in place first) and
+// checks that it sent nothing and deleted the statistics unsent, saying so
+// last.
+void RunDueAndCheckDeletedUnsent(const TransferFixture& f) {
+  PutDailyFiles(f);
+  UploadNow() = kJanuary1 + 16 * kDaySeconds;
+
+  upload_if_its_time();
+
+  BOOST_TEST(f.uploader.objects == 0);
+  BOOST_TEST(!std::filesystem::exists(f.Statistics()));
+  const std::vector<std::string> lines = f.LoggedMessages();
+  BOOST_TEST_REQUIRE(!lines.empty());
+  BOOST_TEST(lines.back() == "Statistics upload is not enabled: deleting statistics files");
+}
+
 }  // namespace
 
 BOOST_AUTO_TEST_CASE(NothingHappensBeforeTheUploadIsDue) {
@@ -373,16 +389,7 @@ BOOST_AUTO_TEST_CASE(ASwitchOffTheStoreRefusedIsWrittenByTheNextRun) {
   internal::reset_oldest_instance_cache();
   platform::ResetRegistryStores();
   set_process_getter([](std::vector<uint32_t>& pids) { pids = {Self()}; });
-  PutDailyFiles(*this);
-  UploadNow() = kJanuary1 + 16 * kDaySeconds;
-
-  upload_if_its_time();
-
-  BOOST_TEST(uploader.objects == 0);
-  BOOST_TEST(!std::filesystem::exists(Statistics()));
-  const std::vector<std::string> lines = LoggedMessages();
-  BOOST_TEST_REQUIRE(!lines.empty());
-  BOOST_TEST(lines.back() == "Statistics upload is not enabled: deleting statistics files");
+  RunDueAndCheckDeletedUnsent(*this);
 }
 
 // The user's switch set on while the store refuses writes, and then off
@@ -402,16 +409,7 @@ BOOST_AUTO_TEST_CASE(ASwitchOnTheStoreRefusedGivesWayToALaterOffOfAnotherProcess
   BOOST_REQUIRE(other.value_or("") == "done");
   for (const char* run : {"this process", "the next process"}) {
     BOOST_TEST_CONTEXT(run) {
-      PutDailyFiles(*this);
-      UploadNow() = kJanuary1 + 16 * kDaySeconds;
-
-      upload_if_its_time();
-
-      BOOST_TEST(uploader.objects == 0);
-      BOOST_TEST(!std::filesystem::exists(Statistics()));
-      const std::vector<std::string> lines = LoggedMessages();
-      BOOST_TEST_REQUIRE(!lines.empty());
-      BOOST_TEST(lines.back() == "Statistics upload is not enabled: deleting statistics files");
+      RunDueAndCheckDeletedUnsent(*this);
       BOOST_TEST(Get("Telemetry", L"SendEnabled").bytes == Bytes(0, 4));
       internal::reset_upload_settings();
       internal::reset_oldest_instance_cache();
