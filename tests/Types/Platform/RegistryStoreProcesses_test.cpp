@@ -692,8 +692,9 @@ BOOST_AUTO_TEST_CASE(ReadsThatFailNeverMoveTheStoreAside) {
 // Processes in turn, each with the store's reads, writes, syncs and
 // truncations failing now and then from its first use on, write values
 // and read the user's switch: the switch stored as off never reads as on,
-// the store is never moved aside, and once nothing fails, every write
-// reported written is there, and the next read and write work.
+// the store is never moved aside, and once nothing fails, the process's
+// next write and read work, every write reported written is there for a
+// fresh process, and its next read and write work too.
 BOOST_AUTO_TEST_CASE(FailuresAtRandomNeverCostTheStore) {
   tessaron_test::TempRegistry registry;
   const std::string store = registry.CurrentUserFile();
@@ -716,6 +717,10 @@ BOOST_AUTO_TEST_CASE(FailuresAtRandomNeverCostTheStore) {
         }
         ReadValue(L"Kept", "v" + std::to_string(j % kKeptValues));
       }
+      // Once nothing fails, the process's next write and read work.
+      io.Stop();
+      const std::string name = std::to_string(p) + ":after";
+      if (WriteValue(L"Random", name, "a") != "0" || ReadValue(L"Random", name) != "a") return 3;
       return 0;
     });
     BOOST_TEST_CONTEXT("process " << p) { BOOST_TEST(WaitExit(child) == 0); }
