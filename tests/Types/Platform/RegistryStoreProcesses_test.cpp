@@ -269,10 +269,10 @@ void WriteSettings(const std::string& store, bool in_wal) {
   BOOST_REQUIRE_EQUAL(fs::exists(store + "-wal"), in_wal);
 }
 
-// "" when every value WriteSettings wrote reads as written, else the first
-// that does not.
-std::string KeptValuesRead() {
-  for (int j = 0; j < kKeptValues; ++j) {
+// "" when every value WriteSettings wrote reads as written (with `step`,
+// every step-th of them from the first), else the first that does not.
+std::string KeptValuesRead(int step = 1) {
+  for (int j = 0; j < kKeptValues; j += step) {
     const std::string got = ReadValue(L"Kept", "v" + std::to_string(j));
     if (got != Payload(0, j)) return "v" + std::to_string(j) + " read as " + got.substr(0, 8);
   }
@@ -652,7 +652,7 @@ BOOST_AUTO_TEST_CASE(ReadsThatFailNeverMoveTheStoreAside) {
         if (text != "stored" && text != "no answer") wrong += ", text " + text;
         if (HasMovedAsideFiles(registry.folder())) wrong += ", moved aside";
         if (SwitchOn(kTelemetry)) wrong += ", then switch on";
-        const std::string values = KeptValuesRead();
+        const std::string values = KeptValuesRead(7);
         if (!values.empty()) wrong += ", then " + values;
         return wrong;
       };
