@@ -654,10 +654,9 @@ Store::FileState Store::OpenCopy(sqlite3* direct) {
   if (!folder.valid()) return FileState::kBusy;
   const std::string copy = folder.path() + "/store";
   std::vector<int64_t> signature;
-  const int error = CopyStore(direct, path_, copy, &signature);
-  if (error != 0) {
-    return error == ENOENT || error == EACCES ? FileState::kAbsent : FileState::kBusy;
-  }
+  // A copy that cannot be taken, a WAL this user may not read included,
+  // gives no answer: the values committed there are not known.
+  if (CopyStore(direct, path_, copy, &signature) != 0) return FileState::kBusy;
   if (!OpenFile(copy, SQLITE_OPEN_READWRITE)) return FileState::kBusy;
   read_only_ = true;
   // Every byte of the copy was read without error: its verdict stands.
@@ -698,7 +697,10 @@ LONG Store::OpenStore(const std::string& folder, const std::string& file_name, b
                       bool create) {
   Close();
   LONG failure = ERROR_SUCCESS;
-  if (replaced_ != nullptr) replaced_seen_ = replaced_->load(std::memory_order_relaxed);
+  // Taken first: a store set aside or replaced from now on, as another
+  // connection of this process finds it, is opened again at the next use.
+  replaced_seen_ = replaced_ != nullptr ? replaced_->load(std::memory_order_relaxed) : 0;
+  identity_known_ = false;
   read_only_ = missing_ = creatable_ = false;
   signature_.clear();
   folder_ = folder;
@@ -757,15 +759,16 @@ LONG Store::OpenStore(const std::string& folder, const std::string& file_name, b
     if (state == FileState::kBad && (header == FileState::kBad || !read_only_) && attempt == 0) {
       Close();
       MoveAside(path);
-      NoteReplaced();
+      // The store about to be opened is this count's, unless another
+      // connection counted a move meanwhile.
+      if (replaced_ != nullptr && replaced_->fetch_add(1) == replaced_seen_) ++replaced_seen_;
       continue;
     }
     if (state == FileState::kBusy || state == FileState::kNoAccess) {
       // Busy or failing right now: try again on the next use.
       failure = ERROR_BUSY;
       Close();
-    } else if (state == FileState::kBad || state == FileState::kAbsent ||
-               (state == FileState::kEmpty && read_only_)) {
+    } else if (state == FileState::kBad || (state == FileState::kEmpty && read_only_)) {
       Close();  // nothing this user can read or repair
     } else {
       if (!read_only_) {
@@ -787,6 +790,14 @@ LONG Store::OpenStore(const std::string& folder, const std::string& file_name, b
     break;
   }
   if (db_ == nullptr && failure == ERROR_SUCCESS && IsMissing(path)) SetMissing();
+  // The file at the path now, under the lock file, is the one db_ opened:
+  // every process that sets a store aside or starts one holds that lock.
+  struct stat opened;
+  if (db_ != nullptr && ::stat(path.c_str(), &opened) == 0) {
+    identity_known_ = true;
+    device_ = static_cast<uint64_t>(opened.st_dev);
+    inode_ = static_cast<uint64_t>(opened.st_ino);
+  }
   if (lock.valid()) {
     ::flock(lock.get(), LOCK_UN);
     // A writable store keeps the lock file open as its checkpoint gate.
@@ -821,14 +832,34 @@ bool Store::RestartWal() {
          log > 0;
 }
 
-bool Store::Moved() {
-  int moved = 1;
-  return sqlite3_file_control(db_.get(), "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK ||
-         moved != 0;
+Store::FileWhere Store::Where() {
+  // SQLite compares the file it has open with a stat of the path; a file
+  // layer that cannot tell (a store read into memory) has nothing at the
+  // path to move.
+  int moved = 0;
+  if (sqlite3_file_control(db_.get(), "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK ||
+      moved == 0) {
+    return FileWhere::kHere;
+  }
+  // SQLite also says so when its stat failed: a look of our own tells a
+  // file gone or replaced from a look that failed.
+  struct stat info;
+  if (::stat(path_.c_str(), &info) != 0) {
+    return errno == ENOENT || errno == ENOTDIR ? FileWhere::kMoved : FileWhere::kUnknown;
+  }
+  if (!identity_known_) return FileWhere::kUnknown;
+  return static_cast<uint64_t>(info.st_dev) == device_ &&
+                 static_cast<uint64_t>(info.st_ino) == inode_
+             ? FileWhere::kHere
+             : FileWhere::kMoved;
 }
 
-void Store::NoteReplaced() {
-  if (replaced_ != nullptr) replaced_seen_ = replaced_->fetch_add(1) + 1;
+void Store::CountReplaced() {
+  if (replaced_ != nullptr) replaced_->fetch_add(1);
+}
+
+void Store::FollowIfMoved() {
+  if (db_ != nullptr && Where() == FileWhere::kMoved) CountReplaced();
 }
 
 void Store::Rollback() noexcept {

@@ -129,8 +129,10 @@ LONG OpenKey(HKEY root, const Units& sub_key, REGSAM sam, bool create, HKEY* res
         bool created = false;
         LONG status;
         if (create && store.writable()) {
-          status = store.Write(
-              [&] { return CreatePath(store, base.path, names, &handle.key_id, &created); });
+          status = store.Write([&] {
+            created = false;
+            return CreatePath(store, base.path, names, &handle.key_id, &created);
+          });
         } else {
           if (store.present()) {
             status = FindKey(store, handle.path, &handle.key_id);
@@ -148,6 +150,7 @@ LONG OpenKey(HKEY root, const Units& sub_key, REGSAM sam, bool create, HKEY* res
         if (disposition != nullptr) {
           *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
         }
+        handle.generation = store.generation();
         *result = AddHandle(handle);
         return ERROR_SUCCESS;
       },
@@ -227,17 +230,6 @@ LONG StoreValue(Store& store, int64_t id, const Units& name, DWORD type, const u
   return set == ERROR_SUCCESS ? Touch(store, id) : set;
 }
 
-// ERROR_SUCCESS while the key that `handle` opened is still there: its row
-// still holds the key at the handle's path (a store started afresh since the
-// handle was opened may have given the row to another key), else
-// ERROR_KEY_DELETED. Inside a write.
-LONG KeyStillThere(Store& store, const Handle& handle) {
-  Stmt exists(store.Get(registry::kKeyExists), handle.key_id, handle.path);
-  const int rc = exists.Step();
-  if (rc == SQLITE_DONE) return ERROR_KEY_DELETED;
-  return rc == SQLITE_ROW ? ERROR_SUCCESS : FromSqlite(rc);
-}
-
 LONG SetValue(HKEY key, const Units& name, DWORD type, const uint8_t* data, DWORD size) {
   const LONG checked = CheckValue(name, data, size);
   if (checked != ERROR_SUCCESS) return checked;
@@ -245,8 +237,14 @@ LONG SetValue(HKEY key, const Units& name, DWORD type, const uint8_t* data, DWOR
       key, KEY_SET_VALUE,
       [&](const Handle& handle, Store& store) {
         return store.Write([&]() -> LONG {
-          const LONG there = KeyStillThere(store, handle);
-          if (there != ERROR_SUCCESS) return there;
+          {
+            // The key is still there, at the handle's path: a store set
+            // aside or replaced since may have given its row to another.
+            Stmt exists(store.Get(registry::kKeyExists), handle.key_id, handle.path);
+            int rc = exists.Step();
+            if (rc == SQLITE_DONE) return ERROR_KEY_DELETED;
+            if (rc != SQLITE_ROW) return FromSqlite(rc);
+          }
           return StoreValue(store, handle.key_id, name, type, data, size);
         });
       },
@@ -284,7 +282,9 @@ LONG DeleteValue(HKEY key, const Units& name) {
       [&](const Handle& handle, Store& store) {
         if (!store.present()) return ERROR_FILE_NOT_FOUND;
         return store.Write([&]() -> LONG {
-          LONG deleted = KeyStillThere(store, handle);
+          // Made again in a store opened afresh, the write finds the key
+          // first.
+          LONG deleted = registry::KeyOfHandle(store, handle);
           if (deleted == ERROR_SUCCESS) deleted = KeepValueIds(store);
           if (deleted != ERROR_SUCCESS) return deleted;
           deleted = store.Exec(registry::kDeleteValue, handle.key_id, FoldedBE(name));

@@ -16,8 +16,14 @@
 // next call looks again. A root's folder and store file are made by its
 // first write; reading a root that has none creates nothing and finds an
 // empty root. Every query reads the store afresh: it gives the value as
-// committed at that moment. A store file that is not a valid store is
-// renamed aside (kept, never deleted) and a new store started.
+// committed at that moment. A store file that is not a valid store, as a
+// private copy of it read without error shows (a read that fails is no
+// answer, never damage), is renamed aside (kept, never deleted) and a new
+// store started. A process whose store file another process renamed aside
+// or replaced opens the store now at the path: a write is reported done
+// only once it is there, and a read that fails there is followed at the
+// next call. A key opened in a store that was set aside since is gone
+// (ERROR_KEY_DELETED) unless the store now at the path still holds it.
 //
 // Names. Key paths and value names keep their spelling and compare without
 // case (Unicode simple upper-casing per UTF-16 unit); "\" separates keys, and

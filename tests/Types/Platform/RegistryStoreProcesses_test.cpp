@@ -546,66 +546,120 @@ BOOST_AUTO_TEST_CASE(WritesAfterAnotherProcessClosedTheStoreAreKept) {
 // A process that has its store open (both its connections) goes on after
 // another process found the store damaged, set it aside and started a new
 // one: every write it is then told was done is in the store at its path,
-// for a fresh process, and it reads the other process's value. A write
-// through a key handle opened before the move finds its key gone, and
-// never lands in the key that has the same row in the new store.
+// for a fresh process, and it reads the other process's value. Its writes
+// follow the store whether they commit in the file set aside (only a page
+// there is junk) or fail there (every page but the first is junk, and a
+// write of another connection into that file has made the process read it
+// again); in the second case a read that fails there is followed as well,
+// so the next read answers from the store at the path. A key handle opened
+// before the move finds its key gone, for reads and writes alike, and
+// never reaches the key that has the same row in the new store; a key the
+// other process made is opened, not made, whichever file the first try of
+// that opening went to.
 BOOST_AUTO_TEST_CASE(ProcessFollowsTheStoreAnotherProcessSetAside) {
-  tessaron_test::TempRegistry registry;
-  const std::string store = registry.CurrentUserFile();
-  // Values over several pages of the store file, all in the file.
-  for (int j = 0; j < 40; ++j) {
-    BOOST_REQUIRE_EQUAL(WriteValue(L"Filler", "v" + std::to_string(j), Payload(0, j)), "0");
-  }
-  BOOST_REQUIRE_EQUAL(WriteValue(L"Moved", "before", "b"), "0");
-  ResetRegistryStores();
-  HKEY key = nullptr;  // the writer's, opened before the move
-  const int writer = RunWithPause(
-      [&key] {
-        if (ReadValue(L"Moved", "before") != "b" || WriteValue(L"Moved", "mine", "m") != "0") {
-          return 1;
+  struct Row {
+    const char* what;
+    bool all_junk;  // every page but the first; else one page in the middle
+  };
+  const Row rows[] = {{"writes commit in the file set aside", false},
+                      {"writes fail in the file set aside", true}};
+  for (const Row& row : rows) {
+    BOOST_TEST_CONTEXT(row.what) {
+      tessaron_test::TempRegistry registry;
+      const std::string store = registry.CurrentUserFile();
+      // Values over several pages of the store file, all in the file.
+      for (int j = 0; j < 40; ++j) {
+        BOOST_REQUIRE_EQUAL(WriteValue(L"Filler", "v" + std::to_string(j), Payload(0, j)), "0");
+      }
+      BOOST_REQUIRE_EQUAL(WriteValue(L"Moved", "before", "b"), "0");
+      ResetRegistryStores();
+      HKEY key = nullptr;  // the writer's, opened before the move
+      const int writer = RunWithPause(
+          [&key] {
+            if (ReadValue(L"Moved", "before") != "b" || WriteValue(L"Moved", "mine", "m") != "0") {
+              return 1;
+            }
+            key = CreateKey(HKEY_CURRENT_USER, L"Moved");
+            return key != nullptr ? 0 : 2;
+          },
+          [&] {
+            // The junk; then another process sets the store aside and
+            // writes into a new one, where its second key has the row the
+            // writer's key had.
+            const std::string bytes = tessaron_test::ReadFileBytes(store);
+            const std::size_t from = row.all_junk ? 4096 : bytes.size() / 4096 / 2 * 4096;
+            const std::size_t size = row.all_junk ? bytes.size() - 4096 : 4096;
+            const int fd = ::open(store.c_str(), O_WRONLY);
+            BOOST_REQUIRE_GE(fd, 0);
+            BOOST_REQUIRE_EQUAL(::pwrite(fd, std::string(size, '\x5A').data(), size, from),
+                                static_cast<ssize_t>(size));
+            ::close(fd);
+            const pid_t other = SpawnChild([] {
+              return WriteValue(L"First", "x", "one") == "0" &&
+                             WriteValue(L"Second", "x", "other") == "0"
+                         ? 0
+                         : 1;
+            });
+            BOOST_TEST(WaitExit(other) == 0);
+            std::string aside;
+            for (const auto& entry : fs::directory_iterator(registry.folder())) {
+              const std::string name = entry.path().string();
+              if (name.find(".bad-") != std::string::npos &&
+                  name.find("-wal") == std::string::npos &&
+                  name.find("-shm") == std::string::npos) {
+                aside = name;
+              }
+            }
+            BOOST_REQUIRE(!aside.empty());
+            if (row.all_junk) {
+              // A write into the file set aside: the writer's cache of it
+              // goes, so its next look reads the junk.
+              ConnectionOwner raw;
+              BOOST_REQUIRE_EQUAL(OpenConnection(aside.c_str(), SQLITE_OPEN_READWRITE, &raw),
+                                  SQLITE_OK);
+              BOOST_REQUIRE_EQUAL(
+                  sqlite3_exec(raw.get(), "PRAGMA user_version=1", nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+            }
+          },
+          [&key, &row] {
+            int failed = 0;
+            if (row.all_junk) {
+              ReadValue(L"Second", "x");  // fails in the file set aside
+              if (ReadValue(L"Second", "x") != "other") failed |= 4;
+            }
+            // The other process made the key in the store at the path.
+            HKEY second = nullptr;
+            DWORD disposition = 0;
+            if (RegCreateKeyExW(HKEY_CURRENT_USER, L"Second", 0, nullptr, 0, KEY_ALL_ACCESS,
+                                nullptr, &second, &disposition) != ERROR_SUCCESS ||
+                disposition != REG_OPENED_EXISTING_KEY) {
+              failed |= 128;
+            }
+            RegCloseKey(second);
+            for (int j = 0; j < 10; ++j) {
+              if (WriteValue(L"Moved", "after" + std::to_string(j), Payload(1, j)) != "0") {
+                failed |= 8;
+              }
+            }
+            if (ReadValue(L"Second", "x") != "other") failed |= 16;
+            if (Set(key, "through the handle", "h") != ERROR_KEY_DELETED) failed |= 32;
+            if (Get(key, "x") != "<" + std::to_string(ERROR_KEY_DELETED) + ">") failed |= 64;
+            return failed;
+          });
+      BOOST_TEST(writer == 0);
+      ResetRegistryStores();
+      std::string missing;
+      for (int j = 0; j < 10; ++j) {
+        if (ReadValue(L"Moved", "after" + std::to_string(j)) != Payload(1, j)) {
+          missing += " after" + std::to_string(j);
         }
-        key = CreateKey(HKEY_CURRENT_USER, L"Moved");
-        return key != nullptr ? 0 : 2;
-      },
-      [&] {
-        // A page in the middle of the store file turns to junk; another
-        // process sets the store aside and writes into a new one, where its
-        // second key has the row the writer's key had.
-        const std::string bytes = tessaron_test::ReadFileBytes(store);
-        const std::size_t page = bytes.size() / 4096 / 2 * 4096;
-        const int fd = ::open(store.c_str(), O_WRONLY);
-        BOOST_REQUIRE_GE(fd, 0);
-        BOOST_REQUIRE_EQUAL(::pwrite(fd, std::string(4096, '\x5A').data(), 4096, page), 4096);
-        ::close(fd);
-        const pid_t other = SpawnChild([] {
-          return WriteValue(L"First", "x", "one") == "0" &&
-                         WriteValue(L"Second", "x", "other") == "0"
-                     ? 0
-                     : 1;
-        });
-        BOOST_TEST(WaitExit(other) == 0);
-        BOOST_TEST(HasMovedAsideFiles(registry.folder()));
-      },
-      [&key] {
-        int failed = 0;
-        for (int j = 0; j < 10; ++j) {
-          if (WriteValue(L"Moved", "after" + std::to_string(j), Payload(1, j)) != "0") failed |= 4;
-        }
-        if (ReadValue(L"Second", "x") != "other") failed |= 8;
-        if (Set(key, "through the handle", "h") != ERROR_KEY_DELETED) failed |= 16;
-        return failed;
-      });
-  BOOST_TEST(writer == 0);
-  ResetRegistryStores();
-  std::string missing;
-  for (int j = 0; j < 10; ++j) {
-    if (ReadValue(L"Moved", "after" + std::to_string(j)) != Payload(1, j)) {
-      missing += " after" + std::to_string(j);
+      }
+      BOOST_TEST(missing.empty(), "missing:" << missing);
+      BOOST_TEST(ReadValue(L"Second", "x") == "other");
+      BOOST_TEST(ReadValue(L"Second", "through the handle") == "<2>");
     }
   }
-  BOOST_TEST(missing.empty(), "missing:" << missing);
-  BOOST_TEST(ReadValue(L"Second", "x") == "other");
-  BOOST_TEST(ReadValue(L"Second", "through the handle") == "<2>");
 }
 
 // Reads of the store file or of its WAL that fail (EIO), which SQLite

@@ -6,6 +6,7 @@
 #include <pwd.h>
 #include <sqlite3.h>
 #include <stdio.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -751,6 +752,50 @@ BOOST_AUTO_TEST_CASE(ImageOfAnEmptyDatabaseIsEmpty) {
   BOOST_TEST(SerializeMain(db.get(), &image, &size));
   BOOST_TEST(!!image);
   BOOST_TEST(size > 0);
+}
+
+namespace {
+
+// While armed, the stat calls SQLite's file layer makes of the file
+// `failing_stat_path` fail with EIO, as a network home folder fails them
+// now and then.
+std::string failing_stat_path;
+bool failing_stat_armed = false;
+int FailingStat(const char* path, struct stat* info) {
+  if (failing_stat_armed && failing_stat_path == path) {
+    errno = EIO;
+    return -1;
+  }
+  return ::stat(path, info);
+}
+
+}  // namespace
+
+// A write whose look at where the store file stands fails (SQLite takes a
+// stat of the path that failed for a file moved away) is still the write
+// done in the store at its path: it is reported done, and made once, not
+// again. A delete that ran twice would report the value not found.
+BOOST_AUTO_TEST_CASE(WriteWhoseLookAtThePathFailsIsDoneOnce) {
+  tessaron_test::TempRegistry registry;
+  HKEY key = Create(L"Looked");
+  SetBytes(key, L"gone", REG_BINARY, "x");
+  SetBytes(key, L"kept", REG_BINARY, "y");
+  sqlite3_vfs* const vfs = sqlite3_vfs_find(nullptr);
+  failing_stat_path = boost::filesystem::canonical(registry.CurrentUserFile()).string();
+  BOOST_REQUIRE_EQUAL(
+      vfs->xSetSystemCall(vfs, "stat", reinterpret_cast<sqlite3_syscall_ptr>(&FailingStat)),
+      SQLITE_OK);
+  failing_stat_armed = true;
+  const LONG deleted = RegDeleteValueW(key, L"gone");
+  const LONG set =
+      RegSetValueExW(key, L"new", 0, REG_BINARY, reinterpret_cast<const uint8_t*>("z"), 1);
+  failing_stat_armed = false;
+  (void)vfs->xSetSystemCall(vfs, "stat", nullptr);
+  BOOST_TEST(deleted == ERROR_SUCCESS);
+  BOOST_TEST(set == ERROR_SUCCESS);
+  BOOST_TEST(GetBytes(key, L"new") == "z");
+  BOOST_TEST(GetBytes(key, L"kept") == "y");
+  RegCloseKey(key);
 }
 
 // A store file that is not a valid store is moved aside, kept byte for byte,

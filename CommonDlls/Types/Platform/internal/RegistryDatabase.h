@@ -348,10 +348,13 @@ class Store {
   // WAL has been copied into the store and starts over, since it then
   // reuses its own file's space (so that deleting, which frees space, still
   // works); committed values are never at stake.
-  // A write is reported done only once it is in the store at its path: a
-  // commit into a file that another process has meanwhile set aside or
-  // replaced (Moved) is made again, once, in the store opened at that path
-  // now (ERROR_BUSY when that store moves too). The body may run twice.
+  // A write is reported done only once it is in the store at its path. A
+  // write into a file that another process has meanwhile set aside or
+  // replaced (Where), whether it committed there or failed there (a file
+  // set aside is damaged, or held by a process that does not go on), is
+  // made again, once, in the store opened at that path now; ERROR_BUSY when
+  // that store moves too, or when where the commit landed cannot be told.
+  // So the body may run twice, each time in a transaction of its own.
   template <typename Body>
   [[nodiscard]] LONG Write(Body body, bool retry_when_full = true, bool follow_move = true) {
     if (missing_ && creatable_) {
@@ -360,35 +363,46 @@ class Store {
     }
     if (db_ == nullptr || read_only_) return ERROR_ACCESS_DENIED;
     LONG status = Exec(kBegin);
-    if (status != ERROR_SUCCESS) return status;
-    try {
-      status = body();
-      if (status == ERROR_SUCCESS) status = Exec(kCommit);
-    } catch (...) {
-      // A body or commit that throws (memory runs out) must not leave its
-      // transaction, and the store's write lock with it, to every later
-      // write.
-      Rollback();
-      throw;
+    if (status == ERROR_SUCCESS) {
+      try {
+        status = body();
+        if (status == ERROR_SUCCESS) status = Exec(kCommit);
+      } catch (...) {
+        // A body or commit that throws (memory runs out) must not leave
+        // its transaction, and the store's write lock with it, to every
+        // later write.
+        Rollback();
+        throw;
+      }
     }
     if (status == ERROR_SUCCESS) {
-      if (!Moved()) return ERROR_SUCCESS;
-      if (!follow_move) return ERROR_BUSY;
-      NoteReplaced();
-      Open(folder_, file_name_, owner_only_, false);
-      if (failure_ != ERROR_SUCCESS) return failure_;
-      return Write(body, retry_when_full, false);
+      const FileWhere where = Where();
+      if (where == FileWhere::kHere) return ERROR_SUCCESS;
+      if (where == FileWhere::kUnknown || !follow_move) return ERROR_BUSY;
+      return WriteInStoreNowThere(body, retry_when_full);
     }
     const bool disk_full = sqlite3_errcode(db_.get()) == SQLITE_FULL;
     Rollback();
     if (disk_full && retry_when_full && RestartWal()) return Write(body, false, follow_move);
+    if (follow_move && Where() == FileWhere::kMoved) {
+      return WriteInStoreNowThere(body, retry_when_full);
+    }
     return status;
   }
+
+  // The count of stores of this root set aside or replaced (see the
+  // constructor) when this store was opened.
+  uint64_t generation() const { return replaced_seen_; }
+  // After an operation that failed (a damaged file, an I/O error, a busy
+  // store): when the file it worked on is no longer the store at its path,
+  // every connection of this process to the root, this one included,
+  // opens the store now there at its next use.
+  void FollowIfMoved();
 
  private:
   // kBusy: failing right now for a passing reason; kNoAccess: SQLite may
   // not make or use the files it needs to read the store here.
-  enum class FileState { kValid, kEmpty, kBad, kBusy, kNoAccess, kAbsent };
+  enum class FileState { kValid, kEmpty, kBad, kBusy, kNoAccess };
   // Open's work; the store's failure once it has finished.
   LONG OpenStore(const std::string& folder, const std::string& file_name, bool owner_only,
                  bool create);
@@ -425,13 +439,23 @@ class Store {
   // Ends the write transaction without its changes. Raises nothing: it runs
   // where the write has already failed, and that failure goes on.
   void Rollback() noexcept;
-  // Whether the store file db_ has open is no longer the file at the
-  // store's path (another process set it aside or replaced it), or that
-  // cannot be told now: a stat of the path, as SQLite makes it.
-  bool Moved();
+  // Where the store file db_ has open stands: still the file at the
+  // store's path, moved aside or replaced there by another process, or not
+  // to be told now (the path cannot be looked at: an I/O error, no memory).
+  enum class FileWhere { kHere, kMoved, kUnknown };
+  FileWhere Where();
   // Counts a store of this root set aside or found replaced (see the
-  // constructor), as seen by this store.
-  void NoteReplaced();
+  // constructor).
+  void CountReplaced();
+  // Write's second try, once its file was found moved: counts the move,
+  // opens the store now at the path and writes there.
+  template <typename Body>
+  LONG WriteInStoreNowThere(Body& body, bool retry_when_full) {
+    CountReplaced();
+    Open(folder_, file_name_, owner_only_, false);
+    if (failure_ != ERROR_SUCCESS) return failure_;
+    return Write(body, retry_when_full, false);
+  }
 
   // Declared before the statements, so that they go first.
   ConnectionOwner db_;
@@ -447,6 +471,11 @@ class Store {
   Descriptor gate_{-1};  // the open lock file; see CheckpointHook
   std::atomic<uint64_t>* replaced_;
   uint64_t replaced_seen_ = 0;  // the count when this store was opened
+  // The identity (device, inode) of the file at the path when the store
+  // file was opened, under the store's lock file, for Where.
+  bool identity_known_ = false;
+  uint64_t device_ = 0;
+  uint64_t inode_ = 0;
   StatementOwner statements_[kStatementCount];
 };
 

@@ -30,6 +30,10 @@ struct Handle {
   int64_t key_id;    // row of the key
   std::string path;  // folded path from the root (UTF-16BE)
   REGSAM sam;
+  // The generation of the root's store the key was opened in
+  // (Store::generation): a store set aside or replaced since may hold
+  // another key in that row.
+  uint64_t generation = 0;
 };
 
 // A child's place in its key's order: a sub-key's folded name, a value's
@@ -90,13 +94,33 @@ Connection& ConnectionOf(int root, Use use);
 // connection.mu.
 Store& StoreOf(int root, Connection& connection);
 
+// ERROR_SUCCESS while the key `handle` opened may be used in `store`: when
+// the store is the one the key was opened in, or when the key's row there
+// still holds the key at the handle's path (a store set aside or replaced
+// since may have given the row to another key, or lost the key); else
+// ERROR_KEY_DELETED, or the store's failure. A handle of a root key is
+// always good.
+inline LONG KeyOfHandle(Store& store, const Handle& handle) {
+  if (handle.path.empty() || handle.generation == store.generation()) return ERROR_SUCCESS;
+  if (!store.present()) return ERROR_KEY_DELETED;
+  Stmt exists(store.Get(kKeyExists), handle.key_id, handle.path);
+  const int rc = exists.Step();
+  if (rc == SQLITE_DONE) return ERROR_KEY_DELETED;
+  return rc == SQLITE_ROW ? ERROR_SUCCESS : FromSqlite(rc);
+}
+
 // Runs body(handle, store) once `key` is resolved and checked for the
 // access bits `need` (see Lookup), on its root's connection for `use`, under
 // that connection's lock; the body's status, or the look-up's or the
 // store's failure, ERROR_BUSY while the store's folder cannot be found for
 // a reason that passes (as for a busy store, the next call tries again), or
 // ERROR_REGISTRY_IO_FAILED when a name the body folds cannot be folded
-// (FoldUnavailable). The calling thread's cancellation is held off
+// (FoldUnavailable). A key opened in a store that has since been set aside
+// or replaced gives ERROR_KEY_DELETED unless it is still there
+// (KeyOfHandle). After a failure that may come from a store file another
+// process set aside (a damaged file, an I/O error, a busy store), the
+// process opens the store now at the path at its next use
+// (Store::FollowIfMoved). The calling thread's cancellation is held off
 // meanwhile (CancellationHeldOff.h): the store is reached from code outside
 // the libraries' operations too (the numeric templates of Registry.h), and
 // a cancellation that acted inside SQLite would leave its locks held.
@@ -118,12 +142,17 @@ LONG WithKey(HKEY key, REGSAM need, Body body, Use use = Use::kRead) {
   status = store.failure();
   if (status != ERROR_SUCCESS) return status;
   try {
-    return body(handle, store);
+    status = KeyOfHandle(store, handle);
+    if (status == ERROR_SUCCESS) status = body(handle, store);
   } catch (const FoldUnavailable&) {
     // A name that cannot be folded is no other name: the call fails, and a
     // write it began is rolled back.
     return ERROR_REGISTRY_IO_FAILED;
   }
+  if (status == ERROR_BADDB || status == ERROR_REGISTRY_IO_FAILED || status == ERROR_BUSY) {
+    store.FollowIfMoved();
+  }
+  return status;
 }
 
 }  // namespace registry
