@@ -837,6 +837,7 @@ BOOST_AUTO_TEST_CASE(NewStoreWhoseMakingFailsLeavesNothingInTheWay) {
         if (first == "0") BOOST_TEST(ReadValue(L"New", "first") == "1");
         BOOST_TEST(WriteValue(L"New", "after", "3") == "0");
         BOOST_TEST(ReadValue(L"New", "after") == "3");
+        BOOST_TEST(!HasMovedAsideFiles(registry.folder()));
         if (!made) break;
       }
     }
@@ -985,6 +986,38 @@ BOOST_AUTO_TEST_CASE(ReaderThatCannotWorkBesideTheStoreSeesEveryCommittedValue) 
       ::chmod(machine.c_str(), 0644);
     }
   }
+}
+
+// A user who may read the machine store but neither work beside it nor
+// read its WAL, where committed values lie, gets no answer (a busy store),
+// never an empty store whose settings read as their defaults.
+BOOST_AUTO_TEST_CASE(ReaderThatCannotReadTheWalGetsNoAnswer) {
+  const tessaron_test::OtherUserFolder shared;
+  tessaron_test::TempRegistry registry(shared.path());
+  const std::string folder = registry.folder();
+  const std::string machine = folder + "/HKEY_LOCAL_MACHINE.sqlite";
+  // The owner leaves without closing the store: the values stay in the WAL.
+  const pid_t owner = SpawnChild([] {
+    HKEY key = CreateKey(HKEY_LOCAL_MACHINE, L"Software\\Shared");
+    return key != nullptr && Set(key, "v", "machine") == ERROR_SUCCESS ? 0 : 1;
+  });
+  BOOST_REQUIRE_EQUAL(WaitExit(owner), 0);
+  BOOST_REQUIRE(fs::exists(machine + "-wal"));
+  fs::remove(machine + "-shm");
+  const bool as_root = tessaron_test::RunsAsOtherUser();
+  ::chmod(folder.c_str(), as_root ? 0755 : 0555);
+  ::chmod(machine.c_str(), 0444);
+  ::chmod((machine + "-wal").c_str(), as_root ? 0600 : 0);
+  const pid_t reader = SpawnChild([&shared] {
+    if (!shared.Enter()) return 100;
+    HKEY key = nullptr;
+    const LONG opened = RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Shared", 0, KEY_READ, &key);
+    return opened == ERROR_BUSY ? 0 : 1 + opened % 100;
+  });
+  BOOST_TEST(WaitExit(reader) == 0);
+  ::chmod(folder.c_str(), 0755);
+  ::chmod(machine.c_str(), 0644);
+  ::chmod((machine + "-wal").c_str(), 0644);
 }
 
 // Many processes write and read for a while, and some are killed in the
