@@ -373,6 +373,20 @@ bool ReadNumberAnswered(HKEY root, const std::string& subKey, const std::string&
   return status == ERROR_SUCCESS;
 }
 
+int64_t ReadKeyLastWriteAnswered(HKEY root, const std::string& subKey, DWORD access) {
+  if (subKey.find('\0') != std::string::npos) return 0;
+  ScopedKey key;
+  if (!Answered(Open(root, subKey.c_str(), access | KEY_READ, &key))) return 0;
+  platform::FILETIME lastWrite{0, 0};
+  const LONG status =
+      platform::RegQueryInfoKeyW(key.get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                 nullptr, nullptr, nullptr, nullptr, &lastWrite);
+  // A key deleted since it was opened is not there.
+  if (status == platform::ERROR_KEY_DELETED) return 0;
+  if (status != ERROR_SUCCESS) throw TypesDll::internal::NoAnswer();
+  return static_cast<int64_t>((uint64_t{lastWrite.dwHighDateTime} << 32) | lastWrite.dwLowDateTime);
+}
+
 }  // namespace internal
 
 bool WriteString(HKEY root, const std::string& subKey, const std::string& valueName,

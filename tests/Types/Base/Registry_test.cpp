@@ -633,6 +633,31 @@ BOOST_AUTO_TEST_CASE(ReadsForKeepingTellAnAnswerFromNone) {
   }
 }
 
+// A key's last-write time as the store answers it: 0 for a key that is not
+// there (or a name a zero byte would cut short), the time a write gave back
+// for one that is, and no answer where the store gives none.
+BOOST_AUTO_TEST_CASE(KeyLastWriteForKeepingTellsAnAnswerFromNone) {
+  tessaron_test::TempRegistry registry;
+  int64_t writtenAt = 0;
+  BOOST_REQUIRE((internal::WriteNumberUnlessChanged<int32_t>(
+                     HKEY_CURRENT_USER, "Timed", "v", 1,
+                     [](const std::optional<int32_t>&, int64_t) { return false; },
+                     &writtenAt) == internal::NumberWrite::kWritten));
+  const auto told = [](const std::string& key) -> std::string {
+    try {
+      return std::to_string(internal::ReadKeyLastWriteAnswered(HKEY_CURRENT_USER, key, k64));
+    } catch (const TypesDll::internal::NoAnswer&) {
+      return "<no answer>";
+    }
+  };
+  BOOST_TEST(told("Timed") == std::to_string(writtenAt));
+  BOOST_TEST(told("Missing") == "0");
+  BOOST_TEST(told(std::string("Timed\0x", 7)) == "0");
+  platform::ResetRegistryStores();
+  const tessaron_test::NoFreeDescriptor none;
+  BOOST_TEST(told("Timed") == "<no answer>");
+}
+
 // A number written unless changed: `changed` sees, inside the write, the
 // stored value as the reads for keeping read it (a text as the narrow
 // reads give it, in the ANSI code page) and the key's last-write time (0

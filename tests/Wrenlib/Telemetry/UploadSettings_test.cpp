@@ -336,42 +336,63 @@ BOOST_FIXTURE_TEST_CASE(ALaterSetReplacesAValueTheStoreRefused, UploadFixture) {
 }
 
 // A value the store refused is written later only while no other process
-// has chosen since: another process's later set of the user's switch
-// stands, and this process takes it up, whether it had read the switch
-// before its own set or not. A later write of the other setting in the
-// same key is no choice about the switch for a process that knows the
-// switch's stored value: its set is still written.
+// has chosen since: another process's write to the key after the set is a
+// later choice, which stands, and this process takes up the stored switch,
+// whether it had read the switch before its own set or not. Which choice is
+// later goes by when each landed, not by the values: another process that
+// stores the very value this one read has chosen all the same, and one that
+// chose before this process's set gives way to it. A write of the interval
+// after the set is a later choice too, as this process cannot tell it from
+// a switch set and set back: the switch stays as stored (absent: on).
 BOOST_FIXTURE_TEST_CASE(ARefusedValueGivesWayToALaterChoiceOfAnotherProcess, UploadFixture) {
+  const auto set_on = [] { set_statistics_upload_user_enabled(true); };
+  const auto set_off = [] { set_statistics_upload_user_enabled(false); };
   const struct {
     const char* what;
+    const char* stored_first;  // "SendEnabled" at the start: "absent", "0" or "1"
     bool read_first;
-    void (*other)();
-    uint32_t stored;  // "SendEnabled" in the end
+    bool set;            // this process's refused set
+    void (*other)();     // another process, after that set unless other_first
+    bool other_first;    // the other process chose before that set
+    const char* stored;  // "SendEnabled" in the end
   } rows[] = {
-      {"read first, then switched on elsewhere", true,
-       [] { set_statistics_upload_user_enabled(true); }, 1},
-      {"never read, then switched on elsewhere", false,
-       [] { set_statistics_upload_user_enabled(true); }, 1},
-      {"read first, then the interval set elsewhere", true, [] { set_statistics_interval(20000); },
-       0},
+      {"read first, then switched on elsewhere", "absent", true, false, set_on, false, "1"},
+      {"never read, then switched on elsewhere", "absent", false, false, set_on, false, "1"},
+      {"read off, then off stored again elsewhere", "0", true, true, set_off, false, "0"},
+      {"read on, switched off elsewhere before the set", "absent", true, true, set_off, true, "1"},
+      {"read first, then the interval set elsewhere", "absent", true, false,
+       [] { set_statistics_interval(20000); }, false, "absent"},
+  };
+  const auto stored_switch = [this]() -> std::string {
+    const RawValue stored = Get("Telemetry", L"SendEnabled");
+    if (stored.status == platform::ERROR_FILE_NOT_FOUND) return "absent";
+    return stored.bytes == Bytes(0, 4) ? "0" : stored.bytes == Bytes(1, 4) ? "1" : "other";
   };
   for (const auto& row : rows) {
     BOOST_TEST_CONTEXT(row.what) {
       TempRegistry fresh;
       internal::reset_upload_settings();
-      if (row.read_first) BOOST_TEST(get_statistics_upload_user_enabled());
+      if (std::string(row.stored_first) != "absent") {
+        Put("Telemetry", L"SendEnabled", platform::REG_DWORD,
+            Bytes(std::string(row.stored_first) == "1", 4));
+      }
+      if (row.read_first) {
+        BOOST_TEST(get_statistics_upload_user_enabled() == (std::string(row.stored_first) != "0"));
+      }
+      if (row.other_first) InAnotherProcess(row.other);
       {
         const RefusingStore refusing(fresh);
-        set_statistics_upload_user_enabled(false);
+        set_statistics_upload_user_enabled(row.set);
       }
-      InAnotherProcess(row.other);
+      if (!row.other_first) InAnotherProcess(row.other);
 
       internal::save_unsaved_upload_settings();
 
-      BOOST_TEST(Get("Telemetry", L"SendEnabled").bytes == Bytes(row.stored, 4));
-      BOOST_TEST(get_statistics_upload_user_enabled() == (row.stored != 0));
+      const bool on = std::string(row.stored) != "0";
+      BOOST_TEST(stored_switch() == row.stored);
+      BOOST_TEST(get_statistics_upload_user_enabled() == on);
       internal::reset_upload_settings();  // a fresh process
-      BOOST_TEST(get_statistics_upload_user_enabled() == (row.stored != 0));
+      BOOST_TEST(get_statistics_upload_user_enabled() == on);
     }
   }
 }
@@ -404,6 +425,9 @@ BOOST_FIXTURE_TEST_CASE(GettersAnswerAtOnceWhileAnotherProcessHoldsTheStore, Upl
         };
         timed("user", get_statistics_upload_user_enabled);
         timed("interval", get_statistics_interval);
+        // With the crash switch on, data collection would answer without
+        // the interval.
+        set_crash_upload_enabled(false);
         timed("collecting", is_data_collection_enabled);
         if (!other.Release()) return told + "the holder failed";
         internal::save_unsaved_upload_settings();

@@ -417,6 +417,46 @@ BOOST_AUTO_TEST_CASE(ASwitchOnTheStoreRefusedGivesWayToALaterOffOfAnotherProcess
   }
 }
 
+// The user's switch set on while the store refuses writes, and refused
+// still when a due run comes: that "on" was never checked against a later
+// choice of another process, which may be "off" and cannot be read, so the
+// run neither uploads nor deletes and the daily files wait, while the
+// getter answers on. Once the store takes writes, the next due run writes
+// the "on" and uploads.
+BOOST_AUTO_TEST_CASE(ASwitchOnTheStoreStillRefusesUploadsNothing) {
+  Put("Telemetry", L"SendEnabled", platform::REG_DWORD, Bytes(0, 4));
+  // Everything else the run reads is kept before the store refuses.
+  BOOST_TEST(!get_statistics_upload_enabled());
+  BOOST_TEST(get_statistics_interval() == 10080);
+  BOOST_TEST(is_oldest_running_instance());
+  PutDailyFiles(*this);
+  UploadNow() = kJanuary1 + 16 * kDaySeconds;
+  {
+    const RefusingStore refusing(registry);
+    set_statistics_upload_user_enabled(true);
+    BOOST_TEST(get_statistics_upload_enabled());
+
+    upload_if_its_time();
+
+    BOOST_TEST(uploader.objects == 0);
+    for (const char* day : {"10", "11", "12"}) {
+      BOOST_TEST(HasStatistics(std::string("daily_statistics_202601") + day + ".json"));
+    }
+    BOOST_TEST(!HasStatistics("daily_statistics_output.json"));
+    BOOST_TEST(
+        LoggedMessages() ==
+            std::vector<std::string>{std::string("Merged daily statistics created ") + kMerged},
+        boost::test_tools::per_element());
+  }
+  BOOST_TEST(Get("Telemetry", L"SendEnabled").bytes == Bytes(0, 4));
+
+  upload_if_its_time();
+
+  BOOST_TEST(Get("Telemetry", L"SendEnabled").bytes == Bytes(1, 4));
+  BOOST_TEST(uploader.files.size() == 1u);
+  BOOST_TEST(!std::filesystem::exists(Statistics()));
+}
+
 BOOST_AUTO_TEST_CASE(AYoungerInstanceNeverTouchesTheFolder) {
   PutDailyFiles(*this);
   PutStatistics("daily_statistics_20251201.json", "{}");

@@ -1,9 +1,10 @@
-// Internal to the libraries: reads of one registry value for a caller that
-// keeps what it reads for the process (NoAnswer.h), and a write of a number
-// for a caller that keeps what it writes until the store takes it and
-// writes it only while nobody else has changed the stored value. Each read
-// gives the value, or none when the store answers that the key or the
-// value is not there; any other status of opening the key or reading the
+// Internal to the libraries: reads of one registry value, or of a key's
+// last-write time, for a caller that keeps what it reads for the process
+// (NoAnswer.h), and a write of a number for a caller that keeps what it
+// writes until the store takes it and writes it only while its own
+// condition on the stored state holds (no later choice stored meanwhile).
+// Each read gives the value, or none when the store answers that the key or
+// the value is not there; any other status of opening the key or reading the
 // value (a busy store, an I/O error, no descriptor free, a name whose case
 // rules cannot be loaded, a value that changed while it was read) raises
 // NoAnswer.
@@ -61,6 +62,15 @@ std::optional<T> ReadValueAnswered(HKEY root, const std::string& subKey,
   }
   return FromNumber<T>(number, eightBytes);
 }
+
+// The last-write time of key root\subKey as the store answers it, on the
+// clock of WriteNumberUnlessChanged's `changed` (100-nanosecond intervals
+// since 1601-01-01 UTC): 0 when the key is not there (a name holding a zero
+// byte names none). Raises NoAnswer as the reads above do. For a caller
+// that reads a value and must know which state of the key it saw: read
+// this first, then the value, so that a write landing between the two makes
+// the caller think it saw an older state, never a newer one.
+TYPES_API int64_t ReadKeyLastWriteAnswered(HKEY root, const std::string& subKey, DWORD access);
 
 // What WriteNumberUnlessChanged did.
 enum class NumberWrite {

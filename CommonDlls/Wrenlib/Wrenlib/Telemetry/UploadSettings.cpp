@@ -20,19 +20,18 @@ constexpr int64_t kDefaultIntervalMinutes = 10080;  // 7 days
 constexpr int64_t kMaxIntervalMinutes = 43200;      // 30 days
 
 // A setting this process may write: the interval as "Q Interval", the
-// user's switch as "SendEnabled".
+// user's switch as "SendEnabled", both in the telemetry key.
 template <typename T>
 struct Written {
   // What the process goes by: read once, or set.
   std::optional<T> kept;
-  // The stored value as this process last read or wrote it (none inside:
-  // absent, or no number); none outside while it has done neither. A
-  // value kept unsaved is written only while the store still holds this
-  // (see ChangedMeanwhile).
-  std::optional<std::optional<T>> seen;
-  // When the user's latest set happened (platform::RegistryTimeNow), moved
-  // on to the end of a write of this process's own to the same key that
-  // found nothing written there since.
+  // The telemetry key's last-write time as this process last knew it for
+  // this setting: read before the value when it was read, or the time of a
+  // write of this process's own to the key (see WriteUnsaved); none while
+  // it knows none. Which state of the key a write meets is told by this
+  // time alone, never by the value (see LaterChoice).
+  std::optional<int64_t> seen_write;
+  // When the user's latest set happened (platform::RegistryTimeNow).
   int64_t set_at = 0;
   // The kept value was set and the store has not taken it yet.
   bool unsaved = false;
@@ -65,6 +64,13 @@ Settings& Kept() {
 
 std::string TelemetryKey() { return TypesDll::Registry::makeSubKeyVersionSpecific("Telemetry"); }
 
+// The telemetry key's last-write time as the store answers it (0 when it is
+// not there); raises NoAnswer when the store gives no answer.
+int64_t ReadTelemetryKeyWrite() {
+  return TypesDll::Registry::internal::ReadKeyLastWriteAnswered(
+      platform::HKEY_CURRENT_USER, TelemetryKey(), TypesDll::Registry::getRegSamModifier());
+}
+
 // Value `name` of `key` as the store answers it: none when it is absent or
 // no number; raises NoAnswer when the store gives no answer.
 template <typename T>
@@ -78,28 +84,25 @@ std::optional<T> ReadStored(const std::string& key, const char* name) {
 // this process is kept whether the store took it or not, and is not read
 // again unless its write finds that a later choice was stored meanwhile.
 
-// The interval from its four values, with what "Q Interval" held in
-// `stored`.
-int64_t ReadInterval(std::optional<int64_t>* stored) {
+// The interval from its four values.
+int64_t ReadInterval() {
   const std::string telemetry = TelemetryKey();
   const std::string debug = TypesDll::Registry::makeSubKeyVersionSpecific("Debug");
   int64_t minutes = ReadStored<int64_t>(telemetry, "Interval").value_or(kDefaultIntervalMinutes);
-  *stored = ReadStored<int64_t>(telemetry, "Q Interval");
-  minutes = stored->value_or(minutes);
+  minutes = ReadStored<int64_t>(telemetry, "Q Interval").value_or(minutes);
   minutes = ReadStored<int64_t>(debug, "StatisticsInterval").value_or(minutes);
   return ReadStored<int64_t>(debug, "Q StatisticsInterval").value_or(minutes);
 }
 
-bool ReadUserSwitch(std::optional<bool>* stored) {
-  *stored = ReadStored<bool>(TelemetryKey(), "SendEnabled");
-  return stored->value_or(true);
-}
+bool ReadUserSwitch() { return ReadStored<bool>(TelemetryKey(), "SendEnabled").value_or(true); }
 
-// The kept value of `setting` (a member of Settings), read first by
-// read(&stored) when none is kept. The read runs without the lock; what it
-// gives is kept only when nothing changed the setting meanwhile (a set
-// wins; a setting forgotten again is read again). Raises NoAnswer when the
-// store gives none, keeping nothing.
+// The kept value of `setting` (a member of Settings), read first by read()
+// when none is kept, after the telemetry key's last-write time, which it
+// keeps as seen_write: a write landing between the two reads makes the
+// process think it saw an older state of the key, never a newer one. The
+// reads run without the lock; what they give is kept only when nothing
+// changed the setting meanwhile (a set wins; a setting forgotten again is
+// read again). Raises NoAnswer when the store gives none, keeping nothing.
 template <typename T, typename Read>
 T KeptOrRead(Written<T> Settings::*member, Read read) {
   Settings& settings = Kept();
@@ -111,13 +114,13 @@ T KeptOrRead(Written<T> Settings::*member, Read read) {
       if (setting.kept) return *setting.kept;
       generation = setting.generation;
     }
-    std::optional<T> stored;
-    const T value = read(&stored);
+    const int64_t seen_write = ReadTelemetryKeyWrite();
+    const T value = read();
     std::lock_guard<std::mutex> hold(settings.lock);
     if (setting.kept) return *setting.kept;
     if (setting.generation != generation) continue;
     setting.kept = value;
-    setting.seen = stored;
+    setting.seen_write = seen_write;
     return value;
   }
 }
@@ -150,25 +153,29 @@ void KeepSet(Settings& settings, Written<T>& setting, T value) {
   settings.unsaved.store(true, std::memory_order_relaxed);
 }
 
-// Whether the stored value, as a write of `setting` finds it inside its
-// transaction, is a later choice than the user's set: the key was written
-// after the set, and this process either never knew the value or knew
-// another one. A process that never read the value before its set thus
-// takes any write to the key after its set, of another value too, for a
-// later choice.
+// Whether the telemetry key, with the last-write time `last_write` found
+// inside a write of `setting`, holds a later choice than the user's set:
+// the key was written after the set, at a time this process does not know
+// as its own state of the key for this setting (seen_write; none differs
+// from every time). No value is compared: another process that stores the
+// very value this process last saw has chosen all the same, and one whose
+// write landed before the set chose earlier. A write to the key after the
+// set of another value, or of a key right below it, counts too, unless it
+// was this process's own (WriteUnsaved).
 template <typename T>
-bool ChangedMeanwhile(const Written<T>& setting, const std::optional<T>& stored,
-                      int64_t last_write) {
-  return last_write > setting.set_at && (!setting.seen || stored != *setting.seen);
+bool LaterChoice(const Written<T>& setting, int64_t last_write) {
+  return last_write > setting.set_at && setting.seen_write != last_write;
 }
 
 // Writes `setting` (value `name` of the telemetry key) when it is unsaved;
 // false when the store refused it (stays unsaved). A write that finds a
-// later choice stored (ChangedMeanwhile) writes nothing and forgets the
-// kept value, so that the next use reads the later choice, unless the user
-// set again meanwhile. A write that lands counts for `other` (the other
-// written setting, in the same key) as no later choice. Holding `writes`,
-// not `lock`.
+// later choice stored (LaterChoice) writes nothing and forgets the kept
+// value and seen_write, so that the next use reads the later choice,
+// unless the user set again meanwhile. A write that lands leaves the key
+// in a state this process knows: for `setting`, and for `other` (the other
+// written setting, in the same key) when the state it replaced was no
+// later choice for `other` either, so that this process never takes its
+// own write for another process's choice. Holding `writes`, not `lock`.
 template <typename T, typename U>
 bool WriteUnsaved(Settings& settings, Written<T>& setting, const char* name, Written<U>& other) {
   Written<T> taken;
@@ -182,26 +189,22 @@ bool WriteUnsaved(Settings& settings, Written<T>& setting, const char* name, Wri
   int64_t written_at = 0;
   const NumberWrite outcome = TypesDll::Registry::internal::WriteNumberUnlessChanged<T>(
       platform::HKEY_CURRENT_USER, TelemetryKey(), name, *taken.kept,
-      [&](const std::optional<T>& stored, int64_t last_write) {
+      [&](const std::optional<T>& /*stored*/, int64_t last_write) {
         found_at = last_write;
-        return ChangedMeanwhile(taken, stored, last_write);
+        return LaterChoice(taken, last_write);
       },
       &written_at);
   if (outcome == NumberWrite::kRefused) return false;
   std::lock_guard<std::mutex> hold(settings.lock);
   const bool set_again = setting.generation != taken.generation;
   if (outcome == NumberWrite::kWritten) {
-    setting.seen = std::optional<T>(*taken.kept);
+    setting.seen_write = written_at;
     if (!set_again) setting.unsaved = false;
-    // Nothing was written to the key between the other setting's set and
-    // this write, and this write is no later choice for it.
-    if (other.unsaved && found_at <= other.set_at) {
-      other.set_at = std::max(other.set_at, written_at);
-    }
+    if (!LaterChoice(other, found_at)) other.seen_write = written_at;
   } else if (!set_again) {
     setting.unsaved = false;
     setting.kept.reset();
-    setting.seen.reset();
+    setting.seen_write.reset();
     ++setting.generation;
   }
   settings.unsaved.store(settings.interval.unsaved || settings.user_enabled.unsaved,
@@ -260,7 +263,7 @@ bool get_statistics_upload_server_enabled() {
 }
 
 bool get_statistics_upload_enabled() {
-  return TypesDll::internal::OrWithoutAnswer(false, internal::statistics_upload_enabled_answered);
+  return TypesDll::internal::OrWithoutAnswer(false, [] { return ServerSwitch() && UserSwitch(); });
 }
 
 // The crash-upload switch lives in memory only: its calls touch no store.
@@ -287,7 +290,17 @@ namespace internal {
 
 int64_t statistics_interval_answered() { return KeptInterval(); }
 
-bool statistics_upload_enabled_answered() { return ServerSwitch() && UserSwitch(); }
+bool statistics_upload_enabled_answered() {
+  if (!ServerSwitch()) return false;
+  const bool read = UserSwitch();
+  Settings& settings = Kept();
+  std::lock_guard<std::mutex> hold(settings.lock);
+  const Written<bool>& user = settings.user_enabled;
+  // An "on" the store has not taken was never checked against a later
+  // choice of another process, which may be "off": it allows nothing yet.
+  if (user.unsaved && user.kept.value_or(false)) throw TypesDll::internal::NoAnswer();
+  return user.kept.value_or(read);
+}
 
 void save_unsaved_upload_settings() {
   // Without anything unsaved no lock is taken.

@@ -24,16 +24,27 @@
 // process that ends before the store takes it leaves the stored value as
 // it was.
 // A value kept unsaved is written only while no other process has chosen
-// since: each write (a setter's first one too) looks, in the same
-// transaction of the store, at the value as stored now and at the key's
-// last-write time, and writes nothing when the key was written after the
-// user's set and the stored value is not the one this process last read or
-// wrote. The later choice then stands: the process forgets its own (unless
-// the user set again meanwhile) and the next call reads the store. A
-// process that had not read or written the value before the set knows no
-// stored value to compare: any write to the "Telemetry" key after its set,
-// of another value or another process's key below it too, counts as a
-// later choice (its own writes of the other setting do not).
+// since. For each of the two written values the process keeps the
+// "Telemetry" key's last-write time as it last knew it: read before the
+// value when it read it (a write landing between the two counts as one it
+// did not see), or the time of its own last write to the key. Each write
+// (a setter's first one too) looks, in the same transaction of the store,
+// at the key's last-write time, and writes nothing when the key was
+// written after the user's set at a time the process does not know so.
+// No value is compared: another process that stores the very value this
+// one last read has chosen all the same, while one whose write landed
+// before the user's set chose earlier and gives way. The later choice
+// then stands: the process forgets its own (unless the user set again
+// meanwhile) and the next call reads the store. Since a set always comes
+// after whatever the process read before it, a refused value is in effect
+// written later only if nobody else wrote the key after the set, whether
+// the process had read the value before its set or never: any such write,
+// of another value or of a key created or deleted right below "Telemetry"
+// too, counts as a later choice. The process's own writes of the other
+// value do not.
+// The schedule of the upload (internal/UploadSettings.h) does not upload
+// on a user's "on" that the store has not taken yet; the getters answer
+// from it all the same.
 // A read that gets no answer (a busy store, no descriptor free, an I/O
 // error) keeps nothing, and the next call reads again; that call alone
 // gets no default that allows anything: the switches read as off and data

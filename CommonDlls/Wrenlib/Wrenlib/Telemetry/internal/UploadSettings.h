@@ -18,6 +18,11 @@ namespace internal {
 // read when the service's is off). Each raises TypesDll::internal::NoAnswer
 // where the store gives no answer for a setting that is not kept yet; it
 // keeps nothing then, and the next call reads again.
+// statistics_upload_enabled_answered also raises NoAnswer while the user's
+// switch is kept on but unsaved (the store refused it so far): that "on"
+// was never checked against a later choice of another process, which may
+// be "off", so it allows no upload; a kept unsaved "off" answers off.
+// get_statistics_upload_enabled answers from the kept value in both cases.
 int64_t statistics_interval_answered();
 bool statistics_upload_enabled_answered();
 
