@@ -699,8 +699,7 @@ LONG Store::OpenStore(const std::string& folder, const std::string& file_name, b
   LONG failure = ERROR_SUCCESS;
   // Taken first: a store set aside or replaced from now on, as another
   // connection of this process finds it, is opened again at the next use.
-  replaced_seen_ = replaced_ != nullptr ? replaced_->load(std::memory_order_relaxed) : 0;
-  identity_known_ = false;
+  replaced_seen_ = root_ != nullptr ? root_->count() : 0;
   read_only_ = missing_ = creatable_ = false;
   signature_.clear();
   folder_ = folder;
@@ -761,7 +760,7 @@ LONG Store::OpenStore(const std::string& folder, const std::string& file_name, b
       MoveAside(path);
       // The store about to be opened is this count's, unless another
       // connection counted a move meanwhile.
-      if (replaced_ != nullptr && replaced_->fetch_add(1) == replaced_seen_) ++replaced_seen_;
+      if (root_ != nullptr && root_->CountMove() == replaced_seen_) ++replaced_seen_;
       continue;
     }
     if (state == FileState::kBusy || state == FileState::kNoAccess) {
@@ -790,13 +789,27 @@ LONG Store::OpenStore(const std::string& folder, const std::string& file_name, b
     break;
   }
   if (db_ == nullptr && failure == ERROR_SUCCESS && IsMissing(path)) SetMissing();
-  // The file at the path now, under the lock file, is the one db_ opened:
-  // every process that sets a store aside or starts one holds that lock.
-  struct stat opened;
-  if (db_ != nullptr && ::stat(path.c_str(), &opened) == 0) {
-    identity_known_ = true;
-    device_ = static_cast<uint64_t>(opened.st_dev);
-    inode_ = static_cast<uint64_t>(opened.st_ino);
+  if (db_ != nullptr) {
+    // The identity of the file db_ opened (Where): the file at the path,
+    // as long as SQLite finds its own file still there (a store read into
+    // memory has no file of its own to compare). Every process that sets a
+    // store aside or starts one does so under the lock file, but a file
+    // system without locks leaves the look to SQLite. An opening that
+    // cannot tell is tried again at the next use.
+    struct stat opened;
+    int moved = 0;
+    const bool told =
+        ::stat(path.c_str(), &opened) == 0 &&
+        !(sqlite3_file_control(db_.get(), "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK &&
+          moved != 0);
+    if (told) {
+      device_ = static_cast<uint64_t>(opened.st_dev);
+      inode_ = static_cast<uint64_t>(opened.st_ino);
+      if (root_ != nullptr) root_->Opened(device_, inode_, &replaced_seen_);
+    } else {
+      failure = ERROR_BUSY;
+      Close();
+    }
   }
   if (lock.valid()) {
     ::flock(lock.get(), LOCK_UN);
@@ -804,6 +817,14 @@ LONG Store::OpenStore(const std::string& folder, const std::string& file_name, b
     if (db_ != nullptr && !read_only_) gate_ = std::move(lock);
   }
   return failure;
+}
+
+void StoreRoot::Opened(uint64_t device, uint64_t inode, uint64_t* seen) {
+  std::lock_guard<std::mutex> hold(mu_);
+  if (known_ && (device != device_ || inode != inode_) && CountMove() == *seen) ++*seen;
+  known_ = true;
+  device_ = device;
+  inode_ = inode;
 }
 
 void SetStoreLockWaitForTesting(int milliseconds) {
@@ -818,7 +839,7 @@ void Store::SetMissing() {
 }
 
 bool Store::NeedsReopen() const {
-  if (replaced_ != nullptr && replaced_->load(std::memory_order_relaxed) != replaced_seen_) {
+  if (root_ != nullptr && root_->count() != replaced_seen_) {
     return true;
   }
   if (missing_) return !IsMissing(path_);
@@ -847,7 +868,6 @@ Store::FileWhere Store::Where() {
   if (::stat(path_.c_str(), &info) != 0) {
     return errno == ENOENT || errno == ENOTDIR ? FileWhere::kMoved : FileWhere::kUnknown;
   }
-  if (!identity_known_) return FileWhere::kUnknown;
   return static_cast<uint64_t>(info.st_dev) == device_ &&
                  static_cast<uint64_t>(info.st_ino) == inode_
              ? FileWhere::kHere
@@ -855,7 +875,7 @@ Store::FileWhere Store::Where() {
 }
 
 void Store::CountReplaced() {
-  if (replaced_ != nullptr) replaced_->fetch_add(1);
+  if (root_ != nullptr) root_->CountMove();
 }
 
 void Store::FollowIfMoved() {

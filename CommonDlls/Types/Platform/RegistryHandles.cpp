@@ -1,6 +1,5 @@
 #include "Types/Platform/internal/RegistryHandles.h"
 
-#include <atomic>
 #include <cstdlib>
 #include <unordered_map>
 #include <utility>
@@ -27,8 +26,7 @@ struct Registry {
   uintptr_t next_handle = 0x10000;
   Walk root_walks[2][2];         // [root][values]: walks through the predefined handles
   Connection connections[2][2];  // [root][use]
-  // Per root: stores set aside or found replaced (see Store's constructor).
-  std::atomic<uint64_t> replaced[2] = {};
+  StoreRoot roots[2];            // what each root's stores share
 };
 
 Registry& State() {
@@ -152,7 +150,7 @@ Store& StoreOf(int root, Connection& connection) {
     // Opened aside: an opening that breaks off (memory running out) leaves
     // the connection without a store, to be opened again at its next use.
     store.reset();
-    auto opened = std::make_unique<Store>(&reg.replaced[root]);
+    auto opened = std::make_unique<Store>(&reg.roots[root]);
     // The current user's settings are the user's alone, as that part of the
     // registry is on Windows: they may hold secrets such as service keys.
     opened->Open(folder, kStoreFile[root], root == 0, false);

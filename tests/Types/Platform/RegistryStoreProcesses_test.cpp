@@ -543,26 +543,34 @@ BOOST_AUTO_TEST_CASE(WritesAfterAnotherProcessClosedTheStoreAreKept) {
   BOOST_TEST(missing.empty(), "missing:" << missing);
 }
 
-// A process that has its store open (both its connections) goes on after
-// another process found the store damaged, set it aside and started a new
-// one: every write it is then told was done is in the store at its path,
-// for a fresh process, and it reads the other process's value. Its writes
-// follow the store whether they commit in the file set aside (only a page
-// there is junk) or fail there (every page but the first is junk, and a
-// write of another connection into that file has made the process read it
-// again); in the second case a read that fails there is followed as well,
-// so the next read answers from the store at the path. A key handle opened
-// before the move finds its key gone, for reads and writes alike, and
-// never reaches the key that has the same row in the new store; a key the
-// other process made is opened, not made, whichever file the first try of
-// that opening went to.
+// A process that has its store open goes on after another process found
+// the store damaged, set it aside and started a new one: every write it is
+// then told was done is in the store at its path, for a fresh process, and
+// it reads the other process's value. A key handle opened before the move
+// finds its key gone, for reads, writes and deletes alike, and never
+// reaches the key that has the same row in the new store; a key the other
+// process made is opened, not made. Each row begins with another of these
+// steps, so that each way of finding the move comes first once: a write
+// that commits in the file set aside (only a page there is junk), or that
+// fails there (every page but the first is junk, and a write of another
+// connection into that file has made the process read it again), a read
+// that fails there, and a connection first opened after the move while the
+// other stays on the file set aside (the process had only read before).
 BOOST_AUTO_TEST_CASE(ProcessFollowsTheStoreAnotherProcessSetAside) {
+  enum Step { kCreate, kDelete, kWrite, kReadTwice };
   struct Row {
     const char* what;
-    bool all_junk;  // every page but the first; else one page in the middle
+    bool all_junk;      // every page but the first; else one page in the middle
+    bool wrote_before;  // both connections open before the move; else reads only
+    Step first;
   };
-  const Row rows[] = {{"writes commit in the file set aside", false},
-                      {"writes fail in the file set aside", true}};
+  const Row rows[] = {
+      {"a key opening commits in the file set aside", false, true, kCreate},
+      {"a delete through the handle fails in the file set aside", false, true, kDelete},
+      {"writes fail in the file set aside", true, true, kWrite},
+      {"reads fail in the file set aside", true, true, kReadTwice},
+      {"the process had only read before the move", false, false, kDelete},
+  };
   for (const Row& row : rows) {
     BOOST_TEST_CONTEXT(row.what) {
       tessaron_test::TempRegistry registry;
@@ -573,19 +581,17 @@ BOOST_AUTO_TEST_CASE(ProcessFollowsTheStoreAnotherProcessSetAside) {
       }
       BOOST_REQUIRE_EQUAL(WriteValue(L"Moved", "before", "b"), "0");
       ResetRegistryStores();
-      HKEY key = nullptr;  // the writer's, opened before the move
-      const int writer = RunWithPause(
-          [&key] {
-            if (ReadValue(L"Moved", "before") != "b" || WriteValue(L"Moved", "mine", "m") != "0") {
-              return 1;
-            }
-            key = CreateKey(HKEY_CURRENT_USER, L"Moved");
-            return key != nullptr ? 0 : 2;
+      HKEY key = nullptr;  // the process's, opened before the move
+      const int process = RunWithPause(
+          [&key, &row] {
+            if (ReadValue(L"Moved", "before") != "b") return 1;
+            if (row.wrote_before && WriteValue(L"Moved", "mine", "m") != "0") return 1;
+            return RegOpenKeyExW(HKEY_CURRENT_USER, L"Moved", 0, KEY_ALL_ACCESS, &key) == 0 ? 0 : 2;
           },
           [&] {
             // The junk; then another process sets the store aside and
             // writes into a new one, where its second key has the row the
-            // writer's key had.
+            // process's key had.
             const std::string bytes = tessaron_test::ReadFileBytes(store);
             const std::size_t from = row.all_junk ? 4096 : bytes.size() / 4096 / 2 * 4096;
             const std::size_t size = row.all_junk ? bytes.size() - 4096 : 4096;
@@ -612,7 +618,7 @@ BOOST_AUTO_TEST_CASE(ProcessFollowsTheStoreAnotherProcessSetAside) {
             }
             BOOST_REQUIRE(!aside.empty());
             if (row.all_junk) {
-              // A write into the file set aside: the writer's cache of it
+              // A write into the file set aside: the process's cache of it
               // goes, so its next look reads the junk.
               ConnectionOwner raw;
               BOOST_REQUIRE_EQUAL(OpenConnection(aside.c_str(), SQLITE_OPEN_READWRITE, &raw),
@@ -623,31 +629,45 @@ BOOST_AUTO_TEST_CASE(ProcessFollowsTheStoreAnotherProcessSetAside) {
             }
           },
           [&key, &row] {
-            int failed = 0;
-            if (row.all_junk) {
-              ReadValue(L"Second", "x");  // fails in the file set aside
-              if (ReadValue(L"Second", "x") != "other") failed |= 4;
-            }
-            // The other process made the key in the store at the path.
-            HKEY second = nullptr;
-            DWORD disposition = 0;
-            if (RegCreateKeyExW(HKEY_CURRENT_USER, L"Second", 0, nullptr, 0, KEY_ALL_ACCESS,
-                                nullptr, &second, &disposition) != ERROR_SUCCESS ||
-                disposition != REG_OPENED_EXISTING_KEY) {
-              failed |= 128;
-            }
-            RegCloseKey(second);
-            for (int j = 0; j < 10; ++j) {
-              if (WriteValue(L"Moved", "after" + std::to_string(j), Payload(1, j)) != "0") {
-                failed |= 8;
+            // Each step: 0, or its bit when it went wrong.
+            const auto step = [&key](Step which) {
+              switch (which) {
+                case kCreate: {
+                  HKEY second = nullptr;
+                  DWORD disposition = 0;
+                  const LONG status =
+                      RegCreateKeyExW(HKEY_CURRENT_USER, L"Second", 0, nullptr, 0, KEY_ALL_ACCESS,
+                                      nullptr, &second, &disposition);
+                  RegCloseKey(second);
+                  return status == 0 && disposition == REG_OPENED_EXISTING_KEY ? 0 : 4;
+                }
+                case kDelete:
+                  return RegDeleteValueW(key, L"x") == ERROR_KEY_DELETED ? 0 : 8;
+                case kWrite: {
+                  int failed = 0;
+                  for (int j = 0; j < 10; ++j) {
+                    if (WriteValue(L"Moved", "after" + std::to_string(j), Payload(1, j)) != "0") {
+                      failed = 16;
+                    }
+                  }
+                  return failed;
+                }
+                case kReadTwice:
+                  ReadValue(L"Second", "x");  // may fail in the file set aside
+                  return ReadValue(L"Second", "x") == "other" ? 0 : 32;
               }
+              return 0;
+            };
+            int failed = step(row.first);
+            for (Step which : {kCreate, kDelete, kWrite, kReadTwice}) {
+              if (which != row.first) failed |= step(which);
             }
-            if (ReadValue(L"Second", "x") != "other") failed |= 16;
-            if (Set(key, "through the handle", "h") != ERROR_KEY_DELETED) failed |= 32;
-            if (Get(key, "x") != "<" + std::to_string(ERROR_KEY_DELETED) + ">") failed |= 64;
+            if (ReadValue(L"Moved", "after0") != Payload(1, 0)) failed |= 64;
+            if (Set(key, "through the handle", "h") != ERROR_KEY_DELETED) failed |= 128;
+            if (Get(key, "x") != "<" + std::to_string(ERROR_KEY_DELETED) + ">") failed |= 256;
             return failed;
           });
-      BOOST_TEST(writer == 0);
+      BOOST_TEST(process == 0);
       ResetRegistryStores();
       std::string missing;
       for (int j = 0; j < 10; ++j) {

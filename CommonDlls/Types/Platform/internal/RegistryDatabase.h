@@ -37,6 +37,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -286,14 +287,36 @@ enum StatementId {
   kStatementCount
 };
 
+// What a process's stores of one root share, so that each of its
+// connections to the root opens the store now at the path at its next use
+// once any of them has seen it change: a count of the times a store file
+// there was set aside or replaced, as this process saw it (by setting it
+// aside itself, by finding its file moved, or by opening another file
+// there than the one opened last), and the identity of that last file.
+// Thread-safe.
+class StoreRoot {
+ public:
+  uint64_t count() const { return count_.load(std::memory_order_relaxed); }
+  // Counts a file set aside or replaced; the count before.
+  uint64_t CountMove() { return count_.fetch_add(1, std::memory_order_relaxed); }
+  // An opening that began at the count `*seen` opened the file (device,
+  // inode) at the path: another file than the one opened there last counts
+  // as a move, which the opening takes as seen unless another was counted
+  // meanwhile.
+  void Opened(uint64_t device, uint64_t inode, uint64_t* seen);
+
+ private:
+  std::atomic<uint64_t> count_{0};
+  std::mutex mu_;  // guards the identity below; taken under no other lock
+  bool known_ = false;
+  uint64_t device_ = 0;
+  uint64_t inode_ = 0;
+};
+
 class Store {
  public:
-  // `replaced` (may be null) counts, for this process, the stores of one
-  // root that were set aside, by this process or found set aside or
-  // replaced by another; every Store of the root shares it, so that each of
-  // the process's connections to the root opens the store now at its path
-  // at its next use once one of them has seen it change.
-  explicit Store(std::atomic<uint64_t>* replaced = nullptr) : replaced_(replaced) {}
+  // `root` (may be null) is what the process's stores of this root share.
+  explicit Store(StoreRoot* root = nullptr) : root_(root) {}
   ~Store() { Close(); }
   Store(const Store&) = delete;
   Store& operator=(const Store&) = delete;
@@ -390,8 +413,8 @@ class Store {
     return status;
   }
 
-  // The count of stores of this root set aside or replaced (see the
-  // constructor) when this store was opened.
+  // The count of stores of this root set aside or replaced (StoreRoot)
+  // when this store was opened.
   uint64_t generation() const { return replaced_seen_; }
   // After an operation that failed (a damaged file, an I/O error, a busy
   // store): when the file it worked on is no longer the store at its path,
@@ -444,8 +467,7 @@ class Store {
   // to be told now (the path cannot be looked at: an I/O error, no memory).
   enum class FileWhere { kHere, kMoved, kUnknown };
   FileWhere Where();
-  // Counts a store of this root set aside or found replaced (see the
-  // constructor).
+  // Counts a store of this root set aside or found replaced (StoreRoot).
   void CountReplaced();
   // Write's second try, once its file was found moved: counts the move,
   // opens the store now at the path and writes there.
@@ -469,11 +491,9 @@ class Store {
   std::vector<int64_t> signature_;  // of the store when read into memory
   LONG failure_ = ERROR_SUCCESS;
   Descriptor gate_{-1};  // the open lock file; see CheckpointHook
-  std::atomic<uint64_t>* replaced_;
+  StoreRoot* root_;
   uint64_t replaced_seen_ = 0;  // the count when this store was opened
-  // The identity (device, inode) of the file at the path when the store
-  // file was opened, under the store's lock file, for Where.
-  bool identity_known_ = false;
+  // The identity (device, inode) of the store file db_ opened, for Where.
   uint64_t device_ = 0;
   uint64_t inode_ = 0;
   StatementOwner statements_[kStatementCount];
