@@ -258,6 +258,15 @@ sqlite3_file* FileOf(sqlite3* db, int which) {
   return file;
 }
 
+// Whether SQLite finds the file `db` has open no longer at its path (moved
+// aside, replaced, or its stat of the path failed); false for a file layer
+// that cannot tell (a store read into memory has no file at a path).
+bool SqliteSaysMoved(sqlite3* db) {
+  int moved = 0;
+  return sqlite3_file_control(db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK &&
+         moved != 0;
+}
+
 // Reads `file` (SQLite's own handle of a file) from its start to its end,
 // handing each piece read to take(bytes, size), which gives 0 or the errno
 // of its own failure. 0; EAGAIN when the file was cut short meanwhile (it
@@ -359,11 +368,7 @@ int CopyStore(sqlite3* direct, const std::string& path, const std::string& to,
     }
     if (error != 0) return error;
     if (SignatureOf(path) != before) continue;
-    int moved = 1;
-    if (sqlite3_file_control(direct, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK ||
-        moved != 0) {
-      return ESTALE;
-    }
+    if (SqliteSaysMoved(direct)) return ESTALE;
     if (signature != nullptr) *signature = std::move(before);
     return 0;
   }
@@ -797,12 +802,7 @@ LONG Store::OpenStore(const std::string& folder, const std::string& file_name, b
     // system without locks leaves the look to SQLite. An opening that
     // cannot tell is tried again at the next use.
     struct stat opened;
-    int moved = 0;
-    const bool told =
-        ::stat(path.c_str(), &opened) == 0 &&
-        !(sqlite3_file_control(db_.get(), "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK &&
-          moved != 0);
-    if (told) {
+    if (::stat(path.c_str(), &opened) == 0 && !SqliteSaysMoved(db_.get())) {
       device_ = static_cast<uint64_t>(opened.st_dev);
       inode_ = static_cast<uint64_t>(opened.st_ino);
       if (root_ != nullptr) root_->Opened(device_, inode_, &replaced_seen_);
@@ -854,14 +854,8 @@ bool Store::RestartWal() {
 }
 
 Store::FileWhere Store::Where() {
-  // SQLite compares the file it has open with a stat of the path; a file
-  // layer that cannot tell (a store read into memory) has nothing at the
-  // path to move.
-  int moved = 0;
-  if (sqlite3_file_control(db_.get(), "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK ||
-      moved == 0) {
-    return FileWhere::kHere;
-  }
+  // SQLite compares the file it has open with a stat of the path.
+  if (!SqliteSaysMoved(db_.get())) return FileWhere::kHere;
   // SQLite also says so when its stat failed: a look of our own tells a
   // file gone or replaced from a look that failed.
   struct stat info;

@@ -237,14 +237,8 @@ LONG SetValue(HKEY key, const Units& name, DWORD type, const uint8_t* data, DWOR
       key, KEY_SET_VALUE,
       [&](const Handle& handle, Store& store) {
         return store.Write([&]() -> LONG {
-          {
-            // The key is still there, at the handle's path: a store set
-            // aside or replaced since may have given its row to another.
-            Stmt exists(store.Get(registry::kKeyExists), handle.key_id, handle.path);
-            int rc = exists.Step();
-            if (rc == SQLITE_DONE) return ERROR_KEY_DELETED;
-            if (rc != SQLITE_ROW) return FromSqlite(rc);
-          }
+          const LONG there = registry::KeyStillThere(store, handle);
+          if (there != ERROR_SUCCESS) return there;
           return StoreValue(store, handle.key_id, name, type, data, size);
         });
       },
@@ -670,10 +664,7 @@ LONG LookAtValue(Store& store, const std::string& path, const Units& name, Value
                  int64_t* id) {
   *id = 0;
   LONG status = FindKey(store, path, id);
-  if (status == ERROR_FILE_NOT_FOUND) {
-    *id = 0;
-    return ERROR_SUCCESS;
-  }
+  if (status == ERROR_FILE_NOT_FOUND) return ERROR_SUCCESS;
   if (status == ERROR_SUCCESS) status = KeyLastWrite(store, *id, &now->key_last_write);
   if (status != ERROR_SUCCESS) return status;
   Stmt get(store.Get(registry::kGetValue), *id, FoldedBE(name));

@@ -50,7 +50,8 @@ using SetCondition = std::function<bool(const ValueNow& now)>;
 // as RegSetKeyValueA gives it (ERROR_BUSY, ERROR_ACCESS_DENIED, a full
 // disk's or an I/O error's status, and the same checks of the arguments
 // first), nothing written. `condition` may be called more than once (the
-// store retries a write on a full disk); it is called on the calling
+// store makes a write again on a full disk, and in the store now at the
+// path when another process set the store aside); it is called on the calling
 // thread while the store's write lock is held, so it must not use the
 // registry. Running out of memory, and whatever `condition` raises, leaves
 // the call with nothing written.

@@ -94,19 +94,24 @@ Connection& ConnectionOf(int root, Use use);
 // connection.mu.
 Store& StoreOf(int root, Connection& connection);
 
-// ERROR_SUCCESS while the key `handle` opened may be used in `store`: when
-// the store is the one the key was opened in, or when the key's row there
-// still holds the key at the handle's path (a store set aside or replaced
-// since may have given the row to another key, or lost the key); else
-// ERROR_KEY_DELETED, or the store's failure. A handle of a root key is
-// always good.
-inline LONG KeyOfHandle(Store& store, const Handle& handle) {
-  if (handle.path.empty() || handle.generation == store.generation()) return ERROR_SUCCESS;
-  if (!store.present()) return ERROR_KEY_DELETED;
+// ERROR_SUCCESS while the key's row in the open `store` still holds the
+// key `handle` opened, at the handle's path (it may have been deleted, and
+// a store set aside or replaced since may have given the row to another
+// key); else ERROR_KEY_DELETED, or the store's failure.
+inline LONG KeyStillThere(Store& store, const Handle& handle) {
   Stmt exists(store.Get(kKeyExists), handle.key_id, handle.path);
   const int rc = exists.Step();
   if (rc == SQLITE_DONE) return ERROR_KEY_DELETED;
   return rc == SQLITE_ROW ? ERROR_SUCCESS : FromSqlite(rc);
+}
+
+// ERROR_SUCCESS while the key `handle` opened may be used in `store`: when
+// the store is the one the key was opened in, or when the key is still
+// there (KeyStillThere); else ERROR_KEY_DELETED, or the store's failure. A
+// handle of a root key is always good.
+inline LONG KeyOfHandle(Store& store, const Handle& handle) {
+  if (handle.path.empty() || handle.generation == store.generation()) return ERROR_SUCCESS;
+  return store.present() ? KeyStillThere(store, handle) : ERROR_KEY_DELETED;
 }
 
 // Runs body(handle, store) once `key` is resolved and checked for the
